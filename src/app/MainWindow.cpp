@@ -1,0 +1,43 @@
+#include "app/MainWindow.h"
+
+#include "app/AppInfo.h"
+#include "app/EditorRoot.h"
+#include "model/Stores.h"
+
+namespace rigwell {
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), stores_(std::make_unique<Stores>()) {
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QString::fromLatin1(appinfo::kName));
+    setAcceptDrops(false);
+    mountEditor();
+    // Sizes are of the inner area the editor fills; the menu bar, where the
+    // platform puts it inside the window, comes on top.
+    centralWidget()->setMinimumSize(appinfo::kMinimumWidth, appinfo::kMinimumHeight);
+    resize(appinfo::kInitialWidth, appinfo::kInitialHeight + (menuWidget() ? menuWidget()->sizeHint().height() : 0));
+}
+
+MainWindow::~MainWindow() {
+    // Views hold subscriptions to the stores: take them down first.
+    delete takeCentralWidget();
+    root_ = nullptr;
+}
+
+void MainWindow::mountEditor() {
+    root_ = new EditorRoot(*stores_, this);
+    setCentralWidget(root_);
+    connect(root_, &EditorRoot::titleChanged, this, &QWidget::setWindowTitle);
+    setWindowTitle(root_->title());
+}
+
+void MainWindow::reloadEditor() {
+    const QSize inner = centralWidget()->size();
+    delete takeCentralWidget();
+    root_ = nullptr;
+    stores_->resetAll();
+    mountEditor();
+    centralWidget()->setMinimumSize(appinfo::kMinimumWidth, appinfo::kMinimumHeight);
+    centralWidget()->resize(inner);
+}
+
+}  // namespace rigwell

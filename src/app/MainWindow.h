@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+namespace rigwell {
+
+struct Stores;
+class EditorRoot;
+
+// The one main window ("main"): carries the editor and follows its title.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Stores& stores() { return *stores_; }
+    EditorRoot* editorRoot() const { return root_; }
+
+    // Discards the document and the history, returns every store to its
+    // defaults and mounts a fresh editor.
+    void reloadEditor();
+
+private:
+    void mountEditor();
+
+    std::unique_ptr<Stores> stores_;
+    EditorRoot* root_ = nullptr;
+};
+
+}  // namespace rigwell

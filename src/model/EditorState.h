@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/Bone.h"
+#include "model/SharedText.h"
+#include "model/Store.h"
+
+namespace rigwell {
+
+enum class Tool { Pose, Bone, Move, Rotate, Scale };
+enum class EditorMode { Setup, Animate };
+
+// The lower-case words under which tools and modes are shown and stored.
+std::string_view toString(Tool tool);
+std::string_view toString(EditorMode mode);
+std::optional<Tool> toolFromString(std::string_view word);
+std::optional<EditorMode> modeFromString(std::string_view word);
+
+struct EditorFields {
+    Tool tool = Tool::Pose;
+    EditorMode mode = EditorMode::Setup;
+    std::optional<BoneId> selectedBoneId;
+    std::vector<BoneId> selectedBoneIds;
+    bool showBoneIndicators = true;
+    bool attachmentDragEnabled = false;
+    SharedText backgroundImage;  // data URL, or null for none
+    std::optional<std::string> currentProjectPath;
+};
+
+// What the user is doing rather than what the document holds.
+class EditorState : public Store<EditorFields> {
+public:
+    void setTool(Tool tool);
+    void setMode(EditorMode mode);
+    void selectBone(std::optional<BoneId> id);
+    void toggleBoneSelection(BoneId id);
+    void setShowBoneIndicators(bool flag);
+    void setAttachmentDragEnabled(bool flag);
+    void setBackgroundImage(SharedText dataUrl);
+    void setCurrentProjectPath(std::optional<std::string> path);
+};
+
+}  // namespace rigwell

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "model/Bone.h"
+
+namespace rigwell {
+
+// One keyframe: the five pose values and, when a Length edit in animate mode
+// wrote it, the bone's length.
+struct Keyframe {
+    double x = 0;
+    double y = 0;
+    double rotation = 0;
+    double scaleX = 1;
+    double scaleY = 1;
+    std::optional<double> length;
+
+    Keyframe() = default;
+    Keyframe(const BonePose& p, std::optional<double> len = std::nullopt)
+        : x(p.x), y(p.y), rotation(p.rotation), scaleX(p.scaleX), scaleY(p.scaleY), length(len) {}
+
+    BonePose pose() const { return {x, y, rotation, scaleX, scaleY}; }
+};
+
+// Frame number -> keyframe, ascending by frame.
+using BoneKeys = std::map<int, Keyframe>;
+
+// Bone id -> that bone's keyframes. A bone has an entry only while it has at
+// least one keyframe. Each bone's keys are an immutable shared value, so a
+// copy of the table (a history snapshot) costs one pointer per bone, and an
+// edit replaces only the keys of the bone it touches.
+class KeyframeTable {
+public:
+    using Entries = std::map<BoneId, std::shared_ptr<const BoneKeys>>;
+
+    // The bone's keys, or null when it has none.
+    const BoneKeys* find(BoneId bone) const;
+    bool empty() const { return entries_.empty(); }
+    std::size_t size() const { return entries_.size(); }
+
+    // Replaces the bone's keys; an empty map removes the bone's entry.
+    void set(BoneId bone, BoneKeys keys);
+    void erase(BoneId bone);
+
+    // Ascending by bone id; each value is never null.
+    const Entries& entries() const { return entries_; }
+
+    // Equal as their JSON texts would be; shared keys compare by identity first.
+    bool operator==(const KeyframeTable& other) const;
+
+private:
+    Entries entries_;
+};
+
+bool jsonEqual(const Keyframe& a, const Keyframe& b);
+
+}  // namespace rigwell

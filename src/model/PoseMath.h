@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "model/Bone.h"
+#include "model/CameraStore.h"
+#include "model/Slot.h"
+
+namespace rigwell {
+
+using WorldToScreen = std::function<Point(double wx, double wy)>;
+
+// Writes _wx, _wy, _wrot of every bone it can place: roots, then five passes
+// in list order. Never fails; a bone whose parent is missing keeps its cache.
+void computeWorldTransforms(std::vector<Bone>& bones);
+
+Point boneTip(const Bone& bone);
+double lerp(double a, double b, double t);
+double distance(Point p, Point q);
+double pointSegmentDistance(Point p, Point a, Point b);
+
+// Runs the world-transform pass, then tests from the last bone to the first.
+// Returns the index of the hit bone in `bones`, or none.
+std::optional<std::size_t> hitTestBone(Point screen, std::vector<Bone>& bones, const WorldToScreen& worldToScreen);
+
+bool hitTestAttachment(double px, double py, const Attachment& attachment, const Bone& bone,
+                       const WorldToScreen& worldToScreen, double zoom);
+
+}  // namespace rigwell

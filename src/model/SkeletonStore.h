@@ -1,0 +1,45 @@
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "model/Bone.h"
+#include "model/Store.h"
+
+namespace rigwell {
+
+struct SkeletonFields {
+    std::vector<Bone> bones;
+    std::map<BoneId, BonePose> setupPose;
+    std::vector<Skin> skins{Skin{0, "default", "#7c3aed"}};
+    SkinId activeSkinId = 0;
+    BoneId boneIdCounter = 0;
+    SkinId skinIdCounter = 1;
+};
+
+// The document's skeleton: ordered bones, the setup pose, skins, id counters.
+class SkeletonStore : public Store<SkeletonFields> {
+public:
+    // `bone.id` is ignored; the new bone gets boneIdCounter and its cached
+    // world values start at its own x, y, rotation.
+    Bone addBone(Bone bone);
+    void updateBone(BoneId id, const BonePatch& patch);
+    // Removes the bone and its direct children (one level only).
+    void deleteBone(BoneId id);
+    void reorderBones(int from, int to);
+    void addSkin(std::string name, std::string color);
+    void setActiveSkin(SkinId id);
+    void saveSetupPose();
+    void restoreSetupPose();
+
+    // Runs the world-transform pass over the held bones, in place and
+    // without a notification (the cached values are not a document change).
+    void updateWorldTransforms();
+    // The held bones for the pose math's in-place cache writes.
+    std::vector<Bone>& bonesForPoseMath() { return mutableState().bones; }
+
+    // Linear search, as the pose math does; null when no bone has the id.
+    const Bone* findBone(BoneId id) const;
+};
+
+}  // namespace rigwell

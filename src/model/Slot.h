@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "model/Bone.h"
+#include "model/SharedText.h"
+
+namespace rigwell {
+
+using SlotId = int;
+
+struct Slot {
+    SlotId id = 1;
+    std::string name;
+    BoneId boneId = 0;
+    std::string color = "#ffffff";
+    std::optional<std::string> attachmentName;
+    int drawOrder = 0;
+};
+
+struct SlotPatch {
+    std::optional<std::string> name;
+    std::optional<BoneId> boneId;
+    std::optional<std::string> color;
+    std::optional<std::optional<std::string>> attachmentName;
+    std::optional<int> drawOrder;
+};
+
+struct Attachment {
+    SlotId slotId = 0;
+    std::string name;
+    std::string type = "image";
+    std::string imagePath;
+    SharedText imageData;  // data URL; shared, never copied
+    double width = 0;
+    double height = 0;
+    double x = 0;
+    double y = 0;
+    double rotation = 0;
+    double scaleX = 1;
+    double scaleY = 1;
+};
+
+struct AttachmentPatch {
+    std::optional<std::string> name;
+    std::optional<std::string> imagePath;
+    std::optional<SharedText> imageData;
+    std::optional<double> width, height, x, y, rotation, scaleX, scaleY;
+};
+
+}  // namespace rigwell
