@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "model/Bone.h"
@@ -26,6 +27,9 @@ public:
     void updateBone(BoneId id, const BonePatch& patch);
     // Removes the bone and its direct children (one level only).
     void deleteBone(BoneId id);
+    // Several updateBone calls applied in order with one notification; the
+    // per-frame pose update goes through here so that views redraw once.
+    void updateBones(const std::vector<std::pair<BoneId, BonePatch>>& patches);
     void reorderBones(int from, int to);
     void addSkin(std::string name, std::string color);
     void setActiveSkin(SkinId id);
