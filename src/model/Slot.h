@@ -6,6 +6,12 @@
 #include "model/Bone.h"
 #include "model/SharedText.h"
 
+// Qt defines "slots" as a macro for its own class sections; in the Qt layers
+// it would swallow the document's `slots` members. Those layers write Q_SLOTS.
+#ifdef slots
+#undef slots
+#endif
+
 namespace rigwell {
 
 using SlotId = int;

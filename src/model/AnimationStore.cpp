@@ -1,0 +1,189 @@
+#include "model/AnimationStore.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "model/EditorState.h"
+#include "model/PoseMath.h"
+#include "model/SkeletonStore.h"
+
+namespace rigwell {
+
+namespace {
+
+// Nearest integer with halves upwards, never below 0. Out-of-range and NaN
+// input must not reach the int conversion, which would be undefined.
+int roundOffsetFrames(double value) {
+    if (!(value > 0)) return 0;  // also catches NaN
+    if (value >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    double whole = std::floor(value);
+    if (value - whole >= 0.5) whole += 1;  // exact, unlike floor(value + 0.5)
+    return static_cast<int>(whole);
+}
+
+// The whole record at a held end, length included when the key carries one.
+BonePatch patchFromKey(const Keyframe& key) {
+    BonePatch patch = BonePatch::fromPose(key.pose());
+    if (key.length) patch.length = *key.length;
+    return patch;
+}
+
+std::optional<BonePatch> patchForFrame(const BoneKeys* keys, const std::map<BoneId, BonePose>& setupPose,
+                                       BoneId bone, int frame) {
+    if (!keys || keys->empty()) {
+        const auto setup = setupPose.find(bone);
+        if (setup == setupPose.end()) return std::nullopt;
+        return BonePatch::fromPose(setup->second);
+    }
+    const auto next = keys->lower_bound(frame);  // smallest key frame >= frame
+    const bool onKey = next != keys->end() && next->first == frame;
+    // Held ends copy the whole record; a key on the frame itself is not an end.
+    if (next == keys->begin() && !onKey) return patchFromKey(next->second);
+    if (next == keys->end()) return patchFromKey(std::prev(next)->second);
+
+    const auto prev = onKey ? next : std::prev(next);
+    const double t = prev == next ? 1.0 : double(frame - prev->first) / double(next->first - prev->first);
+    const Keyframe& a = prev->second;
+    const Keyframe& b = next->second;
+    BonePatch patch;
+    patch.x = lerp(a.x, b.x, t);
+    patch.y = lerp(a.y, b.y, t);
+    patch.rotation = lerp(a.rotation, b.rotation, t);
+    patch.scaleX = lerp(a.scaleX, b.scaleX, t);
+    patch.scaleY = lerp(a.scaleY, b.scaleY, t);
+    return patch;
+}
+
+}  // namespace
+
+void AnimationStore::insertKeyframe(BoneId bone, const Keyframe& key) {
+    assign([&](AnimationFields& a) {
+        const BoneKeys* old = a.keyframes.find(bone);
+        BoneKeys keys = old ? *old : BoneKeys{};
+        keys.insert_or_assign(a.frame, key);
+        a.keyframes.set(bone, std::move(keys));
+    });
+}
+
+void AnimationStore::deleteKeyframe(BoneId bone, int frame) {
+    const BoneKeys* old = state_.keyframes.find(bone);
+    if (!old || !old->contains(frame)) return;
+    BoneKeys keys = *old;
+    keys.erase(frame);
+    // set() drops the bone's entry once its last key is gone.
+    assign([&](AnimationFields& a) { a.keyframes.set(bone, std::move(keys)); });
+}
+
+void AnimationStore::clearKeyframes(BoneId bone) {
+    if (!state_.keyframes.find(bone)) return;
+    assign([&](AnimationFields& a) { a.keyframes.erase(bone); });
+}
+
+void AnimationStore::setFrame(int frame) {
+    assign([&](AnimationFields& a) { a.frame = frame; });
+}
+
+void AnimationStore::setDuration(int frames) {
+    assign([&](AnimationFields& a) { a.duration = frames; });
+}
+
+void AnimationStore::setFps(int rate) {
+    assign([&](AnimationFields& a) { a.fps = rate; });
+}
+
+void AnimationStore::setAudioTrack(SharedText dataUrl, std::optional<std::string> name) {
+    assign([&](AnimationFields& a) {
+        a.audioData = std::move(dataUrl);
+        a.audioName = std::move(name);
+        a.audioOffsetFrames = 0;
+    });
+}
+
+void AnimationStore::clearAudioTrack() {
+    assign([](AnimationFields& a) {
+        a.audioData.reset();
+        a.audioName.reset();
+        a.audioOffsetFrames = 0;
+    });
+}
+
+void AnimationStore::setAudioVolume(double volume) {
+    assign([&](AnimationFields& a) { a.audioVolume = volume; });
+}
+
+void AnimationStore::setAudioOffsetFrames(double frames) {
+    assign([&](AnimationFields& a) { a.audioOffsetFrames = roundOffsetFrames(frames); });
+}
+
+void AnimationStore::play() {
+    assign([](AnimationFields& a) { a.playing = true; });
+}
+
+void AnimationStore::stop() {
+    assign([](AnimationFields& a) { a.playing = false; });
+}
+
+void AnimationStore::applyKeyframes() {
+    const SkeletonFields& sk = skeleton_.state();
+    std::vector<std::pair<BoneId, BonePatch>> patches;
+    patches.reserve(sk.bones.size());
+    for (const Bone& bone : sk.bones) {
+        auto patch = patchForFrame(state_.keyframes.find(bone.id), sk.setupPose, bone.id, state_.frame);
+        if (patch) patches.emplace_back(bone.id, std::move(*patch));
+    }
+    skeleton_.updateBones(patches);
+}
+
+std::vector<int> AnimationStore::getKeyframesForBone(BoneId bone) const {
+    std::vector<int> frames;
+    if (const BoneKeys* keys = state_.keyframes.find(bone)) {
+        frames.reserve(keys->size());
+        for (const auto& [frame, key] : *keys) frames.push_back(frame);
+    }
+    return frames;
+}
+
+void AnimationStore::shiftKeyframes(const std::map<BoneId, PoseDelta>& deltas) {
+    assign([&](AnimationFields& a) {
+        for (const auto& [bone, d] : deltas) {
+            const BoneKeys* old = a.keyframes.find(bone);
+            if (!old) continue;
+            BoneKeys keys = *old;
+            // Only the five pose values move; a key's written length is kept.
+            for (auto& [frame, key] : keys) {
+                key.x += d.dx;
+                key.y += d.dy;
+                key.rotation += d.dRot;
+                key.scaleX += d.dScaleX;
+                key.scaleY += d.dScaleY;
+            }
+            a.keyframes.set(bone, std::move(keys));
+        }
+    });
+}
+
+void enterAnimateMode(SkeletonStore& skeleton, AnimationStore& animation, EditorState& editor) {
+    const SkeletonFields& sk = skeleton.state();
+    std::map<BoneId, PoseDelta> deltas;
+    if (!sk.setupPose.empty()) {
+        for (const Bone& bone : sk.bones) {
+            const auto setup = sk.setupPose.find(bone.id);
+            if (setup == sk.setupPose.end()) continue;
+            const BonePose& s = setup->second;
+            const PoseDelta d{bone.x - s.x, bone.y - s.y, bone.rotation - s.rotation, bone.scaleX - s.scaleX,
+                              bone.scaleY - s.scaleY};
+            if (d.dx != 0 || d.dy != 0 || d.dRot != 0 || d.dScaleX != 0 || d.dScaleY != 0) deltas[bone.id] = d;
+        }
+    }
+    if (!deltas.empty()) animation.shiftKeyframes(deltas);
+    skeleton.saveSetupPose();
+    editor.setMode(EditorMode::Animate);
+}
+
+void enterSetupMode(SkeletonStore& skeleton, EditorState& editor) {
+    skeleton.restoreSetupPose();
+    editor.setMode(EditorMode::Setup);
+}
+
+}  // namespace rigwell

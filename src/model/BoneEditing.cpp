@@ -1,0 +1,158 @@
+#include "model/BoneEditing.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "model/Stores.h"
+
+namespace rigwell {
+
+namespace {
+
+bool contains(const std::vector<BoneId>& ids, BoneId id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+std::optional<int> indexOf(const std::vector<Bone>& bones, BoneId id) {
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        if (bones[i].id == id) return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
+Keyframe shifted(Keyframe key) {
+    key.x += kDuplicateOffset;
+    key.y += kDuplicateOffset;
+    return key;
+}
+
+// Gives the copy the source's slots, each with its attachments and the same
+// active attachment. Slot names are unique over every slot existing now.
+void copySlots(SlotStore& slots, const SlotFields& before, BoneId source, BoneId copy) {
+    for (const Slot& slot : before.slots) {
+        if (slot.boneId != source) continue;
+        const auto isTaken = [&slots](const std::string& candidate) {
+            const auto& current = slots.state().slots;
+            return std::any_of(current.begin(), current.end(), [&](const Slot& s) { return s.name == candidate; });
+        };
+        const Slot added = slots.addSlot(copy, copyName(slot.name, isTaken));
+        SlotPatch colour;
+        colour.color = slot.color;
+        slots.updateSlot(added.id, colour);
+        for (const Attachment& attachment : before.attachments) {
+            if (attachment.slotId == slot.id) slots.addAttachment(added.id, attachment);
+        }
+        slots.setSlotAttachment(added.id, slot.attachmentName);
+    }
+}
+
+}  // namespace
+
+std::string copyName(std::string_view name, const std::function<bool(const std::string&)>& isTaken) {
+    const std::string base = std::string(name) + "_copy";
+    if (!isTaken(base)) return base;
+    for (long long k = 2;; ++k) {
+        std::string candidate = base + "_" + std::to_string(k);
+        if (!isTaken(candidate)) return candidate;
+    }
+}
+
+std::vector<BoneId> duplicateBones(Stores& stores, const std::vector<BoneId>& ids) {
+    stores.history.captureSnapshot();
+
+    // Everything is read as it was before the first copy is made.
+    const std::vector<Bone> bones = stores.skeleton.state().bones;
+    const std::map<BoneId, BonePose> setupBefore = stores.skeleton.state().setupPose;
+    const SlotFields slotsBefore = stores.slots.state();
+    const KeyframeTable keysBefore = stores.animation.state().keyframes;
+
+    std::vector<Bone> sources;
+    std::copy_if(bones.begin(), bones.end(), std::back_inserter(sources),
+                 [&](const Bone& b) { return contains(ids, b.id); });
+    if (sources.empty()) return {};
+
+    std::set<std::string> takenNames;
+    for (const Bone& b : bones) takenNames.insert(b.name);
+    const auto nameTaken = [&takenNames](const std::string& n) { return takenNames.count(n) > 0; };
+
+    std::map<BoneId, BoneId> copyOf;
+    std::vector<BoneId> created;
+    std::map<BoneId, BonePose> newSetupEntries;
+    KeyframeTable keys = keysBefore;
+
+    for (const Bone& source : sources) {
+        Bone copy = source;
+        copy.name = copyName(source.name, nameTaken);
+        takenNames.insert(copy.name);
+        copy.x = source.x + kDuplicateOffset;
+        copy.y = source.y + kDuplicateOffset;
+        const Bone added = stores.skeleton.addBone(copy);
+        copyOf[source.id] = added.id;
+        created.push_back(added.id);
+
+        const auto setup = setupBefore.find(source.id);
+        if (setup != setupBefore.end()) {
+            BonePose entry = setup->second;
+            entry.x += kDuplicateOffset;
+            entry.y += kDuplicateOffset;
+            newSetupEntries[added.id] = entry;
+        } else {
+            newSetupEntries[added.id] = added.pose();
+        }
+
+        copySlots(stores.slots, slotsBefore, source.id, added.id);
+
+        if (const BoneKeys* sourceKeys = keysBefore.find(source.id)) {
+            BoneKeys copied;
+            for (const auto& [frame, key] : *sourceKeys) copied.emplace(frame, shifted(key));
+            keys.set(added.id, std::move(copied));
+        }
+    }
+
+    // A parent's copy may be made after its child's, so parents are remapped
+    // once every copy exists.
+    for (const Bone& source : sources) {
+        if (!source.parentId) continue;
+        const auto parentCopy = copyOf.find(*source.parentId);
+        if (parentCopy == copyOf.end()) continue;
+        BonePatch patch;
+        patch.parentId.emplace(parentCopy->second);
+        stores.skeleton.updateBone(copyOf[source.id], patch);
+    }
+
+    stores.skeleton.assign([&](SkeletonFields& s) {
+        for (const auto& [id, pose] : newSetupEntries) s.setupPose[id] = pose;
+    });
+    stores.animation.assign([&](AnimationFields& a) { a.keyframes = std::move(keys); });
+    stores.editor.assign([&](EditorFields& e) {
+        e.selectedBoneIds = created;
+        e.selectedBoneId = created.back();
+    });
+    return created;
+}
+
+void removeBones(Stores& stores, const std::vector<BoneId>& ids) {
+    stores.history.captureSnapshot();
+    // Read before deleting: a deleted bone's id may still be in the selection.
+    const auto& selected = stores.editor.state().selectedBoneIds;
+    const bool touchesSelection =
+        std::any_of(ids.begin(), ids.end(), [&](BoneId id) { return contains(selected, id); });
+    // Called for every id even when a parent's deletion already took the bone:
+    // the call still removes that bone's own direct children.
+    for (BoneId id : ids) stores.skeleton.deleteBone(id);
+    if (touchesSelection) stores.editor.selectBone(std::nullopt);
+}
+
+bool moveBoneOnto(Stores& stores, BoneId dragged, BoneId target) {
+    const auto& bones = stores.skeleton.state().bones;
+    const auto from = indexOf(bones, dragged);
+    const auto to = indexOf(bones, target);
+    if (!from || !to || *from == *to) return false;
+    stores.history.captureSnapshot();
+    stores.skeleton.reorderBones(*from, *to);
+    return true;
+}
+
+}  // namespace rigwell

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/Bone.h"
+
+namespace rigwell {
+
+struct Stores;
+
+// How far a duplicate is shifted from its source, in x and in y.
+inline constexpr double kDuplicateOffset = 16;
+
+// The copy-name rule: N_copy if free, else N_copy_k with the smallest free k >= 2.
+std::string copyName(std::string_view name, const std::function<bool(const std::string&)>& isTaken);
+
+// The bone-list actions. Each is one undo step: it captures a snapshot itself,
+// immediately before it changes anything.
+
+// Copies the listed bones (taken in bone-list order) with their setup entries,
+// slots, attachments and keyframes, and selects the copies. Returns their ids
+// in creation order (empty when none of the ids names a bone).
+std::vector<BoneId> duplicateBones(Stores& stores, const std::vector<BoneId>& ids);
+
+// Deletes each listed bone in order (each with its direct children). Clears
+// the selection when any listed bone was selected. Slots, attachments,
+// keyframes and setup entries stay in their stores.
+void removeBones(Stores& stores, const std::vector<BoneId>& ids);
+
+// Moves `dragged` to the position of `target` in the bone list: after it when
+// dropped on a row below, before it when dropped on a row above. Returns false,
+// without an undo step, when either bone is missing or they are the same.
+bool moveBoneOnto(Stores& stores, BoneId dragged, BoneId target);
+
+}  // namespace rigwell

@@ -1,0 +1,105 @@
+#include "model/BonePropertyEditing.h"
+
+#include <cmath>
+#include <numbers>
+#include <set>
+
+#include "model/Stores.h"
+
+namespace rigwell {
+
+namespace {
+
+std::set<BoneId> selfAndDescendants(const std::vector<Bone>& bones, BoneId id) {
+    // Grows until stable, so a parent cycle read from a file cannot loop.
+    std::set<BoneId> found{id};
+    bool grew = true;
+    while (grew) {
+        grew = false;
+        for (const Bone& bone : bones) {
+            if (bone.parentId && found.count(*bone.parentId) && found.insert(bone.id).second) grew = true;
+        }
+    }
+    return found;
+}
+
+// A division by a zero parent scale (or any other non-finite result) keeps
+// the bone's current local value instead of storing inf or NaN.
+double finiteOr(double value, double fallback) {
+    return std::isfinite(value) ? value : fallback;
+}
+
+}  // namespace
+
+bool editBoneNumber(Stores& stores, BoneId id, BoneNumberField field, double value) {
+    const Bone* bone = stores.skeleton.findBone(id);
+    if (!bone || !std::isfinite(value)) return false;
+    BonePose key = bone->pose();
+    std::optional<double> keyLength;
+
+    BonePatch patch;
+    switch (field) {
+        case BoneNumberField::X: patch.x = key.x = value; break;
+        case BoneNumberField::Y: patch.y = key.y = value; break;
+        case BoneNumberField::Rotation: patch.rotation = key.rotation = value; break;
+        case BoneNumberField::ScaleX: patch.scaleX = key.scaleX = value; break;
+        case BoneNumberField::ScaleY: patch.scaleY = key.scaleY = value; break;
+        case BoneNumberField::Length: patch.length = keyLength = value; break;
+    }
+
+    stores.history.captureSnapshot();
+    stores.skeleton.updateBone(id, patch);
+    if (stores.editor.state().mode == EditorMode::Animate) {
+        stores.animation.insertKeyframe(id, Keyframe(key, keyLength));
+    }
+    return true;
+}
+
+bool editBoneName(Stores& stores, BoneId id, const std::string& name) {
+    if (!stores.skeleton.findBone(id)) return false;
+    stores.history.captureSnapshot();
+    BonePatch patch;
+    patch.name = name;
+    stores.skeleton.updateBone(id, patch);
+    return true;
+}
+
+std::vector<BoneId> parentCandidates(const std::vector<Bone>& bones, BoneId id) {
+    const auto excluded = selfAndDescendants(bones, id);
+    std::vector<BoneId> result;
+    for (const Bone& bone : bones) {
+        if (!excluded.count(bone.id)) result.push_back(bone.id);
+    }
+    return result;
+}
+
+bool reparentBone(Stores& stores, BoneId id, std::optional<BoneId> parent) {
+    if (!stores.skeleton.findBone(id)) return false;
+    if (parent && selfAndDescendants(stores.skeleton.state().bones, id).count(*parent)) return false;
+
+    stores.history.captureSnapshot();
+    stores.skeleton.updateWorldTransforms();
+
+    const Bone& bone = *stores.skeleton.findBone(id);
+    double x = bone._wx;
+    double y = bone._wy;
+    double rotation = bone._wrot;
+    if (const Bone* p = parent ? stores.skeleton.findBone(*parent) : nullptr) {
+        const double theta = -p->_wrot * std::numbers::pi / 180.0;
+        const double dx = bone._wx - p->_wx;
+        const double dy = bone._wy - p->_wy;
+        x = (dx * std::cos(theta) - dy * std::sin(theta)) / p->scaleX;
+        y = (dx * std::sin(theta) + dy * std::cos(theta)) / p->scaleY;
+        rotation = bone._wrot - p->_wrot;
+    }
+
+    BonePatch patch;
+    patch.parentId.emplace(parent);
+    patch.x = finiteOr(x, bone.x);
+    patch.y = finiteOr(y, bone.y);
+    patch.rotation = finiteOr(rotation, bone.rotation);
+    stores.skeleton.updateBone(id, patch);
+    return true;
+}
+
+}  // namespace rigwell

@@ -1,0 +1,76 @@
+#include "model/SlotEditing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/Stores.h"
+
+namespace rigwell {
+
+std::string nextSlotName(const SlotStore& slots, const Bone& bone) {
+    const auto& all = slots.state().slots;
+    const auto count = std::count_if(all.begin(), all.end(), [&](const Slot& s) { return s.boneId == bone.id; });
+    return bone.name + "_slot_" + std::to_string(count);
+}
+
+std::optional<Slot> addSlotToBone(Stores& stores, BoneId boneId) {
+    const Bone* bone = stores.skeleton.findBone(boneId);
+    if (!bone) return std::nullopt;
+    const std::string name = nextSlotName(stores.slots, *bone);
+    stores.history.captureSnapshot();
+    return stores.slots.addSlot(boneId, name);
+}
+
+double uploadScale(double width, double height) {
+    const double longer = std::max(width, height);
+    return longer > kUploadMaxSide ? kUploadMaxSide / longer : 1.0;
+}
+
+Attachment uploadedAttachment(std::string name, std::string path, SharedText dataUrl, double width, double height) {
+    Attachment attachment;
+    attachment.name = std::move(name);
+    attachment.type = "image";
+    attachment.imagePath = std::move(path);
+    attachment.imageData = std::move(dataUrl);
+    attachment.width = width;
+    attachment.height = height;
+    attachment.scaleX = attachment.scaleY = uploadScale(width, height);
+    return attachment;
+}
+
+void attachToSlot(SlotStore& slots, SlotId slotId, const Attachment& attachment) {
+    slots.addAttachment(slotId, attachment);
+    slots.setSlotAttachment(slotId, attachment.name);
+}
+
+double attachmentFieldValue(AttachmentField field, std::optional<double> typed) {
+    const bool isScale = field == AttachmentField::ScaleX || field == AttachmentField::ScaleY;
+    const double fallback = isScale ? 1.0 : 0.0;
+    if (!typed || !std::isfinite(*typed)) return fallback;
+    if (isScale && *typed == 0) return 1.0;
+    return *typed;
+}
+
+void editAttachmentField(SlotStore& slots, SlotId slotId, const std::string& name, AttachmentField field,
+                         std::optional<double> typed) {
+    const double value = attachmentFieldValue(field, typed);
+    AttachmentPatch patch;
+    switch (field) {
+        case AttachmentField::X: patch.x = value; break;
+        case AttachmentField::Y: patch.y = value; break;
+        case AttachmentField::Rotation: patch.rotation = value; break;
+        case AttachmentField::ScaleX: patch.scaleX = value; break;
+        case AttachmentField::ScaleY: patch.scaleY = value; break;
+    }
+    slots.updateAttachment(slotId, name, patch);
+}
+
+std::optional<BoneActiveAttachment> activeAttachmentOfBone(const SlotStore& slots, BoneId boneId) {
+    for (const Slot& slot : slots.state().slots) {
+        if (slot.boneId != boneId || !slot.attachmentName) continue;
+        return BoneActiveAttachment{slot, slots.activeAttachment(slot)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace rigwell

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "model/Bone.h"
+#include "model/SharedText.h"
+#include "model/Slot.h"
+
+namespace rigwell {
+
+struct Stores;
+class SlotStore;
+
+// Longest side, in world units, that a freshly uploaded image is drawn at.
+inline constexpr double kUploadMaxSide = 200;
+
+// "<bone>_slot_<n>", n being the number of slots the bone has now.
+std::string nextSlotName(const SlotStore& slots, const Bone& bone);
+
+// Adds a slot to the bone, after an undo step of its own. None when no bone
+// has the id.
+std::optional<Slot> addSlotToBone(Stores& stores, BoneId boneId);
+
+// Both scales of a new upload: 200 / the longer side when it exceeds 200, else 1.
+double uploadScale(double width, double height);
+
+// The attachment record for an image picked from `path` and decoded at
+// width x height pixels; `name` is the file's name without its extension.
+Attachment uploadedAttachment(std::string name, std::string path, SharedText dataUrl, double width, double height);
+
+// Adds the record to the slot and makes it the slot's active attachment.
+void attachToSlot(SlotStore& slots, SlotId slotId, const Attachment& attachment);
+
+// The five members the attachment section edits.
+enum class AttachmentField { X, Y, Rotation, ScaleX, ScaleY };
+
+// The value stored for what the field's text read as (none when it is not a
+// finite number): offsets and rotation fall back to 0, scales to 1, and a
+// scale that reads as 0 is stored as 1.
+double attachmentFieldValue(AttachmentField field, std::optional<double> typed);
+
+// Stores that value into every attachment of the slot with that name.
+void editAttachmentField(SlotStore& slots, SlotId slotId, const std::string& name, AttachmentField field,
+                         std::optional<double> typed);
+
+// What the attachment section edits for a bone: the first of its slots (in
+// slot-list order) with an active attachment name, and that slot's record of
+// the name (null when no record has it).
+struct BoneActiveAttachment {
+    Slot slot;
+    const Attachment* attachment = nullptr;
+};
+std::optional<BoneActiveAttachment> activeAttachmentOfBone(const SlotStore& slots, BoneId boneId);
+
+}  // namespace rigwell

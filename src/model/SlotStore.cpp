@@ -1,0 +1,140 @@
+#include "model/SlotStore.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace rigwell {
+
+namespace {
+
+void applyPatch(Slot& slot, const SlotPatch& patch) {
+    if (patch.name) slot.name = *patch.name;
+    if (patch.boneId) slot.boneId = *patch.boneId;
+    if (patch.color) slot.color = *patch.color;
+    if (patch.attachmentName) slot.attachmentName = *patch.attachmentName;
+    if (patch.drawOrder) slot.drawOrder = *patch.drawOrder;
+}
+
+void applyPatch(Attachment& attachment, const AttachmentPatch& patch) {
+    if (patch.name) attachment.name = *patch.name;
+    if (patch.imagePath) attachment.imagePath = *patch.imagePath;
+    if (patch.imageData) attachment.imageData = *patch.imageData;
+    if (patch.width) attachment.width = *patch.width;
+    if (patch.height) attachment.height = *patch.height;
+    if (patch.x) attachment.x = *patch.x;
+    if (patch.y) attachment.y = *patch.y;
+    if (patch.rotation) attachment.rotation = *patch.rotation;
+    if (patch.scaleX) attachment.scaleX = *patch.scaleX;
+    if (patch.scaleY) attachment.scaleY = *patch.scaleY;
+}
+
+bool isKey(const Attachment& a, SlotId slotId, const std::string& name) {
+    return a.slotId == slotId && a.name == name;
+}
+
+}  // namespace
+
+Slot SlotStore::addSlot(BoneId boneId, std::string name) {
+    Slot slot;
+    slot.id = state_.nextSlotId;
+    slot.name = std::move(name);
+    slot.boneId = boneId;
+    // The current count, not the largest order: after a deletion orders can repeat.
+    slot.drawOrder = static_cast<int>(state_.slots.size());
+    state_.slots.push_back(slot);
+    state_.nextSlotId += 1;
+    notify();
+    return slot;
+}
+
+void SlotStore::updateSlot(SlotId id, const SlotPatch& patch) {
+    bool found = false;
+    for (auto& slot : state_.slots) {
+        if (slot.id != id) continue;
+        applyPatch(slot, patch);
+        found = true;
+    }
+    if (found) notify();
+}
+
+void SlotStore::deleteSlot(SlotId id) {
+    const auto slots = std::erase_if(state_.slots, [id](const Slot& s) { return s.id == id; });
+    const auto attachments = std::erase_if(state_.attachments, [id](const Attachment& a) { return a.slotId == id; });
+    if (slots + attachments > 0) notify();
+}
+
+void SlotStore::addAttachment(SlotId slotId, Attachment attachment) {
+    attachment.slotId = slotId;
+    state_.attachments.push_back(std::move(attachment));
+    notify();
+}
+
+void SlotStore::updateAttachment(SlotId slotId, const std::string& name, const AttachmentPatch& patch) {
+    // Attachments sharing a name in one slot change together; that is their key.
+    bool found = false;
+    for (auto& attachment : state_.attachments) {
+        if (!isKey(attachment, slotId, name)) continue;
+        applyPatch(attachment, patch);
+        found = true;
+    }
+    if (found) notify();
+}
+
+void SlotStore::deleteAttachment(SlotId slotId, const std::string& name) {
+    const auto removed =
+        std::erase_if(state_.attachments, [&](const Attachment& a) { return isKey(a, slotId, name); });
+    if (removed > 0) notify();
+}
+
+void SlotStore::setSlotAttachment(SlotId slotId, std::optional<std::string> name) {
+    SlotPatch patch;
+    patch.attachmentName = std::move(name);
+    updateSlot(slotId, patch);
+}
+
+void SlotStore::reorderSlots(SlotId slotId, int newOrder) {
+    auto& slots = state_.slots;
+    const auto moved = std::find_if(slots.begin(), slots.end(), [slotId](const Slot& s) { return s.id == slotId; });
+    if (moved == slots.end()) return;
+    const int oldOrder = moved->drawOrder;
+    for (auto it = slots.begin(); it != slots.end(); ++it) {
+        int& order = it->drawOrder;
+        if (it == moved) {
+            order = newOrder;
+        } else if (oldOrder < newOrder) {
+            if (oldOrder < order && order <= newOrder) order -= 1;
+        } else if (newOrder <= order && order < oldOrder) {
+            order += 1;
+        }
+    }
+    std::stable_sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.drawOrder < b.drawOrder; });
+    notify();
+}
+
+std::vector<Slot> SlotStore::getSlotsByBone(BoneId boneId) const {
+    std::vector<Slot> result;
+    std::copy_if(state_.slots.begin(), state_.slots.end(), std::back_inserter(result),
+                 [boneId](const Slot& s) { return s.boneId == boneId; });
+    return result;
+}
+
+std::vector<Attachment> SlotStore::getAttachmentsBySlot(SlotId slotId) const {
+    std::vector<Attachment> result;
+    std::copy_if(state_.attachments.begin(), state_.attachments.end(), std::back_inserter(result),
+                 [slotId](const Attachment& a) { return a.slotId == slotId; });
+    return result;
+}
+
+const Attachment* SlotStore::activeAttachment(const Slot& slot) const {
+    if (!slot.attachmentName) return nullptr;
+    const auto it = std::find_if(state_.attachments.begin(), state_.attachments.end(),
+                                 [&](const Attachment& a) { return isKey(a, slot.id, *slot.attachmentName); });
+    return it == state_.attachments.end() ? nullptr : &*it;
+}
+
+const Slot* SlotStore::findSlot(SlotId id) const {
+    const auto it = std::find_if(state_.slots.begin(), state_.slots.end(), [id](const Slot& s) { return s.id == id; });
+    return it == state_.slots.end() ? nullptr : &*it;
+}
+
+}  // namespace rigwell

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "model/AnimationStore.h"
+#include "model/EditorState.h"
+#include "model/SkeletonStore.h"
+
+namespace {
+
+using namespace rigwell;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+Keyframe key(double x, double rotation, double scaleX, std::optional<double> length = std::nullopt) {
+    return Keyframe(BonePose{x, 0, rotation, scaleX, 1}, length);
+}
+
+BonePatch moveTo(double x, std::optional<double> rotation = std::nullopt) {
+    BonePatch p;
+    p.x = x;
+    p.rotation = rotation;
+    return p;
+}
+
+PoseDelta delta(double dx, double dRot = 0, double dScaleX = 0) {
+    PoseDelta d;
+    d.dx = dx;
+    d.dRot = dRot;
+    d.dScaleX = dScaleX;
+    return d;
+}
+
+struct Doc {
+    SkeletonStore skeleton;
+    AnimationStore animation{skeleton};
+    EditorState editor;
+
+    BoneId addBone(double x = 0) {
+        Bone b;
+        b.x = x;
+        return skeleton.addBone(b).id;
+    }
+    void keyAt(BoneId bone, int frame, const Keyframe& k) {
+        animation.setFrame(frame);
+        animation.insertKeyframe(bone, k);
+    }
+    const Bone& bone(BoneId id) const { return *skeleton.findBone(id); }
+};
+
+TEST(ApplyKeyframes, HoldsAtTheEndsAndInterpolatesBetween) {
+    struct Case {
+        int frame;
+        double x, rotation, scaleX, length;
+    };
+    // Keys at 4 {x 10, rot 350, sx 1, length 70} and 10 {x 100, rot 10, sx 3, length 80}.
+    // Only a held end copies the whole record; a key on the frame sets the five values.
+    const std::vector<Case> cases{
+        {0, 10, 350, 1, 70},   // before the first key
+        {4, 10, 350, 1, 50},   // on the first key
+        {7, 55, 180, 2, 50},   // midway: rotation runs through 180, scale is linear
+        {10, 100, 10, 3, 50},  // on the last key
+        {25, 100, 10, 3, 80},  // after the last key
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        Doc doc;
+        const BoneId id = doc.addBone();
+        doc.keyAt(id, 10, key(100, 10, 3, 80));
+        doc.keyAt(id, 4, key(10, 350, 1, 70));
+        doc.animation.setFrame(c.frame);
+        doc.animation.applyKeyframes();
+        const Bone& b = doc.bone(id);
+        EXPECT_DOUBLE_EQ(b.x, c.x);
+        EXPECT_DOUBLE_EQ(b.rotation, c.rotation);
+        EXPECT_DOUBLE_EQ(b.scaleX, c.scaleX);
+        EXPECT_DOUBLE_EQ(b.length, c.length);
+    }
+}
+
+TEST(ApplyKeyframes, BonesWithoutKeysFallBackToTheSetupPoseInOneNotification) {
+    Doc doc;
+    const BoneId keyed = doc.addBone();
+    const BoneId setupOnly = doc.addBone(5);
+    doc.skeleton.saveSetupPose();
+    const BoneId fresh = doc.addBone(7);  // created after the setup pose was taken
+    doc.keyAt(keyed, 0, key(40, 0, 1));
+    doc.skeleton.updateBone(setupOnly, moveTo(99));
+    doc.skeleton.updateBone(fresh, moveTo(42));
+
+    int notifications = 0;
+    auto sub = doc.skeleton.subscribe([&] { ++notifications; });
+    doc.animation.applyKeyframes();
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(doc.bone(keyed).x, 40);
+    EXPECT_EQ(doc.bone(setupOnly).x, 5);
+    EXPECT_EQ(doc.bone(fresh).x, 42);
+
+    // Deleting the only key drops the entry, and the bone snaps back to setup.
+    doc.animation.deleteKeyframe(keyed, 0);
+    EXPECT_EQ(doc.animation.state().keyframes.find(keyed), nullptr);
+    doc.animation.applyKeyframes();
+    EXPECT_EQ(doc.bone(keyed).x, 0);
+}
+
+TEST(AnimationStore, KeyframesAreListedInFrameOrderAndReplacedInPlace) {
+    Doc doc;
+    const BoneId id = doc.addBone();
+    for (int frame : {30, 5, 12}) doc.keyAt(id, frame, key(frame, 0, 1));
+    doc.keyAt(id, 12, key(-1, 0, 1));
+    EXPECT_EQ(doc.animation.getKeyframesForBone(id), (std::vector<int>{5, 12, 30}));
+    EXPECT_EQ(doc.animation.state().keyframes.find(id)->at(12).x, -1);
+    EXPECT_TRUE(doc.animation.getKeyframesForBone(id + 1).empty());
+
+    // Missing keys and bones: nothing changes, no entry appears.
+    doc.animation.deleteKeyframe(id, 6);
+    doc.animation.deleteKeyframe(id + 1, 5);
+    EXPECT_EQ(doc.animation.getKeyframesForBone(id).size(), 3u);
+    EXPECT_EQ(doc.animation.state().keyframes.find(id + 1), nullptr);
+}
+
+TEST(AnimationStore, ShiftAddsDeltasAndLeavesEarlierCopiesAlone) {
+    Doc doc;
+    const BoneId a = doc.addBone();
+    const BoneId b = doc.addBone();
+    doc.keyAt(a, 0, key(1, 10, 2, 60));
+    doc.keyAt(a, 8, key(3, 20, 1));
+    doc.keyAt(b, 0, key(7, 0, 1));
+    const KeyframeTable before = doc.animation.state().keyframes;
+
+    doc.animation.shiftKeyframes({{a, delta(2, -5, 0.5)}, {99, delta(1)}});
+
+    const auto& table = doc.animation.state().keyframes;
+    const BoneKeys& ka = *table.find(a);
+    EXPECT_EQ(ka.at(0).x, 3);
+    EXPECT_EQ(ka.at(0).rotation, 5);
+    EXPECT_EQ(ka.at(0).scaleX, 2.5);  // added, not multiplied
+    EXPECT_EQ(ka.at(0).length, 60);   // the written length stays with the key
+    EXPECT_EQ(ka.at(8).x, 5);
+    EXPECT_EQ(ka.at(8).scaleX, 1.5);
+    EXPECT_EQ(table.find(b)->at(0).x, 7);
+    EXPECT_EQ(table.find(99), nullptr);
+    // A copy taken earlier (a history snapshot) still sees the old keys.
+    EXPECT_EQ(before.find(a)->at(0).x, 1);
+    EXPECT_FALSE(before == table);
+}
+
+TEST(AnimationStore, AudioOffsetRoundsHalvesUpAndNeverGoesNegative) {
+    const std::vector<std::pair<double, int>> cases{
+        {-3.6, 0}, {2.5, 3}, {2.49, 2}, {-0.5, 0}, {7, 7}, {0.49999999999999994, 0},
+        {kNaN, 0}, {-kInf, 0}, {kInf, std::numeric_limits<int>::max()}, {1e300, std::numeric_limits<int>::max()},
+    };
+    SkeletonStore skeleton;
+    AnimationStore animation(skeleton);
+    for (const auto& [in, out] : cases) {
+        SCOPED_TRACE(in);
+        animation.setAudioOffsetFrames(in);
+        EXPECT_EQ(animation.state().audioOffsetFrames, out);
+    }
+}
+
+TEST(KeyframeTable, ComparesAsTheJsonTextWould) {
+    struct Case {
+        const char* what;
+        Keyframe a, b;
+        bool equal;
+    };
+    const std::vector<Case> cases{
+        {"negative zero", key(-0.0, 0, 1), key(0, 0, 1), true},
+        {"non-finite values are all null", key(kNaN, 0, 1), key(kInf, 0, 1), true},
+        {"null against a number", key(kNaN, 0, 1), key(0, 0, 1), false},
+        {"length present against absent", key(0, 0, 1, 50), key(0, 0, 1), false},
+        {"same length", key(0, 0, 1, 50), key(0, 0, 1, 50), true},
+        {"different length", key(0, 0, 1, 50), key(0, 0, 1, 51), false},
+        {"different scale", key(0, 0, 1), key(0, 0, 1.0000001), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyframeTable ta, tb;
+        ta.set(1, {{0, c.a}});
+        tb.set(1, {{0, c.b}});
+        EXPECT_EQ(ta == tb, c.equal);
+    }
+
+    KeyframeTable base;
+    base.set(1, {{0, key(0, 0, 1)}});
+    KeyframeTable otherFrame, otherBone;
+    otherFrame.set(1, {{1, key(0, 0, 1)}});
+    otherBone.set(2, {{0, key(0, 0, 1)}});
+    EXPECT_FALSE(base == otherFrame);
+    EXPECT_FALSE(base == otherBone);
+    base.set(1, {});
+    EXPECT_TRUE(base.empty());
+}
+
+TEST(ModeProcedures, EnteringAnimateModeCarriesSetupEditsIntoTheKeys) {
+    Doc doc;
+    const BoneId moved = doc.addBone();
+    const BoneId still = doc.addBone(3);
+    doc.skeleton.saveSetupPose();
+    const BoneId late = doc.addBone();  // no setup entry yet
+    doc.keyAt(moved, 0, key(0, 0, 1));
+    doc.keyAt(moved, 10, key(100, 90, 1));
+    doc.keyAt(still, 0, key(3, 0, 1));
+    doc.keyAt(late, 0, key(0, 0, 1));
+    const auto stillKeys = doc.animation.state().keyframes.entries().at(still);
+
+    doc.skeleton.updateBone(moved, moveTo(10, 5));
+    doc.skeleton.updateBone(late, moveTo(50));
+    enterAnimateMode(doc.skeleton, doc.animation, doc.editor);
+
+    const auto& table = doc.animation.state().keyframes;
+    EXPECT_EQ(table.find(moved)->at(0).x, 10);
+    EXPECT_EQ(table.find(moved)->at(10).x, 110);
+    EXPECT_EQ(table.find(moved)->at(10).rotation, 95);
+    EXPECT_EQ(table.entries().at(still), stillKeys);  // no delta, untouched
+    EXPECT_EQ(table.find(late)->at(0).x, 0);          // nothing to measure against
+    EXPECT_EQ(doc.skeleton.state().setupPose.at(moved).x, 10);
+    EXPECT_EQ(doc.skeleton.state().setupPose.at(late).x, 50);
+    EXPECT_EQ(doc.editor.state().mode, EditorMode::Animate);
+
+    // Again, from an interpolated frame: the current pose is measured against the
+    // setup pose stored by the first entry, and becomes the new setup pose.
+    doc.animation.setFrame(5);
+    doc.animation.applyKeyframes();
+    ASSERT_EQ(doc.bone(moved).x, 60);
+    enterAnimateMode(doc.skeleton, doc.animation, doc.editor);
+    EXPECT_EQ(table.find(moved)->at(0).x, 60);
+    EXPECT_EQ(table.find(moved)->at(10).x, 160);
+    EXPECT_EQ(table.find(moved)->at(10).rotation, 95 + 50 - 5);
+    EXPECT_EQ(doc.skeleton.state().setupPose.at(moved).x, 60);
+    EXPECT_EQ(table.find(late)->at(0).x, -50);  // held at 0 now, against setup x 50
+}
+
+TEST(ModeProcedures, EnteringSetupModeRestoresTheSetupPoseOnly) {
+    Doc doc;
+    const BoneId id = doc.addBone(4);
+    enterAnimateMode(doc.skeleton, doc.animation, doc.editor);
+    doc.keyAt(id, 3, key(30, 0, 1));
+    doc.animation.applyKeyframes();
+    const KeyframeTable keys = doc.animation.state().keyframes;
+
+    enterSetupMode(doc.skeleton, doc.editor);
+    EXPECT_EQ(doc.bone(id).x, 4);
+    EXPECT_EQ(doc.editor.state().mode, EditorMode::Setup);
+    EXPECT_TRUE(doc.animation.state().keyframes == keys);
+}
+
+}  // namespace
