@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include "model/PoseMath.h"
 
@@ -59,8 +60,18 @@ void SkeletonStore::updateBone(BoneId id, const BonePatch& patch) {
 }
 
 void SkeletonStore::updateBones(const std::vector<std::pair<BoneId, BonePatch>>& patches) {
+    // Index the bones once: the per-frame pose update patches every bone.
+    std::unordered_multimap<BoneId, std::size_t> positions;
+    positions.reserve(state_.bones.size());
+    for (std::size_t i = 0; i < state_.bones.size(); ++i) positions.emplace(state_.bones[i].id, i);
     bool changed = false;
-    for (const auto& [id, patch] : patches) changed = patchBones(state_.bones, id, patch) || changed;
+    for (const auto& [id, patch] : patches) {
+        const auto [first, last] = positions.equal_range(id);
+        for (auto it = first; it != last; ++it) {
+            applyPatch(state_.bones[it->second], patch);
+            changed = true;
+        }
+    }
     if (changed) notify();
 }
 
