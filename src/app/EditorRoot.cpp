@@ -1,11 +1,22 @@
 #include "app/EditorRoot.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/ShortcutsHandler.h"
 #include "app/WindowTitle.h"
+#include "host/DiagnosticLog.h"
+#include "io/ProjectFile.h"
 #include "model/Stores.h"
+#include "views/BonesPanel.h"
+#include "views/PropertiesPanel.h"
+#include "views/SlotsPanel.h"
+#include "views/StatusBar.h"
+#include "views/Timeline.h"
 #include "views/Theme.h"
+#include "views/Toolbar.h"
+#include "views/Viewport.h"
 
 namespace rigwell {
 
@@ -28,7 +39,8 @@ QVBoxLayout* stackIn(QWidget* widget) {
 
 }  // namespace
 
-EditorRoot::EditorRoot(Stores& stores, QWidget* parent) : QWidget(parent), stores_(stores) {
+EditorRoot::EditorRoot(Stores& stores, HostServices& host, QWidget* parent)
+    : QWidget(parent), stores_(stores), host_(host) {
     setObjectName(QStringLiteral("editorRoot"));
     setAttribute(Qt::WA_StyledBackground, true);
     setMinimumSize(0, 0);
@@ -37,7 +49,8 @@ EditorRoot::EditorRoot(Stores& stores, QWidget* parent) : QWidget(parent), store
 
     toolbarStrip_ = strip("toolbarStrip", this);
     toolbarStrip_->setFixedHeight(theme::kToolbarHeight);
-    stackIn(toolbarStrip_);
+    toolbar_ = new Toolbar(stores_, host_, events_, toolbarStrip_);
+    stackIn(toolbarStrip_)->addWidget(toolbar_);
     column->addWidget(toolbarStrip_);
 
     // The editing row takes what the fixed strips leave; its contents clip.
@@ -54,9 +67,9 @@ EditorRoot::EditorRoot(Stores& stores, QWidget* parent) : QWidget(parent), store
     auto* left = stackIn(leftColumn_);
     left->setContentsMargins(0, 0, 1, 0);  // the 1 px right border lies inside the column
     bonesArea_ = strip("bonesPanelArea", leftColumn_);
-    stackIn(bonesArea_);
+    stackIn(bonesArea_)->addWidget(new BonesPanel(stores_, bonesArea_));
     slotsArea_ = strip("slotsPanelArea", leftColumn_);
-    stackIn(slotsArea_);
+    stackIn(slotsArea_)->addWidget(new SlotsPanel(stores_, host_, slotsArea_));
     left->addWidget(bonesArea_, 1);
     left->addWidget(slotsArea_, 0);
     row->addWidget(leftColumn_);
@@ -64,13 +77,15 @@ EditorRoot::EditorRoot(Stores& stores, QWidget* parent) : QWidget(parent), store
     viewportArea_ = strip("viewportArea", editingRow);
     viewportArea_->setMinimumSize(0, 0);
     viewportArea_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    stackIn(viewportArea_);
+    stackIn(viewportArea_)->addWidget(new Viewport(stores_, viewportArea_));
     row->addWidget(viewportArea_, 1);
 
     rightColumn_ = strip("rightColumn", editingRow);
     rightColumn_->setFixedWidth(theme::kSideColumnWidth);
     rightColumn_->setMinimumHeight(0);
-    stackIn(rightColumn_)->setContentsMargins(1, 0, 0, 0);
+    auto* right = stackIn(rightColumn_);
+    right->setContentsMargins(1, 0, 0, 0);
+    right->addWidget(new PropertiesPanel(stores_, rightColumn_));
     row->addWidget(rightColumn_);
 
     editingRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
@@ -78,16 +93,48 @@ EditorRoot::EditorRoot(Stores& stores, QWidget* parent) : QWidget(parent), store
 
     timelineStrip_ = strip("timelineStrip", this);
     timelineStrip_->setFixedHeight(theme::kTimelineHeight);
-    stackIn(timelineStrip_)->setContentsMargins(0, 1, 0, 0);
+    auto* timeline = stackIn(timelineStrip_);
+    timeline->setContentsMargins(0, 1, 0, 0);
+    timeline->addWidget(new Timeline(stores_, timelineStrip_));
     column->addWidget(timelineStrip_);
 
     statusBarStrip_ = strip("statusBarStrip", this);
     statusBarStrip_->setFixedHeight(theme::kStatusBarHeight);
-    stackIn(statusBarStrip_);
+    statusBar_ = new StatusBar(stores_, host_, statusBarStrip_);
+    stackIn(statusBarStrip_)->addWidget(statusBar_);
     column->addWidget(statusBarStrip_);
+
+    shortcuts_ = new ShortcutsHandler(this, stores_,
+                                      {[this] { saveProject(stores_, host_, false); },
+                                       [this] { saveProject(stores_, host_, true); },
+                                       [this] { openProject(stores_, host_); }},
+                                      this);
+    const auto& menu = menuInstaller_.install(host_, menuActions());
+    if (!menu) diag::error("Failed to install the application menu:", menu.error());
 
     lastTitle_ = title();
     editorSubscription_ = stores_.editor.subscribe([this] { applyTitle(); });
+}
+
+MenuActions EditorRoot::menuActions() {
+    // The menu bar can outlive this root by a moment during a reload.
+    const QPointer<EditorRoot> self(this);
+    const auto guarded = [self](void (*action)(EditorRoot&)) {
+        return [self, action] {
+            if (self) action(*self);
+        };
+    };
+    MenuActions actions;
+    actions.save = guarded([](EditorRoot& root) { saveProject(root.stores_, root.host_, false); });
+    actions.saveAs = guarded([](EditorRoot& root) { saveProject(root.stores_, root.host_, true); });
+    actions.open = guarded([](EditorRoot& root) { openProject(root.stores_, root.host_); });
+    actions.exportSpine = guarded([](EditorRoot& root) { root.events_.send(kExportSpineEvent); });
+    actions.exportVideo = guarded([](EditorRoot& root) { root.events_.send(kExportVideoEvent); });
+    actions.toggleBoneIndicators = guarded([](EditorRoot& root) {
+        root.stores_.editor.setShowBoneIndicators(!root.stores_.editor.state().showBoneIndicators);
+    });
+    actions.reload = guarded([](EditorRoot& root) { Q_EMIT root.reloadRequested(); });
+    return actions;
 }
 
 QString EditorRoot::title() const {
@@ -98,7 +145,7 @@ void EditorRoot::applyTitle() {
     const QString next = title();
     if (next == lastTitle_) return;
     lastTitle_ = next;
-    emit titleChanged(next);
+    Q_EMIT titleChanged(next);
 }
 
 }  // namespace rigwell

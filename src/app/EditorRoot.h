@@ -2,18 +2,26 @@
 
 #include <QWidget>
 
+#include "app/Menu.h"
 #include "model/Store.h"
+#include "views/EditorEvents.h"
 
 namespace rigwell {
 
 struct Stores;
+class HostServices;
+class Toolbar;
+class StatusBar;
+class ShortcutsHandler;
 
 // The editor's top-level view: lays out the strips and panels and keeps the
 // window title in step with the current project path.
 class EditorRoot : public QWidget {
     Q_OBJECT
 public:
-    explicit EditorRoot(Stores& stores, QWidget* parent = nullptr);
+    EditorRoot(Stores& stores, HostServices& host, QWidget* parent = nullptr);
+
+    HostServices& host() const { return host_; }
 
     // The window title for the current project path.
     QString title() const;
@@ -27,13 +35,23 @@ public:
     QWidget* timelineStrip() const { return timelineStrip_; }
     QWidget* statusBarStrip() const { return statusBarStrip_; }
 
-signals:
+    Toolbar* toolbar() const { return toolbar_; }
+    StatusBar* statusBar() const { return statusBar_; }
+    // The editor events the menu sends ("rigwell:file-export-spine", ...).
+    EditorEvents& events() { return events_; }
+
+Q_SIGNALS:
     void titleChanged(const QString& title);
+    // Reload asks the window to discard this root and mount a fresh one; the
+    // window does it later, never while the menu item is still being handled.
+    void reloadRequested();
 
 private:
     void applyTitle();
+    MenuActions menuActions();
 
     Stores& stores_;
+    HostServices& host_;
     QString lastTitle_;
     QWidget* toolbarStrip_ = nullptr;
     QWidget* leftColumn_ = nullptr;
@@ -43,6 +61,11 @@ private:
     QWidget* rightColumn_ = nullptr;
     QWidget* timelineStrip_ = nullptr;
     QWidget* statusBarStrip_ = nullptr;
+    EditorEvents events_;
+    Toolbar* toolbar_ = nullptr;
+    StatusBar* statusBar_ = nullptr;
+    ShortcutsHandler* shortcuts_ = nullptr;
+    MenuInstaller menuInstaller_;
     Subscription editorSubscription_;
 };
 

@@ -2,11 +2,13 @@
 
 #include "app/AppInfo.h"
 #include "app/EditorRoot.h"
+#include "host/HostServices.h"
 #include "model/Stores.h"
 
 namespace rigwell {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), stores_(std::make_unique<Stores>()) {
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), stores_(std::make_unique<Stores>()), host_(std::make_unique<HostServices>(this)) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QString::fromLatin1(appinfo::kName));
     setAcceptDrops(false);
@@ -24,9 +26,11 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::mountEditor() {
-    root_ = new EditorRoot(*stores_, this);
+    root_ = new EditorRoot(*stores_, *host_, this);
     setCentralWidget(root_);
     connect(root_, &EditorRoot::titleChanged, this, &QWidget::setWindowTitle);
+    // Queued: the root and the menu item that asked must not go while they run.
+    connect(root_, &EditorRoot::reloadRequested, this, &MainWindow::reloadEditor, Qt::QueuedConnection);
     setWindowTitle(root_->title());
 }
 

@@ -7,6 +7,7 @@ namespace rigwell {
 
 struct Stores;
 class EditorRoot;
+class HostServices;
 
 // The one main window ("main"): carries the editor and follows its title.
 class MainWindow : public QMainWindow {
@@ -16,6 +17,7 @@ public:
     ~MainWindow() override;
 
     Stores& stores() { return *stores_; }
+    HostServices& host() { return *host_; }
     EditorRoot* editorRoot() const { return root_; }
 
     // Discards the document and the history, returns every store to its
@@ -26,6 +28,9 @@ private:
     void mountEditor();
 
     std::unique_ptr<Stores> stores_;
+    // One for the whole run: the paths the user picked stay permitted
+    // across an editor reload.
+    std::unique_ptr<HostServices> host_;
     EditorRoot* root_ = nullptr;
 };
 

@@ -1,0 +1,161 @@
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <random>
+
+#include "host/HostServices.h"
+#include "io/DataUrl.h"
+#include "io/ProjectFile.h"
+#include "model/Stores.h"
+
+namespace {
+
+using namespace rigwell;
+
+// Every dialog answers the one benchmark file, as if the user picked it.
+class FixedPathDesktop : public NativeDesktop {
+public:
+    explicit FixedPathDesktop(std::string path) : path_(std::move(path)) {}
+    void openFileDialog(const OpenDialogOptions&, std::function<void(std::vector<std::string>)> done) override {
+        done({path_});
+    }
+    void saveFileDialog(const SaveDialogOptions&, std::function<void(std::optional<std::string>)> done) override {
+        done(path_);
+    }
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+    bool openPath(const std::string&) override { return false; }
+
+    std::vector<std::string> messages;
+
+private:
+    std::string path_;
+};
+
+QByteArray noise(std::size_t size, std::mt19937& random) {
+    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+    for (auto& byte : bytes) byte = static_cast<char>(random());
+    return bytes;
+}
+
+// 20 images of 2 MB, a 10 MB clip, 200 bones with 50 keyframes each.
+void fillLargeProject(Stores& stores) {
+    std::mt19937 random(7);
+    for (int i = 0; i < 200; ++i) {
+        Bone bone;
+        bone.name = "bone " + std::to_string(i);
+        bone.x = i * 1.5;
+        bone.y = -i / 3.0;
+        if (i > 0) bone.parentId = i - 1;
+        stores.skeleton.addBone(bone);
+    }
+    enterAnimateMode(stores.skeleton, stores.animation, stores.editor);
+    for (int frame = 0; frame < 50; ++frame) {
+        stores.animation.setFrame(frame);
+        for (int i = 0; i < 200; ++i)
+            stores.animation.insertKeyframe(i, Keyframe(BonePose{frame * 0.37, i * 0.11, frame * 7.3, 1, 1.25}));
+    }
+    for (int i = 0; i < 20; ++i) {
+        const Slot slot = stores.slots.addSlot(i * 10, "slot " + std::to_string(i));
+        Attachment attachment;
+        attachment.name = "image " + std::to_string(i);
+        attachment.imagePath = attachment.name + ".png";
+        attachment.imageData = makeSharedText(bytesToDataUrl(noise(2 << 20, random), "image/png"));
+        attachment.width = 1024;
+        attachment.height = 512;
+        stores.slots.addAttachment(slot.id, attachment);
+    }
+    stores.animation.setAudioTrack(makeSharedText(bytesToDataUrl(noise(10 << 20, random), "audio/wav")),
+                                   std::string("clip.wav"));
+}
+
+struct ProjectFixture {
+    QTemporaryDir dir;
+    std::string path = dir.filePath(QStringLiteral("large.json")).toStdString();
+    FixedPathDesktop* desktop = new FixedPathDesktop(path);
+    HostServices host{nullptr, std::unique_ptr<NativeDesktop>(desktop)};
+    Stores stores;
+
+    ProjectFixture() {
+        fillLargeProject(stores);
+        // The first save goes through the dialog, which permits the path.
+        save(true);
+    }
+
+    // Sleeps in the event loop (no busy waiting) until the command answers.
+    template <class Command>
+    bool run(Command command) {
+        QEventLoop loop;
+        bool finished = false;
+        std::optional<std::string> path;
+        command([&](std::optional<std::string> p) {
+            path = std::move(p);
+            finished = true;
+            loop.quit();
+        });
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        if (!finished) loop.exec();
+        return path.has_value();
+    }
+
+    bool save(bool saveAs) {
+        return run([&](auto done) { saveProject(stores, host, saveAs, done); });
+    }
+    bool open() {
+        return run([&](auto done) { openProject(stores, host, done); });
+    }
+
+    std::int64_t fileSize() const { return QFileInfo(QString::fromStdString(path)).size(); }
+};
+
+// Ctrl+S with a current path: build, serialise, write crash-safe.
+void BM_SaveProject(benchmark::State& state) {
+    ProjectFixture fixture;
+    for (auto _ : state) {
+        if (!fixture.save(false)) state.SkipWithError("save failed");
+    }
+    state.SetBytesProcessed(state.iterations() * fixture.fileSize());
+}
+BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Open: read, decode, parse, check, replace the stores.
+void BM_OpenProject(benchmark::State& state) {
+    ProjectFixture fixture;
+    for (auto _ : state) {
+        if (!fixture.open()) state.SkipWithError("open failed");
+    }
+    state.SetBytesProcessed(state.iterations() * fixture.fileSize());
+}
+BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The in-memory halves, to tell text work from disk work.
+void BM_SerializeProject(benchmark::State& state) {
+    Stores stores;
+    fillLargeProject(stores);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = projectText(stores);
+        bytes += text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_SerializeProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadProjectText(benchmark::State& state) {
+    Stores stores;
+    fillLargeProject(stores);
+    const std::string text = projectText(stores);
+    for (auto _ : state) {
+        auto document = readProjectText(text);
+        if (!document.ok()) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(document);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ReadProjectText)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

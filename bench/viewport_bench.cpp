@@ -1,0 +1,95 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
+#include "model/Stores.h"
+#include "render/ImageCache.h"
+#include "views/Viewport.h"
+
+namespace {
+
+using namespace rigwell;
+
+constexpr int kBones = 1000;
+constexpr int kAttachments = 300;
+constexpr int kWidth = 1400;
+constexpr int kHeight = 750;
+
+// 50 chains of 20 bones spread over the visible world, every bone selected so
+// that every marker carries its name label; 300 slots with one 256 x 256 image
+// each, already decoded.
+void buildScene(Stores& stores) {
+    stores.skeleton.assign([](SkeletonFields& s) {
+        s.bones.clear();
+        for (int i = 0; i < kBones; ++i) {
+            Bone bone;
+            bone.id = i;
+            bone.name = "bone_" + std::to_string(i);
+            const int chain = i / 20;
+            if (i % 20 == 0) {
+                bone.x = -650 + (chain % 10) * 130;
+                bone.y = -330 + (chain / 10) * 150;
+                bone.rotation = chain * 7;
+            } else {
+                bone.parentId = i - 1;
+                bone.x = 30;
+                bone.rotation = 8;
+            }
+            s.bones.push_back(bone);
+        }
+        s.boneIdCounter = kBones;
+    });
+
+    for (int i = 0; i < kAttachments; ++i) {
+        const BoneId boneId = (i * kBones) / kAttachments;
+        const Slot slot = stores.slots.addSlot(boneId, "slot_" + std::to_string(i));
+        QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor::fromHsv((i * 37) % 360, 160, 220, 230));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        Attachment attachment;
+        attachment.name = "image_" + std::to_string(i);
+        attachment.imageData = makeSharedText("data:image/png;base64," + png.toBase64().toStdString());
+        attachment.width = 256;
+        attachment.height = 256;
+        attachment.x = 20;
+        ImageCache::instance().insert(attachment.imageData, image);
+        stores.slots.addAttachment(slot.id, attachment);
+        stores.slots.setSlotAttachment(slot.id, attachment.name);
+    }
+
+    stores.editor.assign([](EditorFields& e) {
+        e.selectedBoneIds.clear();
+        for (int i = 0; i < kBones; ++i) e.selectedBoneIds.push_back(i);
+        e.selectedBoneId = kBones - 1;
+        e.showBoneIndicators = true;
+    });
+    stores.camera.setCanvasSize(kWidth, kHeight);
+}
+
+// One full redraw of the viewport (backdrop, grid, cross, world pass,
+// attachments, markers with labels) onto an off-screen image.
+void BM_ViewportRedraw(benchmark::State& state) {
+    Stores stores;
+    buildScene(stores);
+    Viewport viewport(stores);
+    viewport.resize(kWidth, kHeight);
+    stores.camera.setCanvasSize(kWidth, kHeight);  // a hidden widget gets no resize event
+    QImage surface(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&surface);
+        viewport.paintSurface(painter, QSize(kWidth, kHeight));
+        painter.end();
+        benchmark::DoNotOptimize(surface.constBits());
+    }
+}
+BENCHMARK(BM_ViewportRedraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace

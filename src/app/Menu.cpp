@@ -1,0 +1,89 @@
+#include "app/Menu.h"
+
+#include "host/HostServices.h"
+
+namespace rigwell {
+
+namespace {
+
+// Runs the steps in order and stops at the first failure.
+template <class T>
+bool take(Result<T> result, T& into, std::string& error) {
+    if (!result) {
+        error = result.error();
+        return false;
+    }
+    into = std::move(result).value();
+    return true;
+}
+
+}  // namespace
+
+Result<void> buildApplicationMenu(HostServices& host, const MenuActions& actions) {
+    std::string error;
+    const auto fail = [&error] { return Result<void>::failure(error); };
+    const auto predefined = [&](std::string_view name, MenuHandle& into) {
+        return take(host.createPredefinedMenuItem(name), into, error);
+    };
+
+    MenuHandle fileSeparator1, fileSeparator2, fileClose;
+    if (!predefined("Separator", fileSeparator1) || !predefined("Separator", fileSeparator2) ||
+        !predefined("CloseWindow", fileClose)) {
+        return fail();
+    }
+    MenuHandle file;
+    if (!take(host.createSubmenu("File",
+                                 {
+                                     InlineMenuItem{"file-save", "Save", "CmdOrCtrl+S", actions.save},
+                                     InlineMenuItem{"file-save-as", "Save As…", "CmdOrCtrl+Shift+S", actions.saveAs},
+                                     InlineMenuItem{"file-open", "Open…", "CmdOrCtrl+O", actions.open},
+                                     fileSeparator1,
+                                     InlineMenuItem{"file-export-spine", "Export Spine", std::nullopt, actions.exportSpine},
+                                     InlineMenuItem{"file-export-video", "Export Video", std::nullopt, actions.exportVideo},
+                                     fileSeparator2,
+                                     fileClose,
+                                 }),
+              file, error)) {
+        return fail();
+    }
+
+    std::vector<MenuEntry> editItems;
+    for (const char* name : {"Undo", "Redo", "Separator", "Cut", "Copy", "Paste", "SelectAll"}) {
+        MenuHandle item;
+        if (!predefined(name, item)) return fail();
+        editItems.emplace_back(std::move(item));
+    }
+    MenuHandle edit;
+    if (!take(host.createSubmenu("Edit", std::move(editItems)), edit, error)) return fail();
+
+    MenuHandle reload, toggleIndicators, fullscreen;
+    if (!take(host.createMenuItem("view-reload", "Reload", "CmdOrCtrl+R", actions.reload), reload, error) ||
+        !take(host.createMenuItem("view-toggle-bone-indicators", "Toggle Bone Indicators", "CmdOrCtrl+B",
+                                  actions.toggleBoneIndicators),
+              toggleIndicators, error) ||
+        !predefined("Fullscreen", fullscreen)) {
+        return fail();
+    }
+    MenuHandle view;
+    if (!take(host.createSubmenu("View", {reload, toggleIndicators, fullscreen}), view, error)) return fail();
+
+    std::vector<MenuEntry> windowItems;
+    for (const char* name : {"Minimize", "Maximize", "Separator", "CloseWindow"}) {
+        MenuHandle item;
+        if (!predefined(name, item)) return fail();
+        windowItems.emplace_back(std::move(item));
+    }
+    MenuHandle window;
+    if (!take(host.createSubmenu("Window", std::move(windowItems)), window, error)) return fail();
+
+    MenuHandle bar;
+    if (!take(host.createMenuBar({file, edit, view, window}), bar, error)) return fail();
+    return host.setApplicationMenu(bar);
+}
+
+const Result<void>& MenuInstaller::install(HostServices& host, const MenuActions& actions) {
+    if (!result_) result_.emplace(buildApplicationMenu(host, actions));
+    return *result_;
+}
+
+}  // namespace rigwell

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace rigwell {
+
+class HostServices;
+
+// The exit codes of rigwell-cli.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+using CommandDone = std::function<void(int exitCode)>;
+
+// Each command reads and writes through `host`, whose dialogs answer the
+// paths given on the command line, and calls `done` once with the exit code.
+// Failures go to standard error, naming the file and the reason.
+
+// Opens the project as the editor would and prints a one-line summary.
+void runCheck(HostServices& host, const std::string& projectPath, CommandDone done);
+// Opens the project and saves it as the editor's Save in setup mode would.
+void runFormat(HostServices& host, const std::string& inputPath, CommandDone done);
+// Opens the project and writes its Spine 4.1 package.
+void runExportSpine(HostServices& host, const std::string& inputPath, CommandDone done);
+
+}  // namespace rigwell

@@ -1,0 +1,184 @@
+#include "host/HostServices.h"
+
+#include <QFile>
+#include <QMainWindow>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <algorithm>
+#include <vector>
+
+#include "host/QtDesktop.h"
+
+namespace rigwell {
+
+namespace {
+
+constexpr qint64 kMaxTextFileBytes = qint64{2} << 30;
+
+QString qpath(const std::string& path) { return QString::fromStdString(path); }
+
+std::string failureText(const std::string& what, const std::string& path, const QString& reason) {
+    return what + " " + path + ": " + reason.toStdString();
+}
+
+// Reads the whole file into `Buffer` (QByteArray or std::string) in one piece.
+template <class Buffer>
+Result<Buffer> readWhole(const std::string& path, qint64 limit, bool dropByteOrderMark = false) {
+    QFile file(qpath(path));
+    if (!file.open(QIODevice::ReadOnly)) return Result<Buffer>::failure(failureText("Could not read", path, file.errorString()));
+    // Skipped before reading, rather than cut from a large text afterwards.
+    if (dropByteOrderMark && file.peek(3) == QByteArrayView("\xEF\xBB\xBF")) file.skip(3);
+    const qint64 size = file.size() - file.pos();
+    if (limit > 0 && size > limit)
+        return Result<Buffer>::failure("Could not read " + path + ": the file is larger than 2 GB");
+    Buffer bytes;
+    bytes.resize(static_cast<decltype(bytes.size())>(size));
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = file.read(bytes.data() + got, size - got);
+        if (n <= 0) break;
+        got += n;
+    }
+    if (file.error() != QFileDevice::NoError)
+        return Result<Buffer>::failure(failureText("Could not read", path, file.errorString()));
+    bytes.resize(static_cast<decltype(bytes.size())>(got));  // the file shrank while we read
+    return Result<Buffer>::success(std::move(bytes));
+}
+
+// The byte-order mark is already gone. Well-formed UTF-8 is checked piece by piece and passed on untouched, so a
+// large text costs no second copy; damaged text is rebuilt by the decoder,
+// which puts U+FFFD in place of the bad bytes.
+std::string decodeUtf8(std::string bytes) {
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::vector<QChar> scratch(kPiece);
+    bool wellFormed = true;
+    for (std::size_t at = 0; at < bytes.size() && wellFormed;) {
+        std::size_t end = std::min(bytes.size(), at + kPiece);
+        // Cut where a character starts, so no sequence is split between pieces.
+        for (int back = 0; back < 3 && end < bytes.size() && end > at + 1 &&
+                           (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80;
+             ++back)
+            --end;
+        QStringDecoder piece(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        piece.appendToBuffer(scratch.data(), QByteArrayView(bytes.data() + at, qsizetype(end - at)));
+        wellFormed = !piece.hasError();
+        at = end;
+    }
+    if (wellFormed) return bytes;
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).toStdString();
+}
+
+Result<void> writeWhole(const std::string& path, const char* data, qint64 size) {
+    QSaveFile file(qpath(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return Result<void>::failure(failureText("Could not write", path, file.errorString()));
+    if (file.write(data, size) != size) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return Result<void>::failure(failureText("Could not write", path, reason));
+    }
+    if (!file.commit()) return Result<void>::failure(failureText("Could not write", path, file.errorString()));
+    return Result<void>::success();
+}
+
+std::string refusal(const std::string& path) {
+    return "Refused: " + path + " was not chosen in a file dialog during this run";
+}
+
+}  // namespace
+
+HostServices::HostServices(QMainWindow* window, std::unique_ptr<NativeDesktop> desktop, QObject* parent)
+    : QObject(parent), window_(window), desktop_(desktop ? std::move(desktop) : std::make_unique<QtDesktop>(window)) {
+    // One file thread: requests run, and answer, in the order they were made.
+    fileThread_.setMaxThreadCount(1);
+}
+
+HostServices::~HostServices() { fileThread_.waitForDone(); }
+
+void HostServices::setDesktop(std::unique_ptr<NativeDesktop> desktop) { desktop_ = std::move(desktop); }
+
+template <class T>
+void HostServices::answer(Completion<T> done, Result<T> result) {
+    QMetaObject::invokeMethod(
+        this,
+        [done = std::move(done), result = std::move(result)]() mutable {
+            if (done) done(std::move(result));
+        },
+        Qt::QueuedConnection);
+}
+
+template <class T, class Work>
+void HostServices::runFileRequest(std::string path, Completion<T> done, Work work) {
+    if (!isPathPermitted(path)) {
+        answer(std::move(done), Result<T>::failure(refusal(path)));
+        return;
+    }
+    fileThread_.start([this, path = std::move(path), done = std::move(done), work = std::move(work)]() mutable {
+        answer(std::move(done), work(path));
+    });
+}
+
+void HostServices::permit(const std::string& path) {
+    if (!path.empty()) permittedPaths_.insert(path);
+}
+
+bool HostServices::isPathPermitted(const std::string& path) const { return permittedPaths_.count(path) > 0; }
+
+void HostServices::openFileDialog(OpenDialogOptions options, Completion<std::vector<std::string>> done) {
+    QPointer<HostServices> self(this);
+    desktop_->openFileDialog(options, [self, done = std::move(done)](std::vector<std::string> paths) mutable {
+        if (!self) return;
+        // Permitted before the editor sees the answer.
+        for (const auto& path : paths) self->permit(path);
+        self->answer(std::move(done), Result<std::vector<std::string>>::success(std::move(paths)));
+    });
+}
+
+void HostServices::saveFileDialog(SaveDialogOptions options, Completion<std::optional<std::string>> done) {
+    QPointer<HostServices> self(this);
+    desktop_->saveFileDialog(options, [self, done = std::move(done)](std::optional<std::string> path) mutable {
+        if (!self) return;
+        if (path) self->permit(*path);
+        self->answer(std::move(done), Result<std::optional<std::string>>::success(std::move(path)));
+    });
+}
+
+void HostServices::showMessage(const std::string& text) { desktop_->showMessage(text); }
+
+void HostServices::readFile(std::string path, Completion<QByteArray> done) {
+    runFileRequest(std::move(path), std::move(done), [](const std::string& p) { return readWhole<QByteArray>(p, 0); });
+}
+
+void HostServices::readTextFile(std::string path, Completion<std::string> done) {
+    runFileRequest(std::move(path), std::move(done), [](const std::string& p) {
+        auto bytes = readWhole<std::string>(p, kMaxTextFileBytes, true);
+        if (!bytes) return Result<std::string>::failure(bytes.error());
+        return Result<std::string>::success(decodeUtf8(std::move(bytes).value()));
+    });
+}
+
+void HostServices::writeFile(std::string path, QByteArray bytes, Completion<void> done) {
+    runFileRequest(std::move(path), std::move(done), [bytes = std::move(bytes)](const std::string& p) {
+        return writeWhole(p, bytes.constData(), bytes.size());
+    });
+}
+
+void HostServices::writeTextFile(std::string path, std::string text, Completion<void> done) {
+    // Shared, so handing the text to the file thread copies nothing.
+    auto shared = std::make_shared<const std::string>(std::move(text));
+    runFileRequest(std::move(path), std::move(done), [shared](const std::string& p) {
+        return writeWhole(p, shared->data(), static_cast<qint64>(shared->size()));
+    });
+}
+
+void HostServices::openPath(std::string path, Completion<void> done) {
+    if (!isPathPermitted(path)) {
+        answer(std::move(done), Result<void>::failure(refusal(path)));
+        return;
+    }
+    const bool opened = desktop_->openPath(path);
+    answer(std::move(done), opened ? Result<void>::success()
+                                   : Result<void>::failure("The desktop could not open " + path));
+}
+
+}  // namespace rigwell

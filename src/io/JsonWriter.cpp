@@ -1,0 +1,220 @@
+#include "io/JsonWriter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace rigwell {
+
+JsonValue::JsonValue(SharedText text) {
+    if (text) data_ = std::move(text);
+}
+
+JsonValue& JsonValue::push(JsonValue element) {
+    std::get<Array>(data_).push_back(std::move(element));
+    return *this;
+}
+
+JsonValue& JsonValue::add(std::string name, JsonValue value) {
+    std::get<Object>(data_).push_back(Member{std::move(name), std::move(value)});
+    return *this;
+}
+
+JsonValue& JsonValue::set(std::string name, JsonValue value) {
+    auto& members = std::get<Object>(data_);
+    for (auto& member : members) {
+        if (member.name == name) {
+            member.value = std::move(value);
+            return *this;
+        }
+    }
+    members.push_back(Member{std::move(name), std::move(value)});
+    return *this;
+}
+
+bool JsonValue::isNull() const { return std::holds_alternative<std::nullptr_t>(data_); }
+
+bool isArrayIndexName(std::string_view name) {
+    if (name.empty() || name.size() > 10) return false;
+    if (name.size() > 1 && name[0] == '0') return false;
+    std::uint64_t value = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    return value < 0xFFFFFFFFull;  // 2^32 - 1 is not an index
+}
+
+void appendJsonNumber(std::string& out, double number) {
+    if (!std::isfinite(number)) {
+        out += "null";
+        return;
+    }
+    if (number == 0) {  // -0 too
+        out += '0';
+        return;
+    }
+    char buf[40];
+    // Whole numbers below 2^53 are exact as integers: the common case, and cheap.
+    if (std::abs(number) < 9007199254740992.0 && number == std::trunc(number)) {
+        auto result = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(number));
+        out.append(buf, result.ptr);
+        return;
+    }
+    // Shortest round-trip digits, then JavaScript's Number::toString layout.
+    const auto result = std::to_chars(buf, buf + sizeof buf, number, std::chars_format::scientific);
+    std::string_view sci(buf, static_cast<std::size_t>(result.ptr - buf));
+    if (sci.front() == '-') {
+        out += '-';
+        sci.remove_prefix(1);
+    }
+    const auto e = sci.find('e');
+    std::string digits;
+    for (char c : sci.substr(0, e))
+        if (c != '.') digits += c;
+    int exponent = 0;
+    std::string_view expText = sci.substr(e + 1);
+    if (expText.front() == '+') expText.remove_prefix(1);
+    std::from_chars(expText.data(), expText.data() + expText.size(), exponent);
+
+    const int k = static_cast<int>(digits.size());
+    const int n = exponent + 1;  // value = 0.digits × 10^n
+    if (k <= n && n <= 21) {
+        out += digits;
+        out.append(static_cast<std::size_t>(n - k), '0');
+    } else if (0 < n && n <= 21) {
+        out.append(digits, 0, static_cast<std::size_t>(n));
+        out += '.';
+        out.append(digits, static_cast<std::size_t>(n));
+    } else if (-6 < n && n <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-n), '0');
+        out += digits;
+    } else {
+        out += digits[0];
+        if (k > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
+        out += 'e';
+        out += n - 1 >= 0 ? '+' : '-';
+        auto r = std::to_chars(buf, buf + sizeof buf, std::abs(n - 1));
+        out.append(buf, r.ptr);
+    }
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text.data() + runStart, i - runStart);
+        runStart = i + 1;
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 0xF];
+        }
+    }
+    out.append(text.data() + runStart, text.size() - runStart);
+    out += '"';
+}
+
+struct JsonPrinter {
+    std::string& out;
+    bool indented;
+
+    void newline(int depth) {
+        if (!indented) return;
+        out += '\n';
+        out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    }
+
+    void print(const JsonValue& value, int depth) {
+        std::visit([&](const auto& v) { printAlternative(v, depth); }, value.data_);
+    }
+
+    void printAlternative(std::nullptr_t, int) { out += "null"; }
+    void printAlternative(bool b, int) { out += b ? "true" : "false"; }
+    void printAlternative(double d, int) { appendJsonNumber(out, d); }
+    void printAlternative(const std::string& s, int) { appendJsonString(out, s); }
+    void printAlternative(const SharedText& s, int) {
+        if (s) appendJsonString(out, *s);
+        else out += "null";
+    }
+
+    void printAlternative(const JsonValue::Array& elements, int depth) {
+        if (elements.empty()) {
+            out += "[]";
+            return;
+        }
+        out += '[';
+        bool first = true;
+        for (const auto& element : elements) {
+            if (!first) out += ',';
+            first = false;
+            newline(depth + 1);
+            print(element, depth + 1);
+        }
+        newline(depth);
+        out += ']';
+    }
+
+    void printAlternative(const JsonValue::Object& members, int depth) {
+        if (members.empty()) {
+            out += "{}";
+            return;
+        }
+        out += '{';
+        bool first = true;
+        const auto printMember = [&](const JsonValue::Member& member) {
+            if (!first) out += ',';
+            first = false;
+            newline(depth + 1);
+            appendJsonString(out, member.name);
+            out += indented ? ": " : ":";
+            print(member.value, depth + 1);
+        };
+        // Index-named members come first, ascending, as in a JavaScript object.
+        std::vector<std::pair<std::uint32_t, const JsonValue::Member*>> indexed;
+        for (const auto& member : members) {
+            if (isArrayIndexName(member.name))
+                indexed.emplace_back(static_cast<std::uint32_t>(std::strtoul(member.name.c_str(), nullptr, 10)),
+                                     &member);
+        }
+        if (!indexed.empty()) {
+            std::stable_sort(indexed.begin(), indexed.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& entry : indexed) printMember(*entry.second);
+        }
+        for (const auto& member : members) {
+            if (indexed.empty() || !isArrayIndexName(member.name)) printMember(member);
+        }
+        newline(depth);
+        out += '}';
+    }
+};
+
+void appendJsonText(std::string& out, const JsonValue& value, JsonStyle style) {
+    JsonPrinter{out, style == JsonStyle::Indented}.print(value, 0);
+}
+
+std::string toJsonText(const JsonValue& value, JsonStyle style) {
+    std::string out;
+    appendJsonText(out, value, style);
+    return out;
+}
+
+}  // namespace rigwell

@@ -1,0 +1,73 @@
+// The user's Save, Save As and Open: dialogs, the file, and the reports.
+#include <exception>
+
+#include "host/DiagnosticLog.h"
+#include "host/HostServices.h"
+#include "io/FileAccess.h"
+#include "io/ProjectFile.h"
+#include "model/Stores.h"
+
+namespace rigwell {
+
+namespace {
+
+constexpr const char* kSavePrefix = "Failed to save project:";
+constexpr const char* kSaveMessage = "Failed to save project. Check console for details.";
+constexpr const char* kLoadPrefix = "Failed to load project:";
+constexpr const char* kLoadMessage = "Failed to load project. Check console for details.";
+
+using Done = std::function<void(std::optional<std::string>)>;
+
+void finish(const Done& done, std::optional<std::string> path) {
+    if (done) done(std::move(path));
+}
+
+void report(HostServices& host, const char* prefix, const char* message, const std::string& error, const Done& done) {
+    diag::error(prefix, error);
+    host.showMessage(message);
+    finish(done, std::nullopt);
+}
+
+}  // namespace
+
+void saveProject(Stores& stores, HostServices& host, bool saveAs, Done done) {
+    // Built before any dialog opens: later edits are not in this save.
+    std::string text;
+    try {
+        text = projectText(stores);
+    } catch (const std::exception& e) {
+        report(host, kSavePrefix, kSaveMessage, e.what(), done);
+        return;
+    }
+    const std::optional<std::string> current = stores.editor.state().currentProjectPath;
+    auto* storesPtr = &stores;
+    auto* hostPtr = &host;
+    saveText(host, defaultProjectFileName(current), std::move(text), {projectFileFilter()}, current, saveAs,
+             [storesPtr, hostPtr, done = std::move(done)](Result<std::optional<std::string>> answer) {
+                 if (!answer) return report(*hostPtr, kSavePrefix, kSaveMessage, answer.error(), done);
+                 if (answer.value()) storesPtr->editor.setCurrentProjectPath(*answer.value());
+                 finish(done, answer.value());
+             });
+}
+
+void openProject(Stores& stores, HostServices& host, Done done) {
+    auto* storesPtr = &stores;
+    auto* hostPtr = &host;
+    pickTextFile(host, {projectFileFilter()},
+                 [storesPtr, hostPtr, done = std::move(done)](Result<std::optional<PickedFile>> answer) mutable {
+                     if (!answer) return report(*hostPtr, kLoadPrefix, kLoadMessage, answer.error(), done);
+                     if (!answer.value()) return finish(done, std::nullopt);
+                     PickedFile& picked = *answer.value();
+                     try {
+                         auto document = readProjectText(picked.text);
+                         std::string().swap(picked.text);  // not needed any more: free it before the load
+                         if (!document) return report(*hostPtr, kLoadPrefix, kLoadMessage, document.error(), done);
+                         loadProjectDocument(*storesPtr, std::move(document).value(), picked.path);
+                     } catch (const std::exception& e) {
+                         return report(*hostPtr, kLoadPrefix, kLoadMessage, e.what(), done);
+                     }
+                     finish(done, picked.path);
+                 });
+}
+
+}  // namespace rigwell

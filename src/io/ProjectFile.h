@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/Result.h"
+#include "io/ProjectDocument.h"
+
+namespace rigwell {
+
+struct Stores;
+class HostServices;
+
+// Project texts larger than this are refused rather than read.
+inline constexpr std::uint64_t kMaxProjectFileBytes = std::uint64_t{2} << 30;
+
+// --- writing ---
+
+// The document as the stores hold it now; changes nothing. The earliest
+// keyframe is moved to frame 0 in the document only. In animate mode the
+// bones are written with their setup-pose values. In setup mode the document
+// is what entering animate mode would give: the bones as they are, a setup
+// pose taken from them, and the keyframes of every bone that moved away from
+// its recorded setup entry shifted by that difference, so no setup edit is
+// lost on reopening.
+ProjectDocument buildProjectDocument(const Stores& stores);
+
+// The file's text: two-space indented JSON, members in their fixed order.
+std::string serializeProject(const ProjectDocument& document);
+
+// serializeProject(buildProjectDocument(stores)).
+std::string projectText(const Stores& stores);
+
+// "<base name of the current project without extension>.json", or
+// "rigwell-project.json" without a current project.
+std::string defaultProjectFileName(const std::optional<std::string>& currentProjectPath);
+
+// --- reading ---
+
+// Parses and checks a project text. Fails, naming the first offending
+// member, when the top level is not an object or a member present has the
+// wrong type (e.g. "bones[3].x: expected a number, found text"). Unknown
+// members are ignored; nesting depth and size are bounded.
+Result<ProjectDocument> readProjectText(std::string_view text);
+
+// Replaces the contents of the skeleton, slot, animation and editor stores
+// with the document (defaults for missing members), records or applies the
+// setup pose, and clears the history. `path` becomes the current project path.
+void loadProjectDocument(Stores& stores, ProjectDocument document, std::optional<std::string> path);
+
+// --- the user's commands ---
+// Both report their own failures (diagnostic log and a message) and answer
+// the path saved or opened, or none when cancelled or failed.
+
+void saveProject(Stores& stores, HostServices& host, bool saveAs = false,
+                 std::function<void(std::optional<std::string>)> done = {});
+void openProject(Stores& stores, HostServices& host, std::function<void(std::optional<std::string>)> done = {});
+
+}  // namespace rigwell

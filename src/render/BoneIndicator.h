@@ -1,0 +1,20 @@
+#pragma once
+
+#include "model/Bone.h"
+#include "model/EditorState.h"
+#include "model/PoseMath.h"
+
+class QFont;
+class QPainter;
+
+namespace rigwell {
+
+// The joint marker of one bone: coloured disc, keyframe rings, name label and
+// the rotate arc. `skin` may be null.
+void drawBoneIndicator(QPainter& painter, const Bone& bone, const Skin* skin, bool selected, bool hovered, Tool tool,
+                       EditorMode mode, bool keyed, const WorldToScreen& worldToScreen);
+
+// The label font: 10 px JetBrains Mono, or the system's monospaced face.
+const QFont& boneLabelFont();
+
+}  // namespace rigwell

@@ -1,0 +1,87 @@
+#include "render/ImageCache.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace rigwell {
+
+ImageCache& ImageCache::instance() {
+    static ImageCache cache;
+    return cache;
+}
+
+const QImage* ImageCache::find(const SharedText& dataUrl) {
+    if (!dataUrl) return nullptr;
+    const auto known = byIdentity_.find(dataUrl.get());
+    if (known != byIdentity_.end()) {
+        // The address alone could belong to a new text once the old one died.
+        if (known->second.text.lock() == dataUrl) return known->second.image;
+        byIdentity_.erase(known);
+    }
+    const QImage* image = find(std::string_view(*dataUrl));
+    if (image) remember(dataUrl, image);
+    return image;
+}
+
+const QImage* ImageCache::find(std::string_view dataUrl) const {
+    const auto it = entries_.find(dataUrl);
+    return it == entries_.end() ? nullptr : &it->second.image;
+}
+
+void ImageCache::insert(const SharedText& dataUrl, QImage image) {
+    if (!dataUrl || image.isNull()) return;
+    const std::string_view key(*dataUrl);
+    if (entries_.contains(key)) return;  // the first decode stays; pointers to it stay valid
+    auto [it, inserted] = entries_.emplace(key, Entry{dataUrl, std::move(image)});
+    remember(dataUrl, &it->second.image);
+}
+
+bool ImageCache::isDecoding(std::string_view dataUrl) const { return decoding_.contains(dataUrl); }
+
+void ImageCache::remember(const SharedText& dataUrl, const QImage* image) {
+    if (byIdentity_.size() >= identitySweepAt_) {
+        // Texts of closed projects die; forget their addresses now and then.
+        std::erase_if(byIdentity_, [](const auto& item) { return item.second.text.expired(); });
+        identitySweepAt_ = std::max<std::size_t>(64, byIdentity_.size() * 2);
+    }
+    byIdentity_[dataUrl.get()] = Known{dataUrl, image};
+}
+
+void ImageCache::finish(std::string_view key, const ImageLoadResult& result) {
+    const auto it = decoding_.find(key);
+    if (it == decoding_.end()) return;
+    // Take the waiters out first: a callback may start another load.
+    Decode decode = std::move(it->second);
+    decoding_.erase(it);
+    if (result.ok()) insert(decode.text, result.image);
+    for (auto& waiter : decode.waiters) {
+        if (waiter.hasContext && !waiter.context) continue;
+        waiter.done(result);
+    }
+}
+
+void loadImage(const SharedText& dataUrl, QObject* context, ImageLoadCallback done) {
+    if (!dataUrl || dataUrl->empty()) {
+        done({QImage(), QStringLiteral("no image data")});
+        return;
+    }
+    ImageCache& cache = ImageCache::instance();
+    if (const QImage* image = cache.find(dataUrl)) {
+        done({*image, {}});
+        return;
+    }
+    ImageCache::Waiter waiter{context, context != nullptr, std::move(done)};
+    const std::string_view key(*dataUrl);
+    if (const auto running = cache.decoding_.find(key); running != cache.decoding_.end()) {
+        running->second.waiters.push_back(std::move(waiter));
+        return;
+    }
+    ImageCache::Decode decode{dataUrl, {}};
+    decode.waiters.push_back(std::move(waiter));
+    cache.decoding_.emplace(key, std::move(decode));
+    decodeImageAsync(dataUrl, nullptr, [text = dataUrl](const ImageLoadResult& result) {
+        ImageCache::instance().finish(std::string_view(*text), result);
+    });
+}
+
+}  // namespace rigwell

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <QImage>
+#include <QPointer>
+
+#include "model/SharedText.h"
+#include "render/ImageDecoder.h"
+
+namespace rigwell {
+
+// Process-wide map from the exact data-URL text of an attachment image to its
+// decoded picture. Entries are added when a decode completes and never removed.
+// UI thread only.
+class ImageCache {
+public:
+    static ImageCache& instance();
+
+    // The decoded image for this text, or null. Looking up the same shared
+    // text again is a pointer comparison, not a hash of the whole text.
+    const QImage* find(const SharedText& dataUrl);
+    const QImage* find(std::string_view dataUrl) const;
+
+    void insert(const SharedText& dataUrl, QImage image);
+
+    // True while a decode of this text started by loadImage is running.
+    bool isDecoding(std::string_view dataUrl) const;
+
+private:
+    friend void loadImage(const SharedText&, QObject*, ImageLoadCallback);
+
+    struct Entry {
+        SharedText text;  // owns the bytes the key views
+        QImage image;
+    };
+    struct Known {
+        std::weak_ptr<const std::string> text;
+        const QImage* image = nullptr;
+    };
+    struct Waiter {
+        QPointer<QObject> context;
+        bool hasContext = false;
+        ImageLoadCallback done;
+    };
+    struct Decode {
+        SharedText text;
+        std::vector<Waiter> waiters;
+    };
+
+    void remember(const SharedText& dataUrl, const QImage* image);
+    void finish(std::string_view key, const ImageLoadResult& result);
+
+    std::unordered_map<std::string_view, Entry> entries_;
+    std::unordered_map<const std::string*, Known> byIdentity_;
+    std::size_t identitySweepAt_ = 64;
+    std::unordered_map<std::string_view, Decode> decoding_;
+};
+
+// Completes at once (before returning) with the cached image when there is
+// one; otherwise decodes off the UI thread, stores a success in ImageCache and
+// then completes on the UI thread. A failure stores nothing. A decode of the
+// same text that is already running is joined rather than started again.
+// When `context` is given and destroyed first, `done` is dropped.
+void loadImage(const SharedText& dataUrl, QObject* context, ImageLoadCallback done);
+
+}  // namespace rigwell

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+#include <string>
+
+#include "model/Bone.h"
+
+namespace rigwell {
+
+class PanelHoverFade;
+
+// One row of the bone list: selection dot, name, and the remove glyph that
+// shows while the pointer is over the row. It reports what the pointer does;
+// the panel decides what that means.
+class BonesPanelRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit BonesPanelRow(QWidget* parent = nullptr);
+
+    void setBone(BoneId id, const std::string& name, bool selected);
+    BoneId boneId() const { return id_; }
+    QString name() const { return QString::fromStdString(name_); }
+    bool isSelected() const { return selected_; }
+
+    // Drawn at half opacity while it is being dragged.
+    void setDragged(bool dragged);
+    bool isDragged() const { return dragged_; }
+
+    bool isHovered() const { return hovered_; }
+    QRect removeGlyphRect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+signals:
+    void clicked(BoneId id, Qt::KeyboardModifiers modifiers);
+    void removeClicked(BoneId id);
+    void menuRequested(BoneId id, QPoint globalPos);
+    void dragStarted(BoneId id);
+    void dragMoved(QPoint globalPos);
+    void dragDropped(QPoint globalPos);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void setHovered(bool hovered);
+    void updateGlyphHover(QPoint pos);
+
+    BoneId id_ = -1;
+    std::string name_;
+    bool selected_ = false;
+    bool dragged_ = false;
+    bool hovered_ = false;
+
+    // Pointer state between press and release.
+    bool pressed_ = false;
+    bool pressedOnGlyph_ = false;
+    bool dragging_ = false;
+    QPoint pressPos_;
+
+    PanelHoverFade* rowFade_;
+    PanelHoverFade* glyphFade_;
+};
+
+}  // namespace rigwell

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/Bone.h"
+#include "model/BonePropertyEditing.h"
+#include "model/Store.h"
+
+class QComboBox;
+class QLabel;
+class QScrollArea;
+
+namespace rigwell {
+
+struct Stores;
+class AttachmentSection;
+class PanelHeader;
+class PanelNumberField;
+class PanelTextField;
+
+// The primary selected bone's properties: name, position, length, rotation,
+// scale and parent, with the attachment section between the header and the
+// rows. Every change of a field is one undo step (and, for numbers in
+// animate mode, a keyframe); a new parent keeps the bone where it is drawn.
+class PropertiesPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit PropertiesPanel(Stores& stores, QWidget* parent = nullptr);
+
+    // The bone the rows show, none in the empty state.
+    std::optional<BoneId> shownBone() const { return boneId_; }
+    QString emptyText() const;
+    QStringList rowLabels() const;
+
+    PanelHeader* header() const { return header_; }
+    AttachmentSection* attachmentSection() const { return section_; }
+    PanelTextField* nameField() const { return name_; }
+    PanelNumberField* numberField(BoneNumberField field) const;
+    QComboBox* parentField() const { return parent_; }
+
+private:
+    void refresh();
+    void refreshParents(const std::vector<Bone>& bones, const Bone& bone);
+    void chooseParent(int index);
+
+    Stores& stores_;
+    std::optional<BoneId> boneId_;
+    // The drop-down's entries after "None": (id, name), to rebuild only on change.
+    std::vector<std::pair<BoneId, std::string>> parentEntries_;
+
+    PanelHeader* header_;
+    QLabel* empty_;
+    AttachmentSection* section_;
+    QScrollArea* rows_;
+    QStringList labels_;
+    PanelTextField* name_;
+    std::array<PanelNumberField*, 6> numbers_{};
+    QComboBox* parent_;
+
+    Subscription editorSubscription_;
+    Subscription skeletonSubscription_;
+};
+
+}  // namespace rigwell

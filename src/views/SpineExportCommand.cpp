@@ -1,0 +1,52 @@
+#include "views/SpineExportCommand.h"
+
+#include <utility>
+
+#include "host/DiagnosticLog.h"
+#include "host/HostServices.h"
+#include "io/FileAccess.h"
+#include "io/PathRules.h"
+#include "io/ProjectFile.h"
+#include "io/SpineExport.h"
+#include "model/Stores.h"
+
+namespace rigwell {
+
+namespace {
+
+constexpr const char* kFailurePrefix = "Failed to export Spine package:";
+constexpr const char* kFailureMessage = "Failed to export Spine package. Check console for details.";
+
+void reportFailure(HostServices& host, const std::string& error) {
+    diag::error(kFailurePrefix, error);
+    host.showMessage(kFailureMessage);
+}
+
+}  // namespace
+
+std::string spineExportFileName(const std::optional<std::string>& currentProjectPath) {
+    return stripExtension(defaultProjectFileName(currentProjectPath)) + "-export.zip";
+}
+
+void runSpineExport(const Stores& stores, HostServices& host, std::function<void(std::optional<std::string>)> done) {
+    auto finish = [done = std::move(done)](std::optional<std::string> path) {
+        if (done) done(std::move(path));
+    };
+    Result<QByteArray> package = buildSpinePackage(stores);
+    if (!package) {
+        reportFailure(host, package.error());
+        finish(std::nullopt);
+        return;
+    }
+    saveBytes(host, spineExportFileName(stores.editor.state().currentProjectPath), std::move(package).value(),
+              {zipFileFilter()}, [&host, finish](Result<std::optional<std::string>> saved) {
+                  if (!saved) {
+                      reportFailure(host, saved.error());
+                      finish(std::nullopt);
+                      return;
+                  }
+                  finish(std::move(saved).value());
+              });
+}
+
+}  // namespace rigwell

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace rigwell {
+
+struct Stores;
+class HostServices;
+
+// The "Export Spine" command: builds the package from the stores as they are
+// now, then asks where to save it ("<project base>-export.zip", "ZIP Archive").
+// A failure (building, dialog or write) is logged after "Failed to export
+// Spine package:" and shown as a message; nothing is written then. A
+// cancelled dialog ends quietly. `done` hears the path written, or none.
+void runSpineExport(const Stores& stores, HostServices& host,
+                    std::function<void(std::optional<std::string>)> done = {});
+
+// "<base of the current project file>-export.zip", "rigwell-project-export.zip" without one.
+std::string spineExportFileName(const std::optional<std::string>& currentProjectPath);
+
+}  // namespace rigwell

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+#include "model/Store.h"
+
+class QLabel;
+
+namespace rigwell {
+
+struct Stores;
+class HostServices;
+class AnimatedButton;
+
+// The accent strip at the bottom: the program's name, the current project
+// with a button that opens its file in the desktop's program, and the fixed
+// hints for the main controls.
+class StatusBar : public QWidget {
+    Q_OBJECT
+public:
+    StatusBar(Stores& stores, HostServices& host, QWidget* parent = nullptr);
+
+    // The items' texts as shown, left to right, separators and hidden items
+    // left out ("Project: walk.json", "Open File", "K keyframe", ...).
+    QStringList visibleTexts() const;
+
+    AnimatedButton* openFileButton() const { return openFile_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+
+    Stores& stores_;
+    HostServices& host_;
+    QLabel* project_ = nullptr;
+    QLabel* openFileSeparator_ = nullptr;
+    AnimatedButton* openFile_ = nullptr;
+    std::vector<QWidget*> items_;
+    Subscription editorSubscription_;
+};
+
+}  // namespace rigwell

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QVariantAnimation>
+
+namespace rigwell {
+
+enum class TimelineIcon { Play, Pause, Stop, PreviousKey, NextKey };
+
+// The timeline's small outlined icon button. Under the pointer its fill and
+// border move to the accent over the theme's hover transition.
+class TimelineButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    TimelineButton(TimelineIcon icon, const QString& accessibleName, QWidget* parent = nullptr);
+
+    void setIcon(TimelineIcon icon);
+    TimelineIcon icon() const { return icon_; }
+
+    // How far the look has moved towards the hovered one (0..1).
+    qreal hoverProgress() const { return progress_; }
+    QColor shownBackground() const;
+    QColor shownBorder() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setHovered(bool hovered);
+
+    TimelineIcon icon_;
+    bool hovered_ = false;
+    qreal progress_ = 0;
+    QVariantAnimation transition_;
+};
+
+}  // namespace rigwell

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "model/Keyframes.h"
+
+namespace rigwell {
+
+struct Stores;
+
+// The greatest keyed frame over all bones, or 0 when there is none.
+int lastKeyedFrame(const KeyframeTable& keyframes);
+
+// The frame playback shows after `frame`: back to 0 from the last keyed
+// frame, otherwise one on, past the duration when nothing is keyed after 0.
+int nextPlaybackFrame(const KeyframeTable& keyframes, int frame);
+
+// Moves the current frame; in animate mode the skeleton takes its pose.
+void showFrame(Stores& stores, int frame);
+
+// Play while stopped, pause (keeping the frame) while playing.
+void togglePlayback(Stores& stores);
+
+// Stop and go back to frame 0.
+void stopPlayback(Stores& stores);
+
+enum class KeyStep { Previous, Next };
+
+// Moves to the primary selected bone's nearest keyed frame before or after
+// the current one. False when there is no such bone or frame.
+bool stepToKeyframe(Stores& stores, KeyStep step);
+
+}  // namespace rigwell

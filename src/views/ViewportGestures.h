@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "model/Bone.h"
+#include "model/CameraStore.h"
+#include "model/Slot.h"
+
+namespace rigwell {
+
+struct Stores;
+
+// The viewport's pointer tools, free of any widget: the view turns its
+// pointer events into these calls. Points are surface pixels.
+class ViewportGestures {
+public:
+    enum class Button { Primary, Right };
+
+    explicit ViewportGestures(Stores& stores);
+
+    void press(Button button, Point at);
+    void move(Point at);
+    void release();
+    // `amount` > 0 scrolls towards the user and zooms out.
+    void wheel(double amount);
+
+    std::optional<BoneId> hoveredBone() const { return hovered_; }
+    bool isPanning() const { return panning_; }
+    bool isDraggingBone() const { return boneDrag_.has_value(); }
+    bool isDraggingAttachment() const { return attachmentDrag_.has_value(); }
+
+    // Called when the hovered bone changes, which is a redraw input.
+    void setHoverChanged(std::function<void()> callback) { hoverChanged_ = std::move(callback); }
+
+private:
+    struct StartRecord {
+        double x, y, rotation, scaleX, scaleY, wx, wy;
+        std::optional<BoneId> parentId;
+    };
+    struct BoneDrag {
+        double startWorldX, startWorldY, sx, sy;
+        BoneId anchorBoneId;
+        std::map<BoneId, StartRecord> bones;
+    };
+    struct AttachmentDrag {
+        SlotId slotId;
+        std::string attachmentName;
+        double initialX, initialY, startSx, startSy, totalRotation;
+    };
+
+    Point worldToScreen(double wx, double wy) const;
+    void createBone(Point world, std::optional<BoneId> hit);
+    void dragBones(Point at);
+    void moveBones(Point at, const std::vector<BoneId>& members);
+    void turnBones(Point at, const Bone& anchor, const std::vector<BoneId>& members);
+    void scaleBones(Point at, const Bone& anchor, const std::vector<BoneId>& members);
+    void dragAttachment(Point at);
+    void setHovered(std::optional<BoneId> id);
+
+    Stores& stores_;
+    std::optional<BoneId> hovered_;
+    bool panning_ = false;
+    Point lastPan_;
+    std::optional<AttachmentDrag> attachmentDrag_;
+    std::optional<BoneDrag> boneDrag_;
+    std::function<void()> hoverChanged_;
+};
+
+}  // namespace rigwell

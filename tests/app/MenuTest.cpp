@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include "app/EditorRoot.h"
+#include "app/MainWindow.h"
+#include "app/Menu.h"
+#include "host/HostServices.h"
+#include "model/Stores.h"
+#include "views/ToolbarTestDesktop.h"
+
+namespace {
+
+using namespace rigwell;
+using rigwell::testing::DesktopScript;
+using rigwell::testing::ScriptedDesktop;
+using rigwell::testing::waitUntil;
+
+// One line per menu entry: "id | text | shortcut", "---" for a separator.
+// Standard items have host-made ids and show only their text.
+QStringList describe(const QMenu* menu) {
+    QStringList lines;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            lines << "---";
+        } else if (action->objectName().startsWith("file-") || action->objectName().startsWith("view-")) {
+            lines << action->objectName() + " | " + action->text() + " | " +
+                         action->shortcut().toString(QKeySequence::PortableText);
+        } else {
+            lines << action->text().section('\t', 0, 0);
+        }
+    }
+    return lines;
+}
+
+QMenu* menuTitled(QMenuBar* bar, const QString& title) {
+    for (QAction* action : bar->actions())
+        if (action->text() == title) return action->menu();
+    return nullptr;
+}
+
+QAction* itemWithId(QMainWindow& window, const char* id) {
+    return window.menuBar()->findChild<QAction*>(QString::fromLatin1(id));
+}
+
+class MenuTest : public ::testing::Test {
+protected:
+    MenuTest() : script(std::make_shared<DesktopScript>()) {
+        window.host().setDesktop(std::make_unique<ScriptedDesktop>(script));
+    }
+
+    std::shared_ptr<DesktopScript> script;
+    MainWindow window;
+};
+
+TEST_F(MenuTest, HasTheFourMenusWithTheirItems) {
+    QMenuBar* bar = window.menuBar();
+    QStringList titles;
+    for (const QAction* action : bar->actions()) titles << action->text();
+    EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "Window"}));
+
+    EXPECT_EQ(describe(menuTitled(bar, "File")), (QStringList{
+                                                     "file-save | Save | Ctrl+S",
+                                                     "file-save-as | Save As… | Ctrl+Shift+S",
+                                                     "file-open | Open… | Ctrl+O",
+                                                     "---",
+                                                     "file-export-spine | Export Spine | ",
+                                                     "file-export-video | Export Video | ",
+                                                     "---",
+                                                     "Close Window",
+                                                 }));
+    EXPECT_EQ(describe(menuTitled(bar, "Edit")),
+              (QStringList{"Undo", "Redo", "---", "Cut", "Copy", "Paste", "Select All"}));
+    EXPECT_EQ(describe(menuTitled(bar, "View")), (QStringList{
+                                                     "view-reload | Reload | Ctrl+R",
+                                                     "view-toggle-bone-indicators | Toggle Bone Indicators | Ctrl+B",
+                                                     "Toggle Full Screen",
+                                                 }));
+    EXPECT_EQ(describe(menuTitled(bar, "Window")), (QStringList{"Minimize", "Maximize", "---", "Close Window"}));
+}
+
+TEST(MenuInstaller, BuildsTheMenuOnlyOnce) {
+    QMainWindow window;
+    HostServices host(&window);
+    int saves = 0;
+    MenuActions actions;
+    actions.save = [&saves] { ++saves; };
+    MenuInstaller installer;
+
+    ASSERT_TRUE(installer.install(host, actions).ok());
+    QMenuBar* first = window.menuBar();
+    ASSERT_TRUE(installer.install(host, actions).ok());
+    EXPECT_EQ(window.menuBar(), first);
+    EXPECT_EQ(window.menuBar()->findChildren<QAction*>(QStringLiteral("file-save")).size(), 1);
+    window.menuBar()->findChild<QAction*>(QStringLiteral("file-save"))->trigger();
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(MenuTest, ItemsRunTheRootsActions) {
+    itemWithId(window, "view-toggle-bone-indicators")->trigger();
+    EXPECT_FALSE(window.stores().editor.state().showBoneIndicators);
+
+    window.stores().skeleton.addBone(Bone{});
+    itemWithId(window, "file-export-spine")->trigger();
+    ASSERT_TRUE(waitUntil([this] { return script->saves.size() == 1; }));
+    EXPECT_EQ(script->saves[0].defaultPath, "rigwell-project-export.zip");
+
+    itemWithId(window, "file-save")->trigger();
+    ASSERT_TRUE(waitUntil([this] { return script->saves.size() == 2; }));
+    EXPECT_EQ(script->saves[1].defaultPath, "rigwell-project.json");
+    itemWithId(window, "file-open")->trigger();
+    ASSERT_TRUE(waitUntil([this] { return script->opens.size() == 1; }));
+}
+
+TEST_F(MenuTest, ReloadDiscardsTheDocumentAndRebuildsTheEditor) {
+    Stores& stores = window.stores();
+    stores.history.captureSnapshot();
+    stores.skeleton.addBone(Bone{});
+    stores.editor.setTool(Tool::Rotate);
+    stores.editor.setCurrentProjectPath(std::string("/work/walk.json"));
+    ASSERT_EQ(window.windowTitle(), "walk.json - Rigwell");
+    const QPointer<EditorRoot> oldRoot = window.editorRoot();
+
+    itemWithId(window, "view-reload")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return oldRoot.isNull(); }));
+
+    EXPECT_EQ(window.windowTitle(), "Rigwell");
+    EXPECT_TRUE(stores.skeleton.state().bones.empty());
+    EXPECT_EQ(stores.skeleton.state().boneIdCounter, 0);
+    EXPECT_FALSE(stores.history.canUndo());
+    EXPECT_EQ(stores.editor.state().tool, Tool::Pose);
+    EXPECT_FALSE(stores.editor.state().currentProjectPath);
+    ASSERT_NE(window.editorRoot(), nullptr);
+    // A fresh menu whose items reach the fresh editor.
+    itemWithId(window, "view-toggle-bone-indicators")->trigger();
+    EXPECT_FALSE(stores.editor.state().showBoneIndicators);
+    QTest::qWait(20);
+    EXPECT_EQ(window.menuBar()->actions().size(), 4);
+}
+
+TEST_F(MenuTest, ReloadFromItsAccelerator) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.stores().skeleton.addBone(Bone{});
+    const QPointer<EditorRoot> oldRoot = window.editorRoot();
+    QTest::keyClick(window.windowHandle(), Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return oldRoot.isNull(); }));
+    EXPECT_TRUE(window.stores().skeleton.state().bones.empty());
+    EXPECT_EQ(window.stores().editor.state().tool, Tool::Pose);  // not the rotate tool
+}
+
+TEST_F(MenuTest, EditItemsActOnTheFocusedTextField) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* field = new QLineEdit(QStringLiteral("hello"), window.editorRoot()->rightColumn());
+    window.editorRoot()->rightColumn()->layout()->addWidget(field);
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(waitUntil([field] { return field->hasFocus(); }));
+    field->deselect();
+
+    QMenu* edit = menuTitled(window.menuBar(), "Edit");
+    for (QAction* action : edit->actions()) {
+        if (action->text().startsWith("Select All")) action->trigger();
+    }
+    EXPECT_EQ(field->selectedText(), "hello");
+    for (QAction* action : edit->actions()) {
+        if (action->text().startsWith("Cut")) action->trigger();
+    }
+    EXPECT_EQ(field->text(), "");
+}
+
+}  // namespace

@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+#include <functional>
+
+#include "app/EditorRoot.h"
+#include "app/MainWindow.h"
+#include "host/HostServices.h"
+#include "model/Stores.h"
+#include "views/ToolbarTestDesktop.h"
+
+namespace {
+
+using namespace rigwell;
+using rigwell::testing::DesktopScript;
+using rigwell::testing::ScriptedDesktop;
+using rigwell::testing::waitUntil;
+
+class ShortcutsTest : public ::testing::Test {
+protected:
+    ShortcutsTest() : script(std::make_shared<DesktopScript>()) {
+        window.host().setDesktop(std::make_unique<ScriptedDesktop>(script));
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    Stores& stores() { return window.stores(); }
+
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(window.windowHandle(), key, modifiers);
+    }
+
+    // A control placed in the editor for the test, holding the focus.
+    template <class Control>
+    Control* focused() {
+        auto* control = new Control(window.editorRoot()->rightColumn());
+        window.editorRoot()->rightColumn()->layout()->addWidget(control);
+        control->show();
+        control->setFocus();
+        EXPECT_TRUE(waitUntil([control] { return control->hasFocus(); }));
+        return control;
+    }
+
+    BoneId addBone(double x = 0, std::optional<BoneId> parent = std::nullopt) {
+        Bone bone;
+        bone.x = x;
+        bone.parentId = parent;
+        return stores().skeleton.addBone(bone).id;
+    }
+
+    std::shared_ptr<DesktopScript> script;
+    MainWindow window;
+};
+
+struct Row {
+    const char* name;
+    std::function<void(ShortcutsTest&, Stores&)> arrange;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::function<void(const Stores&)> check;
+};
+
+class ShortcutRows : public ShortcutsTest, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(ShortcutRows, KeyPressOnTheWindow) {
+    const Row& row = GetParam();
+    row.arrange(*this, stores());
+    press(row.key, row.modifiers);
+    row.check(stores());
+}
+
+const auto nothing = [](ShortcutsTest&, Stores&) {};
+
+std::function<void(ShortcutsTest&, Stores&)> withTool(Tool tool) {
+    return [tool](ShortcutsTest&, Stores& s) { s.editor.setTool(tool); };
+}
+
+std::function<void(const Stores&)> toolIs(Tool tool) {
+    return [tool](const Stores& s) { EXPECT_EQ(s.editor.state().tool, tool); };
+}
+
+// Bones 0 and 1 selected at frame 12 with their own poses.
+void twoSelectedBones(ShortcutsTest&, Stores& s) {
+    const BoneId a = s.skeleton.addBone(Bone{}).id;
+    Bone other;
+    other.x = 40;
+    const BoneId b = s.skeleton.addBone(other).id;
+    s.editor.selectBone(a);
+    s.editor.toggleBoneSelection(b);
+    s.animation.setFrame(12);
+}
+
+void keyedAtTwelve(const Stores& s) {
+    ASSERT_EQ(s.animation.state().keyframes.size(), 2u);
+    EXPECT_EQ(s.animation.state().keyframes.find(1)->at(12).x, 40);
+    EXPECT_EQ(s.history.state().past.size(), 1u);
+}
+
+// A parent, its child and the child's own child; parent and child selected.
+void family(ShortcutsTest&, Stores& s) {
+    Bone bone;
+    const BoneId parent = s.skeleton.addBone(bone).id;
+    bone.parentId = parent;
+    const BoneId child = s.skeleton.addBone(bone).id;
+    bone.parentId = child;
+    s.skeleton.addBone(bone);
+    s.skeleton.addBone(Bone{});  // unrelated, stays
+    s.editor.selectBone(parent);
+    s.editor.toggleBoneSelection(child);
+}
+
+void familyDeleted(const Stores& s) {
+    ASSERT_EQ(s.skeleton.state().bones.size(), 1u);
+    EXPECT_EQ(s.skeleton.state().bones[0].id, 3);
+    EXPECT_FALSE(s.editor.state().selectedBoneId);
+    EXPECT_TRUE(s.editor.state().selectedBoneIds.empty());
+    EXPECT_EQ(s.history.state().past.size(), 1u);
+}
+
+void oneBoneWithAttachment(bool active, Stores& s) {
+    const BoneId bone = s.skeleton.addBone(Bone{}).id;
+    s.slots.addSlot(bone, "empty");
+    const Slot slot = s.slots.addSlot(bone, "arm");
+    if (active) s.slots.setSlotAttachment(slot.id, "arm.png");
+    s.editor.selectBone(bone);
+}
+
+// A bone keyed x = 0 at frame 0 and x = 100 at frame 10, in animate mode.
+void animated(Stores& s, int frame) {
+    const BoneId bone = s.skeleton.addBone(Bone{}).id;
+    s.animation.insertKeyframe(bone, Keyframe(BonePose{0, 0, 0, 1, 1}));
+    s.animation.setFrame(10);
+    s.animation.insertKeyframe(bone, Keyframe(BonePose{100, 0, 0, 1, 1}));
+    s.editor.setMode(EditorMode::Animate);
+    s.animation.setFrame(frame);
+}
+
+const Qt::KeyboardModifiers kNone = Qt::NoModifier;
+const Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+const Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShortcutRows,
+    ::testing::Values(
+        Row{"q", withTool(Tool::Scale), Qt::Key_Q, kNone, toolIs(Tool::Pose)},
+        Row{"CtrlQ", withTool(Tool::Scale), Qt::Key_Q, kCtrl, toolIs(Tool::Pose)},
+        Row{"ShiftQ", withTool(Tool::Scale), Qt::Key_Q, kShift, toolIs(Tool::Pose)},
+        Row{"b", nothing, Qt::Key_B, kNone, toolIs(Tool::Bone)},
+        Row{"m", nothing, Qt::Key_M, kNone, toolIs(Tool::Move)},
+        Row{"gIsUnbound", withTool(Tool::Bone), Qt::Key_G, kNone, toolIs(Tool::Bone)},
+        Row{"r", nothing, Qt::Key_R, kNone, toolIs(Tool::Rotate)},
+        Row{"s", nothing, Qt::Key_S, kNone, toolIs(Tool::Scale)},
+        Row{"wRestoresTheSetupPose",
+            [](ShortcutsTest&, Stores& s) {
+                Bone bone;
+                bone.x = 5;
+                const BoneId id = s.skeleton.addBone(bone).id;
+                enterAnimateMode(s.skeleton, s.animation, s.editor);
+                s.skeleton.updateBone(id, BonePatch::fromPose({50, 0, 0, 1, 1}));
+            },
+            Qt::Key_W, kNone,
+            [](const Stores& s) {
+                EXPECT_EQ(s.editor.state().mode, EditorMode::Setup);
+                EXPECT_EQ(s.skeleton.state().bones[0].x, 5);
+            }},
+        Row{"CtrlEEntersAnimateModeShiftingKeys",
+            [](ShortcutsTest&, Stores& s) {
+                const BoneId id = s.skeleton.addBone(Bone{}).id;
+                s.skeleton.saveSetupPose();
+                s.animation.insertKeyframe(id, Keyframe(BonePose{10, 0, 0, 1, 1}));
+                s.skeleton.updateBone(id, BonePatch::fromPose({3, 0, 0, 1, 1}));
+            },
+            Qt::Key_E, kCtrl,
+            [](const Stores& s) {
+                EXPECT_EQ(s.editor.state().mode, EditorMode::Animate);
+                EXPECT_EQ(s.animation.state().keyframes.find(0)->at(0).x, 13);
+                EXPECT_EQ(s.skeleton.state().setupPose.at(0).x, 3);
+                EXPECT_FALSE(s.history.canUndo());
+            }},
+        Row{"kKeysTheSelection", twoSelectedBones, Qt::Key_K, kNone, keyedAtTwelve},
+        Row{"ShiftKKeysTheSelection", twoSelectedBones, Qt::Key_K, kShift, keyedAtTwelve},
+        Row{"kWithoutSelection", [](ShortcutsTest&, Stores& s) { s.skeleton.addBone(Bone{}); }, Qt::Key_K, kNone,
+            [](const Stores& s) {
+                EXPECT_TRUE(s.animation.state().keyframes.empty());
+                EXPECT_FALSE(s.history.canUndo());
+            }},
+        Row{"dWithAnActiveAttachment", [](ShortcutsTest&, Stores& s) { oneBoneWithAttachment(true, s); }, Qt::Key_D,
+            kNone, [](const Stores& s) { EXPECT_TRUE(s.editor.state().attachmentDragEnabled); }},
+        Row{"dWithoutAnActiveAttachment", [](ShortcutsTest&, Stores& s) { oneBoneWithAttachment(false, s); },
+            Qt::Key_D, kNone, [](const Stores& s) { EXPECT_FALSE(s.editor.state().attachmentDragEnabled); }},
+        Row{"DeleteParentAndChild", family, Qt::Key_Delete, kNone, familyDeleted},
+        Row{"BackspaceParentAndChild", family, Qt::Key_Backspace, kNone, familyDeleted},
+        Row{"DeleteWithoutSelection", [](ShortcutsTest&, Stores& s) { s.skeleton.addBone(Bone{}); }, Qt::Key_Delete, kNone,
+            [](const Stores& s) {
+                EXPECT_EQ(s.skeleton.state().bones.size(), 1u);
+                EXPECT_FALSE(s.history.canUndo());
+            }},
+        Row{"SpacePlays", nothing, Qt::Key_Space, kNone,
+            [](const Stores& s) { EXPECT_TRUE(s.animation.state().playing); }},
+        Row{"SpaceStops", [](ShortcutsTest&, Stores& s) { s.animation.play(); }, Qt::Key_Space, kNone,
+            [](const Stores& s) { EXPECT_FALSE(s.animation.state().playing); }},
+        Row{"EscapeClearsTheSelection", twoSelectedBones, Qt::Key_Escape, kNone,
+            [](const Stores& s) { EXPECT_TRUE(s.editor.state().selectedBoneIds.empty()); }},
+        Row{"RightStopsAtTheDuration", [](ShortcutsTest&, Stores& s) { s.animation.setFrame(60); }, Qt::Key_Right,
+            kNone, [](const Stores& s) { EXPECT_EQ(s.animation.state().frame, 60); }},
+        Row{"RightReachesTheDuration", [](ShortcutsTest&, Stores& s) { s.animation.setFrame(59); }, Qt::Key_Right,
+            kNone, [](const Stores& s) { EXPECT_EQ(s.animation.state().frame, 60); }},
+        Row{"LeftStopsAtZero", nothing, Qt::Key_Left, kNone,
+            [](const Stores& s) { EXPECT_EQ(s.animation.state().frame, 0); }},
+        Row{"RightPosesInAnimateMode", [](ShortcutsTest&, Stores& s) { animated(s, 4); }, Qt::Key_Right, kNone,
+            [](const Stores& s) {
+                EXPECT_EQ(s.animation.state().frame, 5);
+                EXPECT_EQ(s.skeleton.state().bones[0].x, 50);
+            }},
+        Row{"LeftLeavesSetupModeUnposed",
+            [](ShortcutsTest&, Stores& s) {
+                animated(s, 6);
+                s.editor.setMode(EditorMode::Setup);
+            },
+            Qt::Key_Left, kNone,
+            [](const Stores& s) {
+                EXPECT_EQ(s.animation.state().frame, 5);
+                EXPECT_EQ(s.skeleton.state().bones[0].x, 0);
+            }},
+        Row{"CtrlZUndoes",
+            [](ShortcutsTest&, Stores& s) {
+                s.history.captureSnapshot();
+                s.editor.setMode(EditorMode::Animate);
+            },
+            Qt::Key_Z, kCtrl, [](const Stores& s) { EXPECT_EQ(s.editor.state().mode, EditorMode::Setup); }},
+        Row{"CtrlShiftZRedoes",
+            [](ShortcutsTest&, Stores& s) {
+                s.history.captureSnapshot();
+                s.editor.setMode(EditorMode::Animate);
+                s.history.undo();
+            },
+            Qt::Key_Z, kCtrl | kShift, [](const Stores& s) { EXPECT_EQ(s.editor.state().mode, EditorMode::Animate); }},
+        Row{"CtrlYRedoes",
+            [](ShortcutsTest&, Stores& s) {
+                s.history.captureSnapshot();
+                s.editor.setMode(EditorMode::Animate);
+                s.history.undo();
+            },
+            Qt::Key_Y, kCtrl, [](const Stores& s) { EXPECT_EQ(s.editor.state().mode, EditorMode::Animate); }}),
+    [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+TEST_F(ShortcutsTest, TextAndNumberFieldsKeepTheirKeys) {
+    auto* field = focused<QLineEdit>();
+    press(Qt::Key_B);
+    press(Qt::Key_Space);
+    EXPECT_EQ(field->text(), "b ");
+    EXPECT_EQ(stores().editor.state().tool, Tool::Pose);
+    EXPECT_FALSE(stores().animation.state().playing);
+
+    auto* number = focused<QSpinBox>();
+    number->selectAll();
+    press(Qt::Key_4);
+    press(Qt::Key_Backspace);
+    press(Qt::Key_7);
+    EXPECT_EQ(number->value(), 7);
+
+    const BoneId bone = addBone();
+    stores().editor.selectBone(bone);
+    auto* volume = focused<QSlider>();
+    volume->setRange(0, 100);
+    volume->setOrientation(Qt::Horizontal);
+    press(Qt::Key_Right);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(volume->value(), 1);
+    EXPECT_EQ(stores().animation.state().frame, 0);
+    EXPECT_EQ(stores().skeleton.state().bones.size(), 1u);
+}
+
+TEST_F(ShortcutsTest, AFocusedButtonDoesNotBlock) {
+    auto* button = focused<QPushButton>();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    press(Qt::Key_Space);
+    press(Qt::Key_M);
+    EXPECT_TRUE(stores().animation.state().playing);
+    EXPECT_EQ(stores().editor.state().tool, Tool::Move);
+    EXPECT_EQ(clicks, 0);  // Space belongs to playback here
+}
+
+TEST_F(ShortcutsTest, AutoRepeatStepsOnePerRepeat) {
+    for (int i = 0; i < 3; ++i) QTest::simulateEvent(window.windowHandle(), true, Qt::Key_Right, {}, {}, i > 0);
+    QTest::simulateEvent(window.windowHandle(), false, Qt::Key_Right, {}, {}, false);
+    EXPECT_EQ(stores().animation.state().frame, 3);
+}
+
+TEST_F(ShortcutsTest, ProjectKeysRunTheirCommandOncePerPress) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("walk.json").toStdString();
+    script->saveAnswers.push_back(path);
+
+    press(Qt::Key_S, kCtrl);
+    ASSERT_TRUE(waitUntil([&] { return stores().editor.state().currentProjectPath == path; }));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path)));
+    EXPECT_EQ(script->saves.size(), 1u);
+    EXPECT_EQ(stores().editor.state().tool, Tool::Pose);  // not also the scale tool
+
+    // A plain save now reuses the path; save-as always asks.
+    press(Qt::Key_S, kCtrl);
+    QTest::qWait(100);
+    EXPECT_EQ(script->saves.size(), 1u);
+    press(Qt::Key_S, kCtrl | kShift);
+    ASSERT_TRUE(waitUntil([&] { return script->saves.size() == 2; }));
+
+    press(Qt::Key_O, kCtrl);
+    press(Qt::Key_O, kCtrl | kShift);
+    ASSERT_TRUE(waitUntil([&] { return script->opens.size() == 2; }));
+    QTest::qWait(100);
+    EXPECT_EQ(script->opens.size(), 2u);
+    EXPECT_EQ(script->saves.size(), 2u);
+}
+
+TEST_F(ShortcutsTest, CtrlBTogglesBoneIndicatorsOnlyOnce) {
+    press(Qt::Key_B, kCtrl);
+    EXPECT_FALSE(stores().editor.state().showBoneIndicators);
+    press(Qt::Key_B, kCtrl);
+    EXPECT_TRUE(stores().editor.state().showBoneIndicators);
+    EXPECT_EQ(stores().editor.state().tool, Tool::Pose);
+}
+
+TEST_F(ShortcutsTest, MenuAcceleratorsWorkFromATextField) {
+    auto* field = focused<QLineEdit>();
+    press(Qt::Key_B, kCtrl);
+    EXPECT_FALSE(stores().editor.state().showBoneIndicators);
+    EXPECT_TRUE(field->text().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include "host/HostServices.h"
+#include "host/ScriptedDesktop.h"
+#include "io/FileAccess.h"
+#include "io/ProjectFile.h"
+#include "model/Stores.h"
+
+namespace rigwell {
+namespace {
+
+using testing::pumpUntil;
+using testing::ScriptedDesktop;
+
+class ProjectCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        auto scripted = std::make_unique<ScriptedDesktop>(log);
+        desktop = scripted.get();
+        host = std::make_unique<HostServices>(&window, std::move(scripted));
+    }
+
+    std::string path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
+
+    void putFile(const std::string& p, const std::string& text) {
+        QFile file(QString::fromStdString(p));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), static_cast<qint64>(text.size()));
+    }
+
+    std::string content(const std::string& p) {
+        QFile file(QString::fromStdString(p));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "<missing>";
+    }
+
+    std::optional<std::string> save(bool saveAs) {
+        bool finished = false;
+        std::optional<std::string> result;
+        saveProject(stores, *host, saveAs, [&](std::optional<std::string> p) {
+            result = std::move(p);
+            finished = true;
+        });
+        EXPECT_TRUE(pumpUntil([&] { return finished; }));
+        return result;
+    }
+
+    std::optional<std::string> open() {
+        bool finished = false;
+        std::optional<std::string> result;
+        openProject(stores, *host, [&](std::optional<std::string> p) {
+            result = std::move(p);
+            finished = true;
+        });
+        EXPECT_TRUE(pumpUntil([&] { return finished; }));
+        return result;
+    }
+
+    QTemporaryDir dir;
+    QMainWindow window;
+    ScriptedDesktop::Log log;
+    ScriptedDesktop* desktop = nullptr;
+    std::unique_ptr<HostServices> host;
+    Stores stores;
+};
+
+TEST_F(ProjectCommandsTest, FirstSaveAsksThenPlainSavesReuseThePath) {
+    const std::string walk = path("walk.json");
+    stores.skeleton.addBone(Bone{});
+    desktop->saveAnswers.push_back(walk);
+
+    EXPECT_EQ(save(false), walk);
+    ASSERT_EQ(log.saveDialogs.size(), 1u);
+    EXPECT_EQ(log.saveDialogs[0].defaultPath, "rigwell-project.json");
+    EXPECT_EQ(log.saveDialogs[0].filters, std::vector<FileFilter>{projectFileFilter()});
+    EXPECT_EQ(stores.editor.state().currentProjectPath, walk);
+    EXPECT_EQ(content(walk), projectText(stores));
+
+    stores.skeleton.addBone(Bone{});
+    EXPECT_EQ(save(false), walk);
+    EXPECT_EQ(log.saveDialogs.size(), 1u) << "no dialog with a current path";
+    EXPECT_EQ(content(walk), projectText(stores));
+    EXPECT_EQ(defaultProjectFileName(stores.editor.state().currentProjectPath), "walk.json");
+
+    EXPECT_EQ(save(true), std::nullopt) << "save as, cancelled";
+    ASSERT_EQ(log.saveDialogs.size(), 2u);
+    EXPECT_EQ(log.saveDialogs[1].defaultPath, walk);
+    EXPECT_EQ(stores.editor.state().currentProjectPath, walk);
+    EXPECT_TRUE(log.messages.empty());
+}
+
+TEST_F(ProjectCommandsTest, AFailedSaveReportsAndKeepsThePath) {
+    const std::string nowhere = dir.path().toStdString() + "/no-such-folder/walk.json";
+    desktop->saveAnswers.push_back(nowhere);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(save(false), std::nullopt);
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(logged.rfind("Failed to save project: ", 0), 0u) << logged;
+    EXPECT_NE(logged.find(nowhere), std::string::npos) << logged;
+    EXPECT_EQ(log.messages, std::vector<std::string>{"Failed to save project. Check console for details."});
+    EXPECT_FALSE(stores.editor.state().currentProjectPath);
+}
+
+TEST_F(ProjectCommandsTest, OpenLoadsThePickedFileAndClearsTheHistory) {
+    const std::string walk = path("walk.json");
+    Stores source;
+    source.skeleton.addBone(Bone{});
+    source.skeleton.addBone(Bone{});
+    putFile(walk, projectText(source));
+    stores.history.captureSnapshot();
+    desktop->openAnswers.push_back({walk});
+
+    EXPECT_EQ(open(), walk);
+    EXPECT_EQ(log.openDialogs.at(0).filters, std::vector<FileFilter>{projectFileFilter()});
+    EXPECT_EQ(stores.skeleton.state().bones.size(), 2u);
+    EXPECT_EQ(stores.editor.state().currentProjectPath, walk);
+    EXPECT_FALSE(stores.history.canUndo());
+
+    // The opened path is writable without a dialog.
+    EXPECT_EQ(save(false), walk);
+    EXPECT_TRUE(log.saveDialogs.empty());
+    EXPECT_TRUE(log.messages.empty());
+}
+
+TEST_F(ProjectCommandsTest, ARefusedFileLeavesTheDocumentUntouchedAndSaysWhy) {
+    struct Case {
+        const char* text;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"this is not JSON", "Failed to load project: parse error"},
+        {R"({"bones":[{"id":0},{"id":1},{"id":2},{"id":3,"x":"left"}]})",
+         "Failed to load project: bones[3].x: expected a number, found text\n"},
+    };
+    stores.skeleton.addBone(Bone{});
+    stores.editor.setCurrentProjectPath(std::string("/keep/me.json"));
+    const std::string before = projectText(stores);
+    for (const auto& c : cases) {
+        const std::string bad = path("bad.json");
+        putFile(bad, c.text);
+        desktop->openAnswers.push_back({bad});
+        log.messages.clear();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(open(), std::nullopt);
+        const std::string logged = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(logged.rfind(c.logged, 0), 0u) << logged;
+        EXPECT_EQ(log.messages, std::vector<std::string>{"Failed to load project. Check console for details."});
+        EXPECT_EQ(projectText(stores), before);
+        EXPECT_EQ(stores.editor.state().currentProjectPath, "/keep/me.json");
+    }
+}
+
+TEST_F(ProjectCommandsTest, CancellingTheOpenDialogDoesNothingAndSaysNothing) {
+    stores.skeleton.addBone(Bone{});
+    EXPECT_EQ(open(), std::nullopt);
+    EXPECT_EQ(stores.skeleton.state().bones.size(), 1u);
+    EXPECT_TRUE(log.messages.empty());
+}
+
+}  // namespace
+}  // namespace rigwell

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/HostServices.h"
+#include "io/ZipArchiveTestReading.h"
+#include "model/Stores.h"
+#include "views/SpineExportCommand.h"
+#include "views/ToolbarTestDesktop.h"
+
+using namespace rigwell;
+using rigwell::testing::DesktopScript;
+using rigwell::testing::ScriptedDesktop;
+using rigwell::testing::waitUntil;
+
+namespace {
+
+struct ExportFixture : ::testing::Test {
+    std::shared_ptr<DesktopScript> script = std::make_shared<DesktopScript>();
+    HostServices host{nullptr, std::make_unique<ScriptedDesktop>(script)};
+    Stores stores;
+    QTemporaryDir dir;
+
+    ExportFixture() {
+        Bone hip;
+        hip.name = "hip";
+        stores.skeleton.addBone(hip);
+        const Slot slot = stores.slots.addSlot(0, "body");
+        Attachment photo;
+        photo.name = "photo";
+        photo.imageData = makeSharedText("data:image/png;base64,YWJj");
+        photo.width = 2;
+        photo.height = 1;
+        stores.slots.addAttachment(slot.id, photo);
+    }
+
+    std::string target(const char* name) const { return QDir(dir.path()).filePath(name).toStdString(); }
+
+    // Runs the command to its end; the answer is the path written, or none.
+    std::optional<std::string> run() {
+        bool finished = false;
+        std::optional<std::string> written;
+        runSpineExport(stores, host, [&](std::optional<std::string> path) {
+            finished = true;
+            written = std::move(path);
+        });
+        EXPECT_TRUE(waitUntil([&] { return finished; }));
+        return written;
+    }
+};
+
+}  // namespace
+
+TEST_F(ExportFixture, SavesThePackageWhereTheUserChose) {
+    const std::string path = target("out.zip");
+    script->saveAnswers.push_back(path);
+    EXPECT_EQ(run(), path);
+
+    ASSERT_EQ(script->saves.size(), 1u);
+    EXPECT_EQ(script->saves[0].defaultPath, "rigwell-project-export.zip");
+    ASSERT_EQ(script->saves[0].filters.size(), 1u);
+    EXPECT_EQ(script->saves[0].filters[0].name, "ZIP Archive");
+    EXPECT_EQ(script->saves[0].filters[0].extensions, std::vector<std::string>{"zip"});
+    EXPECT_TRUE(script->messages.empty());
+
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto entries = rigwell::testing::readZip(file.readAll());
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[2].name, "photo.png");
+    EXPECT_EQ(entries[2].data, "abc");
+}
+
+TEST_F(ExportFixture, DefaultNameFollowsTheProjectFile) {
+    EXPECT_EQ(spineExportFileName(std::string("C:\\work\\walk.rig.json")), "walk.rig-export.zip");
+    EXPECT_EQ(spineExportFileName(std::string("/home/ann/walk.json")), "walk-export.zip");
+    EXPECT_EQ(spineExportFileName(std::nullopt), "rigwell-project-export.zip");
+}
+
+TEST_F(ExportFixture, CancelledDialogWritesAndShowsNothing) {
+    script->saveAnswers.push_back(std::nullopt);
+    EXPECT_EQ(run(), std::nullopt);
+    EXPECT_EQ(script->saves.size(), 1u);
+    EXPECT_TRUE(script->messages.empty());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(ExportFixture, BadImageIsReportedAndNothingIsWritten) {
+    AttachmentPatch damaged;
+    damaged.imageData = makeSharedText("data:image/png;base64,@@");
+    stores.slots.updateAttachment(1, "photo", damaged);
+    script->saveAnswers.push_back(target("out.zip"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run(), std::nullopt);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_NE(log.find("Failed to export Spine package: "), std::string::npos) << log;
+    EXPECT_NE(log.find("photo"), std::string::npos) << log;
+    EXPECT_EQ(script->messages, std::vector<std::string>{"Failed to export Spine package. Check console for details."});
+    EXPECT_TRUE(script->saves.empty()) << "no dialog for a package that could not be built";
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(ExportFixture, FailedWriteIsReported) {
+    script->saveAnswers.push_back(target("missing-folder/out.zip"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run(), std::nullopt);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Failed to export Spine package: "), std::string::npos) << log;
+    EXPECT_EQ(script->messages, std::vector<std::string>{"Failed to export Spine package. Check console for details."});
+}
