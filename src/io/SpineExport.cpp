@@ -40,9 +40,7 @@ Result<QByteArray> buildSpinePackage(const SkeletonFields& skeleton, const SlotF
         entries.push_back({atlas.images[i].entryName(),
                            std::string_view(images[i].constData(), static_cast<std::size_t>(images[i].size()))});
     }
-    ZipResult zip = writeStoredZip(entries, modified);
-    if (!zip.ok()) return Result<QByteArray>::failure(*zip.error);
-    return Result<QByteArray>::success(std::move(zip.bytes));
+    return writeStoredZip(entries, modified);
 }
 
 Result<QByteArray> buildSpinePackage(const Stores& stores) {

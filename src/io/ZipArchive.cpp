@@ -6,6 +6,7 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace rigwell {
@@ -39,11 +40,7 @@ struct ArchiveDeleter {
 };
 using ArchivePtr = std::unique_ptr<zip_t, ArchiveDeleter>;
 
-ZipResult failure(std::string message) {
-    ZipResult result;
-    result.error = std::move(message);
-    return result;
-}
+Result<QByteArray> failure(std::string message) { return Result<QByteArray>::failure(std::move(message)); }
 
 std::optional<std::string> checkLimits(const std::vector<ZipEntry>& entries) {
     if (entries.empty()) return "an archive needs at least one entry";
@@ -79,27 +76,29 @@ std::optional<std::string> addEntry(zip_t* archive, const ZipEntry& entry, DosDa
 }
 
 // Reads back everything libzip wrote into the in-memory source.
-ZipResult readSource(zip_source_t* source) {
+Result<QByteArray> readSource(zip_source_t* source) {
     if (zip_source_open(source) != 0) return failure("cannot read the archive: " + libzipMessage(zip_source_error(source)));
-    ZipResult result;
+    std::optional<std::string> problem;
+    QByteArray bytes;
     const bool positioned = zip_source_seek(source, 0, SEEK_END) == 0;
     const zip_int64_t size = positioned ? zip_source_tell(source) : -1;
     if (size < 0 || zip_source_seek(source, 0, SEEK_SET) != 0) {
-        result = failure("cannot read the archive: " + libzipMessage(zip_source_error(source)));
+        problem = libzipMessage(zip_source_error(source));
     } else {
-        result.bytes.resize(static_cast<qsizetype>(size));
+        bytes.resize(static_cast<qsizetype>(size));
         zip_int64_t done = 0;
         while (done < size) {
-            const zip_int64_t n = zip_source_read(source, result.bytes.data() + done, static_cast<zip_uint64_t>(size - done));
+            const zip_int64_t n = zip_source_read(source, bytes.data() + done, static_cast<zip_uint64_t>(size - done));
             if (n <= 0) {
-                result = failure("cannot read the archive: " + libzipMessage(zip_source_error(source)));
+                problem = libzipMessage(zip_source_error(source));
                 break;
             }
             done += n;
         }
     }
     zip_source_close(source);
-    return result;
+    if (problem) return failure("cannot read the archive: " + *problem);
+    return Result<QByteArray>::success(std::move(bytes));
 }
 
 }  // namespace
@@ -118,7 +117,7 @@ DosDateTime dosDateTimeUtc(std::chrono::system_clock::time_point when) {
     return out;
 }
 
-ZipResult writeStoredZip(const std::vector<ZipEntry>& entries, std::chrono::system_clock::time_point modified) {
+Result<QByteArray> writeStoredZip(const std::vector<ZipEntry>& entries, std::chrono::system_clock::time_point modified) {
     if (auto problem = checkLimits(entries)) return failure(*problem);
 
     zip_error_t error;

@@ -4,10 +4,11 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/Result.h"
 
 namespace rigwell {
 
@@ -16,14 +17,6 @@ namespace rigwell {
 struct ZipEntry {
     std::string name;
     std::string_view data;
-};
-
-// The archive's bytes, or why it could not be built.
-struct ZipResult {
-    QByteArray bytes;
-    std::optional<std::string> error;
-
-    bool ok() const { return !error.has_value(); }
 };
 
 // MS-DOS time and date fields for the given instant, read on the UTC clock.
@@ -36,11 +29,13 @@ DosDateTime dosDateTimeUtc(std::chrono::system_clock::time_point when);
 // Builds a ZIP archive in memory with libzip: the entries in the given order,
 // all stored uncompressed with their CRC-32, the MS-DOS attribute scheme,
 // attributes 0, no comments, no encryption, no data descriptors and no ZIP64
-// records. Names outside ASCII are marked as UTF-8 (general-purpose bit 11).
+// records. Names outside ASCII are marked as UTF-8 (general-purpose bit 11);
+// libzip adds no Unicode-path extra field beside that flag, and always
+// writes its own version (6.3) as "version made by".
 // Every entry carries `modified` as its DOS time and date (UTC).
 // Fails on an empty list, a repeated name, a name that is not UTF-8, or an
 // archive that would need ZIP64.
-ZipResult writeStoredZip(const std::vector<ZipEntry>& entries,
-                         std::chrono::system_clock::time_point modified = std::chrono::system_clock::now());
+Result<QByteArray> writeStoredZip(const std::vector<ZipEntry>& entries,
+                                  std::chrono::system_clock::time_point modified = std::chrono::system_clock::now());
 
 }  // namespace rigwell

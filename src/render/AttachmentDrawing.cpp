@@ -64,6 +64,9 @@ void drawAttachment(QPainter& painter, const Attachment& attachment, const Bone&
     if (target && !target->isEmpty()) {
         painter.setOpacity(1);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        // Antialiased edges make Qt rasterise a rotated image as a path, several
+        // times slower; pictures mostly end in transparent margins anyway.
+        painter.setRenderHint(QPainter::Antialiasing, false);
         painter.drawImage(*target, *image);
     }
     painter.restore();

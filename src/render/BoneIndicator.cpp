@@ -2,9 +2,14 @@
 
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
 #include <QRectF>
@@ -27,6 +32,13 @@ constexpr double kKeyDotRadius = 5;
 constexpr double kRotateArcRadius = 28;
 constexpr double kLabelOffset = 10;
 
+// Markers repeat a few looks thousands of times per redraw, so each look is
+// drawn once into a small image per quarter-pixel phase and then copied.
+constexpr int kSpriteHalf = 16;  // covers the key ring (12 + 1) and its antialiased edge
+constexpr int kPhases = 4;
+constexpr std::size_t kMaxSprites = 1024;
+constexpr int kMaxLabels = 4096;
+
 QColor markerColor(const Skin* skin, bool selected, bool hovered) {
     if (selected) return kSelected;
     if (hovered) return kHovered;
@@ -43,8 +55,110 @@ QPen strokePen(const QColor& color, double width) {
     return pen;
 }
 
-QRectF circle(QPointF centre, double radius) {
-    return {centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius};
+struct MarkerLook {
+    QRgb color;
+    bool selected;
+    bool keyRing;  // keyed
+    bool keyDot;   // keyed in animate mode
+
+    bool operator==(const MarkerLook&) const = default;
+};
+
+// The concentric part of the marker: disc, its ring and the key rings.
+void paintMarker(QPainter& painter, QPointF c, const MarkerLook& look) {
+    const QColor color = QColor::fromRgba(look.color);
+    const double r = look.selected ? kSelectedRadius : kRadius;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+
+    painter.setOpacity(0.7);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(c, r, r);
+
+    painter.setOpacity(1);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(strokePen(color, 2));
+    painter.drawEllipse(c, r, r);
+
+    if (look.keyRing) {
+        painter.setPen(strokePen(kKeyed, 2));
+        painter.drawEllipse(c, kKeyRingRadius, kKeyRingRadius);
+    }
+    if (look.keyDot) {
+        painter.setPen(strokePen(kKeyed, 2));
+        painter.drawEllipse(c, kKeyDotRadius, kKeyDotRadius);
+    }
+}
+
+struct SpriteKey {
+    MarkerLook look;
+    int phaseX, phaseY;
+    qreal dpr;
+
+    bool operator==(const SpriteKey&) const = default;
+};
+
+struct SpriteKeyHash {
+    std::size_t operator()(const SpriteKey& k) const {
+        std::size_t h = k.look.color;
+        h = h * 31 + (k.look.selected ? 1 : 0) + (k.look.keyRing ? 2 : 0) + (k.look.keyDot ? 4 : 0);
+        h = h * 31 + static_cast<std::size_t>(k.phaseX * kPhases + k.phaseY);
+        return h * 31 + std::hash<qreal>()(k.dpr);
+    }
+};
+
+const QImage& markerSprite(const SpriteKey& key) {
+    static std::unordered_map<SpriteKey, QImage, SpriteKeyHash> sprites;
+    if (const auto it = sprites.find(key); it != sprites.end()) return it->second;
+    if (sprites.size() >= kMaxSprites) sprites.clear();  // many skin colours: start over
+
+    const int side = 2 * kSpriteHalf;
+    QImage sprite(QSize(side, side) * key.dpr, QImage::Format_ARGB32_Premultiplied);
+    sprite.setDevicePixelRatio(key.dpr);
+    sprite.fill(Qt::transparent);
+    QPainter painter(&sprite);
+    const QPointF centre(kSpriteHalf + static_cast<double>(key.phaseX) / kPhases,
+                         kSpriteHalf + static_cast<double>(key.phaseY) / kPhases);
+    paintMarker(painter, centre, key.look);
+    painter.end();
+    return sprites.emplace(key, std::move(sprite)).first->second;
+}
+
+// Names drawn once, then copied; the text's left baseline end is at `origin`.
+struct LabelSprite {
+    QImage image;
+    QPointF origin;
+};
+
+const LabelSprite& labelSprite(const std::string& name, qreal dpr) {
+    static QHash<QString, LabelSprite> labels;
+    static qreal labelsDpr = 0;
+    if (dpr != labelsDpr || labels.size() >= kMaxLabels) {
+        labels.clear();
+        labelsDpr = dpr;
+    }
+    const QString text = QString::fromStdString(name);
+    if (const auto it = labels.constFind(text); it != labels.constEnd()) return *it;
+
+    const QFontMetricsF metrics(boneLabelFont());
+    const QRectF bounds = metrics.boundingRect(text).adjusted(-2, -2, 2, 2);
+    LabelSprite sprite;
+    const QSize size(static_cast<int>(std::ceil(bounds.width())), static_cast<int>(std::ceil(bounds.height())));
+    sprite.image = QImage(size.expandedTo(QSize(1, 1)) * dpr, QImage::Format_ARGB32_Premultiplied);
+    sprite.image.setDevicePixelRatio(dpr);
+    sprite.image.fill(Qt::transparent);
+    sprite.origin = QPointF(-std::floor(bounds.left()), -std::floor(bounds.top()));
+    QPainter painter(&sprite.image);
+    painter.setPen(kLabel);
+    painter.setFont(boneLabelFont());
+    painter.drawText(sprite.origin, text);
+    painter.end();
+    return *labels.insert(text, std::move(sprite));
+}
+
+// Copies stay sharp only when the painter merely translates.
+bool canCopySprites(const QPainter& painter) {
+    return painter.worldTransform().type() <= QTransform::TxTranslate && painter.device() != nullptr;
 }
 
 }  // namespace
@@ -64,45 +178,66 @@ void drawBoneIndicator(QPainter& painter, const Bone& bone, const Skin* skin, bo
     if (!std::isfinite(bone._wx) || !std::isfinite(bone._wy)) return;
     const Point at = worldToScreen(bone._wx, bone._wy);
     if (!std::isfinite(at.x) || !std::isfinite(at.y)) return;
+    // Far off the surface (or past what a pixel position can hold): nothing to see.
+    if (std::abs(at.x) > 1e7 || std::abs(at.y) > 1e7) return;
     const QPointF c(at.x, at.y);
-    const QColor color = markerColor(skin, selected, hovered);
-    const double r = selected ? kSelectedRadius : kRadius;
+    const MarkerLook look{markerColor(skin, selected, hovered).rgba(), selected, keyed,
+                          mode == EditorMode::Animate && keyed};
 
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-
-    painter.setOpacity(0.7);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(c, r, r);
-
-    painter.setOpacity(1);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(strokePen(color, 2));
-    painter.drawEllipse(c, r, r);
-
-    if (keyed) {
-        painter.setPen(strokePen(kKeyed, 2));
-        painter.drawEllipse(c, kKeyRingRadius, kKeyRingRadius);
+    const bool copy = canCopySprites(painter);
+    const qreal dpr = copy ? painter.device()->devicePixelRatioF() : 1;
+    if (copy) {
+        const QPointF offset = painter.worldTransform().map(QPointF(0, 0));
+        const QPointF device = c + offset;
+        double baseX = std::floor(device.x());
+        double baseY = std::floor(device.y());
+        int phaseX = static_cast<int>(std::lround((device.x() - baseX) * kPhases));
+        int phaseY = static_cast<int>(std::lround((device.y() - baseY) * kPhases));
+        // A fraction that rounds up to a whole pixel moves the base instead.
+        if (phaseX == kPhases) {
+            phaseX = 0;
+            baseX += 1;
+        }
+        if (phaseY == kPhases) {
+            phaseY = 0;
+            baseY += 1;
+        }
+        // Whole device pixels, so the copy is exact; the phase is in the sprite.
+        const double x = baseX - kSpriteHalf - offset.x();
+        const double y = baseY - kSpriteHalf - offset.y();
+        painter.setOpacity(1);
+        painter.drawImage(QPointF(x, y), markerSprite({look, phaseX, phaseY, dpr}));
+    } else {
+        paintMarker(painter, c, look);
     }
 
     if (selected || hovered) {
-        painter.setPen(kLabel);
-        painter.setFont(boneLabelFont());
-        painter.drawText(QPointF(c.x() + kLabelOffset, c.y() - kLabelOffset), QString::fromStdString(bone.name));
+        painter.setOpacity(1);
+        const QPointF baseline(c.x() + kLabelOffset, c.y() - kLabelOffset);
+        if (copy) {
+            const LabelSprite& label = labelSprite(bone.name, dpr);
+            painter.drawImage(QPointF(std::round(baseline.x() - label.origin.x()),
+                                      std::round(baseline.y() - label.origin.y())),
+                              label.image);
+        } else {
+            painter.setPen(kLabel);
+            painter.setFont(boneLabelFont());
+            painter.drawText(baseline, QString::fromStdString(bone.name));
+        }
     }
 
     if (tool == Tool::Rotate && selected && std::isfinite(bone._wrot)) {
         // Our angles turn clockwise on screen; Qt's arcs turn counter-clockwise.
         const double theta = bone._wrot * std::numbers::pi / 180;
         const double startDeg = -(theta + 0.5) * 180 / std::numbers::pi;
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setOpacity(1);
+        painter.setBrush(Qt::NoBrush);
         painter.setPen(strokePen(kKeyed, 3));
-        painter.drawArc(circle(c, kRotateArcRadius), qRound(startDeg * 16), qRound(180 / std::numbers::pi * 16));
-    }
-
-    if (mode == EditorMode::Animate && keyed) {
-        painter.setPen(strokePen(kKeyed, 2));
-        painter.drawEllipse(c, kKeyDotRadius, kKeyDotRadius);
+        const QRectF arcBox(c.x() - kRotateArcRadius, c.y() - kRotateArcRadius, 2 * kRotateArcRadius,
+                            2 * kRotateArcRadius);
+        painter.drawArc(arcBox, qRound(startDeg * 16), qRound(180 / std::numbers::pi * 16));
     }
     painter.restore();
 }

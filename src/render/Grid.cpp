@@ -6,6 +6,7 @@
 #include <QLineF>
 #include <QPainter>
 #include <QPen>
+#include <QRectF>
 
 namespace rigwell {
 
@@ -32,11 +33,13 @@ void drawGrid(QPainter& painter, double cameraX, double cameraY, double zoom, do
     const double y0 = std::fmod(height / 2 - cameraY * zoom, step);
     if (!std::isfinite(x0) || !std::isfinite(y0)) return;
 
+    // One crisp pixel per line. A one-pixel fill covers the same pixels as an
+    // aliased hairline stroke and costs the raster engine far less per row.
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);  // one crisp pixel per line
-    painter.setPen(hairline(0.03));
-    for (double x = x0; x < width; x += step) painter.drawLine(QLineF(x, 0, x, height));
-    for (double y = y0; y < height; y += step) painter.drawLine(QLineF(0, y, width, y));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QColor color = QColor::fromRgbF(1, 1, 1, 0.03f);
+    for (double x = x0; x < width; x += step) painter.fillRect(QRectF(x, 0, 1, height), color);
+    for (double y = y0; y < height; y += step) painter.fillRect(QRectF(0, y, width, 1), color);
     painter.restore();
 }
 

@@ -84,7 +84,6 @@ AttachmentSection::AttachmentSection(Stores& stores, QWidget* parent) : QWidget(
     bodyLayout->setContentsMargins(12, 12, 12, 12);
     bodyLayout->setSpacing(8);
     bodyLayout->addWidget(dimText(QStringLiteral("Adjust offset to change rotation pivot"), theme::kFontTiny, body));
-    bodyLayout->addSpacing(8);
     for (std::size_t i = 0; i < std::size(kRows); ++i) {
         const FieldRow& row = kRows[i];
         auto* line = new QHBoxLayout();

@@ -46,6 +46,7 @@ BonesPanel::BonesPanel(Stores& stores, QWidget* parent) : QWidget(parent), store
     rowsLayout_->setSpacing(0);
     rowsLayout_->addStretch(1);
     scroll_->setWidget(content_);
+    content_->setAutoFillBackground(false);  // setWidget turns it on; the column shows through
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 1);  // room for the bottom border
@@ -66,6 +67,10 @@ BonesPanel::~BonesPanel() {
 BonesPanelRow* BonesPanel::rowAt(int index) const {
     if (index < 0 || index >= rowCount()) return nullptr;
     return rows_[static_cast<std::size_t>(index)];
+}
+
+BonesPanelMenu* BonesPanel::contextMenu() const {
+    return menu_;
 }
 
 void BonesPanel::refresh() {

@@ -33,7 +33,7 @@ public:
     QScrollArea* list() const { return scroll_; }
 
     // The open context menu and the bones it acts on; null when closed.
-    BonesPanelMenu* contextMenu() const { return menu_; }
+    BonesPanelMenu* contextMenu() const;
     const std::vector<BoneId>& contextMenuBones() const { return menuBones_; }
 
     // The bone whose row is being dragged, if any.

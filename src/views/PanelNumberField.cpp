@@ -1,9 +1,15 @@
 #include "views/PanelNumberField.h"
 
+#include <QCursor>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QWheelEvent>
 
 #include "views/PanelNumberText.h"
+#include "views/Theme.h"
 
 namespace rigwell {
 
@@ -14,6 +20,7 @@ PanelNumberField::PanelNumberField(double step, Formatter format, QWidget* paren
     setAccelerated(false);
     setMinimumWidth(0);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover);  // repaint the arrow under the pointer
     showText(format_(stored_));
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         typing_ = true;
@@ -77,6 +84,37 @@ void PanelNumberField::wheelEvent(QWheelEvent* event) {
         return;
     }
     QAbstractSpinBox::wheelEvent(event);
+}
+
+}  // namespace rigwell
+
+namespace rigwell {
+
+void PanelNumberField::paintEvent(QPaintEvent* event) {
+    QAbstractSpinBox::paintEvent(event);
+    // The style sheet cannot draw triangles, so the arrows are drawn here,
+    // centred in the buttons the style lays out.
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QPoint pointer = mapFromGlobal(QCursor::pos());
+    for (const auto control : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+        const QRect box = style()->subControlRect(QStyle::CC_SpinBox, &option, control, this);
+        if (box.isEmpty()) continue;
+        const QPointF c = QRectF(box).center();
+        const bool up = control == QStyle::SC_SpinBoxUp;
+        const qreal tipY = up ? c.y() - 2 : c.y() + 2;
+        const qreal baseY = up ? c.y() + 2 : c.y() - 2;
+        QPainterPath arrow;
+        arrow.moveTo(c.x() - 3, baseY);
+        arrow.lineTo(c.x() + 3, baseY);
+        arrow.lineTo(c.x(), tipY);
+        arrow.closeSubpath();
+        painter.setBrush(isEnabled() && box.contains(pointer) ? theme::text : theme::textDim);
+        painter.drawPath(arrow);
+    }
 }
 
 }  // namespace rigwell

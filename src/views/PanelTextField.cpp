@@ -24,7 +24,10 @@ void PanelTextField::resetStored(const QString& text) {
 }
 
 void PanelTextField::showText(const QString& text) {
-    if (this->text() != text) setText(text);
+    if (this->text() == text) return;
+    setText(text);
+    // A long name reads from its start when the user is not editing it.
+    if (!hasFocus()) setCursorPosition(0);
 }
 
 void PanelTextField::focusInEvent(QFocusEvent* event) {
@@ -36,6 +39,7 @@ void PanelTextField::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     typing_ = false;
     showText(stored_);
+    setCursorPosition(0);
 }
 
 }  // namespace rigwell

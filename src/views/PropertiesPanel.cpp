@@ -134,6 +134,7 @@ PropertiesPanel::PropertiesPanel(Stores& stores, QWidget* parent) : QWidget(pare
     rows_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rows_->viewport()->setAutoFillBackground(false);
     rows_->setWidget(block);
+    block->setAutoFillBackground(false);  // setWidget turns it on; the column shows through
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -198,9 +199,15 @@ void PropertiesPanel::refresh() {
 }
 
 void PropertiesPanel::refreshParents(const std::vector<Bone>& bones, const Bone& bone) {
+    // The candidates come in bone-list order, so one walk over the bones names them.
     std::vector<std::pair<BoneId, std::string>> entries;
-    for (BoneId id : parentCandidates(bones, bone.id)) {
-        entries.emplace_back(id, stores_.skeleton.findBone(id)->name);
+    const std::vector<BoneId> candidates = parentCandidates(bones, bone.id);
+    auto next = candidates.begin();
+    for (const Bone& b : bones) {
+        if (next == candidates.end()) break;
+        if (b.id != *next) continue;
+        entries.emplace_back(b.id, b.name);
+        ++next;
     }
     const QSignalBlocker blocker(parent_);
     if (entries != parentEntries_ || parent_->count() == 0) {

@@ -173,6 +173,7 @@ void SlotsPanel::rebuildList(const View& view) {
         old->deleteLater();
     }
     list_->setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget turns it on; the column shows through
     list_->updateGeometry();
 }
 
@@ -258,6 +259,8 @@ void SlotsPanel::uploadImageInto(SlotId slotId) {
                 host.showMessage("Failed to decode image.");
                 return;
             }
+            // Deleted while the dialog or the decode ran: nothing to attach to.
+            if (!stores.slots.findSlot(slotId)) return;
             attachToSlot(stores.slots, slotId,
                          uploadedAttachment(stripExtension(file.name), file.path, file.dataUrl,
                                             decoded.image.width(), decoded.image.height()));

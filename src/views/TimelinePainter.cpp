@@ -83,7 +83,6 @@ void drawRuler(QPainter& p, const TimelineScene& scene, const TimelineGeometry& 
     }
 }
 
-// Rows are whole pixels high and wide, so their fills need no antialiasing.
 // Each row's diamonds are stamped straight after the row, while its pixels
 // are still in the cache; rows do not overlap, so the result is the same as
 // stamping them all at the end.

@@ -23,7 +23,7 @@ TEST_P(LayoutGeometry, StripsKeepTheirSizesAndTheEditingRowGivesWay) {
     const auto [w, h] = GetParam();
     MainWindow window;
     window.show();
-    window.centralWidget()->resize(w, h);
+    QApplication::processEvents();
     // Resize the window so that the inner area is exactly w × h.
     const int extra = window.height() - window.centralWidget()->height();
     window.resize(w, h + extra);

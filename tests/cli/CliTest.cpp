@@ -21,13 +21,13 @@ using namespace rigwell;
 
 namespace {
 
-struct Run {
+struct CliRun {
     int exitCode = -1;
     std::string out;
     std::string err;
 };
 
-Run runCli(const QStringList& args) {
+CliRun runCli(const QStringList& args) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // Any attempt to open a window would fail here.
@@ -36,7 +36,7 @@ Run runCli(const QStringList& args) {
     env.insert("QT_QPA_PLATFORM", "xcb");
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(RIGWELL_CLI_PATH), args);
-    Run run;
+    CliRun run;
     if (!process.waitForFinished(30000)) {
         process.kill();
         return run;
@@ -56,7 +56,7 @@ const char* kProject = R"({"bones":[
  "keyframes":{"1":{"8":{"x":50,"y":0,"rotation":0,"scaleX":1,"scaleY":1},"5":{"x":60,"y":5,"rotation":10,"scaleX":2,"scaleY":1}},
               "0":{"7":{"x":10,"y":20,"rotation":30,"scaleX":1,"scaleY":1}}}})";
 
-struct CliFixture : ::testing::Test {
+struct RigwellCli : ::testing::Test {
     QTemporaryDir dir;
 
     QString path(const char* name) const { return QDir(dir.path()).filePath(name); }
@@ -84,7 +84,7 @@ struct CliFixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(CliFixture, UsageErrorsExitWithTwo) {
+TEST_F(RigwellCli, UsageErrorsExitWithTwo) {
     const QString project = write("p.json", kProject);
     const std::vector<QStringList> cases{
         {},
@@ -96,45 +96,45 @@ TEST_F(CliFixture, UsageErrorsExitWithTwo) {
         {"check", "--verbose", project},
     };
     for (const QStringList& args : cases) {
-        const Run run = runCli(args);
+        const CliRun run = runCli(args);
         EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_NE(run.err.find("Usage:"), std::string::npos) << args.join(' ').toStdString();
     }
 }
 
-TEST_F(CliFixture, HelpAndVersion) {
-    const Run help = runCli({"--help"});
+TEST_F(RigwellCli, HelpAndVersion) {
+    const CliRun help = runCli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("export-spine <in.json> <out.zip>"), std::string::npos);
-    const Run version = runCli({"--version"});
+    const CliRun version = runCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, std::string("rigwell-cli ") + appinfo::kVersion + "\n");
 }
 
-TEST_F(CliFixture, CheckPrintsASummary) {
+TEST_F(RigwellCli, CheckPrintsASummary) {
     // A byte-order mark is dropped as the editor drops it.
     const QString project = write("walk.json", QByteArray("\xEF\xBB\xBF") + kProject);
-    const Run run = runCli({"check", project});
+    const CliRun run = runCli({"check", project});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, project.toStdString() + ": 2 bones, 1 slots, 1 attachments, 3 keyframes, 60 frames at 24 fps\n");
 }
 
-TEST_F(CliFixture, FailuresExitWithOneAndNameTheFile) {
+TEST_F(RigwellCli, FailuresExitWithOneAndNameTheFile) {
     const QString missing = path("missing.json");
     const QString broken = write("broken.json", "{\"bones\": [");
     const QString wrongType = write("wrong.json", R"({"bones":[{"id":0,"name":"a","x":"far"}]})");
     for (const QString& file : {missing, broken, wrongType}) {
-        const Run run = runCli({"check", file});
+        const CliRun run = runCli({"check", file});
         EXPECT_EQ(run.exitCode, 1) << file.toStdString();
         EXPECT_NE(run.err.find(file.toStdString()), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty());
     }
 }
 
-TEST_F(CliFixture, FormatWritesTheEditorsSetupModeSave) {
+TEST_F(RigwellCli, FormatWritesTheEditorsSetupModeSave) {
     const QString in = write("in.json", kProject);
     const QString out = path("out.json");
-    const Run run = runCli({"format", in, out});
+    const CliRun run = runCli({"format", in, out});
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     Stores stores;
@@ -148,24 +148,24 @@ TEST_F(CliFixture, FormatWritesTheEditorsSetupModeSave) {
     EXPECT_EQ(read(again), read(out));
 }
 
-TEST_F(CliFixture, FailedFormatLeavesTheOutputAsItWas) {
+TEST_F(RigwellCli, FailedFormatLeavesTheOutputAsItWas) {
     const QString broken = write("broken.json", "not json");
     const QString out = write("out.json", "previous content");
-    const Run run = runCli({"format", broken, out});
+    const CliRun run = runCli({"format", broken, out});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(read(out), "previous content");
 
     const QString in = write("in.json", kProject);
     const QString unwritable = path("no-such-folder/out.json");
-    const Run write = runCli({"format", in, unwritable});
+    const CliRun write = runCli({"format", in, unwritable});
     EXPECT_EQ(write.exitCode, 1);
     EXPECT_NE(write.err.find(unwritable.toStdString()), std::string::npos) << write.err;
 }
 
-TEST_F(CliFixture, ExportSpineWritesThePackage) {
+TEST_F(RigwellCli, ExportSpineWritesThePackage) {
     const QString in = write("in.json", kProject);
     const QString out = path("out.zip");
-    const Run run = runCli({"export-spine", in, out});
+    const CliRun run = runCli({"export-spine", in, out});
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     Stores stores;
@@ -181,12 +181,12 @@ TEST_F(CliFixture, ExportSpineWritesThePackage) {
     }
 }
 
-TEST_F(CliFixture, ExportSpineWithABadImageWritesNothing) {
+TEST_F(RigwellCli, ExportSpineWithABadImageWritesNothing) {
     std::string project = kProject;
     project.replace(project.find("YWJj"), 4, "Y*Jj");
     const QString in = write("in.json", QByteArray::fromStdString(project));
     const QString out = path("out.zip");
-    const Run run = runCli({"export-spine", in, out});
+    const CliRun run = runCli({"export-spine", in, out});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find(in.toStdString()), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Base64"), std::string::npos) << run.err;

@@ -24,11 +24,11 @@ TEST(ZipArchive, EntriesReadBackStoredInOrderWithTheirBytes) {
     const std::string json = "{\"a\": 1}";
     const std::string binary("\x89PNG\r\n\x1a\n\0\0\xff", 11);
     const std::string check = "123456789";  // CRC-32 check value 0xCBF43926
-    const ZipResult zip = writeStoredZip({{"skeleton.json", json}, {"img/photo.png", binary}, {"check.txt", check}});
-    ASSERT_TRUE(zip.ok()) << *zip.error;
+    const auto zip = writeStoredZip({{"skeleton.json", json}, {"img/photo.png", binary}, {"check.txt", check}});
+    ASSERT_TRUE(zip.ok()) << zip.error();
 
     std::string failure;
-    const auto entries = readZip(zip.bytes, &failure);
+    const auto entries = readZip(zip.value(), &failure);
     ASSERT_EQ(failure, "");
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].name, "skeleton.json");
@@ -46,9 +46,9 @@ TEST(ZipArchive, EntriesReadBackStoredInOrderWithTheirBytes) {
 
 TEST(ZipArchive, HeaderFieldsAreTheStoredMsDosForm) {
     const std::string body = "x";
-    const ZipResult zip = writeStoredZip({{"plain.txt", body}, {"ünï.png", body}}, sampleInstant());
-    ASSERT_TRUE(zip.ok()) << *zip.error;
-    const auto raw = readRawHeaders(zip.bytes);
+    const auto zip = writeStoredZip({{"plain.txt", body}, {"ünï.png", body}}, sampleInstant());
+    ASSERT_TRUE(zip.ok()) << zip.error();
+    const auto raw = readRawHeaders(zip.value());
     ASSERT_EQ(raw.local.size(), 2u);
     ASSERT_EQ(raw.central.size(), 2u);
     EXPECT_EQ(raw.archiveCommentLength, 0);
@@ -100,8 +100,8 @@ TEST(ZipArchive, RefusesWhatItCannotWriteFaithfully) {
         {"a name that is not UTF-8", {{std::string("bad\xff.png"), body}}},
     };
     for (const auto& c : cases) {
-        const ZipResult zip = writeStoredZip(c.entries);
+        const auto zip = writeStoredZip(c.entries);
         EXPECT_FALSE(zip.ok()) << c.what;
-        EXPECT_TRUE(zip.bytes.isEmpty()) << c.what;
+        EXPECT_FALSE(zip.error().empty()) << c.what;
     }
 }

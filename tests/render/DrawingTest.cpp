@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -199,6 +200,39 @@ TEST(MarkerRotateArc, CentredOnTheBoneDirectionClockwise) {
     // Not selected, or another tool: no arc.
     EXPECT_EQ(alphaAt(drawMarker(boneAt(50, 50, 90), nullptr, false, false, Tool::Rotate), 50, 78), 0);
     EXPECT_EQ(alphaAt(drawMarker(boneAt(50, 50, 90), nullptr, true, false, Tool::Move), 50, 78), 0);
+}
+
+TEST(MarkerPlacement, FractionalPositionsMatchADirectDrawing) {
+    // A rotated painter cannot reuse pre-drawn markers and draws each one
+    // itself; a translating painter copies them. Both must land alike.
+    for (const QPointF at : {QPointF(50.5, 50.25), QPointF(50.9, 49.95), QPointF(50.1, 50.6)}) {
+        const Bone bone = boneAt(at.x(), at.y(), 0, "knee");
+        const Skin skin{2, "s", "#22c55e"};
+        QImage copied = transparentSurface(120, 100);
+        QImage drawn = transparentSurface(120, 100);
+        {
+            QPainter painter(&copied);
+            drawBoneIndicator(painter, bone, &skin, false, true, Tool::Pose, EditorMode::Animate, true, kIdentity);
+        }
+        {
+            QPainter painter(&drawn);
+            painter.rotate(360);  // the same place, but not a plain translation
+            drawBoneIndicator(painter, bone, &skin, false, true, Tool::Pose, EditorMode::Animate, true, kIdentity);
+        }
+        long total = 0;
+        int worst = 0;
+        for (int y = 30; y < 70; ++y) {
+            for (int x = 30; x < 70; ++x) {
+                const QRgb a = copied.pixel(x, y), b = drawn.pixel(x, y);
+                const int d = std::max({std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                                        std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                worst = std::max(worst, d);
+                total += d;
+            }
+        }
+        EXPECT_LE(worst, 48) << at.x() << "," << at.y();
+        EXPECT_LE(total / 1600.0, 2.0) << at.x() << "," << at.y();
+    }
 }
 
 TEST(MarkerNonFinite, DrawsNothing) {

@@ -201,6 +201,22 @@ TEST_F(SlotsPanelTest, AFailedPickIsLoggedAndReported) {
     EXPECT_TRUE(stores.slots.state().attachments.empty());
 }
 
+TEST_F(SlotsPanelTest, AnUploadIntoASlotDeletedMeanwhileAddsNothing) {
+    const BoneId arm = selectNewBone("arm");
+    const SlotId doomed = stores.slots.addSlot(arm, "doomed").id;
+    const SlotId kept = stores.slots.addSlot(arm, "kept").id;
+    const std::string path = writeImage(QStringLiteral("hand.png"), 40, 40);
+
+    upload(doomed, path);
+    upload(kept, path);  // answered after the first, from the same decode
+    stores.slots.deleteSlot(doomed);
+
+    ASSERT_TRUE(waitUntil([&] { return !stores.slots.state().attachments.empty(); }));
+    QTest::qWait(20);
+    ASSERT_EQ(stores.slots.state().attachments.size(), 1u);
+    EXPECT_EQ(stores.slots.state().attachments.front().slotId, kept);
+}
+
 TEST_F(SlotsPanelTest, ACancelledPickDoesNothing) {
     const BoneId arm = selectNewBone("arm");
     const SlotId slot = stores.slots.addSlot(arm, "s").id;

@@ -21,13 +21,13 @@ using rigwell::testing::waitUntil;
 
 namespace {
 
-struct ExportFixture : ::testing::Test {
+struct SpineExportFlow : ::testing::Test {
     std::shared_ptr<DesktopScript> script = std::make_shared<DesktopScript>();
     HostServices host{nullptr, std::make_unique<ScriptedDesktop>(script)};
     Stores stores;
     QTemporaryDir dir;
 
-    ExportFixture() {
+    SpineExportFlow() {
         Bone hip;
         hip.name = "hip";
         stores.skeleton.addBone(hip);
@@ -57,7 +57,7 @@ struct ExportFixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(ExportFixture, SavesThePackageWhereTheUserChose) {
+TEST_F(SpineExportFlow, SavesThePackageWhereTheUserChose) {
     const std::string path = target("out.zip");
     script->saveAnswers.push_back(path);
     EXPECT_EQ(run(), path);
@@ -77,13 +77,13 @@ TEST_F(ExportFixture, SavesThePackageWhereTheUserChose) {
     EXPECT_EQ(entries[2].data, "abc");
 }
 
-TEST_F(ExportFixture, DefaultNameFollowsTheProjectFile) {
+TEST_F(SpineExportFlow, DefaultNameFollowsTheProjectFile) {
     EXPECT_EQ(spineExportFileName(std::string("C:\\work\\walk.rig.json")), "walk.rig-export.zip");
     EXPECT_EQ(spineExportFileName(std::string("/home/ann/walk.json")), "walk-export.zip");
     EXPECT_EQ(spineExportFileName(std::nullopt), "rigwell-project-export.zip");
 }
 
-TEST_F(ExportFixture, CancelledDialogWritesAndShowsNothing) {
+TEST_F(SpineExportFlow, CancelledDialogWritesAndShowsNothing) {
     script->saveAnswers.push_back(std::nullopt);
     EXPECT_EQ(run(), std::nullopt);
     EXPECT_EQ(script->saves.size(), 1u);
@@ -91,7 +91,7 @@ TEST_F(ExportFixture, CancelledDialogWritesAndShowsNothing) {
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
-TEST_F(ExportFixture, BadImageIsReportedAndNothingIsWritten) {
+TEST_F(SpineExportFlow, BadImageIsReportedAndNothingIsWritten) {
     AttachmentPatch damaged;
     damaged.imageData = makeSharedText("data:image/png;base64,@@");
     stores.slots.updateAttachment(1, "photo", damaged);
@@ -107,7 +107,7 @@ TEST_F(ExportFixture, BadImageIsReportedAndNothingIsWritten) {
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
-TEST_F(ExportFixture, FailedWriteIsReported) {
+TEST_F(SpineExportFlow, FailedWriteIsReported) {
     script->saveAnswers.push_back(target("missing-folder/out.zip"));
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run(), std::nullopt);
