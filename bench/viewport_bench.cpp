@@ -75,7 +75,8 @@ void buildScene(Stores& stores) {
 }
 
 // One full redraw of the viewport (backdrop, grid, cross, world pass,
-// attachments, markers with labels) onto an off-screen image.
+// attachments, markers with labels) onto an off-screen image. The camera moves
+// by a pixel between redraws, so nothing drawn before can be reused.
 void BM_ViewportRedraw(benchmark::State& state) {
     Stores stores;
     buildScene(stores);
@@ -83,7 +84,10 @@ void BM_ViewportRedraw(benchmark::State& state) {
     viewport.resize(kWidth, kHeight);
     stores.camera.setCanvasSize(kWidth, kHeight);  // a hidden widget gets no resize event
     QImage surface(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    double step = 1;
     for (auto _ : state) {
+        stores.camera.pan(step, 0);
+        step = -step;
         QPainter painter(&surface);
         viewport.paintSurface(painter, QSize(kWidth, kHeight));
         painter.end();
@@ -91,5 +95,26 @@ void BM_ViewportRedraw(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ViewportRedraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The redraw after a change of the markers only (hover, selection, tool): the
+// attachments and the grid come from the layer kept since the last redraw.
+void BM_ViewportRedrawMarkers(benchmark::State& state) {
+    Stores stores;
+    buildScene(stores);
+    Viewport viewport(stores);
+    viewport.resize(kWidth, kHeight);
+    stores.camera.setCanvasSize(kWidth, kHeight);
+    QImage surface(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    bool pose = true;
+    for (auto _ : state) {
+        stores.editor.setTool(pose ? Tool::Pose : Tool::Move);
+        pose = !pose;
+        QPainter painter(&surface);
+        viewport.paintSurface(painter, QSize(kWidth, kHeight));
+        painter.end();
+        benchmark::DoNotOptimize(surface.constBits());
+    }
+}
+BENCHMARK(BM_ViewportRedrawMarkers)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -123,7 +123,9 @@ void SkeletonStore::restoreSetupPose() {
 }
 
 void SkeletonStore::updateWorldTransforms() {
+    if (worldPassRevision_ == revision()) return;
     computeWorldTransforms(mutableState().bones);
+    worldPassRevision_ = revision();
 }
 
 const Bone* SkeletonStore::findBone(BoneId id) const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -38,12 +40,16 @@ public:
 
     // Runs the world-transform pass over the held bones, in place and
     // without a notification (the cached values are not a document change).
+    // Skipped when no change has been notified since the last pass.
     void updateWorldTransforms();
     // The held bones for the pose math's in-place cache writes.
     std::vector<Bone>& bonesForPoseMath() { return mutableState().bones; }
 
     // Linear search, as the pose math does; null when no bone has the id.
     const Bone* findBone(BoneId id) const;
+
+private:
+    std::optional<std::uint64_t> worldPassRevision_;
 };
 
 }  // namespace rigwell

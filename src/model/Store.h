@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -51,6 +52,10 @@ public:
 
     const State& state() const { return state_; }
 
+    // Counts notifications: equal revisions mean the fields have not changed
+    // since, so a view may keep what it drew from them.
+    std::uint64_t revision() const { return revision_; }
+
     // The returned handle unsubscribes when it is destroyed. It may outlive the store.
     [[nodiscard]] Subscription subscribe(Listener listener) {
         auto entry = std::make_shared<Listener>(std::move(listener));
@@ -83,6 +88,7 @@ protected:
     State& mutableState() { return state_; }
 
     void notify() {
+        ++revision_;
         // Copy first: a listener may subscribe or unsubscribe while we call out.
         const ListenerList current = *listeners_;
         for (const auto& listener : current) {
@@ -95,6 +101,7 @@ protected:
 private:
     using ListenerList = std::vector<std::shared_ptr<Listener>>;
     std::shared_ptr<ListenerList> listeners_;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace rigwell

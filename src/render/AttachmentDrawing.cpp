@@ -1,5 +1,7 @@
 #include "render/AttachmentDrawing.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -8,8 +10,10 @@
 #include <QPainter>
 #include <QPen>
 #include <QRectF>
+#include <QTransform>
 
 #include "render/ImageCache.h"
+#include "render/RasterBands.h"
 
 namespace rigwell {
 
@@ -46,13 +50,29 @@ std::optional<QRectF> enterAttachmentFrame(QPainter& painter, const Attachment& 
     return QRectF(ox - dw / 2, oy - dh / 2, dw, dh);
 }
 
+// Rotated sampling walks across the rows of a picture, and every first touch
+// of a memory line stalls on it; reading a small picture in order first lets
+// the processor stream it into its cache. 300 pictures drawn once each took
+// about half as long. Larger pictures are often drawn only in part.
+constexpr qsizetype kStreamLimitBytes = 512 * 1024;
+
+void streamIntoCache(const QImage& image) {
+    const qsizetype size = image.sizeInBytes();
+    if (size > kStreamLimitBytes) return;
+    const uchar* bits = image.constBits();
+    unsigned sum = 0;
+    for (qsizetype offset = 0; offset < size; offset += 64) sum += bits[offset];
+    static std::atomic<unsigned> sink;  // keeps the reads from being dropped
+    sink.store(sum, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 void drawAttachment(QPainter& painter, const Attachment& attachment, const Bone& bone,
                     const WorldToScreen& worldToScreen, double zoom, const ImageReadyCallback& onImageReady) {
     if (!attachment.imageData || attachment.imageData->empty()) return;
-    const QImage* image = ImageCache::instance().find(attachment.imageData);
-    if (!image) {
+    const QImage* full = ImageCache::instance().find(attachment.imageData);
+    if (!full) {
         // A failed decode requests nothing, so a broken image cannot keep us redrawing.
         loadImage(attachment.imageData, nullptr, [onImageReady](const ImageLoadResult& result) {
             if (result.ok() && onImageReady) onImageReady();
@@ -67,7 +87,14 @@ void drawAttachment(QPainter& painter, const Attachment& attachment, const Bone&
         // Antialiased edges make Qt rasterise a rotated image as a path, several
         // times slower; pictures mostly end in transparent margins anyway.
         painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.drawImage(*target, *image);
+        // Device pixels per image pixel, along the image's wider-drawn axis.
+        const QTransform device = painter.deviceTransform();
+        const double deviceScale = std::hypot(device.m11(), device.m12());
+        const double scale = std::max(target->width() / full->width(), target->height() / full->height()) * deviceScale;
+        const QImage* image = ImageCache::instance().findForScale(attachment.imageData, scale);
+        const QImage& picture = image ? *image : *full;
+        streamIntoCache(picture);
+        drawImageInBands(painter, *target, picture);
     }
     painter.restore();
 }

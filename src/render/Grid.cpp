@@ -8,6 +8,8 @@
 #include <QPen>
 #include <QRectF>
 
+#include "render/RasterBands.h"
+
 namespace rigwell {
 
 namespace {
@@ -38,7 +40,7 @@ void drawGrid(QPainter& painter, double cameraX, double cameraY, double zoom, do
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     const QColor color = QColor::fromRgbF(1, 1, 1, 0.03f);
-    for (double x = x0; x < width; x += step) painter.fillRect(QRectF(x, 0, 1, height), color);
+    for (double x = x0; x < width; x += step) fillRectInBands(painter, QRectF(x, 0, 1, height), color);
     for (double y = y0; y < height; y += step) painter.fillRect(QRectF(0, y, width, 1), color);
     painter.restore();
 }

@@ -1,6 +1,7 @@
 #include "render/ImageCache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace rigwell {
@@ -33,7 +34,31 @@ void ImageCache::insert(const SharedText& dataUrl, QImage image) {
     const std::string_view key(*dataUrl);
     if (entries_.contains(key)) return;  // the first decode stays; pointers to it stay valid
     auto [it, inserted] = entries_.emplace(key, Entry{dataUrl, std::move(image)});
+    ++generation_;
     remember(dataUrl, &it->second.image);
+}
+
+const QImage* ImageCache::findForScale(const SharedText& dataUrl, double scale) {
+    const QImage* image = find(dataUrl);
+    if (!image || !(scale > 0) || scale > 0.5) return image;
+    // Sampling a picture at a fraction of its size reads the whole of it for a
+    // few pixels and flickers as it moves; a halved copy is drawn near 1:1.
+    const int wanted = static_cast<int>(std::floor(std::log2(1 / scale)));
+    std::vector<QImage>& halves = halves_[image];
+    const QImage* level = image;
+    for (int k = 1; k <= wanted; ++k) {
+        if (level->width() < 2 || level->height() < 2) break;
+        if (halves.size() < static_cast<std::size_t>(k)) {
+            QImage half = level->scaled(level->width() / 2, level->height() / 2, Qt::IgnoreAspectRatio,
+                                        Qt::SmoothTransformation);
+            if (half.isNull()) break;
+            if (half.format() != QImage::Format_ARGB32_Premultiplied)
+                half.convertTo(QImage::Format_ARGB32_Premultiplied);
+            halves.push_back(std::move(half));
+        }
+        level = &halves[static_cast<std::size_t>(k - 1)];
+    }
+    return level;
 }
 
 bool ImageCache::isDecoding(std::string_view dataUrl) const { return decoding_.contains(dataUrl); }

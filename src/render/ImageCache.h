@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,16 @@ public:
     const QImage* find(std::string_view dataUrl) const;
 
     void insert(const SharedText& dataUrl, QImage image);
+
+    // The cached image, or a copy halved often enough to be drawn at `scale`
+    // (device pixels per image pixel) without skipping pixels: the nearest
+    // half-size level that is still at least as large as the drawing. Levels
+    // are made on first use and kept with the image. Null when not cached.
+    const QImage* findForScale(const SharedText& dataUrl, double scale);
+
+    // Grows with every image added, so a drawing made while an image was still
+    // missing can tell that it is out of date.
+    std::uint64_t generation() const { return generation_; }
 
     // True while a decode of this text started by loadImage is running.
     bool isDecoding(std::string_view dataUrl) const;
@@ -58,7 +69,11 @@ private:
     std::unordered_map<std::string_view, Entry> entries_;
     std::unordered_map<const std::string*, Known> byIdentity_;
     std::size_t identitySweepAt_ = 64;
+    std::uint64_t generation_ = 0;
     std::unordered_map<std::string_view, Decode> decoding_;
+    // Halved copies of cached images, by the address of the full image
+    // (entries are never removed, so the address stays valid).
+    std::unordered_map<const QImage*, std::vector<QImage>> halves_;
 };
 
 // Completes at once (before returning) with the cached image when there is

@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 
 #include "model/Stores.h"
+#include "render/ImageCache.h"
 #include "views/ViewportBackground.h"
 #include "views/ViewportInfoBox.h"
 #include "views/ViewportScene.h"
@@ -94,16 +95,44 @@ void Viewport::showEvent(QShowEvent* event) {
     reportSurfaceSize();
 }
 
-void Viewport::paintSurface(QPainter& painter, QSize size) {
-    painter.drawImage(QPointF(0, 0), backdrop_.imageFor(size, painter.device()->devicePixelRatioF()));
+const QImage& Viewport::baseLayer(QSize size, qreal devicePixelRatio) {
+    const QImage* background = background_->fittedTo(size);
+    const BaseLayerKey key{size,
+                           devicePixelRatio,
+                           stores_.skeleton.revision(),
+                           stores_.slots.revision(),
+                           stores_.camera.revision(),
+                           ImageCache::instance().generation(),
+                           background ? background->cacheKey() : 0};
+    if (baseLayerKey_ == key && !baseLayer_.isNull()) return baseLayer_;
+
+    const QImage& backdrop = backdrop_.imageFor(size, devicePixelRatio);
+    if (baseLayer_.size() != backdrop.size() || baseLayer_.devicePixelRatio() != devicePixelRatio) {
+        baseLayer_ = QImage(backdrop.size(), QImage::Format_RGB32);
+        baseLayer_.setDevicePixelRatio(devicePixelRatio);
+    }
+    QPainter painter(&baseLayer_);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(0, 0), backdrop);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    ViewportSceneLocal local;
-    local.hoveredBone = gestures_.hoveredBone();
-    local.background = background_->fittedTo(size);
     QPointer<Viewport> self(this);
-    drawViewportScene(painter, stores_, local, [self] {
+    drawViewportSceneBase(painter, stores_, background, [self] {
         if (self) self->update();
     });
+    painter.end();
+    baseLayerKey_ = key;
+    return baseLayer_;
+}
+
+void Viewport::paintSurface(QPainter& painter, QSize size) {
+    const QImage& base = baseLayer(size, painter.device()->devicePixelRatioF());
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(0, 0), base);
+    painter.restore();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    drawViewportOverlay(painter, stores_, gestures_.hoveredBone());
 }
 
 void Viewport::paintEvent(QPaintEvent*) {

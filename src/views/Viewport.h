@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
+#include <QImage>
 #include <QWidget>
 
 #include "model/Bone.h"
@@ -59,6 +61,16 @@ private:
         int frame = 0;
     };
 
+    // What the cached base layer was drawn from; equal keys mean an equal layer.
+    struct BaseLayerKey {
+        QSize size;
+        qreal devicePixelRatio = 1;
+        std::uint64_t skeletonRevision = 0, slotsRevision = 0, cameraRevision = 0, imagesGeneration = 0;
+        qint64 background = 0;
+        bool operator==(const BaseLayerKey&) const = default;
+    };
+
+    const QImage& baseLayer(QSize size, qreal devicePixelRatio);
     void reportSurfaceSize();
     void redrawIfWatchedChanged();
     WatchedFields readWatched() const;
@@ -66,6 +78,10 @@ private:
     Stores& stores_;
     ViewportGestures gestures_;
     ViewportBackdrop backdrop_;
+    // Backdrop, background, grid, cross and attachments, drawn once and reused
+    // while only the markers change (hover, selection, tool, mode).
+    QImage baseLayer_;
+    std::optional<BaseLayerKey> baseLayerKey_;
     ViewportBackground* background_ = nullptr;
     ViewportInfoBox* infoBox_ = nullptr;
     WatchedFields watched_;

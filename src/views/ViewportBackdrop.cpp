@@ -17,7 +17,7 @@ constexpr double kGlowReach = 0.7;  // of the distance from the centre to a corn
 }  // namespace
 
 QImage ViewportBackdrop::render(QSize size, qreal devicePixelRatio) {
-    QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size * devicePixelRatio, QImage::Format_RGB32);  // opaque: blits as a copy
     if (image.isNull()) return image;
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(kFill);

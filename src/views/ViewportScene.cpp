@@ -23,20 +23,27 @@ const Skin* findSkin(const std::vector<Skin>& skins, SkinId id) {
 }
 }  // namespace
 
-void drawViewportScene(QPainter& painter, Stores& stores, const ViewportSceneLocal& local,
-                       const ImageReadyCallback& onImageReady) {
+void drawViewportSceneBase(QPainter& painter, Stores& stores, const QImage* background,
+                           const ImageReadyCallback& onImageReady) {
     const CameraFields& camera = stores.camera.state();
     const QSizeF surface(camera.canvasWidth, camera.canvasHeight);
     const WorldToScreen toScreen = [&stores](double wx, double wy) { return stores.camera.worldToScreen(wx, wy); };
 
-    if (local.background) drawCoverImage(painter, *local.background, surface, kBackgroundOpacity);
+    if (background) drawCoverImage(painter, *background, surface, kBackgroundOpacity);
     drawGrid(painter, camera.x, camera.y, camera.zoom, surface.width(), surface.height());
     drawOriginCross(painter, toScreen);
 
     stores.skeleton.updateWorldTransforms();
-    const auto& bones = stores.skeleton.state().bones;
     const auto& slotFields = stores.slots.state();
-    drawSlotAttachments(painter, slotFields.slots, slotFields.attachments, bones, toScreen, camera.zoom, onImageReady);
+    drawSlotAttachments(painter, slotFields.slots, slotFields.attachments, stores.skeleton.state().bones, toScreen,
+                        camera.zoom, onImageReady);
+}
+
+void drawViewportOverlay(QPainter& painter, Stores& stores, std::optional<BoneId> hoveredBone) {
+    const CameraFields& camera = stores.camera.state();
+    const WorldToScreen toScreen = [&stores](double wx, double wy) { return stores.camera.worldToScreen(wx, wy); };
+    stores.skeleton.updateWorldTransforms();
+    const auto& bones = stores.skeleton.state().bones;
 
     const EditorFields& editor = stores.editor.state();
     if (editor.attachmentDragEnabled && editor.selectedBoneId) {
@@ -56,8 +63,14 @@ void drawViewportScene(QPainter& painter, Stores& stores, const ViewportSceneLoc
             keyed = keys && keys->contains(animation.frame);
         }
         drawBoneIndicator(painter, bone, findSkin(skins, bone.skinId), selected.contains(bone.id),
-                          local.hoveredBone == bone.id, editor.tool, editor.mode, keyed, toScreen);
+                          hoveredBone == bone.id, editor.tool, editor.mode, keyed, toScreen);
     }
+}
+
+void drawViewportScene(QPainter& painter, Stores& stores, const ViewportSceneLocal& local,
+                       const ImageReadyCallback& onImageReady) {
+    drawViewportSceneBase(painter, stores, local.background, onImageReady);
+    drawViewportOverlay(painter, stores, local.hoveredBone);
 }
 
 }  // namespace rigwell

@@ -25,4 +25,14 @@ struct ViewportSceneLocal {
 void drawViewportScene(QPainter& painter, Stores& stores, const ViewportSceneLocal& local,
                        const ImageReadyCallback& onImageReady);
 
+// The part of the scene that follows only the skeleton, the slots, the camera,
+// the background picture and the decoded images: background, grid, origin
+// cross and attachments.
+void drawViewportSceneBase(QPainter& painter, Stores& stores, const QImage* background,
+                           const ImageReadyCallback& onImageReady);
+
+// What is drawn over the attachments: the draggable attachment's outline and
+// the joint markers, which also follow the selection, hover, tool and mode.
+void drawViewportOverlay(QPainter& painter, Stores& stores, std::optional<BoneId> hoveredBone);
+
 }  // namespace rigwell

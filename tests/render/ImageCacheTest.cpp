@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include <QObject>
 #include <QThreadPool>
 
@@ -100,6 +103,35 @@ TEST(ImageCache, NoDataCompletesWithAFailure) {
         });
         EXPECT_TRUE(called);
     }
+}
+
+TEST(ImageCache, HalvedLevelsFollowTheDrawingScale) {
+    const auto url = makeSharedText("data:image/png;base64,levels-" + std::to_string(freshColor().rgb()));
+    ImageCache& cache = ImageCache::instance();
+    EXPECT_EQ(cache.findForScale(url, 0.5), nullptr);  // not cached yet
+    cache.insert(url, solidImage(256, 100, freshColor()));
+    const QImage* full = cache.find(url);
+    ASSERT_NE(full, nullptr);
+
+    struct Case {
+        double scale;
+        QSize size;
+    };
+    // The nearest halving that is still at least as large as the drawing;
+    // halving stops before a side would go below one pixel.
+    for (const Case& c : {Case{2.0, {256, 100}}, Case{1.0, {256, 100}}, Case{0.51, {256, 100}},
+                          Case{0.5, {128, 50}}, Case{0.3, {128, 50}}, Case{0.25, {64, 25}},
+                          Case{0.1, {32, 12}}, Case{1e-6, {4, 1}}, Case{0, {256, 100}},
+                          Case{std::numeric_limits<double>::quiet_NaN(), {256, 100}}}) {
+        const QImage* level = cache.findForScale(url, c.scale);
+        ASSERT_NE(level, nullptr) << c.scale;
+        EXPECT_EQ(level->size(), c.size) << c.scale;
+    }
+    // Levels are made once and kept: the same pixels every time.
+    EXPECT_EQ(cache.findForScale(url, 0.25)->cacheKey(), cache.findForScale(url, 0.2)->cacheKey());
+    EXPECT_EQ(cache.findForScale(url, 1.0), full);
+    // A halved solid picture keeps its colour.
+    EXPECT_EQ(cache.findForScale(url, 0.25)->pixelColor(10, 10).rgb(), full->pixelColor(10, 10).rgb());
 }
 
 }  // namespace

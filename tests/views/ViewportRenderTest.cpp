@@ -87,6 +87,45 @@ TEST_F(ViewportRender, IndicatorsOffHideMarkersButNotAttachmentsOrOutline) {
     EXPECT_TRUE(near(pixelAt(redraw(), 208, 150), QColor("#7c3aed"), 30));
 }
 
+// The grid and the attachments are kept between redraws while only markers
+// change; every input they are drawn from must bring them up to date.
+TEST_F(ViewportRender, KeptLayerFollowsEveryInputItIsDrawnFrom) {
+    const BoneId a = addBone("a", 0, 0);
+    const Slot slot = stores.slots.addSlot(a, "s");
+    Attachment attachment;
+    attachment.name = "img";
+    attachment.width = attachment.height = 80;  // 40 x 40 around the joint
+    const QColor green(0, 200, 0);
+    attachment.imageData = rigwell::testing::pngDataUrl(rigwell::testing::solidImage(8, 8, rigwell::testing::freshColor()));
+    stores.slots.addAttachment(slot.id, attachment);
+    stores.slots.setSlotAttachment(slot.id, "img");
+    stores.editor.setShowBoneIndicators(false);
+
+    // Drawn while the picture is still missing; it appears once it is in the cache.
+    (void)redraw();
+    ImageCache::instance().insert(attachment.imageData, rigwell::testing::solidImage(8, 8, green));
+    EXPECT_TRUE(near(pixelAt(redraw(), 210, 150), green));
+
+    stores.editor.setTool(Tool::Move);  // an overlay-only change keeps the picture
+    EXPECT_TRUE(near(pixelAt(redraw(), 210, 150), green));
+
+    stores.skeleton.updateBone(a, [] { BonePatch p; p.x = 100; return p; }());
+    QImage surface = redraw();
+    EXPECT_FALSE(near(pixelAt(surface, 210, 150), green, 60));
+    EXPECT_TRUE(near(pixelAt(surface, 310, 150), green));
+
+    stores.camera.pan(-100, 0);  // the picture follows the camera
+    EXPECT_TRUE(near(pixelAt(redraw(), 210, 150), green));
+
+    stores.slots.setSlotAttachment(slot.id, std::nullopt);
+    EXPECT_FALSE(near(pixelAt(redraw(), 210, 150), green, 60));
+
+    viewport->resize(500, 300);  // a new size: the joint moves to x = 250 + 100 - 100
+    QTest::qWait(20);
+    stores.slots.setSlotAttachment(slot.id, "img");
+    EXPECT_TRUE(near(pixelAt(redraw(), 260, 150), green));
+}
+
 // ---- background picture ----
 
 SharedText twoColourPicture() {
