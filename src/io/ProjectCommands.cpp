@@ -1,4 +1,5 @@
 // The user's Save, Save As and Open: dialogs, the file, and the reports.
+#include <cstdint>
 #include <exception>
 
 #include "host/DiagnosticLog.h"
@@ -42,10 +43,13 @@ void saveProject(Stores& stores, HostServices& host, bool saveAs, Done done) {
     const std::optional<std::string> current = stores.editor.state().currentProjectPath;
     auto* storesPtr = &stores;
     auto* hostPtr = &host;
+    const std::uint64_t document = stores.documentGeneration;
     saveText(host, defaultProjectFileName(current), std::move(text), {projectFileFilter()}, current, saveAs,
-             [storesPtr, hostPtr, done = std::move(done)](Result<std::optional<std::string>> answer) {
+             [storesPtr, hostPtr, document, done = std::move(done)](Result<std::optional<std::string>> answer) {
                  if (!answer) return report(*hostPtr, kSavePrefix, kSaveMessage, answer.error(), done);
-                 if (answer.value()) storesPtr->editor.setCurrentProjectPath(*answer.value());
+                 // The file holds the document as it was; another one may be open by now.
+                 if (answer.value() && storesPtr->documentGeneration == document)
+                     storesPtr->editor.setCurrentProjectPath(*answer.value());
                  finish(done, answer.value());
              });
 }

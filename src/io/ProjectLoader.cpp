@@ -20,6 +20,7 @@ int counterAfter(const Records& records, IdOf idOf) {
 
 void loadProjectDocument(Stores& stores, ProjectDocument document, std::optional<std::string> path) {
     const bool recordSetupPose = !document.setupPose || document.setupPose->empty();
+    ++stores.documentGeneration;
 
     stores.skeleton.assign([&](SkeletonFields& s) {
         s.bones = document.bones ? std::move(*document.bones) : std::vector<Bone>{};

@@ -140,6 +140,15 @@ double number(const json& value, const Where& where) {
     return d;
 }
 
+// A decimal member. The writer stores a number that is not finite as null;
+// such a member counts as missing and keeps its default, so that every file
+// we save opens again.
+template <class Field>
+void readNumber(Field& field, const json& value, const Where& where) {
+    if (value.is_null()) return;
+    field = number(value, where);
+}
+
 int wholeNumber(const json& value, const Where& where) {
     const double d = number(value, where);
     if (d != std::trunc(d)) refuse(where, "a whole number", numberText(d));
@@ -214,11 +223,11 @@ void readMembers(json& record, const Where& where, Fields&& fields) {
 }
 
 void readPose(const std::string& name, json& value, const Where& at, BonePose& pose) {
-    if (name == "x") pose.x = number(value, at);
-    else if (name == "y") pose.y = number(value, at);
-    else if (name == "rotation") pose.rotation = number(value, at);
-    else if (name == "scaleX") pose.scaleX = number(value, at);
-    else if (name == "scaleY") pose.scaleY = number(value, at);
+    if (name == "x") readNumber(pose.x, value, at);
+    else if (name == "y") readNumber(pose.y, value, at);
+    else if (name == "rotation") readNumber(pose.rotation, value, at);
+    else if (name == "scaleX") readNumber(pose.scaleX, value, at);
+    else if (name == "scaleY") readNumber(pose.scaleY, value, at);
 }
 
 Bone readBone(json& record, const Where& where) {
@@ -228,16 +237,16 @@ Bone readBone(json& record, const Where& where) {
         if (name == "id") bone.id = id(value, at), hasId = true;
         else if (name == "name") bone.name = text(value, at);
         else if (name == "parentId") bone.parentId = value.is_null() ? std::nullopt : std::optional<BoneId>(id(value, at));
-        else if (name == "x") bone.x = number(value, at);
-        else if (name == "y") bone.y = number(value, at);
-        else if (name == "rotation") bone.rotation = number(value, at);
-        else if (name == "length") bone.length = number(value, at);
-        else if (name == "scaleX") bone.scaleX = number(value, at);
-        else if (name == "scaleY") bone.scaleY = number(value, at);
+        else if (name == "x") readNumber(bone.x, value, at);
+        else if (name == "y") readNumber(bone.y, value, at);
+        else if (name == "rotation") readNumber(bone.rotation, value, at);
+        else if (name == "length") readNumber(bone.length, value, at);
+        else if (name == "scaleX") readNumber(bone.scaleX, value, at);
+        else if (name == "scaleY") readNumber(bone.scaleY, value, at);
         else if (name == "skinId") bone.skinId = id(value, at);
-        else if (name == "_wx") bone._wx = number(value, at);
-        else if (name == "_wy") bone._wy = number(value, at);
-        else if (name == "_wrot") bone._wrot = number(value, at);
+        else if (name == "_wx") readNumber(bone._wx, value, at);
+        else if (name == "_wy") readNumber(bone._wy, value, at);
+        else if (name == "_wrot") readNumber(bone._wrot, value, at);
     });
     if (!hasId) refuse(where.member("id"), "a non-negative whole number", "nothing");
     return bone;
@@ -278,13 +287,13 @@ Attachment readAttachment(json& record, const Where& where) {
         else if (name == "type") attachment.type = text(value, at);
         else if (name == "imagePath") attachment.imagePath = text(value, at);
         else if (name == "imageData") attachment.imageData = dataUrlOrNull(value, at);
-        else if (name == "width") attachment.width = number(value, at);
-        else if (name == "height") attachment.height = number(value, at);
-        else if (name == "x") attachment.x = number(value, at);
-        else if (name == "y") attachment.y = number(value, at);
-        else if (name == "rotation") attachment.rotation = number(value, at);
-        else if (name == "scaleX") attachment.scaleX = number(value, at);
-        else if (name == "scaleY") attachment.scaleY = number(value, at);
+        else if (name == "width") readNumber(attachment.width, value, at);
+        else if (name == "height") readNumber(attachment.height, value, at);
+        else if (name == "x") readNumber(attachment.x, value, at);
+        else if (name == "y") readNumber(attachment.y, value, at);
+        else if (name == "rotation") readNumber(attachment.rotation, value, at);
+        else if (name == "scaleX") readNumber(attachment.scaleX, value, at);
+        else if (name == "scaleY") readNumber(attachment.scaleY, value, at);
     });
     return attachment;
 }
@@ -330,7 +339,7 @@ KeyframeTable readKeyframes(json& value, const Where& where) {
             BonePose pose;
             std::optional<double> length;
             readMembers(entry, at, [&](const std::string& member, json& v, const Where& w) {
-                if (member == "length") length = number(v, w);
+                if (member == "length") readNumber(length, v, w);
                 else readPose(member, v, w, pose);
             });
             keys[static_cast<int>(*frame)] = Keyframe(pose, length);
@@ -360,7 +369,7 @@ ProjectDocument readDocument(json& root) {
         else if (name == "backgroundImage") document.backgroundImage = dataUrlOrNull(value, at);
         else if (name == "audioData") document.audioData = dataUrlOrNull(value, at);
         else if (name == "audioName") document.audioName = textOrNull(value, at);
-        else if (name == "audioVolume") document.audioVolume = number(value, at);
+        else if (name == "audioVolume") readNumber(document.audioVolume, value, at);
         else if (name == "audioOffsetFrames") document.audioOffsetFrames = wholeNumber(value, at);
     }
     return document;

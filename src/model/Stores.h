@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "model/AnimationStore.h"
 #include "model/CameraStore.h"
 #include "model/EditorState.h"
@@ -18,8 +20,14 @@ struct Stores {
     AnimationStore animation{skeleton};
     HistoryStore history{editor, skeleton, animation, camera};
 
+    // Changes whenever the stores start holding another document (reload,
+    // open), so that work begun for the old one (a save still writing) does
+    // not land on the new one.
+    std::uint64_t documentGeneration = 0;
+
     // Every store back to its defaults (editor reload).
     void resetAll() {
+        ++documentGeneration;
         history.reset();
         animation.reset();
         slots.reset();

@@ -68,6 +68,24 @@ protected:
     Stores stores;
 };
 
+TEST_F(ProjectCommandsTest, ASaveThatEndsAfterAnotherDocumentCameKeepsItsPathOff) {
+    const std::string walk = path("walk.json");
+    desktop->saveAnswers.push_back(walk);
+    stores.skeleton.addBone(Bone{});
+    bool finished = false;
+    std::optional<std::string> written;
+    saveProject(stores, *host, false, [&](std::optional<std::string> p) {
+        written = std::move(p);
+        finished = true;
+    });
+    stores.resetAll();  // the editor reloads while the file is still being written
+    ASSERT_TRUE(pumpUntil([&] { return finished; }));
+    EXPECT_EQ(written, walk);
+    EXPECT_EQ(content(walk).find("\"bones\": []"), std::string::npos) << "the old document was written";
+    EXPECT_EQ(stores.editor.state().currentProjectPath, std::nullopt);
+}
+
+
 TEST_F(ProjectCommandsTest, FirstSaveAsksThenPlainSavesReuseThePath) {
     const std::string walk = path("walk.json");
     stores.skeleton.addBone(Bone{});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "io/ProjectFile.h"
 #include "model/Stores.h"
 
@@ -344,6 +346,40 @@ TEST(ProjectLoader, RecordsTheSetupPoseWhenTheFileHasNoneAndAppliesItWhenItHasOn
     EXPECT_EQ(bone->pose(), (BonePose{-1, 4, 0, 2, 1}));
     EXPECT_EQ(applied.skeleton.findBone(3)->x, 9);
     EXPECT_EQ(applied.skeleton.state().setupPose.size(), 1u);
+}
+
+TEST(ProjectRoundTrip, NumbersThatAreNotFiniteReopenAsTheirDefaults) {
+    // Such a value is written as null; the file must still open.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    Stores stores;
+    Bone bone = boneAt("b", nan, 4);
+    bone.scaleX = inf;
+    bone.rotation = -inf;
+    stores.skeleton.addBone(bone);
+    const Slot slot = stores.slots.addSlot(0, "s");
+    Attachment attachment;
+    attachment.name = "a";
+    attachment.width = nan;
+    attachment.y = 2;
+    stores.slots.addAttachment(slot.id, attachment);
+    enterAnimateMode(stores.skeleton, stores.animation, stores.editor);
+    stores.animation.insertKeyframe(0, Keyframe(BonePose{1, nan, 3, inf, 1}, nan));
+    const std::string text = projectText(stores);
+    ASSERT_NE(text.find("null"), std::string::npos);
+
+    const ProjectDocument document = read(text);
+    ASSERT_TRUE(document.bones && document.attachments && document.keyframes);
+    const Bone& back = document.bones->at(0);
+    EXPECT_EQ(back.x, Bone{}.x);
+    EXPECT_EQ(back.y, 4);
+    EXPECT_EQ(back.scaleX, Bone{}.scaleX);
+    EXPECT_EQ(back.rotation, Bone{}.rotation);
+    EXPECT_EQ(document.attachments->at(0).width, Attachment{}.width);
+    EXPECT_EQ(document.attachments->at(0).y, 2);
+    const Keyframe& key = document.keyframes->find(0)->at(0);
+    EXPECT_EQ(key.pose(), (BonePose{1, BonePose{}.y, 3, BonePose{}.scaleX, 1}));
+    EXPECT_FALSE(key.length);
 }
 
 TEST(ProjectReader, RefusesAFileWholeAndNamesTheFirstOffendingMember) {
