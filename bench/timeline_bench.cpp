@@ -7,19 +7,13 @@
 #include "views/TimelineGeometry.h"
 #include "views/TimelineLabels.h"
 #include "views/TimelinePainter.h"
+#include "support/TestBones.h"
 
 namespace {
 
 using namespace rigwell;
 
-Bone makeBone(BoneId id, std::string name, double x = 0, SkinId skin = 0) {
-    Bone bone;
-    bone.id = id;
-    bone.name = std::move(name);
-    bone.x = x;
-    bone.skinId = skin;
-    return bone;
-}
+using rigwell::testing::makeBone;
 
 // 200 bones keyed on every frame of a 60-frame animation, on a 1600 px wide
 // strip: one whole redraw of the surface, every row and diamond included.

@@ -13,13 +13,13 @@
 #include "app/Menu.h"
 #include "host/HostServices.h"
 #include "model/Stores.h"
-#include "views/ToolbarTestDesktop.h"
+#include "support/DeferredScriptedDesktop.h"
 
 namespace {
 
 using namespace rigwell;
 using rigwell::testing::DesktopScript;
-using rigwell::testing::ScriptedDesktop;
+using rigwell::testing::DeferredScriptedDesktop;
 using rigwell::testing::waitUntil;
 
 // One line per menu entry: "id | text | shortcut", "---" for a separator.
@@ -52,7 +52,7 @@ QAction* itemWithId(QMainWindow& window, const char* id) {
 class MenuTest : public ::testing::Test {
 protected:
     MenuTest() : script(std::make_shared<DesktopScript>()) {
-        window.host().setDesktop(std::make_unique<ScriptedDesktop>(script));
+        window.host().setDesktop(std::make_unique<DeferredScriptedDesktop>(script));
     }
 
     std::shared_ptr<DesktopScript> script;

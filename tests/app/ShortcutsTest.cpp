@@ -15,19 +15,19 @@
 #include "app/MainWindow.h"
 #include "host/HostServices.h"
 #include "model/Stores.h"
-#include "views/ToolbarTestDesktop.h"
+#include "support/DeferredScriptedDesktop.h"
 
 namespace {
 
 using namespace rigwell;
 using rigwell::testing::DesktopScript;
-using rigwell::testing::ScriptedDesktop;
+using rigwell::testing::DeferredScriptedDesktop;
 using rigwell::testing::waitUntil;
 
 class ShortcutsTest : public ::testing::Test {
 protected:
     ShortcutsTest() : script(std::make_shared<DesktopScript>()) {
-        window.host().setDesktop(std::make_unique<ScriptedDesktop>(script));
+        window.host().setDesktop(std::make_unique<DeferredScriptedDesktop>(script));
         window.show();
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));

@@ -112,9 +112,9 @@ TEST_F(HostMenuTest, StandardEditItemsActOnTheFocusedTextField) {
     window.setCentralWidget(field);
     field->setText("bone");
     window.activateWindow();
-    ASSERT_TRUE(testing::pumpUntil([&] { return window.isActiveWindow(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return window.isActiveWindow(); }));
     field->setFocus();
-    ASSERT_TRUE(testing::pumpUntil([&] { return QApplication::focusWidget() == field; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return QApplication::focusWidget() == field; }));
     field->deselect();
 
     auto selectAll = host.createPredefinedMenuItem("SelectAll");

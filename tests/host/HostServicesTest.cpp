@@ -13,7 +13,7 @@
 namespace rigwell {
 namespace {
 
-using testing::pumpUntil;
+using testing::waitUntil;
 using testing::ScriptedDesktop;
 
 std::string fileContent(const std::string& path) {
@@ -47,20 +47,20 @@ protected:
             ASSERT_TRUE(r.ok());
             answered = true;
         });
-        ASSERT_TRUE(pumpUntil([&] { return answered; }));
+        ASSERT_TRUE(waitUntil([&] { return answered; }));
     }
 
     Result<std::string> readText(const std::string& p) {
         std::optional<Result<std::string>> out;
         host->readTextFile(p, [&](Result<std::string> r) { out.emplace(std::move(r)); });
-        EXPECT_TRUE(pumpUntil([&] { return out.has_value(); }));
+        EXPECT_TRUE(waitUntil([&] { return out.has_value(); }));
         return std::move(*out);
     }
 
     Result<void> writeText(const std::string& p, std::string text) {
         std::optional<Result<void>> out;
         host->writeTextFile(p, std::move(text), [&](Result<void> r) { out.emplace(std::move(r)); });
-        EXPECT_TRUE(pumpUntil([&] { return out.has_value(); }));
+        EXPECT_TRUE(waitUntil([&] { return out.has_value(); }));
         return std::move(*out);
     }
 
@@ -81,7 +81,7 @@ TEST_F(HostServicesTest, RefusesEveryFileOperationOnAPathNeverPicked) {
     host->writeFile(target, "new", [&](Result<void> r) { errors.push_back(r.ok() ? "" : r.error()); });
     host->writeTextFile(target, "new", [&](Result<void> r) { errors.push_back(r.ok() ? "" : r.error()); });
     host->openPath(target, [&](Result<void> r) { errors.push_back(r.ok() ? "" : r.error()); });
-    ASSERT_TRUE(pumpUntil([&] { return errors.size() == 5; }));
+    ASSERT_TRUE(waitUntil([&] { return errors.size() == 5; }));
 
     for (const auto& error : errors) EXPECT_NE(error.find(target), std::string::npos) << error;
     EXPECT_EQ(fileContent(target), "old content");
@@ -97,7 +97,7 @@ TEST_F(HostServicesTest, APathFromEitherDialogIsPermittedForTheRestOfTheRunButNo
     std::optional<std::string> answer;
     host->saveFileDialog({"walk.json", {}}, [&](Result<std::optional<std::string>> r) { answer = r.value(); });
     EXPECT_FALSE(answer.has_value()) << "a dialog's answer arrives later, never inside the call";
-    ASSERT_TRUE(pumpUntil([&] { return answer.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
 
     EXPECT_EQ(*answer, saved);
     EXPECT_TRUE(host->isPathPermitted(opened));
@@ -112,7 +112,7 @@ TEST_F(HostServicesTest, CancelledDialogsAnswerNoneAndPermitNothing) {
     std::optional<Result<std::optional<std::string>>> saved;
     host->openFileDialog({}, [&](auto r) { opened.emplace(std::move(r)); });
     host->saveFileDialog({}, [&](auto r) { saved.emplace(std::move(r)); });
-    ASSERT_TRUE(pumpUntil([&] { return opened && saved; }));
+    ASSERT_TRUE(waitUntil([&] { return opened && saved; }));
     ASSERT_TRUE(opened->ok());
     EXPECT_TRUE(opened->value().empty());
     ASSERT_TRUE(saved->ok());
@@ -162,7 +162,7 @@ TEST_F(HostServicesTest, WritingTextOverALongerFileLeavesExactlyTheNewText) {
 
     std::optional<Result<QByteArray>> bytes;
     host->readFile(p, [&](Result<QByteArray> r) { bytes.emplace(std::move(r)); });
-    ASSERT_TRUE(pumpUntil([&] { return bytes.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return bytes.has_value(); }));
     ASSERT_TRUE(bytes->ok());
     EXPECT_EQ(bytes->value(), QByteArray("{}"));
 }
@@ -220,7 +220,7 @@ TEST_F(HostServicesTest, FileRequestsAnswerInTheOrderTheyWereMade) {
         host->readTextFile(p, [&seen](Result<std::string> r) { seen.push_back("r" + (r.ok() ? r.value() : "?")); });
     }
     EXPECT_TRUE(seen.empty());
-    ASSERT_TRUE(pumpUntil([&] { return seen.size() == 10; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 10; }));
     EXPECT_EQ(seen, (std::vector<std::string>{"w0", "r0", "w1", "r1", "w2", "r2", "w3", "r3", "w4", "r4"}));
 }
 
@@ -231,7 +231,7 @@ TEST_F(HostServicesTest, OpensOnlyPermittedPathsWithTheDesktop) {
     host->openPath(p, [&](Result<void> r) { first.emplace(r); });
     desktop->openPathSucceeds = false;
     host->openPath(p, [&](Result<void> r) { second.emplace(r); });
-    ASSERT_TRUE(pumpUntil([&] { return first && second; }));
+    ASSERT_TRUE(waitUntil([&] { return first && second; }));
     EXPECT_TRUE(first->ok());
     EXPECT_FALSE(second->ok());
     EXPECT_EQ(log.openedPaths, (std::vector<std::string>{p, p}));

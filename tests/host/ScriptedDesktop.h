@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/NativeDesktop.h"
+#include "support/WaitUntil.h"
 
 namespace rigwell::testing {
 
@@ -61,15 +62,5 @@ public:
 private:
     Log& log_;
 };
-
-// Runs the event loop until `done` holds or five seconds pass.
-inline bool pumpUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 }  // namespace rigwell::testing

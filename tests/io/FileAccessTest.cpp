@@ -13,7 +13,7 @@
 namespace rigwell {
 namespace {
 
-using testing::pumpUntil;
+using testing::waitUntil;
 using testing::ScriptedDesktop;
 
 using PickAnswer = Result<std::optional<PickedFile>>;
@@ -45,7 +45,7 @@ protected:
     PickAnswer runPick(Pick pick, std::vector<FileFilter> filters) {
         std::optional<PickAnswer> answer;
         pick(*host, std::move(filters), [&](PickAnswer a) { answer.emplace(std::move(a)); });
-        EXPECT_TRUE(pumpUntil([&] { return answer.has_value(); }));
+        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
         return std::move(*answer);
     }
 
@@ -53,7 +53,7 @@ protected:
         std::optional<SaveAnswer> answer;
         saveText(*host, "rigwell-project.json", std::move(text), {projectFileFilter()}, std::move(current), saveAs,
                  [&](SaveAnswer a) { answer.emplace(std::move(a)); });
-        EXPECT_TRUE(pumpUntil([&] { return answer.has_value(); }));
+        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
         return std::move(*answer);
     }
 
@@ -164,7 +164,7 @@ TEST_F(FileAccessTest, SaveBytesAlwaysAsksWithTheDefaultName) {
     for (std::size_t i = 1; i <= 2; ++i) {
         saveBytes(*host, "walk-export.zip", QByteArray("PK\x03\x04", 4), {zipFileFilter()},
                   [&](SaveAnswer a) { answers.push_back(std::move(a)); });
-        ASSERT_TRUE(pumpUntil([&] { return answers.size() == i; }));
+        ASSERT_TRUE(waitUntil([&] { return answers.size() == i; }));
     }
     ASSERT_TRUE(answers[0].ok());
     EXPECT_EQ(answers[0].value(), chosen);
@@ -184,7 +184,7 @@ TEST_F(FileAccessTest, OpenWithShellHandsAPickedPathToTheDesktop) {
     ASSERT_TRUE(runSaveText("{}", std::nullopt, false).ok());
     std::optional<Result<void>> opened;
     openWithShell(*host, p, [&](Result<void> r) { opened.emplace(r); });
-    ASSERT_TRUE(pumpUntil([&] { return opened.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }));
     EXPECT_TRUE(opened->ok());
     EXPECT_EQ(log.openedPaths, std::vector<std::string>{p});
 }

@@ -13,7 +13,7 @@
 namespace rigwell {
 namespace {
 
-using testing::pumpUntil;
+using testing::waitUntil;
 using testing::ScriptedDesktop;
 
 class ProjectCommandsTest : public ::testing::Test {
@@ -45,7 +45,7 @@ protected:
             result = std::move(p);
             finished = true;
         });
-        EXPECT_TRUE(pumpUntil([&] { return finished; }));
+        EXPECT_TRUE(waitUntil([&] { return finished; }));
         return result;
     }
 
@@ -56,7 +56,7 @@ protected:
             result = std::move(p);
             finished = true;
         });
-        EXPECT_TRUE(pumpUntil([&] { return finished; }));
+        EXPECT_TRUE(waitUntil([&] { return finished; }));
         return result;
     }
 
@@ -79,7 +79,7 @@ TEST_F(ProjectCommandsTest, ASaveThatEndsAfterAnotherDocumentCameKeepsItsPathOff
         finished = true;
     });
     stores.resetAll();  // the editor reloads while the file is still being written
-    ASSERT_TRUE(pumpUntil([&] { return finished; }));
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
     EXPECT_EQ(written, walk);
     EXPECT_EQ(content(walk).find("\"bones\": []"), std::string::npos) << "the old document was written";
     EXPECT_EQ(stores.editor.state().currentProjectPath, std::nullopt);

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include "model/SharedText.h"
+#include "support/WaitUntil.h"
 
 namespace rigwell::testing {
 
@@ -47,17 +48,6 @@ inline QByteArray encodeImage(const QImage& image, const char* format, int quali
 
 inline SharedText pngDataUrl(const QImage& image) {
     return makeSharedText(encodeDataUrl(encodeImage(image, "png"), "image/png"));
-}
-
-// Runs the event loop until `done` holds or five seconds pass.
-inline bool waitUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
 }
 
 // The pixel as plain (not premultiplied) RGBA.

@@ -15,20 +15,20 @@
 #include "views/PanelTextButton.h"
 #include "views/SlotsPanel.h"
 #include "views/Theme.h"
-#include "views/ToolbarTestDesktop.h"
+#include "support/DeferredScriptedDesktop.h"
 
 namespace {
 
 using namespace rigwell;
 using rigwell::testing::DesktopScript;
-using rigwell::testing::ScriptedDesktop;
+using rigwell::testing::DeferredScriptedDesktop;
 using rigwell::testing::waitUntil;
 
 class SlotsPanelTest : public ::testing::Test {
 protected:
     SlotsPanelTest()
         : script(std::make_shared<DesktopScript>()),
-          host(&window, std::make_unique<ScriptedDesktop>(script)),
+          host(&window, std::make_unique<DeferredScriptedDesktop>(script)),
           panel(new SlotsPanel(stores, host)) {
         window.setCentralWidget(panel);
         window.resize(250, 500);

@@ -12,18 +12,18 @@
 #include "io/ZipArchiveTestReading.h"
 #include "model/Stores.h"
 #include "views/SpineExportCommand.h"
-#include "views/ToolbarTestDesktop.h"
+#include "support/DeferredScriptedDesktop.h"
 
 using namespace rigwell;
 using rigwell::testing::DesktopScript;
-using rigwell::testing::ScriptedDesktop;
+using rigwell::testing::DeferredScriptedDesktop;
 using rigwell::testing::waitUntil;
 
 namespace {
 
 struct SpineExportFlow : ::testing::Test {
     std::shared_ptr<DesktopScript> script = std::make_shared<DesktopScript>();
-    HostServices host{nullptr, std::make_unique<ScriptedDesktop>(script)};
+    HostServices host{nullptr, std::make_unique<DeferredScriptedDesktop>(script)};
     Stores stores;
     QTemporaryDir dir;
 

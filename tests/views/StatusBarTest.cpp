@@ -8,13 +8,13 @@
 #include "model/Stores.h"
 #include "views/AnimatedButton.h"
 #include "views/StatusBar.h"
-#include "views/ToolbarTestDesktop.h"
+#include "support/DeferredScriptedDesktop.h"
 
 namespace {
 
 using namespace rigwell;
 using rigwell::testing::DesktopScript;
-using rigwell::testing::ScriptedDesktop;
+using rigwell::testing::DeferredScriptedDesktop;
 using rigwell::testing::waitUntil;
 
 const QStringList kHints{
@@ -26,7 +26,7 @@ class StatusBarTest : public ::testing::Test {
 protected:
     StatusBarTest()
         : script(std::make_shared<DesktopScript>()),
-          host(&window, std::make_unique<ScriptedDesktop>(script)),
+          host(&window, std::make_unique<DeferredScriptedDesktop>(script)),
           bar(new StatusBar(stores, host)) {
         window.setCentralWidget(bar);
         window.resize(1600, 22);

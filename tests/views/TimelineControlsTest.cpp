@@ -10,19 +10,12 @@
 #include "views/TimelineButton.h"
 #include "views/TimelineControls.h"
 #include "views/TimelineNumberField.h"
+#include "support/TestBones.h"
 
 namespace rigwell {
 namespace {
 
-Bone makeBone(BoneId id, std::string name, double x = 0, SkinId skin = 0) {
-    Bone bone;
-    bone.id = id;
-    bone.name = std::move(name);
-    bone.x = x;
-    bone.skinId = skin;
-    return bone;
-}
-
+using testing::makeBone;
 
 TEST(TimelineFieldText, LeadingIntegerAsTyped) {
     struct Case {

@@ -1,19 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "views/TimelineGeometry.h"
+#include "support/TestBones.h"
 
 namespace rigwell {
 namespace {
 
-Bone makeBone(BoneId id, std::string name, double x = 0, SkinId skin = 0) {
-    Bone bone;
-    bone.id = id;
-    bone.name = std::move(name);
-    bone.x = x;
-    bone.skinId = skin;
-    return bone;
-}
-
+using testing::makeBone;
 
 struct FrameAtCase {
     int duration;

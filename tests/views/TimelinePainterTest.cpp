@@ -6,19 +6,12 @@
 #include "views/Theme.h"
 #include "views/TimelineGeometry.h"
 #include "views/TimelinePainter.h"
+#include "support/TestBones.h"
 
 namespace rigwell {
 namespace {
 
-Bone makeBone(BoneId id, std::string name, double x = 0, SkinId skin = 0) {
-    Bone bone;
-    bone.id = id;
-    bone.name = std::move(name);
-    bone.x = x;
-    bone.skinId = skin;
-    return bone;
-}
-
+using testing::makeBone;
 
 // 55 frames on 1000 px: exactly 16 px a frame, so frame k lies at 120 + 16k.
 // Rows: hip (green skin), arm (red skin, selected), leg (missing skin, the

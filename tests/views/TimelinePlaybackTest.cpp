@@ -4,19 +4,12 @@
 
 #include "model/Stores.h"
 #include "views/TimelinePlayback.h"
+#include "support/TestBones.h"
 
 namespace rigwell {
 namespace {
 
-Bone makeBone(BoneId id, std::string name, double x = 0, SkinId skin = 0) {
-    Bone bone;
-    bone.id = id;
-    bone.name = std::move(name);
-    bone.x = x;
-    bone.skinId = skin;
-    return bone;
-}
-
+using testing::makeBone;
 
 KeyframeTable keysAt(std::initializer_list<std::pair<BoneId, std::vector<int>>> bones) {
     KeyframeTable table;

@@ -7,7 +7,7 @@
 
 #include "views/AnimatedButton.h"
 #include "views/Theme.h"
-#include "views/ToolbarTestDesktop.h"
+#include "support/DeferredScriptedDesktop.h"
 
 namespace {
 

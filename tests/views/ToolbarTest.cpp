@@ -13,20 +13,20 @@
 #include "views/Theme.h"
 #include "views/Toolbar.h"
 #include "views/ToolbarModeSwitch.h"
-#include "views/ToolbarTestDesktop.h"
+#include "support/DeferredScriptedDesktop.h"
 
 namespace {
 
 using namespace rigwell;
 using rigwell::testing::DesktopScript;
-using rigwell::testing::ScriptedDesktop;
+using rigwell::testing::DeferredScriptedDesktop;
 using rigwell::testing::waitUntil;
 
 class ToolbarTest : public ::testing::Test {
 protected:
     ToolbarTest()
         : script(std::make_shared<DesktopScript>()),
-          host(&window, std::make_unique<ScriptedDesktop>(script)),
+          host(&window, std::make_unique<DeferredScriptedDesktop>(script)),
           toolbar(new Toolbar(stores, host, events)) {
         window.setCentralWidget(toolbar);
         window.resize(1600, 48);

@@ -35,6 +35,24 @@ protected:
         return counter.count;
     }
 
+    // An 80 x 80 image (40 x 40 on screen, centred on the joint) shown on a
+    // new slot of `bone`; its text is new to the image cache.
+    struct Shown {
+        SlotId slot;
+        SharedText imageData;
+    };
+    Shown showImage(BoneId bone) {
+        const Slot slot = stores.slots.addSlot(bone, "s");
+        Attachment attachment;
+        attachment.name = "img";
+        attachment.width = attachment.height = 80;
+        attachment.imageData =
+            rigwell::testing::pngDataUrl(rigwell::testing::solidImage(8, 8, rigwell::testing::freshColor()));
+        stores.slots.addAttachment(slot.id, attachment);
+        stores.slots.setSlotAttachment(slot.id, "img");
+        return {slot.id, attachment.imageData};
+    }
+
     void SetUp() override {
         ViewportFixture::SetUp();
         viewport->installEventFilter(&counter);
@@ -65,14 +83,7 @@ TEST_F(ViewportRender, KeyRingsShowOnlyInAnimateMode) {
 
 TEST_F(ViewportRender, IndicatorsOffHideMarkersButNotAttachmentsOrOutline) {
     const BoneId a = addBone("a", 0, 0);
-    const Slot slot = stores.slots.addSlot(a, "s");
-    Attachment attachment;
-    attachment.name = "img";
-    attachment.width = attachment.height = 80;  // 40 x 40 around the joint
-    attachment.imageData = rigwell::testing::pngDataUrl(rigwell::testing::solidImage(8, 8, rigwell::testing::freshColor()));
-    ImageCache::instance().insert(attachment.imageData, rigwell::testing::solidImage(8, 8, QColor(0, 200, 0)));
-    stores.slots.addAttachment(slot.id, attachment);
-    stores.slots.setSlotAttachment(slot.id, "img");
+    ImageCache::instance().insert(showImage(a).imageData, rigwell::testing::solidImage(8, 8, QColor(0, 200, 0)));
     stores.editor.selectBone(a);
     stores.editor.setAttachmentDragEnabled(true);
     stores.editor.setShowBoneIndicators(false);
@@ -91,19 +102,13 @@ TEST_F(ViewportRender, IndicatorsOffHideMarkersButNotAttachmentsOrOutline) {
 // change; every input they are drawn from must bring them up to date.
 TEST_F(ViewportRender, KeptLayerFollowsEveryInputItIsDrawnFrom) {
     const BoneId a = addBone("a", 0, 0);
-    const Slot slot = stores.slots.addSlot(a, "s");
-    Attachment attachment;
-    attachment.name = "img";
-    attachment.width = attachment.height = 80;  // 40 x 40 around the joint
+    const Shown shown = showImage(a);
     const QColor green(0, 200, 0);
-    attachment.imageData = rigwell::testing::pngDataUrl(rigwell::testing::solidImage(8, 8, rigwell::testing::freshColor()));
-    stores.slots.addAttachment(slot.id, attachment);
-    stores.slots.setSlotAttachment(slot.id, "img");
     stores.editor.setShowBoneIndicators(false);
 
     // Drawn while the picture is still missing; it appears once it is in the cache.
     (void)redraw();
-    ImageCache::instance().insert(attachment.imageData, rigwell::testing::solidImage(8, 8, green));
+    ImageCache::instance().insert(shown.imageData, rigwell::testing::solidImage(8, 8, green));
     EXPECT_TRUE(near(pixelAt(redraw(), 210, 150), green));
 
     stores.editor.setTool(Tool::Move);  // an overlay-only change keeps the picture
@@ -117,12 +122,12 @@ TEST_F(ViewportRender, KeptLayerFollowsEveryInputItIsDrawnFrom) {
     stores.camera.pan(-100, 0);  // the picture follows the camera
     EXPECT_TRUE(near(pixelAt(redraw(), 210, 150), green));
 
-    stores.slots.setSlotAttachment(slot.id, std::nullopt);
+    stores.slots.setSlotAttachment(shown.slot, std::nullopt);
     EXPECT_FALSE(near(pixelAt(redraw(), 210, 150), green, 60));
 
     viewport->resize(500, 300);  // a new size: the joint moves to x = 250 + 100 - 100
     QTest::qWait(20);
-    stores.slots.setSlotAttachment(slot.id, "img");
+    stores.slots.setSlotAttachment(shown.slot, "img");
     EXPECT_TRUE(near(pixelAt(redraw(), 260, 150), green));
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTest>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -12,11 +10,13 @@
 #include <vector>
 
 #include "host/NativeDesktop.h"
+#include "support/WaitUntil.h"
 
 namespace rigwell::testing {
 
 // The person at the dialogs, scripted: answers are queued in advance and
-// every request is recorded. File operations behind it stay real.
+// every request is recorded; dialogs answer later on the event loop, as real
+// ones do. File operations behind it stay real.
 struct DesktopScript {
     std::deque<std::vector<std::string>> openAnswers;     // empty list = cancel
     std::deque<std::optional<std::string>> saveAnswers;  // none = cancel
@@ -26,9 +26,9 @@ struct DesktopScript {
     std::vector<std::string> openedPaths;
 };
 
-class ScriptedDesktop : public NativeDesktop {
+class DeferredScriptedDesktop : public NativeDesktop {
 public:
-    explicit ScriptedDesktop(std::shared_ptr<DesktopScript> script) : script_(std::move(script)) {}
+    explicit DeferredScriptedDesktop(std::shared_ptr<DesktopScript> script) : script_(std::move(script)) {}
 
     void openFileDialog(const OpenDialogOptions& options,
                         std::function<void(std::vector<std::string>)> done) override {
@@ -62,16 +62,5 @@ public:
 private:
     std::shared_ptr<DesktopScript> script_;
 };
-
-// Runs the event loop until the condition holds or two seconds have passed.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 2000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 }  // namespace rigwell::testing
