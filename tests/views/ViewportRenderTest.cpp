@@ -131,6 +131,20 @@ TEST_F(ViewportRender, KeptLayerFollowsEveryInputItIsDrawnFrom) {
     EXPECT_TRUE(near(pixelAt(redraw(), 260, 150), green));
 }
 
+TEST_F(ViewportRender, OnScreenPaintShowsWhatTheOffScreenRedrawShows) {
+    const BoneId a = addBone("a", 30, -20, 35);
+    ImageCache::instance().insert(showImage(a).imageData, rigwell::testing::solidImage(8, 8, QColor(0, 200, 0)));
+    stores.editor.selectBone(a);
+    const QImage offScreen = redraw();
+    // Through the paint event, twice: the second paint reuses the kept layer.
+    for (int i = 0; i < 2; ++i) {
+        const QImage onScreen = viewport->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(onScreen.size(), offScreen.size());
+        for (const QPoint p : {QPoint(230, 130), QPoint(240, 140), QPoint(200, 150), QPoint(5, 5), QPoint(390, 290)})
+            EXPECT_TRUE(near(pixelAt(onScreen, p.x(), p.y()), pixelAt(offScreen, p.x(), p.y()), 2)) << p.x() << "," << p.y();
+    }
+}
+
 // ---- background picture ----
 
 SharedText twoColourPicture() {
