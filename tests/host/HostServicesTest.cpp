@@ -8,7 +8,7 @@
 #include <sys/resource.h>
 
 #include "host/HostServices.h"
-#include "host/ScriptedDesktop.h"
+#include "host/ScriptedHostTest.h"
 
 namespace rigwell {
 namespace {
@@ -16,29 +16,8 @@ namespace {
 using testing::waitUntil;
 using testing::ScriptedDesktop;
 
-std::string fileContent(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
-    return file.readAll().toStdString();
-}
-
-void putFile(const std::string& path, const QByteArray& bytes) {
-    QFile file(QString::fromStdString(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-class HostServicesTest : public ::testing::Test {
+class HostServicesTest : public testing::ScriptedHostTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        auto scripted = std::make_unique<ScriptedDesktop>(log);
-        desktop = scripted.get();
-        host = std::make_unique<HostServices>(&window, std::move(scripted));
-    }
-
-    std::string path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
-
     // Lets the open dialog hand out `p`, which makes it permitted.
     void pick(const std::string& p) {
         desktop->openAnswers.push_back({p});
@@ -64,11 +43,6 @@ protected:
         return std::move(*out);
     }
 
-    QTemporaryDir dir;
-    QMainWindow window;
-    ScriptedDesktop::Log log;
-    ScriptedDesktop* desktop = nullptr;
-    std::unique_ptr<HostServices> host;
 };
 
 TEST_F(HostServicesTest, RefusesEveryFileOperationOnAPathNeverPicked) {

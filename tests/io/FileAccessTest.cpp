@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "host/HostServices.h"
-#include "host/ScriptedDesktop.h"
+#include "host/ScriptedHostTest.h"
 #include "io/DataUrl.h"
 #include "io/FileAccess.h"
 
@@ -19,28 +19,8 @@ using testing::ScriptedDesktop;
 using PickAnswer = Result<std::optional<PickedFile>>;
 using SaveAnswer = Result<std::optional<std::string>>;
 
-class FileAccessTest : public ::testing::Test {
+class FileAccessTest : public testing::ScriptedHostTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        auto scripted = std::make_unique<ScriptedDesktop>(log);
-        desktop = scripted.get();
-        host = std::make_unique<HostServices>(&window, std::move(scripted));
-    }
-
-    std::string path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
-
-    void putFile(const std::string& p, const QByteArray& bytes) {
-        QFile file(QString::fromStdString(p));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    std::string content(const std::string& p) {
-        QFile file(QString::fromStdString(p));
-        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "<missing>";
-    }
-
     template <class Pick>
     PickAnswer runPick(Pick pick, std::vector<FileFilter> filters) {
         std::optional<PickAnswer> answer;
@@ -57,11 +37,6 @@ protected:
         return std::move(*answer);
     }
 
-    QTemporaryDir dir;
-    QMainWindow window;
-    ScriptedDesktop::Log log;
-    ScriptedDesktop* desktop = nullptr;
-    std::unique_ptr<HostServices> host;
 };
 
 TEST_F(FileAccessTest, PicksAnImageAsADataUrlTypedByItsExtension) {
@@ -122,7 +97,7 @@ TEST_F(FileAccessTest, SavingWithTheCurrentPathPickedEarlierWritesWithoutADialog
     ASSERT_TRUE(saved.ok()) << saved.error();
     EXPECT_EQ(saved.value(), p);
     EXPECT_TRUE(log.saveDialogs.empty());
-    EXPECT_EQ(content(p), "{\"v\":1}");
+    EXPECT_EQ(fileContent(p), "{\"v\":1}");
 }
 
 TEST_F(FileAccessTest, SaveAsAsksWithTheFullCurrentPathAndWritesWhereTheDialogSays) {
@@ -135,8 +110,8 @@ TEST_F(FileAccessTest, SaveAsAsksWithTheFullCurrentPathAndWritesWhereTheDialogSa
     ASSERT_EQ(log.saveDialogs.size(), 1u);
     EXPECT_EQ(log.saveDialogs[0].defaultPath, current);
     EXPECT_EQ(log.saveDialogs[0].filters, std::vector<FileFilter>{projectFileFilter()});
-    EXPECT_EQ(content(chosen), "text");
-    EXPECT_EQ(content(current), "<missing>");
+    EXPECT_EQ(fileContent(chosen), "text");
+    EXPECT_EQ(fileContent(current), "<missing>");
 }
 
 TEST_F(FileAccessTest, WithoutACurrentPathSaveAsksWithTheDefaultNameAndCancelWritesNothing) {
@@ -153,7 +128,7 @@ TEST_F(FileAccessTest, ACurrentPathNeverPickedIsRefused) {
     putFile(p, "old");
     auto saved = runSaveText("new", p, false);
     ASSERT_FALSE(saved.ok());
-    EXPECT_EQ(content(p), "old");
+    EXPECT_EQ(fileContent(p), "old");
 }
 
 TEST_F(FileAccessTest, SaveBytesAlwaysAsksWithTheDefaultName) {
@@ -175,7 +150,7 @@ TEST_F(FileAccessTest, SaveBytesAlwaysAsksWithTheDefaultName) {
         EXPECT_EQ(options.defaultPath, "walk-export.zip");
         EXPECT_EQ(options.filters, std::vector<FileFilter>{zipFileFilter()});
     }
-    EXPECT_EQ(content(chosen), std::string("PK\x03\x04", 4));
+    EXPECT_EQ(fileContent(chosen), std::string("PK\x03\x04", 4));
 }
 
 TEST_F(FileAccessTest, OpenWithShellHandsAPickedPathToTheDesktop) {

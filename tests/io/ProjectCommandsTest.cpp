@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "host/HostServices.h"
-#include "host/ScriptedDesktop.h"
+#include "host/ScriptedHostTest.h"
 #include "io/FileAccess.h"
 #include "io/ProjectFile.h"
 #include "model/Stores.h"
@@ -16,28 +16,8 @@ namespace {
 using testing::waitUntil;
 using testing::ScriptedDesktop;
 
-class ProjectCommandsTest : public ::testing::Test {
+class ProjectCommandsTest : public testing::ScriptedHostTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        auto scripted = std::make_unique<ScriptedDesktop>(log);
-        desktop = scripted.get();
-        host = std::make_unique<HostServices>(&window, std::move(scripted));
-    }
-
-    std::string path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
-
-    void putFile(const std::string& p, const std::string& text) {
-        QFile file(QString::fromStdString(p));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.data(), static_cast<qint64>(text.size()));
-    }
-
-    std::string content(const std::string& p) {
-        QFile file(QString::fromStdString(p));
-        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "<missing>";
-    }
-
     std::optional<std::string> save(bool saveAs) {
         bool finished = false;
         std::optional<std::string> result;
@@ -60,11 +40,6 @@ protected:
         return result;
     }
 
-    QTemporaryDir dir;
-    QMainWindow window;
-    ScriptedDesktop::Log log;
-    ScriptedDesktop* desktop = nullptr;
-    std::unique_ptr<HostServices> host;
     Stores stores;
 };
 
@@ -81,7 +56,7 @@ TEST_F(ProjectCommandsTest, ASaveThatEndsAfterAnotherDocumentCameKeepsItsPathOff
     stores.resetAll();  // the editor reloads while the file is still being written
     ASSERT_TRUE(waitUntil([&] { return finished; }));
     EXPECT_EQ(written, walk);
-    EXPECT_EQ(content(walk).find("\"bones\": []"), std::string::npos) << "the old document was written";
+    EXPECT_EQ(fileContent(walk).find("\"bones\": []"), std::string::npos) << "the old document was written";
     EXPECT_EQ(stores.editor.state().currentProjectPath, std::nullopt);
 }
 
@@ -96,12 +71,12 @@ TEST_F(ProjectCommandsTest, FirstSaveAsksThenPlainSavesReuseThePath) {
     EXPECT_EQ(log.saveDialogs[0].defaultPath, "rigwell-project.json");
     EXPECT_EQ(log.saveDialogs[0].filters, std::vector<FileFilter>{projectFileFilter()});
     EXPECT_EQ(stores.editor.state().currentProjectPath, walk);
-    EXPECT_EQ(content(walk), projectText(stores));
+    EXPECT_EQ(fileContent(walk), projectText(stores));
 
     stores.skeleton.addBone(Bone{});
     EXPECT_EQ(save(false), walk);
     EXPECT_EQ(log.saveDialogs.size(), 1u) << "no dialog with a current path";
-    EXPECT_EQ(content(walk), projectText(stores));
+    EXPECT_EQ(fileContent(walk), projectText(stores));
     EXPECT_EQ(defaultProjectFileName(stores.editor.state().currentProjectPath), "walk.json");
 
     EXPECT_EQ(save(true), std::nullopt) << "save as, cancelled";
@@ -128,7 +103,7 @@ TEST_F(ProjectCommandsTest, OpenLoadsThePickedFileAndClearsTheHistory) {
     Stores source;
     source.skeleton.addBone(Bone{});
     source.skeleton.addBone(Bone{});
-    putFile(walk, projectText(source));
+    putFile(walk, QByteArray::fromStdString(projectText(source)));
     stores.history.captureSnapshot();
     desktop->openAnswers.push_back({walk});
 
