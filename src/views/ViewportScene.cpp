@@ -67,10 +67,4 @@ void drawViewportOverlay(QPainter& painter, Stores& stores, std::optional<BoneId
     }
 }
 
-void drawViewportScene(QPainter& painter, Stores& stores, const ViewportSceneLocal& local,
-                       const ImageReadyCallback& onImageReady) {
-    drawViewportSceneBase(painter, stores, local.background, onImageReady);
-    drawViewportOverlay(painter, stores, local.hoveredBone);
-}
-
 }  // namespace rigwell
