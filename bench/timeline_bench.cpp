@@ -3,10 +3,10 @@
 #include <QImage>
 #include <string>
 
-#include "views/Theme.h"
-#include "views/TimelineGeometry.h"
-#include "views/TimelineLabels.h"
-#include "views/TimelinePainter.h"
+#include "views/widgets/Theme.h"
+#include "views/timeline/TimelineGeometry.h"
+#include "views/timeline/TimelineLabels.h"
+#include "views/timeline/TimelinePainter.h"
 #include "support/TestBones.h"
 
 namespace {

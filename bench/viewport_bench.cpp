@@ -9,7 +9,7 @@
 
 #include "model/Stores.h"
 #include "render/ImageCache.h"
-#include "views/Viewport.h"
+#include "views/viewport/Viewport.h"
 
 namespace {
 

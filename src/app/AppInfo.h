@@ -1,10 +1,12 @@
 #pragma once
 
+#include "base/Version.h"
+
 // The application's fixed configuration.
 namespace rigwell::appinfo {
 
 inline constexpr const char* kName = "Rigwell";
-inline constexpr const char* kVersion = "0.1.0";
+inline constexpr const char* kVersion = kRigwellVersion;
 inline constexpr const char* kOrganization = "rigwell";
 inline constexpr const char* kIdentifier = "org.rigwell.Rigwell";
 inline constexpr const char* kDescription = "Desktop shell for Rigwell";

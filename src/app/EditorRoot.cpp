@@ -9,14 +9,14 @@
 #include "host/DiagnosticLog.h"
 #include "io/ProjectFile.h"
 #include "model/Stores.h"
-#include "views/BonesPanel.h"
-#include "views/PropertiesPanel.h"
-#include "views/SlotsPanel.h"
-#include "views/StatusBar.h"
-#include "views/Timeline.h"
-#include "views/Theme.h"
-#include "views/Toolbar.h"
-#include "views/Viewport.h"
+#include "views/panels/BonesPanel.h"
+#include "views/panels/PropertiesPanel.h"
+#include "views/panels/SlotsPanel.h"
+#include "app/StatusBar.h"
+#include "views/timeline/Timeline.h"
+#include "views/widgets/Theme.h"
+#include "views/toolbar/Toolbar.h"
+#include "views/viewport/Viewport.h"
 
 namespace rigwell {
 
@@ -39,8 +39,8 @@ QVBoxLayout* stackIn(QWidget* widget) {
 
 }  // namespace
 
-EditorRoot::EditorRoot(Stores& stores, HostServices& host, QWidget* parent)
-    : QWidget(parent), stores_(stores), host_(host) {
+EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, QWidget* parent)
+    : QWidget(parent), stores_(stores), host_(host), hostMenu_(hostMenu) {
     setObjectName(QStringLiteral("editorRoot"));
     setAttribute(Qt::WA_StyledBackground, true);
     setMinimumSize(0, 0);
@@ -109,7 +109,7 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, QWidget* parent)
                                        [this] { saveProject(stores_, host_, true); },
                                        [this] { openProject(stores_, host_); }},
                                       this);
-    const auto& menu = menuInstaller_.install(host_, menuActions());
+    const auto& menu = menuInstaller_.install(hostMenu_, menuActions());
     if (!menu) diag::error("Failed to install the application menu:", menu.error());
 
     lastTitle_ = title();

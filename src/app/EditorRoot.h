@@ -9,6 +9,7 @@
 namespace rigwell {
 
 struct Stores;
+class HostMenu;
 class HostServices;
 class Toolbar;
 class StatusBar;
@@ -19,7 +20,7 @@ class ShortcutsHandler;
 class EditorRoot : public QWidget {
     Q_OBJECT
 public:
-    EditorRoot(Stores& stores, HostServices& host, QWidget* parent = nullptr);
+    EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, QWidget* parent = nullptr);
 
     HostServices& host() const { return host_; }
 
@@ -52,6 +53,7 @@ private:
 
     Stores& stores_;
     HostServices& host_;
+    HostMenu& hostMenu_;
     QString lastTitle_;
     QWidget* toolbarStrip_ = nullptr;
     QWidget* leftColumn_ = nullptr;

@@ -3,12 +3,15 @@
 #include "app/AppInfo.h"
 #include "app/EditorRoot.h"
 #include "host/HostServices.h"
+#include "host/widgets/HostMenu.h"
+#include "host/widgets/QtDesktop.h"
 #include "model/Stores.h"
 
 namespace rigwell {
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent), stores_(std::make_unique<Stores>()), host_(std::make_unique<HostServices>(this)) {
+    : QMainWindow(parent), stores_(std::make_unique<Stores>()), host_(std::make_unique<HostServices>(std::make_unique<QtDesktop>(this))),
+      hostMenu_(std::make_unique<HostMenu>(this)) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QString::fromLatin1(appinfo::kName));
     setAcceptDrops(false);
@@ -26,7 +29,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::mountEditor() {
-    root_ = new EditorRoot(*stores_, *host_, this);
+    root_ = new EditorRoot(*stores_, *host_, *hostMenu_, this);
     setCentralWidget(root_);
     connect(root_, &EditorRoot::titleChanged, this, &QWidget::setWindowTitle);
     // Queued: the root and the menu item that asked must not go while they run.

@@ -7,6 +7,7 @@ namespace rigwell {
 
 struct Stores;
 class EditorRoot;
+class HostMenu;
 class HostServices;
 
 // The one main window ("main"): carries the editor and follows its title.
@@ -18,6 +19,7 @@ public:
 
     Stores& stores() { return *stores_; }
     HostServices& host() { return *host_; }
+    HostMenu& hostMenu() { return *hostMenu_; }
     EditorRoot* editorRoot() const { return root_; }
 
     // Discards the document and the history, returns every store to its
@@ -31,6 +33,7 @@ private:
     // One for the whole run: the paths the user picked stay permitted
     // across an editor reload.
     std::unique_ptr<HostServices> host_;
+    std::unique_ptr<HostMenu> hostMenu_;
     EditorRoot* root_ = nullptr;
 };
 

@@ -1,6 +1,6 @@
 #include "app/Menu.h"
 
-#include "host/HostServices.h"
+#include "host/widgets/HostMenu.h"
 
 namespace rigwell {
 
@@ -19,7 +19,7 @@ bool take(Result<T> result, T& into, std::string& error) {
 
 }  // namespace
 
-Result<void> buildApplicationMenu(HostServices& host, const MenuActions& actions) {
+Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
     std::string error;
     const auto fail = [&error] { return Result<void>::failure(error); };
     const auto predefined = [&](std::string_view name, MenuHandle& into) {
@@ -81,7 +81,7 @@ Result<void> buildApplicationMenu(HostServices& host, const MenuActions& actions
     return host.setApplicationMenu(bar);
 }
 
-const Result<void>& MenuInstaller::install(HostServices& host, const MenuActions& actions) {
+const Result<void>& MenuInstaller::install(HostMenu& host, const MenuActions& actions) {
     if (!result_) result_.emplace(buildApplicationMenu(host, actions));
     return *result_;
 }

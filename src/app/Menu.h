@@ -3,11 +3,11 @@
 #include <functional>
 #include <optional>
 
-#include "host/Result.h"
+#include "base/Result.h"
 
 namespace rigwell {
 
-class HostServices;
+class HostMenu;
 
 // What the menu's command items run; the root hands these over.
 struct MenuActions {
@@ -22,13 +22,13 @@ struct MenuActions {
 
 // Builds the File, Edit, View and Window menus through the host's menu
 // operations and installs them as the application menu.
-Result<void> buildApplicationMenu(HostServices& host, const MenuActions& actions);
+Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions);
 
 // Installs the menu at most once: later calls answer the first call's result
 // and build nothing. A reloaded editor has a fresh installer.
 class MenuInstaller {
 public:
-    const Result<void>& install(HostServices& host, const MenuActions& actions);
+    const Result<void>& install(HostMenu& host, const MenuActions& actions);
 
 private:
     std::optional<Result<void>> result_;

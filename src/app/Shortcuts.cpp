@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/Stores.h"
-#include "views/ToolbarActions.h"
+#include "views/toolbar/ToolbarActions.h"
 
 namespace rigwell {
 

@@ -6,7 +6,7 @@
 
 #include "app/AppInfo.h"
 #include "app/MainWindow.h"
-#include "views/Theme.h"
+#include "views/widgets/Theme.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppInfo.h"
+#include "base/Version.h"
 #include "cli/CliCommands.h"
 #include "cli/CommandLineDesktop.h"
 #include "host/HostServices.h"
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
             return rigwell::kExitOk;
         }
         if (arg == "--version") {
-            std::printf("rigwell-cli %s\n", rigwell::appinfo::kVersion);
+            std::printf("rigwell-cli %s\n", rigwell::kRigwellVersion);
             return rigwell::kExitOk;
         }
     }
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     }
     call.input = args[1];
 
-    rigwell::HostServices host(nullptr, std::make_unique<rigwell::CommandLineDesktop>(call.input, call.output));
+    rigwell::HostServices host(std::make_unique<rigwell::CommandLineDesktop>(call.input, call.output));
     std::optional<int> exitCode;
     auto done = [&exitCode](int code) {
         exitCode = code;

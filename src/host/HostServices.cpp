@@ -1,13 +1,11 @@
 #include "host/HostServices.h"
 
 #include <QFile>
-#include <QMainWindow>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <vector>
 
-#include "host/QtDesktop.h"
 
 namespace rigwell {
 
@@ -87,8 +85,8 @@ std::string refusal(const std::string& path) {
 
 }  // namespace
 
-HostServices::HostServices(QMainWindow* window, std::unique_ptr<NativeDesktop> desktop, QObject* parent)
-    : QObject(parent), window_(window), desktop_(desktop ? std::move(desktop) : std::make_unique<QtDesktop>(window)) {
+HostServices::HostServices(std::unique_ptr<NativeDesktop> desktop, QObject* parent)
+    : QObject(parent), desktop_(std::move(desktop)) {
     // One file thread: requests run, and answer, in the order they were made.
     fileThread_.setMaxThreadCount(1);
 }

@@ -2,50 +2,19 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QThreadPool>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
-#include <string_view>
-#include <variant>
 #include <vector>
 
 #include "host/DialogOptions.h"
 #include "host/NativeDesktop.h"
-#include "host/Result.h"
-
-class QAction;
-class QMainWindow;
-class QMenu;
-class QMenuBar;
+#include "base/Result.h"
 
 namespace rigwell {
-
-enum class MenuKind { MenuItem, Predefined, Submenu, Menu };
-
-// A menu object created through HostServices: the host-side resource and the
-// item's id. The pointers go null if Qt deletes the object (a replaced menu
-// bar takes its submenus and items with it).
-struct MenuHandle {
-    MenuKind kind = MenuKind::MenuItem;
-    std::string id;
-    QPointer<QAction> action;    // MenuItem, Predefined; a Submenu's entry action
-    QPointer<QMenu> menu;        // Submenu
-    QPointer<QMenuBar> menuBar;  // Menu
-};
-
-// A command item given inline to createSubmenu.
-struct InlineMenuItem {
-    std::string id;
-    std::string text;
-    std::optional<std::string> accelerator;  // e.g. "CmdOrCtrl+S"
-    std::function<void()> action;
-};
-
-using MenuEntry = std::variant<MenuHandle, InlineMenuItem>;
 
 // The native services the editor may call, and the permission rule over
 // them. One instance lives for the whole run (it survives an editor reload),
@@ -63,11 +32,9 @@ using MenuEntry = std::variant<MenuHandle, InlineMenuItem>;
 class HostServices : public QObject {
     Q_OBJECT
 public:
-    // `window` parents the dialogs and receives the application menu; it may
-    // be null where no window exists (the menu operations then fail). Without
-    // a `desktop`, Qt's dialogs and desktop services are used.
-    explicit HostServices(QMainWindow* window, std::unique_ptr<NativeDesktop> desktop = nullptr,
-                          QObject* parent = nullptr);
+    // The desktop answers the dialogs, shows messages and opens files: Qt's
+    // widgets in the editor, the terminal in the command-line tool.
+    explicit HostServices(std::unique_ptr<NativeDesktop> desktop, QObject* parent = nullptr);
     ~HostServices() override;
 
     // Swaps the desktop side (tests script the dialogs this way).
@@ -100,19 +67,6 @@ public:
     // Whether the path rule accepts the path.
     bool isPathPermitted(const std::string& path) const;
 
-    // --- menu --- (synchronous; the menu is built once, on the UI thread)
-    // Names: "Separator", "CloseWindow", "Undo", "Redo", "Cut", "Copy",
-    // "Paste", "SelectAll", "Fullscreen", "Minimize", "Maximize".
-    Result<MenuHandle> createPredefinedMenuItem(std::string_view name);
-    // The action runs each time the item is activated (click or accelerator).
-    Result<MenuHandle> createMenuItem(std::string id, std::string text, std::optional<std::string> accelerator,
-                                      std::function<void()> action);
-    Result<MenuHandle> createSubmenu(std::string text, std::vector<MenuEntry> items);
-    Result<MenuHandle> createMenuBar(std::vector<MenuHandle> submenus);
-    // Installs the bar as the main window's menu; the bar it replaces is
-    // discarded with everything in it.
-    Result<void> setApplicationMenu(const MenuHandle& menuBar);
-
 private:
     template <class T>
     void answer(Completion<T> done, Result<T> result);
@@ -120,12 +74,9 @@ private:
     template <class T, class Work>
     void runFileRequest(std::string path, Completion<T> done, Work work);
     void permit(const std::string& path);
-    std::string nextMenuId();
 
-    QPointer<QMainWindow> window_;
     std::unique_ptr<NativeDesktop> desktop_;
     std::set<std::string> permittedPaths_;
-    int menuIdCounter_ = 0;
     QThreadPool fileThread_;
 };
 

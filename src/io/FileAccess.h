@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "host/DialogOptions.h"
-#include "host/Result.h"
+#include "base/Result.h"
 #include "io/DataUrl.h"
-#include "model/SharedText.h"
+#include "base/SharedText.h"
 
 namespace rigwell {
 

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "model/SharedText.h"
+#include "base/SharedText.h"
 
 namespace rigwell {
 

@@ -7,7 +7,7 @@
 
 #include "model/Bone.h"
 #include "model/Keyframes.h"
-#include "model/SharedText.h"
+#include "base/SharedText.h"
 #include "model/Slot.h"
 
 namespace rigwell {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/Result.h"
+#include "base/Result.h"
 #include "io/ProjectDocument.h"
 
 namespace rigwell {

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "host/Result.h"
+#include "base/Result.h"
 #include "model/AnimationStore.h"
 #include "model/SkeletonStore.h"
 #include "model/SlotStore.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "model/SharedText.h"
+#include "base/SharedText.h"
 #include "model/Slot.h"
 
 namespace rigwell {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/Keyframes.h"
-#include "model/SharedText.h"
+#include "base/SharedText.h"
 #include "model/Store.h"
 
 namespace rigwell {

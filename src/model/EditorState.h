@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/Bone.h"
-#include "model/SharedText.h"
+#include "base/SharedText.h"
 #include "model/Store.h"
 
 namespace rigwell {

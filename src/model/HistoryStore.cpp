@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "model/JsonNumber.h"
+#include "base/JsonNumber.h"
 
 namespace rigwell {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "model/Bone.h"
-#include "model/SharedText.h"
+#include "base/SharedText.h"
 
 // Qt defines "slots" as a macro for its own class sections; in the Qt layers
 // it would swallow the document's `slots` members. Those layers write Q_SLOTS.

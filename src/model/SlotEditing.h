@@ -4,7 +4,7 @@
 #include <string>
 
 #include "model/Bone.h"
-#include "model/SharedText.h"
+#include "base/SharedText.h"
 #include "model/Slot.h"
 
 namespace rigwell {

@@ -15,14 +15,16 @@
 #include <QRectF>
 #include <QString>
 
+#include "render/Palette.h"
+
 namespace rigwell {
 
 namespace {
 
-const QColor kSelected(0x7c, 0x3a, 0xed);
-const QColor kHovered(0x06, 0xb6, 0xd4);
-const QColor kNoSkin(0xf5, 0x9e, 0x0b);
-const QColor kKeyed(0xf5, 0x9e, 0x0b);
+const QColor kSelected = theme::accent;
+const QColor kHovered = theme::accent2;
+const QColor kNoSkin = theme::boneCol;
+const QColor kKeyed = theme::boneCol;
 const QColor kLabel(255, 255, 255, qRound(0.9 * 255));
 
 constexpr double kRadius = 6;

@@ -10,7 +10,7 @@
 #include <QImage>
 #include <QPointer>
 
-#include "model/SharedText.h"
+#include "base/SharedText.h"
 #include "render/ImageDecoder.h"
 
 namespace rigwell {

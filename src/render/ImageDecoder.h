@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QString>
 
-#include "model/SharedText.h"
+#include "base/SharedText.h"
 
 class QObject;
 

@@ -40,7 +40,10 @@ TEST_P(LayoutGeometry, StripsKeepTheirSizesAndTheEditingRowGivesWay) {
     EXPECT_EQ(rect(root->statusBarStrip()), QRect(0, h - 22, w, 22));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, LayoutGeometry, ::testing::Values(Geometry{1600, 1000}, Geometry{1200, 760}));
+INSTANTIATE_TEST_SUITE_P(Sizes, LayoutGeometry, ::testing::Values(Geometry{1600, 1000}, Geometry{1200, 760}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 TEST(MainWindow, StartsAtItsInitialSizeAndCannotShrinkBelowTheMinimum) {
     MainWindow window;

@@ -12,6 +12,7 @@
 #include "app/MainWindow.h"
 #include "app/Menu.h"
 #include "host/HostServices.h"
+#include "host/widgets/HostMenu.h"
 #include "model/Stores.h"
 #include "support/DeferredScriptedDesktop.h"
 
@@ -87,7 +88,7 @@ TEST_F(MenuTest, HasTheFourMenusWithTheirItems) {
 
 TEST(MenuInstaller, BuildsTheMenuOnlyOnce) {
     QMainWindow window;
-    HostServices host(&window);
+    HostMenu host(&window);
     int saves = 0;
     MenuActions actions;
     actions.save = [&saves] { ++saves; };

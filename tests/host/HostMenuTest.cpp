@@ -7,19 +7,15 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "host/HostServices.h"
-#include "host/ScriptedDesktop.h"
+#include "host/widgets/HostMenu.h"
 
 namespace rigwell {
 namespace {
 
 class HostMenuTest : public ::testing::Test {
 protected:
-    HostMenuTest() : host(&window, std::make_unique<testing::ScriptedDesktop>(log)) {}
-
     QMainWindow window;
-    testing::ScriptedDesktop::Log log;
-    HostServices host;
+    HostMenu host{&window};
 };
 
 TEST_F(HostMenuTest, BuildsAndInstallsAMenuBarWhoseItemsRunTheirActions) {

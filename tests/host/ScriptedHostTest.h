@@ -22,7 +22,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         auto scripted = std::make_unique<ScriptedDesktop>(log);
         desktop = scripted.get();
-        host = std::make_unique<HostServices>(&window, std::move(scripted));
+        host = std::make_unique<HostServices>(std::move(scripted));
     }
 
     std::string path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }

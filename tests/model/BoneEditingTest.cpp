@@ -111,7 +111,8 @@ TEST_P(DuplicateParentAndChild, ChildCopyHangsUnderParentCopy) {
     EXPECT_EQ(named(s, "child").parentId, std::optional<BoneId>(parent));
 }
 
-INSTANTIATE_TEST_SUITE_P(RowOrder, DuplicateParentAndChild, ::testing::Values(false, true));
+INSTANTIATE_TEST_SUITE_P(RowOrder, DuplicateParentAndChild, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "childFirst" : "parentFirst"); });
 
 TEST(DuplicateBones, CopiesFieldsSetupEntriesAndShiftedKeyframes) {
     Stores s;

@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{0, 0, 0.1, [] { std::vector<int> v; for (int x = 0; x < 200; x += 4) v.push_back(x); return v; }(),
                  [] { std::vector<int> v; for (int y = 2; y < 100; y += 4) v.push_back(y); return v; }()},
         // Zoom 10: 400 pixels apart, only the one through the centre shows.
-        GridCase{0, 0, 10, {100}, {50}}));
+        GridCase{0, 0, 10, {100}, {50}}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(OriginCross, ArmsAre20PixelsAtEveryZoom) {
     for (double zoom : {0.1, 1.0, 10.0}) {

@@ -13,7 +13,7 @@
 #include <QImageWriter>
 #include <QThread>
 
-#include "model/SharedText.h"
+#include "base/SharedText.h"
 #include "support/WaitUntil.h"
 
 namespace rigwell::testing {

@@ -23,7 +23,7 @@ namespace {
 
 struct SpineExportFlow : ::testing::Test {
     std::shared_ptr<DesktopScript> script = std::make_shared<DesktopScript>();
-    HostServices host{nullptr, std::make_unique<DeferredScriptedDesktop>(script)};
+    HostServices host{std::make_unique<DeferredScriptedDesktop>(script)};
     Stores stores;
     QTemporaryDir dir;
 

@@ -1,0 +1,110 @@
+#include "app/StatusBar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTextDocumentFragment>
+
+#include "host/HostServices.h"
+#include "io/FileAccess.h"
+#include "io/PathRules.h"
+#include "model/Stores.h"
+#include "views/widgets/AnimatedButton.h"
+#include "views/widgets/Theme.h"
+
+namespace rigwell {
+
+namespace {
+
+constexpr int kSideSpace = 12;
+constexpr int kItemGap = 16;
+
+// A bold white label followed by plain text in the bar's dimmer white.
+QString labelled(const QString& bold, const QString& rest) {
+    return QStringLiteral("<span style=\"color:#ffffff; font-weight:700\">%1</span>%2")
+        .arg(bold.toHtmlEscaped(), rest.toHtmlEscaped());
+}
+
+QLabel* textItem(const QString& text, Qt::TextFormat format, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(format);
+    label->setText(text);
+    label->setFont(theme::monoFont(theme::kFontSmall));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, theme::white80);
+    label->setPalette(palette);
+    return label;
+}
+
+}  // namespace
+
+StatusBar::StatusBar(Stores& stores, HostServices& host, QWidget* parent)
+    : QWidget(parent), stores_(stores), host_(host) {
+    setObjectName(QStringLiteral("statusBar"));
+    setMinimumWidth(0);  // the hints are cut off on a narrow window
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(kSideSpace, 0, kSideSpace, 0);
+    layout->setSpacing(kItemGap);
+
+    const auto addItem = [&](QWidget* item) {
+        if (!items_.empty()) layout->addWidget(textItem(QStringLiteral("|"), Qt::PlainText, this), 0, Qt::AlignVCenter);
+        layout->addWidget(item, 0, Qt::AlignVCenter);
+        items_.push_back(item);
+    };
+
+    addItem(textItem(QStringLiteral("Rigwell v1.0"), Qt::PlainText, this));
+    project_ = textItem({}, Qt::RichText, this);
+    addItem(project_);
+
+    openFile_ = new AnimatedButton(ButtonKind::Link, QStringLiteral("Open File"), {}, this);
+    connect(openFile_, &QAbstractButton::clicked, this, [this] {
+        const auto& path = stores_.editor.state().currentProjectPath;
+        // A failure has no visible effect by design; there is nothing to report.
+        if (path) openWithShell(host_, *path, [](Result<void>) {});
+    });
+    addItem(openFile_);
+    openFileSeparator_ = qobject_cast<QLabel*>(layout->itemAt(layout->indexOf(openFile_) - 1)->widget());
+
+    const std::pair<const char*, const char*> hints[] = {
+        {"Bone tool:", " click to create"}, {"RMB", " pan"},         {"Scroll", " zoom"},
+        {"Del", " delete"},                 {"K", " keyframe"},       {"Space", " play/pause"},
+        {"W/E", " setup/animate"},          {"Q/B/M/R/S", " tools"},
+    };
+    for (const auto& [bold, rest] : hints) {
+        addItem(textItem(labelled(QString::fromLatin1(bold), QString::fromLatin1(rest)), Qt::RichText, this));
+    }
+    layout->addStretch(1);
+
+    editorSubscription_ = stores_.editor.subscribe([this] { refresh(); });
+    refresh();
+}
+
+QStringList StatusBar::visibleTexts() const {
+    QStringList texts;
+    for (QWidget* item : items_) {
+        if (item->isHidden()) continue;
+        if (const auto* label = qobject_cast<QLabel*>(item)) {
+            texts << (label->textFormat() == Qt::RichText ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                                                          : label->text());
+        } else if (const auto* button = qobject_cast<QAbstractButton*>(item)) {
+            texts << button->text();
+        }
+    }
+    return texts;
+}
+
+void StatusBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), theme::accent);
+}
+
+void StatusBar::refresh() {
+    const auto& path = stores_.editor.state().currentProjectPath;
+    const QString name = path ? QString::fromStdString(baseName(*path)) : QStringLiteral("Untitled");
+    project_->setText(labelled(QStringLiteral("Project:"), QStringLiteral(" ") + name));
+    openFile_->setVisible(path.has_value());
+    openFileSeparator_->setVisible(path.has_value());
+    openFile_->setToolTip(path ? QString::fromStdString(*path) : QString());
+}
+
+}  // namespace rigwell

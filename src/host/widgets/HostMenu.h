@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "base/Result.h"
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class QMenuBar;
+
+namespace rigwell {
+
+enum class MenuKind { MenuItem, Predefined, Submenu, Menu };
+
+// A menu object created through HostMenu: the host-side resource and the
+// item's id. The pointers go null if Qt deletes the object (a replaced menu
+// bar takes its submenus and items with it).
+struct MenuHandle {
+    MenuKind kind = MenuKind::MenuItem;
+    std::string id;
+    QPointer<QAction> action;    // MenuItem, Predefined; a Submenu's entry action
+    QPointer<QMenu> menu;        // Submenu
+    QPointer<QMenuBar> menuBar;  // Menu
+};
+
+// A command item given inline to createSubmenu.
+struct InlineMenuItem {
+    std::string id;
+    std::string text;
+    std::optional<std::string> accelerator;  // e.g. "CmdOrCtrl+S"
+    std::function<void()> action;
+};
+
+using MenuEntry = std::variant<MenuHandle, InlineMenuItem>;
+
+// The native menu bar of the main window, built once on the UI thread. Kept
+// apart from the file services so that tools without a window need no widgets.
+class HostMenu : public QObject {
+public:
+    // `window` receives the application menu; without one every operation fails.
+    // The actions it creates belong to this object.
+    explicit HostMenu(QMainWindow* window, QObject* parent = nullptr);
+
+    // Names: "Separator", "CloseWindow", "Undo", "Redo", "Cut", "Copy",
+    // "Paste", "SelectAll", "Fullscreen", "Minimize", "Maximize".
+    Result<MenuHandle> createPredefinedMenuItem(std::string_view name);
+    // The action runs each time the item is activated (click or accelerator).
+    Result<MenuHandle> createMenuItem(std::string id, std::string text, std::optional<std::string> accelerator,
+                                      std::function<void()> action);
+    Result<MenuHandle> createSubmenu(std::string text, std::vector<MenuEntry> items);
+    Result<MenuHandle> createMenuBar(std::vector<MenuHandle> submenus);
+    // Installs the bar as the main window's menu; the bar it replaces is
+    // discarded with everything in it.
+    Result<void> setApplicationMenu(const MenuHandle& menuBar);
+
+private:
+    std::string nextMenuId();
+
+    QPointer<QMainWindow> window_;
+    int menuIdCounter_ = 0;
+};
+
+}  // namespace rigwell

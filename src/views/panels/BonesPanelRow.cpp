@@ -1,0 +1,173 @@
+#include "views/panels/BonesPanelRow.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QtMath>
+
+#include "views/widgets/PanelHoverFade.h"
+#include "views/widgets/PanelText.h"
+#include "views/widgets/Theme.h"
+
+namespace rigwell {
+
+namespace {
+
+const QString kRemoveGlyph = QStringLiteral("\u2715");
+constexpr int kPadTop = 4;
+constexpr int kPadLeft = 16;
+constexpr int kPadRight = 12;
+constexpr int kGap = 6;
+constexpr int kDot = 8;
+constexpr int kGlyphPad = 2;
+
+QFont nameFont() {
+    static const QFont font = panelFont(theme::kFontLabel);
+    return font;
+}
+
+QFont glyphFont() {
+    static const QFont font = panelFont(theme::kFontSmall);
+    return font;
+}
+
+}  // namespace
+
+BonesPanelRow::BonesPanelRow(QWidget* parent)
+    : QWidget(parent), rowFade_(new PanelHoverFade(this)), glyphFade_(new PanelHoverFade(this)) {
+    setMouseTracking(true);
+    setCursor(Qt::SizeAllCursor);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setFixedHeight(sizeHint().height());
+}
+
+void BonesPanelRow::setBone(BoneId id, const std::string& name, bool selected) {
+    if (id == id_ && name == name_ && selected == selected_) return;
+    id_ = id;
+    name_ = name;
+    selected_ = selected;
+    setAccessibleName(QString::fromStdString(name_));
+    update();
+}
+
+void BonesPanelRow::setDragged(bool dragged) {
+    if (dragged == dragged_) return;
+    dragged_ = dragged;
+    update();
+}
+
+QSize BonesPanelRow::sizeHint() const {
+    const int line = qCeil(theme::kFontLabel * 1.5);
+    return {kPadLeft + kDot + kGap + kPadRight, kPadTop + qMax(line, kDot) + kPadTop};
+}
+
+QRect BonesPanelRow::removeGlyphRect() const {
+    const int w = QFontMetrics(glyphFont()).horizontalAdvance(kRemoveGlyph) + 2 * kGlyphPad;
+    const int h = qCeil(theme::kFontSmall * 1.5);
+    return {width() - kPadRight - w, (height() - h) / 2, w, h};
+}
+
+bool BonesPanelRow::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Enter:
+            setHovered(true);
+            break;
+        case QEvent::Leave:
+            setHovered(false);
+            glyphFade_->setOn(false);
+            break;
+        default:
+            break;
+    }
+    return QWidget::event(event);
+}
+
+void BonesPanelRow::setHovered(bool hovered) {
+    if (hovered == hovered_) return;
+    hovered_ = hovered;
+    rowFade_->setOn(hovered);
+    update();
+}
+
+void BonesPanelRow::updateGlyphHover(QPoint pos) {
+    const bool overGlyph = hovered_ && removeGlyphRect().contains(pos);
+    glyphFade_->setOn(overGlyph);
+    setCursor(overGlyph ? Qt::PointingHandCursor : Qt::SizeAllCursor);
+}
+
+void BonesPanelRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (dragged_) painter.setOpacity(0.5);
+
+    const QColor background =
+        selected_ ? theme::accent20 : mixColor(QColor(0, 0, 0, 0), theme::panel2, rowFade_->amount());
+    painter.fillRect(rect(), background);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(selected_ ? theme::boneSel : theme::boneCol);
+    painter.drawEllipse(QRectF(kPadLeft, (height() - kDot) / 2.0, kDot, kDot));
+
+    const QRect glyph = removeGlyphRect();
+    const int nameLeft = kPadLeft + kDot + kGap;
+    const QRect nameRect(nameLeft, 0, qMax(0, glyph.left() - kGap - nameLeft), height());
+    painter.setFont(nameFont());
+    painter.setPen(theme::text);
+    painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(nameFont()).elidedText(QString::fromStdString(name_), Qt::ElideRight,
+                                                         nameRect.width()));
+
+    if (hovered_) {
+        painter.setFont(glyphFont());
+        painter.setPen(mixColor(theme::red500, theme::red400, glyphFade_->amount()));
+        painter.drawText(glyph, Qt::AlignCenter, kRemoveGlyph);
+    }
+}
+
+void BonesPanelRow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    pressed_ = true;
+    dragging_ = false;
+    pressPos_ = event->position().toPoint();
+    pressedOnGlyph_ = hovered_ && removeGlyphRect().contains(pressPos_);
+}
+
+void BonesPanelRow::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    updateGlyphHover(pos);
+    if (!pressed_ || pressedOnGlyph_ || !(event->buttons() & Qt::LeftButton)) return;
+    if (!dragging_ && (pos - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
+        dragging_ = true;
+        emit dragStarted(id_);
+    }
+    if (dragging_) emit dragMoved(event->globalPosition().toPoint());
+}
+
+void BonesPanelRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    const bool onGlyph = pressedOnGlyph_;
+    const bool wasDragging = dragging_;
+    pressed_ = pressedOnGlyph_ = dragging_ = false;
+    if (onGlyph) {
+        if (removeGlyphRect().contains(pos)) emit removeClicked(id_);
+    } else if (wasDragging) {
+        emit dragDropped(event->globalPosition().toPoint());
+    } else if (rect().contains(pos)) {
+        emit clicked(id_, event->modifiers());
+    }
+}
+
+void BonesPanelRow::contextMenuEvent(QContextMenuEvent* event) {
+    emit menuRequested(id_, event->globalPos());
+}
+
+}  // namespace rigwell

@@ -1,0 +1,238 @@
+#include "views/panels/PropertiesPanel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "model/Stores.h"
+#include "views/panels/AttachmentSection.h"
+#include "views/panels/PanelHeader.h"
+#include "views/widgets/PanelNumberField.h"
+#include "views/widgets/PanelNumberText.h"
+#include "views/widgets/PanelText.h"
+#include "views/widgets/PanelTextField.h"
+#include "views/widgets/Theme.h"
+
+namespace rigwell {
+
+namespace {
+
+struct NumberRow {
+    BoneNumberField field;
+    const char* label;
+    int decimals;
+    double step;
+};
+
+// The numeric rows, in the order they appear between "Name" and "Parent".
+constexpr NumberRow kNumberRows[] = {
+    {BoneNumberField::X, "X", 1, 1},
+    {BoneNumberField::Y, "Y", 1, 1},
+    {BoneNumberField::Length, "Length", 1, 1},
+    {BoneNumberField::Rotation, "Rotation", 1, 1},
+    {BoneNumberField::ScaleX, "Scale X", 2, 0.1},
+    {BoneNumberField::ScaleY, "Scale Y", 2, 0.1},
+};
+
+double valueOf(const Bone& bone, BoneNumberField field) {
+    switch (field) {
+        case BoneNumberField::X: return bone.x;
+        case BoneNumberField::Y: return bone.y;
+        case BoneNumberField::Length: return bone.length;
+        case BoneNumberField::Rotation: return bone.rotation;
+        case BoneNumberField::ScaleX: return bone.scaleX;
+        case BoneNumberField::ScaleY: return bone.scaleY;
+    }
+    return 0;
+}
+
+// One property row: label and input, with a faint bottom border.
+class PropertyRow : public QWidget {
+public:
+    PropertyRow(const QString& label, QWidget* input, QWidget* parent) : QWidget(parent) {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(12, 6, 12, 6 + 1);
+        layout->setSpacing(8);
+        auto* text = new PanelText(label, panelFont(theme::kFontSmall), theme::textDim, this);
+        text->setFixedWidth(60);
+        layout->addWidget(text, 0, Qt::AlignVCenter);
+        input->setParent(this);
+        layout->addWidget(input, 1, Qt::AlignVCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(QRect(0, height() - 1, width(), 1), theme::border50);
+    }
+};
+
+}  // namespace
+
+PropertiesPanel::PropertiesPanel(Stores& stores, QWidget* parent) : QWidget(parent), stores_(stores) {
+    setObjectName(QStringLiteral("propertiesPanel"));
+    header_ = new PanelHeader(QStringLiteral("\u2699\uFE0F Properties"), this);
+
+    empty_ = new QLabel(QStringLiteral("Select a bone to edit its properties"), this);
+    empty_->setWordWrap(true);
+    empty_->setFont(panelFont(theme::kFontSmall));
+    empty_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(theme::textDim.name()));
+    empty_->setContentsMargins(16, 16, 16, 16);
+
+    section_ = new AttachmentSection(stores_, this);
+
+    auto* block = new QWidget();
+    block->setAutoFillBackground(false);
+    auto* blockLayout = new QVBoxLayout(block);
+    blockLayout->setContentsMargins(theme::kPanelInset, 0, 0, 0);
+    blockLayout->setSpacing(0);
+
+    name_ = new PanelTextField();
+    name_->setFont(panelFont(theme::kFontLabel));
+    name_->setAccessibleName(QStringLiteral("Name"));
+    connect(name_, &PanelTextField::edited, this, [this](const QString& text) {
+        if (boneId_) editBoneName(stores_, *boneId_, text.toStdString());
+    });
+    blockLayout->addWidget(new PropertyRow(QStringLiteral("Name"), name_, block));
+    labels_ << QStringLiteral("Name");
+
+    for (std::size_t i = 0; i < std::size(kNumberRows); ++i) {
+        const NumberRow& row = kNumberRows[i];
+        const int decimals = row.decimals;
+        auto* field = new PanelNumberField(row.step, [decimals](double v) { return formatFixed(v, decimals); });
+        field->setFont(panelFont(theme::kFontLabel));
+        field->setProperty("panelField", QStringLiteral("property"));
+        field->setAccessibleName(QString::fromLatin1(row.label));
+        const BoneNumberField which = row.field;
+        connect(field, &PanelNumberField::edited, this, [this, which](std::optional<double> typed) {
+            // Text that does not read as a finite number stores nothing.
+            if (boneId_ && typed) editBoneNumber(stores_, *boneId_, which, *typed);
+        });
+        numbers_[i] = field;
+        blockLayout->addWidget(new PropertyRow(QString::fromLatin1(row.label), field, block));
+        labels_ << QString::fromLatin1(row.label);
+    }
+
+    parent_ = new QComboBox();
+    parent_->setFont(panelFont(theme::kFontLabel));
+    parent_->setAccessibleName(QStringLiteral("Parent"));
+    parent_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    parent_->setMinimumContentsLength(0);
+    parent_->setMinimumWidth(0);
+    parent_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    connect(parent_, &QComboBox::activated, this, &PropertiesPanel::chooseParent);
+    blockLayout->addWidget(new PropertyRow(QStringLiteral("Parent"), parent_, block));
+    labels_ << QStringLiteral("Parent");
+    blockLayout->addStretch(1);
+
+    rows_ = new QScrollArea(this);
+    rows_->setFrameShape(QFrame::NoFrame);
+    rows_->setWidgetResizable(true);
+    rows_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rows_->viewport()->setAutoFillBackground(false);
+    rows_->setWidget(block);
+    block->setAutoFillBackground(false);  // setWidget turns it on; the column shows through
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header_);
+    layout->addWidget(empty_);
+    layout->addWidget(section_);
+    layout->addWidget(rows_, 1);
+    layout->addStretch(0);
+
+    editorSubscription_ = stores_.editor.subscribe([this] { refresh(); });
+    skeletonSubscription_ = stores_.skeleton.subscribe([this] { refresh(); });
+    refresh();
+}
+
+QString PropertiesPanel::emptyText() const {
+    return boneId_ ? QString() : empty_->text();
+}
+
+QStringList PropertiesPanel::rowLabels() const {
+    return labels_;
+}
+
+PanelNumberField* PropertiesPanel::numberField(BoneNumberField field) const {
+    for (std::size_t i = 0; i < std::size(kNumberRows); ++i) {
+        if (kNumberRows[i].field == field) return numbers_[i];
+    }
+    return nullptr;
+}
+
+void PropertiesPanel::refresh() {
+    const auto& selected = stores_.editor.state().selectedBoneId;
+    const Bone* bone = selected ? stores_.skeleton.findBone(*selected) : nullptr;
+    if (!bone) {
+        boneId_.reset();
+        empty_->show();
+        rows_->hide();
+        return;
+    }
+
+    // Another bone: whatever was being typed belonged to the last one.
+    const bool sameBone = boneId_ == bone->id;
+    boneId_ = bone->id;
+    empty_->hide();
+    rows_->show();
+
+    const QString name = QString::fromStdString(bone->name);
+    if (sameBone) {
+        name_->showStored(name);
+    } else {
+        name_->resetStored(name);
+    }
+    for (std::size_t i = 0; i < std::size(kNumberRows); ++i) {
+        const double value = valueOf(*bone, kNumberRows[i].field);
+        if (sameBone) {
+            numbers_[i]->showValue(value);
+        } else {
+            numbers_[i]->resetValue(value);
+        }
+    }
+    refreshParents(stores_.skeleton.state().bones, *bone);
+}
+
+void PropertiesPanel::refreshParents(const std::vector<Bone>& bones, const Bone& bone) {
+    // The candidates come in bone-list order, so one walk over the bones names them.
+    std::vector<std::pair<BoneId, std::string>> entries;
+    const std::vector<BoneId> candidates = parentCandidates(bones, bone.id);
+    auto next = candidates.begin();
+    for (const Bone& b : bones) {
+        if (next == candidates.end()) break;
+        if (b.id != *next) continue;
+        entries.emplace_back(b.id, b.name);
+        ++next;
+    }
+    const QSignalBlocker blocker(parent_);
+    if (entries != parentEntries_ || parent_->count() == 0) {
+        parentEntries_ = std::move(entries);
+        parent_->clear();
+        parent_->addItem(QStringLiteral("None"), QVariant());
+        for (const auto& [id, name] : parentEntries_) parent_->addItem(QString::fromStdString(name), id);
+    }
+    // A parent that is not offered (none, or a bone that no longer exists) shows "None".
+    int current = 0;
+    if (bone.parentId) {
+        const int found = parent_->findData(*bone.parentId);
+        if (found > 0) current = found;
+    }
+    if (parent_->currentIndex() != current) parent_->setCurrentIndex(current);
+}
+
+void PropertiesPanel::chooseParent(int index) {
+    if (!boneId_ || index < 0) return;
+    const Bone* bone = stores_.skeleton.findBone(*boneId_);
+    if (!bone) return;
+    const QVariant data = parent_->itemData(index);
+    const std::optional<BoneId> chosen = data.isValid() ? std::optional<BoneId>(data.toInt()) : std::nullopt;
+    if (chosen == bone->parentId) return;  // picking the entry already shown changes nothing
+    reparentBone(stores_, *boneId_, chosen);
+}
+
+}  // namespace rigwell

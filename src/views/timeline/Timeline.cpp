@@ -1,0 +1,53 @@
+#include "views/timeline/Timeline.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "views/widgets/Theme.h"
+#include "views/timeline/TimelineClock.h"
+#include "views/timeline/TimelineControls.h"
+#include "views/timeline/TimelineStrip.h"
+
+namespace rigwell {
+
+Timeline::Timeline(Stores& stores, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("timeline"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    controls_ = new TimelineControls(stores, this);
+    column->addWidget(controls_);
+
+    // The surface is as wide as the area and as tall as its rows; only the
+    // vertical direction scrolls.
+    stripArea_ = new QScrollArea(this);
+    stripArea_->setObjectName(QStringLiteral("timelineStripArea"));
+    stripArea_->setFrameShape(QFrame::NoFrame);
+    stripArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stripArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    stripArea_->setWidgetResizable(false);
+    stripArea_->setAutoFillBackground(false);
+    stripArea_->viewport()->setAutoFillBackground(false);
+    strip_ = new TimelineStrip(stores);
+    stripArea_->setWidget(strip_);
+    stripArea_->viewport()->installEventFilter(this);
+    column->addWidget(stripArea_, 1);
+
+    clock_ = new TimelineClock(stores, this);
+}
+
+bool Timeline::eventFilter(QObject* watched, QEvent* event) {
+    // Window resizes, and the scrollbar coming or going, change the width.
+    if (watched == stripArea_->viewport() && event->type() == QEvent::Resize) {
+        strip_->fitWidth(stripArea_->viewport()->width());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Timeline::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), theme::panel); }
+
+}  // namespace rigwell

@@ -1,0 +1,86 @@
+#include "views/timeline/TimelineClock.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/Stores.h"
+#include "views/timeline/TimelinePlayback.h"
+
+namespace rigwell {
+
+TimelineClock::TimelineClock(Stores& stores, QObject* parent) : QObject(parent), stores_(stores) {
+    // A coarse timer may fire up to 5% late, which turns 24 fps into 23.
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &TimelineClock::tick);
+
+    const AnimationFields& a = stores_.animation.state();
+    frame_ = a.frame;
+    fps_ = a.fps;
+    duration_ = a.duration;
+    keyframes_ = a.keyframes;
+    mode_ = stores_.editor.state().mode;
+    animationSubscription_ = stores_.animation.subscribe([this] { onAnimationChanged(); });
+    editorSubscription_ = stores_.editor.subscribe([this] { onEditorChanged(); });
+    // Playback may already be on when the timeline is (re)built.
+    onAnimationChanged();
+}
+
+double TimelineClock::periodMs(int fps) { return 1000.0 / std::clamp(fps, 1, 120); }
+
+void TimelineClock::onAnimationChanged() {
+    const AnimationFields& a = stores_.animation.state();
+    const bool frameChanged = a.frame != frame_;
+    const bool started = a.playing && !playing_;
+    bool keysChanged = false;
+    if (!(a.keyframes == keyframes_)) {
+        keyframes_ = a.keyframes;
+        keysChanged = true;
+    }
+    const bool timingChanged =
+        frameChanged || keysChanged || a.playing != playing_ || a.fps != fps_ || a.duration != duration_;
+    frame_ = a.frame;
+    playing_ = a.playing;
+    fps_ = a.fps;
+    duration_ = a.duration;
+
+    if (timingChanged) {
+        if (a.playing) {
+            arm(ticking_);
+        } else {
+            timer_.stop();
+        }
+    }
+    if ((frameChanged || started) && a.playing && mode_ == EditorMode::Animate) stores_.animation.applyKeyframes();
+}
+
+void TimelineClock::onEditorChanged() {
+    const EditorMode mode = stores_.editor.state().mode;
+    const bool becameAnimate = mode == EditorMode::Animate && mode_ != EditorMode::Animate;
+    mode_ = mode;
+    if (becameAnimate && stores_.animation.state().playing) stores_.animation.applyKeyframes();
+}
+
+void TimelineClock::arm(bool continuing) {
+    const auto now = Clock::now();
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(periodMs(fps_)));
+    // A frame our own tick showed is timed from the tick's deadline, so the
+    // millisecond rounding of each wait does not add up over a second.
+    if (continuing && deadline_ + period > now) {
+        deadline_ += period;
+    } else {
+        deadline_ = now + period;
+    }
+    const double waitMs = std::chrono::duration<double, std::milli>(deadline_ - now).count();
+    timer_.start(static_cast<int>(std::lround(std::max(0.0, waitMs))));
+}
+
+void TimelineClock::tick() {
+    const AnimationFields& a = stores_.animation.state();
+    if (!a.playing) return;
+    ticking_ = true;
+    stores_.animation.setFrame(nextPlaybackFrame(a.keyframes, a.frame));
+    ticking_ = false;
+}
+
+}  // namespace rigwell

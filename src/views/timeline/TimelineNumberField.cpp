@@ -1,0 +1,64 @@
+#include "views/timeline/TimelineNumberField.h"
+
+#include <QKeyEvent>
+#include <algorithm>
+#include <limits>
+
+namespace rigwell {
+
+std::optional<int> leadingInteger(QStringView text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace()) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+    const qsizetype digitsStart = i;
+    long long magnitude = 0;
+    constexpr long long kCap = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        magnitude = std::min(kCap, magnitude * 10 + (text[i].unicode() - u'0'));
+    }
+    if (i == digitsStart) return std::nullopt;
+    const long long value = negative ? -magnitude : magnitude;
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int fieldValue(QStringView text, int lo, int hi, int fallback) {
+    const auto number = leadingInteger(text);
+    if (!number || *number == 0) return fallback;
+    return std::clamp(*number, lo, hi);
+}
+
+TimelineNumberField::TimelineNumberField(int lo, int hi, int fallback, QWidget* parent)
+    : QLineEdit(parent), lo_(lo), hi_(hi), fallback_(fallback), shown_(fallback) {
+    setAlignment(Qt::AlignCenter);
+    setText(QString::number(shown_));
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        emit edited(fieldValue(text, lo_, hi_, fallback_));
+    });
+}
+
+void TimelineNumberField::showValue(int value) {
+    shown_ = value;
+    if (hasFocus() && this->value() == value) return;
+    if (text() != QString::number(value)) setText(QString::number(value));
+}
+
+void TimelineNumberField::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        // One step from the value the text means, inside the range.
+        const int step = event->key() == Qt::Key_Up ? 1 : -1;
+        const int next = std::clamp(value() + step, lo_, hi_);
+        setText(QString::number(next));
+        emit edited(next);
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TimelineNumberField::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (text() != QString::number(shown_)) setText(QString::number(shown_));
+}
+
+}  // namespace rigwell

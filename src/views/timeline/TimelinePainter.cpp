@@ -1,0 +1,190 @@
+#include "views/timeline/TimelinePainter.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "views/widgets/Theme.h"
+#include "views/timeline/TimelineDiamonds.h"
+#include "views/timeline/TimelineGeometry.h"
+#include "views/timeline/TimelineLabels.h"
+
+namespace rigwell {
+
+namespace {
+
+using namespace timeline;
+
+const QColor kTickMajor{255, 255, 255, 77};   // 0.3
+const QColor kTickMid{255, 255, 255, 38};     // 0.15
+const QColor kTickMinor{255, 255, 255, 13};   // 0.05
+const QColor kTickNumber{255, 255, 255, 102};  // 0.4
+const QColor kRowOdd{0x11, 0x11, 0x19};
+const QColor kSelectedTint{124, 58, 237, 38};  // 0.15
+const QColor kName{0x94, 0xa3, 0xb8};
+const QColor kSelectedName{0xa8, 0x55, 0xf7};
+const QColor kKeyframe{0xf5, 0x9e, 0x0b};
+const QColor kRowLine{42, 42, 61, 128};  // 0.5
+
+constexpr double kStripeWidth = 3;
+constexpr double kNameX = 8;
+constexpr double kNameBaseline = 18;
+constexpr double kPlayheadHead = 6;
+constexpr double kPlayheadHeadHeight = 10;
+constexpr double kNumberReach = 80;  // wider than any frame number in 9 px type
+
+// A 1 px line centred on its coordinate, as a stroke of width 1 would cover it.
+void verticalLine(QPainter& p, double x, double y0, double y1, const QColor& colour) {
+    p.fillRect(QRectF(x - 0.5, y0, 1, y1 - y0), colour);
+}
+
+void horizontalLine(QPainter& p, double y, double x0, double x1, const QColor& colour) {
+    p.fillRect(QRectF(x0, y - 0.5, x1 - x0, 1), colour);
+}
+
+QColor stripeColour(const Bone& bone, const std::vector<Skin>& skins) {
+    const auto skin = std::find_if(skins.begin(), skins.end(), [&](const Skin& s) { return s.id == bone.skinId; });
+    if (skin == skins.end() || skin->color.empty()) return theme::accent;
+    const QColor colour(QString::fromStdString(skin->color));
+    return colour.isValid() ? colour : theme::accent;
+}
+
+bool isSelected(const TimelineScene& scene, BoneId id) {
+    if (scene.selectedBoneId == id) return true;
+    return std::find(scene.selectedBoneIds.begin(), scene.selectedBoneIds.end(), id) != scene.selectedBoneIds.end();
+}
+
+void drawRuler(QPainter& p, const TimelineScene& scene, const TimelineGeometry& g, const QRectF& exposed) {
+    p.fillRect(QRectF(kLabelWidth, 0, scene.width - kLabelWidth, kRulerHeight), theme::panel2);
+    if (exposed.top() > kRulerHeight) return;
+
+    const double f = g.frameWidth();
+    p.setFont(theme::monoFont(theme::kFontTiny));
+    p.setPen(kTickNumber);
+    // Ticks past the right edge cannot show; stopping there keeps a huge
+    // duration from costing a loop over every frame.
+    const double right = std::min(scene.width, exposed.right()) + 0.5;
+    // A number is written to the right of its tick and may reach into the
+    // exposed area from a tick left of it.
+    const int first = std::max(0, static_cast<int>(std::floor((exposed.left() - kNumberReach - kLabelWidth) / f)));
+    for (int t = first; t <= scene.duration; ++t) {
+        const double x = kLabelWidth + t * f;
+        if (x - 0.5 > right) break;
+        if (t % 10 == 0) {
+            verticalLine(p, x, 0, kRulerHeight, kTickMajor);
+            if (x < scene.width) p.drawText(QPointF(x + 2, 14), QString::number(t));
+        } else if (t % 5 == 0) {
+            verticalLine(p, x, 6, kRulerHeight, kTickMid);
+        } else {
+            verticalLine(p, x, 12, kRulerHeight, kTickMinor);
+        }
+    }
+}
+
+// Each row's diamonds are stamped straight after the row, while its pixels
+// are still in the cache; rows do not overlap, so the result is the same as
+// stamping them all at the end.
+void drawRows(QPainter& p, QImage& surface, QPoint origin, const TimelineScene& scene, const TimelineGeometry& g,
+              const QRectF& exposed, TimelineLabels& labels) {
+    const int count = static_cast<int>(scene.bones.size());
+    const int first = std::max(0, static_cast<int>(std::floor((exposed.top() - g.rowTop(0)) / kRowHeight)));
+    const int last = std::min(count - 1, static_cast<int>(std::floor((exposed.bottom() - g.rowTop(0)) / kRowHeight)));
+    if (first > last) return;
+
+    const double f = g.frameWidth();
+    const double reach = kDiamondSize * std::sqrt(2.0) / 2 + 1;  // corner plus its soft edge
+    // Frames whose diamond can touch the exposed area.
+    const double left = std::max(exposed.left(), 0.0) - reach;
+    const double right = std::min(exposed.right(), scene.width) + reach;
+
+    static const DiamondStamp stamp(kKeyframe, kDiamondSize);
+    const QRect clip = exposed.toAlignedRect().translated(-origin);
+    std::vector<QPointF> diamonds;
+
+    p.setFont(labels.font());
+    for (int i = first; i <= last; ++i) {
+        const Bone& bone = scene.bones[static_cast<std::size_t>(i)];
+        const double y = g.rowTop(i);
+        const QRectF row(0, y, scene.width, kRowHeight);
+        const bool selected = isSelected(scene, bone.id);
+        if (selected) {
+            p.fillRect(row, theme::panel);
+            p.fillRect(row, kSelectedTint);
+        } else {
+            p.fillRect(row, i % 2 == 0 ? theme::panel : kRowOdd);
+        }
+        p.setPen(selected ? kSelectedName : kName);
+        p.drawStaticText(QPointF(kNameX, y + kNameBaseline - labels.ascent()),
+                         labels.layout(QString::fromStdString(bone.name)));
+        p.fillRect(QRectF(0, y, kStripeWidth, kRowHeight), stripeColour(bone, scene.skins));
+
+        if (const BoneKeys* keys = scene.keyframes.find(bone.id)) {
+            const double cy = y + kRowHeight / 2 - origin.y();
+            diamonds.clear();
+            const double firstFrame = std::ceil((left - kLabelWidth) / f);
+            auto it = firstFrame <= 0 ? keys->begin() : keys->lower_bound(static_cast<int>(std::min(firstFrame, 1e9)));
+            for (; it != keys->end(); ++it) {
+                const double cx = g.frameX(it->first);
+                if (cx > right) break;
+                diamonds.emplace_back(cx - origin.x(), cy);
+            }
+            // The raster painter writes at once, so the row is complete here.
+            stamp.stamp(surface, diamonds, clip);
+        }
+        horizontalLine(p, y + kRowHeight, 0, scene.width, kRowLine);
+    }
+}
+
+void drawPlayhead(QPainter& p, const TimelineScene& scene, const TimelineGeometry& g) {
+    const double x = g.frameX(scene.frame);
+    p.fillRect(QRectF(x - 1, 0, 2, scene.height), theme::accent);
+    const QPointF head[] = {{x - kPlayheadHead, 0}, {x + kPlayheadHead, 0}, {x, kPlayheadHeadHeight}};
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme::accent);
+    p.drawPolygon(head, 3);
+}
+
+void beginOn(QPainter& p, QImage& surface, QPoint origin, const QRectF& area) {
+    p.begin(&surface);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.translate(-origin);
+    p.setClipRect(area);
+}
+
+}  // namespace
+
+void drawTimelineStrip(QImage& surface, QPoint origin, const TimelineScene& scene, const AudioRowPainter& audioRow,
+                       TimelineLabels* labels) {
+    const TimelineGeometry g{scene.width, scene.duration, scene.audio.enabled, static_cast<int>(scene.bones.size())};
+    const QRectF area = QRectF(QRect(origin, surface.size())).intersected(QRectF(0, 0, scene.width, scene.height));
+    if (area.isEmpty()) return;
+
+    // Diamonds are written into the pixels while the painter is active: make
+    // the image our own first, so that neither ends up with a stale copy.
+    surface.bits();
+    QPainter painter;
+    beginOn(painter, surface, origin, area);
+    // The bone rows paint over every pixel below the audio row, so the
+    // background only needs the bands above and below them.
+    painter.fillRect(QRectF(0, 0, scene.width, g.rowTop(0)), theme::panel);
+    if (scene.height > g.surfaceHeight()) {
+        painter.fillRect(QRectF(0, g.surfaceHeight(), scene.width, scene.height - g.surfaceHeight()), theme::panel);
+    }
+    drawRuler(painter, scene, g, area);
+    if (scene.audio.enabled && audioRow) {
+        painter.save();
+        audioRow(painter, scene.audio, g);
+        painter.restore();
+    }
+    std::optional<TimelineLabels> ownLabels;
+    if (!labels) labels = &ownLabels.emplace(theme::monoFont(theme::kFontSmall));
+    drawRows(painter, surface, origin, scene, g, area, *labels);
+    labels->sweep();
+    verticalLine(painter, kLabelWidth, 0, scene.height, theme::border);
+    drawPlayhead(painter, scene, g);
+}
+
+}  // namespace rigwell

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QImage>
+#include <QPoint>
+
+#include "model/Bone.h"
+#include "model/Keyframes.h"
+#include "views/timeline/TimelineAudioLane.h"
+
+namespace rigwell {
+
+class TimelineLabels;
+
+// Everything one drawing of the timeline strip reads.
+struct TimelineScene {
+    const std::vector<Bone>& bones;
+    const std::vector<Skin>& skins;
+    const KeyframeTable& keyframes;
+    int frame = 0;
+    int duration = 60;
+    std::optional<BoneId> selectedBoneId;
+    const std::vector<BoneId>& selectedBoneIds;
+    const AudioLaneInfo& audio;
+    double width = 0;
+    double height = 0;
+};
+
+// Draws the strip, or the part of it that `surface` covers: the image's
+// top-left pixel is the strip's point `origin`, one pixel per strip unit.
+// Drawing a part leaves exactly the pixels a whole drawing would. The image is
+// Format_RGB32 or Format_ARGB32_Premultiplied. `labels`, when given, keeps
+// the laid-out bone names for the next drawing.
+void drawTimelineStrip(QImage& surface, QPoint origin, const TimelineScene& scene,
+                       const AudioRowPainter& audioRow = {}, TimelineLabels* labels = nullptr);
+
+}  // namespace rigwell

@@ -1,0 +1,65 @@
+#include "views/timeline/TimelinePlayback.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "model/Stores.h"
+
+namespace rigwell {
+
+int lastKeyedFrame(const KeyframeTable& keyframes) {
+    bool any = false;
+    int last = 0;
+    for (const auto& [bone, keys] : keyframes.entries()) {
+        if (keys->empty()) continue;
+        const int frame = keys->rbegin()->first;
+        last = any ? std::max(last, frame) : frame;
+        any = true;
+    }
+    return last;
+}
+
+int nextPlaybackFrame(const KeyframeTable& keyframes, int frame) {
+    const int last = lastKeyedFrame(keyframes);
+    if (frame >= last && last > 0) return 0;
+    return frame < std::numeric_limits<int>::max() ? frame + 1 : frame;
+}
+
+void showFrame(Stores& stores, int frame) {
+    stores.animation.setFrame(frame);
+    if (stores.editor.state().mode == EditorMode::Animate) stores.animation.applyKeyframes();
+}
+
+void togglePlayback(Stores& stores) {
+    if (stores.animation.state().playing) {
+        stores.animation.stop();
+    } else {
+        stores.animation.play();
+    }
+}
+
+void stopPlayback(Stores& stores) {
+    stores.animation.stop();
+    showFrame(stores, 0);
+}
+
+bool stepToKeyframe(Stores& stores, KeyStep step) {
+    const auto selected = stores.editor.state().selectedBoneId;
+    // A selection may name a deleted bone whose keys are still in the table.
+    if (!selected || !stores.skeleton.findBone(*selected)) return false;
+    const BoneKeys* keys = stores.animation.state().keyframes.find(*selected);
+    if (!keys) return false;
+    const int frame = stores.animation.state().frame;
+    if (step == KeyStep::Previous) {
+        const auto at = keys->lower_bound(frame);  // first key >= frame
+        if (at == keys->begin()) return false;
+        showFrame(stores, std::prev(at)->first);
+    } else {
+        const auto after = keys->upper_bound(frame);
+        if (after == keys->end()) return false;
+        showFrame(stores, after->first);
+    }
+    return true;
+}
+
+}  // namespace rigwell

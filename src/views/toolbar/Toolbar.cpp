@@ -1,0 +1,177 @@
+#include "views/toolbar/Toolbar.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include "host/DiagnosticLog.h"
+#include "host/HostServices.h"
+#include "io/FileAccess.h"
+#include "model/Stores.h"
+#include "views/widgets/AnimatedButton.h"
+#include "views/EditorEvents.h"
+#include "views/SpineExportCommand.h"
+#include "views/widgets/Theme.h"
+#include "views/toolbar/ToolbarActions.h"
+#include "views/toolbar/ToolbarModeSwitch.h"
+
+namespace rigwell {
+
+namespace {
+
+constexpr int kEndSpace = 16;
+constexpr int kControlGap = 8;
+
+// A 1 × 24 line with 4 of extra space on either side.
+class ToolbarSeparator : public QWidget {
+public:
+    explicit ToolbarSeparator(QWidget* parent) : QWidget(parent) { setFixedSize(1 + 2 * kSideSpace, kLineHeight); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(kSideSpace, 0, 1, kLineHeight, theme::border);
+    }
+
+private:
+    static constexpr int kSideSpace = 4;
+    static constexpr int kLineHeight = 24;
+};
+
+struct ToolEntry {
+    ToolbarButton button;
+    Tool tool;
+    const char* label;
+    const char* icon;
+    const char* hint;
+};
+
+// The hint letters are the toolbar's own: the move tool shows G although
+// its key is M.
+constexpr ToolEntry kTools[] = {
+    {ToolbarButton::Pose, Tool::Pose, "Pose", "pointer", "Q"},
+    {ToolbarButton::Bone, Tool::Bone, "Bone", "bone", "B"},
+    {ToolbarButton::Move, Tool::Move, "Move", "move", "G"},
+    {ToolbarButton::Rotate, Tool::Rotate, "Rotate", "rotate", "R"},
+    {ToolbarButton::Scale, Tool::Scale, "Scale", "scale", "S"},
+};
+
+}  // namespace
+
+Toolbar::Toolbar(Stores& stores, HostServices& host, EditorEvents& events, QWidget* parent)
+    : QWidget(parent), stores_(stores), host_(host) {
+    setObjectName(QStringLiteral("toolbar"));
+    // The row neither wraps nor scrolls: on a narrow window its right end is
+    // cut off rather than the window being held wider than its minimum.
+    setMinimumWidth(0);
+    auto* layout = new QHBoxLayout(this);
+    // Controls are centred in the 48 px strip; the mode switch is taller than
+    // the strip's 8 px top and bottom space would leave, and is centred too.
+    layout->setContentsMargins(kEndSpace, 0, kEndSpace, 0);
+    layout->setSpacing(kControlGap);
+
+    for (const ToolEntry& entry : kTools) {
+        const QString label = QString::fromLatin1(entry.label);
+        auto* toolButton = new AnimatedButton(ButtonKind::Tool, label, QString::fromLatin1(entry.icon), this);
+        toolButton->setToolTip(QStringLiteral("%1 (%2)").arg(label, QLatin1String(entry.hint)));
+        connect(toolButton, &QAbstractButton::clicked, this, [this, tool = entry.tool] { stores_.editor.setTool(tool); });
+        layout->addWidget(toolButton, 0, Qt::AlignVCenter);
+        buttons_[entry.button] = toolButton;
+    }
+
+    addButton(ToolbarButton::MirrorH, QStringLiteral("Mirror H"), QStringLiteral("mirror-horizontal"),
+              QStringLiteral("Mirror selected bones horizontally"),
+              [this] { mirrorSelectedBones(stores_, MirrorAxis::Horizontal); });
+    addButton(ToolbarButton::MirrorV, QStringLiteral("Mirror V"), QStringLiteral("mirror-vertical"),
+              QStringLiteral("Mirror selected bones vertically"),
+              [this] { mirrorSelectedBones(stores_, MirrorAxis::Vertical); });
+    addSeparator();
+    addButton(ToolbarButton::Undo, QStringLiteral("Undo"), QStringLiteral("undo"), QStringLiteral("Undo (Ctrl/Cmd+Z)"),
+              [this] { stores_.history.undo(); });
+    addButton(ToolbarButton::Redo, QStringLiteral("Redo"), QStringLiteral("redo"),
+              QStringLiteral("Redo (Ctrl/Cmd+Shift+Z / Ctrl/Cmd+Y)"), [this] { stores_.history.redo(); });
+    addSeparator();
+    addButton(ToolbarButton::Key, QStringLiteral("Key"), QStringLiteral("diamond-filled"),
+              QStringLiteral("Insert Keyframe (K)"), [this] { keySelectedBones(stores_); });
+    addButton(ToolbarButton::Clear, QStringLiteral("Clear"), QStringLiteral("cross"), QStringLiteral("Clear Keyframes"),
+              [this] { clearSelectedBoneKeys(stores_); });
+    addButton(ToolbarButton::Loop, QStringLiteral("Loop"), QStringLiteral("diamond"),
+              QStringLiteral("Mirror keyframes in reverse to create a seamless loop"),
+              [this] { loopKeyframes(stores_); });
+    addButton(ToolbarButton::FirstKey, QStringLiteral("1st Key"), QStringLiteral("diamond"),
+              QStringLiteral("Copy first keyframe to current frame"), [this] { copyFirstKeyToCurrentFrame(stores_); })
+        ->setHoverWhenDisabled(true);
+    addButton(ToolbarButton::Background, QStringLiteral("Background"), QStringLiteral("picture"),
+              QStringLiteral("Upload background image"), [this] { uploadBackground(); });
+    addButton(ToolbarButton::RemoveBackground, QStringLiteral("Remove BG"), QStringLiteral("circle-cross"),
+              QStringLiteral("Remove background image"), [this] { removeBackground(stores_.editor); });
+
+    layout->addStretch(1);
+    modeSwitch_ = new ToolbarModeSwitch(this);
+    layout->addWidget(modeSwitch_, 0, Qt::AlignVCenter);
+    buttons_[ToolbarButton::Setup] = modeSwitch_->setupButton();
+    buttons_[ToolbarButton::Animate] = modeSwitch_->animateButton();
+    // Both run whatever the current mode, and neither is an undo step.
+    connect(modeSwitch_->setupButton(), &QAbstractButton::clicked, this,
+            [this] { enterSetupMode(stores_.skeleton, stores_.editor); });
+    connect(modeSwitch_->animateButton(), &QAbstractButton::clicked, this,
+            [this] { enterAnimateMode(stores_.skeleton, stores_.animation, stores_.editor); });
+
+    editorSubscription_ = stores_.editor.subscribe([this] { refresh(); });
+    historySubscription_ = stores_.history.subscribe([this] { refresh(); });
+    // The stores and the host outlive the toolbar, but these listeners must not.
+    exportSpineListener_ = events.listen(kExportSpineEvent, [this] { runSpineExport(stores_, host_); });
+    exportVideoListener_ = events.listen(kExportVideoEvent, [this] { exportVideo(); });
+    refresh();
+}
+
+Toolbar::~Toolbar() = default;
+
+AnimatedButton* Toolbar::addButton(ToolbarButton which, const QString& label, const QString& icon,
+                                   const QString& tooltip, std::function<void()> action) {
+    auto* plain = new AnimatedButton(ButtonKind::Plain, label, icon, this);
+    plain->setToolTip(tooltip);
+    connect(plain, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
+    static_cast<QHBoxLayout*>(layout())->addWidget(plain, 0, Qt::AlignVCenter);
+    buttons_[which] = plain;
+    return plain;
+}
+
+void Toolbar::addSeparator() {
+    auto* separator = new ToolbarSeparator(this);
+    static_cast<QHBoxLayout*>(layout())->addWidget(separator, 0, Qt::AlignVCenter);
+}
+
+void Toolbar::refresh() {
+    const auto& editor = stores_.editor.state();
+    for (const ToolEntry& entry : kTools) buttons_.at(entry.button)->setCurrent(editor.tool == entry.tool);
+    buttons_.at(ToolbarButton::Setup)->setCurrent(editor.mode == EditorMode::Setup);
+    buttons_.at(ToolbarButton::Animate)->setCurrent(editor.mode == EditorMode::Animate);
+
+    const bool anySelected = !editor.selectedBoneIds.empty();
+    buttons_.at(ToolbarButton::MirrorH)->setEnabled(anySelected);
+    buttons_.at(ToolbarButton::MirrorV)->setEnabled(anySelected);
+    buttons_.at(ToolbarButton::FirstKey)->setEnabled(editor.selectedBoneId.has_value());
+    buttons_.at(ToolbarButton::Undo)->setEnabled(stores_.history.canUndo());
+    buttons_.at(ToolbarButton::Redo)->setEnabled(stores_.history.canRedo());
+}
+
+void Toolbar::uploadBackground() {
+    // The answer comes later; the stores and the host outlive this toolbar.
+    Stores& stores = stores_;
+    HostServices& host = host_;
+    pickImageFile(host_, {imagesFileFilter()}, [&stores, &host](Result<std::optional<PickedFile>> picked) {
+        if (!picked) {
+            diag::error("Failed to load background image:", picked.error());
+            host.showMessage("Failed to load background image. Check console for details.");
+            return;
+        }
+        if (!picked.value()) return;  // cancelled
+        setBackgroundFromFile(stores.editor, picked.value()->path, picked.value()->dataUrl);
+    });
+}
+
+void Toolbar::exportVideo() {
+    if (videoExportFlow_) videoExportFlow_();
+}
+
+}  // namespace rigwell

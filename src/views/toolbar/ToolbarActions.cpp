@@ -1,0 +1,99 @@
+#include "views/toolbar/ToolbarActions.h"
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/DiagnosticLog.h"
+#include "io/PathRules.h"
+#include "model/Stores.h"
+
+namespace rigwell {
+
+void mirrorSelectedBones(Stores& stores, MirrorAxis axis) {
+    const std::vector<BoneId> ids = stores.editor.state().selectedBoneIds;
+    if (ids.empty()) return;
+    stores.history.captureSnapshot();
+    const bool animate = stores.editor.state().mode == EditorMode::Animate;
+    for (const BoneId id : ids) {
+        const Bone* bone = stores.skeleton.findBone(id);
+        if (!bone) continue;
+        BonePose pose = bone->pose();
+        if (axis == MirrorAxis::Horizontal) {
+            pose.scaleX = -pose.scaleX;
+        } else {
+            pose.scaleY = -pose.scaleY;
+        }
+        BonePatch patch;
+        patch.scaleX = pose.scaleX;
+        patch.scaleY = pose.scaleY;
+        stores.skeleton.updateBone(id, patch);
+        if (animate) stores.animation.insertKeyframe(id, Keyframe(pose));
+    }
+}
+
+void keySelectedBones(Stores& stores) {
+    const std::vector<BoneId> ids = stores.editor.state().selectedBoneIds;
+    if (ids.empty()) return;
+    stores.history.captureSnapshot();
+    for (const BoneId id : ids) {
+        // Looked up afresh: each insertion notifies, and a listener may change bones.
+        if (const Bone* bone = stores.skeleton.findBone(id)) {
+            stores.animation.insertKeyframe(id, Keyframe(bone->pose()));
+        }
+    }
+}
+
+void clearSelectedBoneKeys(Stores& stores) {
+    const std::vector<BoneId> ids = stores.editor.state().selectedBoneIds;
+    if (ids.empty()) return;
+    stores.history.captureSnapshot();
+    for (const BoneId id : ids) stores.animation.clearKeyframes(id);
+}
+
+void loopKeyframes(Stores& stores) {
+    // The table as it was at the click; the keys added below are never read.
+    const KeyframeTable table = stores.animation.state().keyframes;
+    if (table.empty()) return;
+    stores.history.captureSnapshot();
+
+    int lastKey = INT_MIN;
+    for (const auto& [bone, keys] : table.entries()) lastKey = std::max(lastKey, keys->rbegin()->first);
+
+    for (const auto& [bone, keys] : table.entries()) {
+        if (keys->size() < 2) continue;
+        const int boneLast = keys->rbegin()->first;
+        for (auto key = std::next(keys->rbegin()); key != keys->rend(); ++key) {
+            // Frames read from a file can be anywhere in int's range.
+            const std::int64_t target = std::int64_t{lastKey} + (std::int64_t{boneLast} - key->first);
+            if (target > INT_MAX) continue;
+            stores.animation.setFrame(static_cast<int>(target));
+            stores.animation.insertKeyframe(bone, key->second);
+        }
+    }
+    stores.animation.setFrame(0);
+}
+
+void copyFirstKeyToCurrentFrame(Stores& stores) {
+    const auto primary = stores.editor.state().selectedBoneId;
+    if (!primary || !stores.skeleton.findBone(*primary)) return;
+    const BoneKeys* keys = stores.animation.state().keyframes.find(*primary);
+    if (!keys || keys->empty()) return;
+    const Keyframe first = keys->begin()->second;
+    stores.history.captureSnapshot();
+    stores.animation.insertKeyframe(*primary, first);
+}
+
+void setBackgroundFromFile(EditorState& editor, const std::string& path, SharedText dataUrl) {
+    diag::info("Background image loaded: " + baseName(path));
+    editor.setBackgroundImage(std::move(dataUrl));
+}
+
+void removeBackground(EditorState& editor) {
+    diag::info("Remove background clicked");
+    editor.setBackgroundImage(nullptr);
+    diag::info("Background set to null");
+}
+
+}  // namespace rigwell

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "base/SharedText.h"
+
+namespace rigwell {
+
+struct Stores;
+class EditorState;
+
+enum class MirrorAxis { Horizontal, Vertical };
+
+// The toolbar's commands on the stores. Each undoable one captures a single
+// history snapshot before its first change, and none when it does nothing.
+
+// Negates scaleX (horizontal) or scaleY (vertical) of every selected bone; in
+// animate mode each flipped bone is also keyed at the current frame.
+void mirrorSelectedBones(Stores& stores, MirrorAxis axis);
+
+// Keys every selected bone's current pose at the current frame, in either mode.
+void keySelectedBones(Stores& stores);
+
+// Removes every keyframe of the selected bones.
+void clearSelectedBoneKeys(Stores& stores);
+
+// Appends each keyed bone's keys in reverse after the animation's last key,
+// mirrored about the bone's own last key, then returns to frame 0.
+void loopKeyframes(Stores& stores);
+
+// Copies the primary bone's earliest keyframe to the current frame.
+void copyFirstKeyToCurrentFrame(Stores& stores);
+
+// The background picture (no undo step for either).
+void setBackgroundFromFile(EditorState& editor, const std::string& path, SharedText dataUrl);
+void removeBackground(EditorState& editor);
+
+}  // namespace rigwell

@@ -1,0 +1,166 @@
+#include "views/viewport/Viewport.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QWheelEvent>
+
+#include "model/Stores.h"
+#include "render/ImageCache.h"
+#include "views/viewport/ViewportBackground.h"
+#include "views/viewport/ViewportInfoBox.h"
+#include "views/viewport/ViewportScene.h"
+
+namespace rigwell {
+
+namespace {
+Point pointOf(const QPointF& p) { return {p.x(), p.y()}; }
+}  // namespace
+
+Viewport::Viewport(Stores& stores, QWidget* parent)
+    : QWidget(parent), stores_(stores), gestures_(stores), watched_(readWatched()) {
+    setObjectName(QStringLiteral("viewport"));
+    setMouseTracking(true);  // hover follows the pointer without a button held
+    setCursor(Qt::CrossCursor);
+    setContextMenuPolicy(Qt::PreventContextMenu);  // the right button pans
+    setAttribute(Qt::WA_OpaquePaintEvent, true);   // the backdrop covers every pixel
+    setMinimumSize(0, 0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    gestures_.setHoverChanged([this] { update(); });
+
+    background_ = new ViewportBackground(stores_.editor, this);
+    background_->setDecoded([this] { update(); });
+
+    infoBox_ = new ViewportInfoBox(stores_, this);
+    infoBox_->place();
+
+    auto redraw = [this] { update(); };
+    subscriptions_.push_back(stores_.skeleton.subscribe(redraw));
+    subscriptions_.push_back(stores_.slots.subscribe(redraw));
+    auto watch = [this] { redrawIfWatchedChanged(); };
+    subscriptions_.push_back(stores_.editor.subscribe(watch));
+    subscriptions_.push_back(stores_.camera.subscribe(watch));
+    subscriptions_.push_back(stores_.animation.subscribe(watch));
+}
+
+Viewport::~Viewport() = default;
+
+Viewport::WatchedFields Viewport::readWatched() const {
+    const auto& editor = stores_.editor.state();
+    const auto& camera = stores_.camera.state();
+    const auto& animation = stores_.animation.state();
+    return {editor.tool,
+            editor.mode,
+            editor.selectedBoneId,
+            editor.selectedBoneIds,
+            editor.showBoneIndicators,
+            editor.attachmentDragEnabled,
+            editor.backgroundImage,
+            camera.x,
+            camera.y,
+            camera.zoom,
+            animation.keyframes,
+            animation.frame};
+}
+
+void Viewport::redrawIfWatchedChanged() {
+    WatchedFields now = readWatched();
+    const WatchedFields& was = watched_;
+    const bool changed = now.tool != was.tool || now.mode != was.mode || now.selectedBoneId != was.selectedBoneId ||
+                         now.selectedBoneIds != was.selectedBoneIds ||
+                         now.showBoneIndicators != was.showBoneIndicators ||
+                         now.attachmentDragEnabled != was.attachmentDragEnabled ||
+                         !sameText(now.backgroundImage, was.backgroundImage) || now.cameraX != was.cameraX ||
+                         now.cameraY != was.cameraY || now.zoom != was.zoom || now.frame != was.frame ||
+                         !(now.keyframes == was.keyframes);
+    watched_ = std::move(now);
+    if (changed) update();
+}
+
+void Viewport::reportSurfaceSize() {
+    // One drawing unit per layout pixel, whatever the display density.
+    stores_.camera.setCanvasSize(width(), height());
+    infoBox_->place();
+    update();
+}
+
+void Viewport::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    reportSurfaceSize();
+}
+
+void Viewport::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    reportSurfaceSize();
+}
+
+const QImage& Viewport::baseLayer(QSize size, qreal devicePixelRatio) {
+    const QImage* background = background_->fittedTo(size);
+    const BaseLayerKey key{size,
+                           devicePixelRatio,
+                           stores_.skeleton.revision(),
+                           stores_.slots.revision(),
+                           stores_.camera.revision(),
+                           ImageCache::instance().generation(),
+                           background ? background->cacheKey() : 0};
+    if (baseLayerKey_ == key && !baseLayer_.isNull()) return baseLayer_;
+
+    const QImage& backdrop = backdrop_.imageFor(size, devicePixelRatio);
+    if (baseLayer_.size() != backdrop.size() || baseLayer_.devicePixelRatio() != devicePixelRatio) {
+        baseLayer_ = QImage(backdrop.size(), QImage::Format_RGB32);
+        baseLayer_.setDevicePixelRatio(devicePixelRatio);
+    }
+    QPainter painter(&baseLayer_);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(0, 0), backdrop);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPointer<Viewport> self(this);
+    drawViewportSceneBase(painter, stores_, background, [self] {
+        if (self) self->update();
+    });
+    painter.end();
+    baseLayerKey_ = key;
+    return baseLayer_;
+}
+
+void Viewport::paintSurface(QPainter& painter, QSize size) {
+    const QImage& base = baseLayer(size, painter.device()->devicePixelRatioF());
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(0, 0), base);
+    painter.restore();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    drawViewportOverlay(painter, stores_, gestures_.hoveredBone());
+}
+
+void Viewport::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintSurface(painter, size());
+}
+
+void Viewport::mousePressEvent(QMouseEvent* event) {
+    const auto button =
+        event->button() == Qt::RightButton ? ViewportGestures::Button::Right : ViewportGestures::Button::Primary;
+    gestures_.press(button, pointOf(event->position()));
+    event->accept();
+}
+
+void Viewport::mouseMoveEvent(QMouseEvent* event) {
+    gestures_.move(pointOf(event->position()));
+    event->accept();
+}
+
+void Viewport::mouseReleaseEvent(QMouseEvent* event) {
+    gestures_.release();
+    event->accept();
+}
+
+void Viewport::wheelEvent(QWheelEvent* event) {
+    // Qt counts a turn away from the user as positive; towards the user zooms out.
+    gestures_.wheel(-event->angleDelta().y());
+    event->accept();
+}
+
+}  // namespace rigwell

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <QImage>
+#include <QWidget>
+
+#include "model/Bone.h"
+#include "model/EditorState.h"
+#include "model/Keyframes.h"
+#include "base/SharedText.h"
+#include "model/Store.h"
+#include "views/viewport/ViewportBackdrop.h"
+#include "views/viewport/ViewportGestures.h"
+
+namespace rigwell {
+
+struct Stores;
+class ViewportBackground;
+class ViewportInfoBox;
+
+// The central editing area: draws the scene from the stores and turns pointer
+// input into the tools' store operations. Its size is the camera's canvas size.
+class Viewport : public QWidget {
+    Q_OBJECT
+public:
+    explicit Viewport(Stores& stores, QWidget* parent = nullptr);
+    ~Viewport() override;
+
+    // One full redraw (backdrop and scene) of a surface of `size` pixels.
+    void paintSurface(QPainter& painter, QSize size);
+
+    std::optional<BoneId> hoveredBone() const { return gestures_.hoveredBone(); }
+    const ViewportGestures& gestures() const { return gestures_; }
+    ViewportInfoBox* infoBox() const { return infoBox_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    // The store fields a redraw reads that can change without the skeleton or
+    // slots changing; other notifications of these stores are ignored.
+    struct WatchedFields {
+        Tool tool = Tool::Pose;
+        EditorMode mode = EditorMode::Setup;
+        std::optional<BoneId> selectedBoneId;
+        std::vector<BoneId> selectedBoneIds;
+        bool showBoneIndicators = true;
+        bool attachmentDragEnabled = false;
+        SharedText backgroundImage;
+        double cameraX = 0, cameraY = 0, zoom = 1;
+        KeyframeTable keyframes;
+        int frame = 0;
+    };
+
+    // What the cached base layer was drawn from; equal keys mean an equal layer.
+    struct BaseLayerKey {
+        QSize size;
+        qreal devicePixelRatio = 1;
+        std::uint64_t skeletonRevision = 0, slotsRevision = 0, cameraRevision = 0, imagesGeneration = 0;
+        qint64 background = 0;
+        bool operator==(const BaseLayerKey&) const = default;
+    };
+
+    const QImage& baseLayer(QSize size, qreal devicePixelRatio);
+    void reportSurfaceSize();
+    void redrawIfWatchedChanged();
+    WatchedFields readWatched() const;
+
+    Stores& stores_;
+    ViewportGestures gestures_;
+    ViewportBackdrop backdrop_;
+    // Backdrop, background, grid, cross and attachments, drawn once and reused
+    // while only the markers change (hover, selection, tool, mode).
+    QImage baseLayer_;
+    std::optional<BaseLayerKey> baseLayerKey_;
+    ViewportBackground* background_ = nullptr;
+    ViewportInfoBox* infoBox_ = nullptr;
+    WatchedFields watched_;
+    std::vector<Subscription> subscriptions_;
+};
+
+}  // namespace rigwell

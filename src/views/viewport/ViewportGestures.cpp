@@ -1,0 +1,302 @@
+#include "views/viewport/ViewportGestures.h"
+
+#include <cmath>
+#include <numbers>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "model/PoseMath.h"
+#include "model/Stores.h"
+#include "views/viewport/ViewportTargets.h"
+
+namespace rigwell {
+
+namespace {
+
+constexpr double kNewBoneLength = 50;
+constexpr double kZoomIn = 1.1;
+constexpr double kZoomOut = 0.9;
+
+double radians(double degrees) { return degrees * std::numbers::pi / 180; }
+double degrees(double radians) { return radians * 180 / std::numbers::pi; }
+
+Bone* findFirst(std::vector<Bone>& bones, BoneId id) {
+    for (Bone& bone : bones)
+        if (bone.id == id) return &bone;
+    return nullptr;
+}
+
+// Whether a bone already moved in this step sits above `bone`, so the world
+// values its new local position is measured against have changed.
+bool hasMovedAncestor(std::vector<Bone>& bones, const Bone& bone, const std::unordered_set<BoneId>& moved) {
+    std::optional<BoneId> next = bone.parentId;
+    // A parent cycle must not hang us: a chain is never longer than the list.
+    for (std::size_t steps = 0; next && steps < bones.size(); ++steps) {
+        if (moved.contains(*next)) return true;
+        const Bone* parent = findFirst(bones, *next);
+        if (!parent) return false;
+        next = parent->parentId;
+    }
+    return false;
+}
+
+// Every updateBone of the step applied to our copy, so the next bone of the
+// step sees it, as it would between separate store calls.
+void applyToCopy(std::vector<Bone>& bones, BoneId id, const BonePatch& patch) {
+    for (Bone& bone : bones) {
+        if (bone.id != id) continue;
+        if (patch.x) bone.x = *patch.x;
+        if (patch.y) bone.y = *patch.y;
+    }
+}
+
+}  // namespace
+
+ViewportGestures::ViewportGestures(Stores& stores) : stores_(stores) {}
+
+Point ViewportGestures::worldToScreen(double wx, double wy) const { return stores_.camera.worldToScreen(wx, wy); }
+
+void ViewportGestures::press(Button button, Point at) {
+    if (button == Button::Right) {
+        panning_ = true;
+        lastPan_ = at;
+        return;
+    }
+    const WorldToScreen toScreen = [this](double wx, double wy) { return worldToScreen(wx, wy); };
+    const Point world = stores_.camera.screenToWorld(at.x, at.y);
+    auto& bones = stores_.skeleton.bonesForPoseMath();
+    std::optional<BoneId> hit;
+    if (const auto index = hitTestBone(at, bones, toScreen)) hit = bones[*index].id;
+
+    // The attachment grab wins over every tool.
+    const EditorFields& editor = stores_.editor.state();
+    if (editor.attachmentDragEnabled && editor.selectedBoneId) {
+        stores_.skeleton.updateWorldTransforms();
+        if (const auto target = findDraggableAttachment(stores_)) {
+            const Attachment& attachment = *target->attachment;
+            if (hitTestAttachment(at.x, at.y, attachment, *target->bone, toScreen, stores_.camera.state().zoom)) {
+                AttachmentDrag drag{target->slot->id, attachment.name, attachment.x, attachment.y, at.x, at.y,
+                                    radians(target->bone->_wrot + attachment.rotation)};
+                stores_.history.captureSnapshot();
+                attachmentDrag_ = std::move(drag);
+                return;
+            }
+        }
+    }
+
+    if (editor.tool == Tool::Bone) {
+        createBone(world, hit);
+        return;
+    }
+
+    std::optional<BoneId> target = hit;
+    if (!target && editor.tool != Tool::Pose && editor.selectedBoneId && stores_.skeleton.findBone(*editor.selectedBoneId))
+        target = editor.selectedBoneId;
+    if (!target) {
+        stores_.editor.selectBone(std::nullopt);
+        return;
+    }
+    // The drag moves what was selected before this press.
+    const std::vector<BoneId> members = topLevelSelection(editor, stores_.skeleton.state().bones);
+    stores_.history.captureSnapshot();
+    if (hit && hit != stores_.editor.state().selectedBoneId) stores_.editor.selectBone(hit);
+    stores_.skeleton.updateWorldTransforms();
+
+    BoneDrag drag{world.x, world.y, at.x, at.y, *target, {}};
+    for (BoneId id : members) {
+        if (const Bone* bone = stores_.skeleton.findBone(id)) {
+            drag.bones.emplace(id, StartRecord{bone->x, bone->y, bone->rotation, bone->scaleX, bone->scaleY, bone->_wx,
+                                               bone->_wy, bone->parentId});
+        }
+    }
+    boneDrag_ = std::move(drag);
+}
+
+void ViewportGestures::createBone(Point world, std::optional<BoneId> hit) {
+    stores_.history.captureSnapshot();
+    stores_.skeleton.updateWorldTransforms();
+
+    Bone bone;
+    bone.name = "bone_" + std::to_string(stores_.skeleton.state().bones.size());
+    const Bone* parent = hit ? stores_.skeleton.findBone(*hit) : nullptr;
+    if (parent) {
+        // On the parent's joint, turned back so that it points along world +x.
+        bone.parentId = parent->id;
+        bone.x = 0;
+        bone.y = 0;
+        bone.rotation = std::isfinite(parent->_wrot) ? -parent->_wrot : 0;
+    } else {
+        bone.x = world.x;
+        bone.y = world.y;
+        bone.rotation = 0;
+    }
+    bone.length = kNewBoneLength;
+    bone.scaleX = 1;
+    bone.scaleY = 1;
+    bone.skinId = stores_.skeleton.state().activeSkinId;
+    const Bone created = stores_.skeleton.addBone(std::move(bone));
+    stores_.editor.selectBone(created.id);
+}
+
+void ViewportGestures::move(Point at) {
+    if (panning_) {
+        stores_.camera.pan(at.x - lastPan_.x, at.y - lastPan_.y);
+        lastPan_ = at;
+        return;
+    }
+    if (attachmentDrag_) {
+        dragAttachment(at);
+        return;
+    }
+    if (boneDrag_) {
+        dragBones(at);
+        return;
+    }
+    const WorldToScreen toScreen = [this](double wx, double wy) { return worldToScreen(wx, wy); };
+    auto& bones = stores_.skeleton.bonesForPoseMath();
+    const auto index = hitTestBone(at, bones, toScreen);
+    setHovered(index ? std::optional<BoneId>(bones[*index].id) : std::nullopt);
+}
+
+void ViewportGestures::dragAttachment(Point at) {
+    const AttachmentDrag& drag = *attachmentDrag_;
+    const double zoom = stores_.camera.state().zoom;
+    const double dx = at.x - drag.startSx;
+    const double dy = at.y - drag.startSy;
+    const double t = -drag.totalRotation;
+    const double lx = (dx * std::cos(t) - dy * std::sin(t)) / zoom;
+    const double ly = (dx * std::sin(t) + dy * std::cos(t)) / zoom;
+    if (!std::isfinite(lx) || !std::isfinite(ly)) return;
+    AttachmentPatch patch;
+    patch.x = drag.initialX + lx;
+    patch.y = drag.initialY + ly;
+    stores_.slots.updateAttachment(drag.slotId, drag.attachmentName, patch);
+}
+
+void ViewportGestures::dragBones(Point at) {
+    const std::vector<BoneId> members = topLevelSelection(stores_.editor.state(), stores_.skeleton.state().bones);
+    const Bone* anchor = stores_.skeleton.findBone(boneDrag_->anchorBoneId);
+    if (!anchor || members.empty()) return;
+    switch (stores_.editor.state().tool) {
+        case Tool::Move:
+        case Tool::Pose:
+            moveBones(at, members);
+            break;
+        case Tool::Rotate:
+            turnBones(at, *anchor, members);
+            break;
+        case Tool::Scale:
+            scaleBones(at, *anchor, members);
+            break;
+        case Tool::Bone:
+            break;  // only when the tool changed mid-drag
+    }
+}
+
+void ViewportGestures::moveBones(Point at, const std::vector<BoneId>& members) {
+    const BoneDrag& drag = *boneDrag_;
+    const Point world = stores_.camera.screenToWorld(at.x, at.y);
+    const double dx = world.x - drag.startWorldX;
+    const double dy = world.y - drag.startWorldY;
+
+    // Work on a copy so the whole step reaches the store as one change.
+    std::vector<Bone> bones = stores_.skeleton.state().bones;
+    computeWorldTransforms(bones);
+    std::unordered_set<BoneId> moved;
+    std::vector<std::pair<BoneId, BonePatch>> patches;
+
+    for (BoneId id : members) {
+        const auto record = drag.bones.find(id);
+        if (record == drag.bones.end()) continue;
+        const Bone* current = findFirst(bones, id);
+        if (!current) continue;  // removed meanwhile
+        if (!moved.empty() && hasMovedAncestor(bones, *current, moved)) computeWorldTransforms(bones);
+
+        const StartRecord& start = record->second;
+        double x = start.wx + dx;
+        double y = start.wy + dy;
+        if (start.parentId) {
+            if (const Bone* parent = findFirst(bones, *start.parentId)) {
+                const double rx = x - parent->_wx;
+                const double ry = y - parent->_wy;
+                const double phi = -radians(parent->_wrot);
+                x = (rx * std::cos(phi) - ry * std::sin(phi)) / parent->scaleX;
+                y = (rx * std::sin(phi) + ry * std::cos(phi)) / parent->scaleY;
+            }
+        }
+        // A zero (or broken) parent scale has no inverse: keep that axis as it is.
+        BonePatch patch;
+        if (std::isfinite(x)) patch.x = x;
+        if (std::isfinite(y)) patch.y = y;
+        if (!patch.x && !patch.y) continue;
+        applyToCopy(bones, id, patch);
+        moved.insert(id);
+        patches.emplace_back(id, std::move(patch));
+    }
+    if (!patches.empty()) stores_.skeleton.updateBones(patches);
+}
+
+void ViewportGestures::turnBones(Point at, const Bone& anchor, const std::vector<BoneId>& members) {
+    const BoneDrag& drag = *boneDrag_;
+    stores_.skeleton.updateWorldTransforms();
+    const Point c = worldToScreen(anchor._wx, anchor._wy);
+    // Not wrapped: crossing the ray to the left of the joint jumps by 360.
+    const double delta = degrees(std::atan2(at.y - c.y, at.x - c.x) - std::atan2(drag.sy - c.y, drag.sx - c.x));
+    if (!std::isfinite(delta)) return;
+    std::vector<std::pair<BoneId, BonePatch>> patches;
+    for (BoneId id : members) {
+        const auto record = drag.bones.find(id);
+        if (record == drag.bones.end()) continue;
+        BonePatch patch;
+        patch.rotation = record->second.rotation + delta;
+        patches.emplace_back(id, std::move(patch));
+    }
+    if (!patches.empty()) stores_.skeleton.updateBones(patches);
+}
+
+void ViewportGestures::scaleBones(Point at, const Bone& anchor, const std::vector<BoneId>& members) {
+    const BoneDrag& drag = *boneDrag_;
+    stores_.skeleton.updateWorldTransforms();
+    const Point c = worldToScreen(anchor._wx, anchor._wy);
+    const double d1 = distance(c, at);
+    const double d0 = distance(c, {drag.sx, drag.sy});
+    if (!(d0 > 0)) return;  // pressed on the joint: no reference distance
+    const double factor = d1 / d0;
+    if (!std::isfinite(factor)) return;
+    std::vector<std::pair<BoneId, BonePatch>> patches;
+    for (BoneId id : members) {
+        const auto record = drag.bones.find(id);
+        if (record == drag.bones.end()) continue;
+        BonePatch patch;
+        patch.scaleX = record->second.scaleX * factor;
+        patch.scaleY = record->second.scaleY * factor;
+        patches.emplace_back(id, std::move(patch));
+    }
+    if (!patches.empty()) stores_.skeleton.updateBones(patches);
+}
+
+void ViewportGestures::release() {
+    panning_ = false;
+    const EditorFields& editor = stores_.editor.state();
+    if (boneDrag_ && !editor.selectedBoneIds.empty() && editor.mode == EditorMode::Animate) {
+        // Every selected bone is keyed, also when the drag changed nothing.
+        std::vector<std::pair<BoneId, BonePose>> poses;
+        for (BoneId id : editor.selectedBoneIds) {
+            if (const Bone* bone = stores_.skeleton.findBone(id)) poses.emplace_back(id, bone->pose());
+        }
+        for (const auto& [id, pose] : poses) stores_.animation.insertKeyframe(id, Keyframe(pose));
+    }
+    attachmentDrag_.reset();
+    boneDrag_.reset();
+}
+
+void ViewportGestures::wheel(double amount) { stores_.camera.zoomBy(amount > 0 ? kZoomOut : kZoomIn); }
+
+void ViewportGestures::setHovered(std::optional<BoneId> id) {
+    if (id == hovered_) return;
+    hovered_ = id;
+    if (hoverChanged_) hoverChanged_();
+}
+
+}  // namespace rigwell

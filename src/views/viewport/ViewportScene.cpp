@@ -1,0 +1,70 @@
+#include "views/viewport/ViewportScene.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include <QPainter>
+#include <QSizeF>
+
+#include "model/Stores.h"
+#include "render/BoneIndicator.h"
+#include "render/CoverImage.h"
+#include "render/Grid.h"
+#include "views/viewport/ViewportTargets.h"
+
+namespace rigwell {
+
+namespace {
+constexpr double kBackgroundOpacity = 0.3;
+
+const Skin* findSkin(const std::vector<Skin>& skins, SkinId id) {
+    const auto it = std::find_if(skins.begin(), skins.end(), [id](const Skin& s) { return s.id == id; });
+    return it == skins.end() ? nullptr : &*it;
+}
+}  // namespace
+
+void drawViewportSceneBase(QPainter& painter, Stores& stores, const QImage* background,
+                           const ImageReadyCallback& onImageReady) {
+    const CameraFields& camera = stores.camera.state();
+    const QSizeF surface(camera.canvasWidth, camera.canvasHeight);
+    const WorldToScreen toScreen = [&stores](double wx, double wy) { return stores.camera.worldToScreen(wx, wy); };
+
+    if (background) drawCoverImage(painter, *background, surface, kBackgroundOpacity);
+    drawGrid(painter, camera.x, camera.y, camera.zoom, surface.width(), surface.height());
+    drawOriginCross(painter, toScreen);
+
+    stores.skeleton.updateWorldTransforms();
+    const auto& slotFields = stores.slots.state();
+    drawSlotAttachments(painter, slotFields.slots, slotFields.attachments, stores.skeleton.state().bones, toScreen,
+                        camera.zoom, onImageReady);
+}
+
+void drawViewportOverlay(QPainter& painter, Stores& stores, std::optional<BoneId> hoveredBone) {
+    const CameraFields& camera = stores.camera.state();
+    const WorldToScreen toScreen = [&stores](double wx, double wy) { return stores.camera.worldToScreen(wx, wy); };
+    stores.skeleton.updateWorldTransforms();
+    const auto& bones = stores.skeleton.state().bones;
+
+    const EditorFields& editor = stores.editor.state();
+    if (editor.attachmentDragEnabled && editor.selectedBoneId) {
+        if (const auto target = findDraggableAttachment(stores))
+            drawAttachmentOutline(painter, *target->attachment, *target->bone, toScreen, camera.zoom);
+    }
+
+    if (!editor.showBoneIndicators) return;
+    const auto& skins = stores.skeleton.state().skins;
+    const auto& animation = stores.animation.state();
+    const bool animating = editor.mode == EditorMode::Animate;
+    const std::unordered_set<BoneId> selected(editor.selectedBoneIds.begin(), editor.selectedBoneIds.end());
+    for (const Bone& bone : bones) {
+        bool keyed = false;
+        if (animating) {
+            const BoneKeys* keys = animation.keyframes.find(bone.id);
+            keyed = keys && keys->contains(animation.frame);
+        }
+        drawBoneIndicator(painter, bone, findSkin(skins, bone.skinId), selected.contains(bone.id),
+                          hoveredBone == bone.id, editor.tool, editor.mode, keyed, toScreen);
+    }
+}
+
+}  // namespace rigwell

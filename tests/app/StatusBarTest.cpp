@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QTest>
+
+#include "host/HostServices.h"
+#include "host/widgets/QtDesktop.h"
+#include "model/Stores.h"
+#include "views/widgets/AnimatedButton.h"
+#include "app/StatusBar.h"
+#include "support/DeferredScriptedDesktop.h"
+
+namespace {
+
+using namespace rigwell;
+using rigwell::testing::DesktopScript;
+using rigwell::testing::DeferredScriptedDesktop;
+using rigwell::testing::waitUntil;
+
+const QStringList kHints{
+    "Bone tool: click to create", "RMB pan", "Scroll zoom", "Del delete", "K keyframe", "Space play/pause",
+    "W/E setup/animate", "Q/B/M/R/S tools",
+};
+
+class StatusBarTest : public ::testing::Test {
+protected:
+    StatusBarTest()
+        : script(std::make_shared<DesktopScript>()),
+          host(&window, std::make_unique<DeferredScriptedDesktop>(script)),
+          bar(new StatusBar(stores, host)) {
+        window.setCentralWidget(bar);
+        window.resize(1600, 22);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    ~StatusBarTest() override { delete window.takeCentralWidget(); }
+
+    int visibleSeparators() const {
+        int count = 0;
+        for (const QLabel* label : bar->findChildren<QLabel*>())
+            if (label->text() == "|" && label->isVisible()) ++count;
+        return count;
+    }
+
+    std::shared_ptr<DesktopScript> script;
+    QMainWindow window;
+    Stores stores;
+    HostServices host{std::make_unique<QtDesktop>(nullptr)};
+    StatusBar* bar;
+};
+
+TEST_F(StatusBarTest, WithoutAProjectPathShowsUntitledAndNoOpenButton) {
+    EXPECT_EQ(bar->visibleTexts(), QStringList({"Rigwell v1.0", "Project: Untitled"}) + kHints);
+    EXPECT_FALSE(bar->openFileButton()->isVisible());
+    EXPECT_EQ(visibleSeparators(), 9);
+}
+
+TEST_F(StatusBarTest, FollowsTheProjectPathAndOpensTheFile) {
+    // The path must have come from a dialog before the host lets it be opened.
+    const std::string path = "C:\\anim\\walk.json";
+    script->saveAnswers.push_back(path);
+    bool answered = false;
+    host.saveFileDialog({"walk.json", {}}, [&answered](Result<std::optional<std::string>>) { answered = true; });
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
+
+    stores.editor.setCurrentProjectPath(path);
+    EXPECT_EQ(bar->visibleTexts(), QStringList({"Rigwell v1.0", "Project: walk.json", "Open File"}) + kHints);
+    EXPECT_TRUE(bar->openFileButton()->isVisible());
+    EXPECT_EQ(bar->openFileButton()->toolTip(), QString::fromStdString(path));
+    EXPECT_EQ(visibleSeparators(), 10);
+
+    QTest::mouseClick(bar->openFileButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !script->openedPaths.empty(); }));
+    EXPECT_EQ(script->openedPaths, std::vector<std::string>{path});
+    EXPECT_TRUE(script->messages.empty());
+}
+
+TEST_F(StatusBarTest, ShowsFileNamesAsTextNotMarkup) {
+    stores.editor.setCurrentProjectPath(std::string("/tmp/<i>x & y.json"));
+    EXPECT_EQ(bar->visibleTexts().at(1), "Project: <i>x & y.json");
+}
+
+}  // namespace

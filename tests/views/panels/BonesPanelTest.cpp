@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QEnterEvent>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "model/Stores.h"
+#include "views/panels/BonesPanel.h"
+#include "views/panels/BonesPanelMenu.h"
+#include "views/panels/BonesPanelRow.h"
+#include "views/panels/PanelHeader.h"
+#include "views/widgets/PanelTextButton.h"
+
+namespace {
+
+using namespace rigwell;
+
+class BonesPanelTest : public ::testing::Test {
+protected:
+    BonesPanelTest() : panel(new BonesPanel(stores, &window)) {
+        window.resize(250, 400);
+        panel->setGeometry(0, 0, 250, 400);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    BoneId addBone(const std::string& name, std::optional<BoneId> parent = std::nullopt) {
+        Bone bone;
+        bone.name = name;
+        bone.parentId = parent;
+        return stores.skeleton.addBone(bone).id;
+    }
+
+    std::vector<std::string> rowNames() const {
+        std::vector<std::string> names;
+        for (int i = 0; i < panel->rowCount(); ++i) names.push_back(panel->rowAt(i)->name().toStdString());
+        return names;
+    }
+
+    std::vector<std::string> boneNames() const {
+        std::vector<std::string> names;
+        for (const auto& b : stores.skeleton.state().bones) names.push_back(b.name);
+        return names;
+    }
+
+    BonesPanelRow* row(int index) const { return panel->rowAt(index); }
+
+    void click(int index, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(row(index), Qt::LeftButton, modifiers, QPoint(60, row(index)->height() / 2));
+    }
+
+    // The right button's press, then the context-menu request the platform
+    // makes of it (QTest delivers the press alone).
+    void rightClick(int index) {
+        BonesPanelRow* r = row(index);
+        const QPoint pos(60, r->height() / 2);
+        QTest::mouseClick(r, Qt::RightButton, {}, pos);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, pos, r->mapToGlobal(pos));
+        QApplication::sendEvent(r, &request);
+    }
+
+    // Lays the rows out, as the event loop does before the user can reach them.
+    void settle() { QApplication::processEvents(); }
+
+    void clickGlyph(int index) {
+        settle();
+        BonesPanelRow* r = row(index);
+        const QPoint pos(60, r->height() / 2);
+        QEnterEvent enter(pos, r->mapTo(r->window(), pos), r->mapToGlobal(pos));
+        QApplication::sendEvent(r, &enter);
+        EXPECT_TRUE(r->isHovered());
+        QTest::mouseClick(r, Qt::LeftButton, {}, r->removeGlyphRect().center());
+    }
+
+    // Presses on one row, drags over the list and lets go on another row.
+    void drag(int from, int to) {
+        settle();
+        BonesPanelRow* source = row(from);
+        const QPoint start(60, source->height() / 2);
+        QTest::mousePress(source, Qt::LeftButton, {}, start);
+        QTest::mouseMove(source, start + QPoint(0, QApplication::startDragDistance() + 2));
+        EXPECT_EQ(panel->dragSource(), std::optional<BoneId>(source->boneId()));
+        EXPECT_TRUE(source->isDragged());
+        const QPoint target = source->mapFromGlobal(row(to)->mapToGlobal(QPoint(60, row(to)->height() / 2)));
+        QTest::mouseMove(source, target);
+        QTest::mouseRelease(source, Qt::LeftButton, {}, target);
+    }
+
+    QWidget window;
+    Stores stores;
+    BonesPanel* panel;
+};
+
+TEST_F(BonesPanelTest, RowsFollowTheBoneListAndTheSelection) {
+    EXPECT_EQ(panel->header()->title(), QStringLiteral("\U0001F9B4 Bones"));
+    EXPECT_EQ(panel->rowCount(), 0);
+
+    const BoneId a = addBone("a");
+    addBone("b");
+    const BoneId c = addBone("c");
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"a", "b", "c"}));
+
+    stores.editor.selectBone(c);
+    stores.editor.toggleBoneSelection(a);
+    EXPECT_TRUE(row(0)->isSelected());
+    EXPECT_FALSE(row(1)->isSelected());
+    EXPECT_TRUE(row(2)->isSelected());
+
+    BonePatch rename;
+    rename.name = "arm";
+    stores.skeleton.updateBone(a, rename);
+    stores.skeleton.reorderBones(0, 2);
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"b", "c", "arm"}));
+    EXPECT_TRUE(row(2)->isSelected());
+
+    stores.skeleton.deleteBone(c);
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"b", "arm"}));
+}
+
+TEST_F(BonesPanelTest, ClickSelectsAndShiftClickToggles) {
+    const BoneId a = addBone("a");
+    const BoneId b = addBone("b");
+    const BoneId c = addBone("c");
+
+    click(1);
+    EXPECT_EQ(stores.editor.state().selectedBoneIds, std::vector<BoneId>{b});
+    click(2, Qt::ShiftModifier);
+    click(0, Qt::ShiftModifier);
+    EXPECT_EQ(stores.editor.state().selectedBoneIds, (std::vector<BoneId>{b, c, a}));
+    EXPECT_EQ(stores.editor.state().selectedBoneId, std::optional<BoneId>(a));
+    click(0, Qt::ShiftModifier);
+    EXPECT_EQ(stores.editor.state().selectedBoneIds, (std::vector<BoneId>{b, c}));
+    EXPECT_EQ(stores.editor.state().selectedBoneId, std::optional<BoneId>(c));
+
+    click(0, Qt::ControlModifier);  // no special meaning
+    EXPECT_EQ(stores.editor.state().selectedBoneIds, std::vector<BoneId>{a});
+    EXPECT_FALSE(stores.history.canUndo());
+}
+
+TEST_F(BonesPanelTest, RemoveGlyphRemovesItsBoneWithoutSelectingIt) {
+    const BoneId keep = addBone("keep");
+    const BoneId arm = addBone("arm");
+    addBone("hand", arm);
+    stores.editor.selectBone(keep);
+
+    EXPECT_FALSE(row(1)->isHovered());
+    clickGlyph(1);
+
+    EXPECT_EQ(boneNames(), std::vector<std::string>{"keep"});
+    EXPECT_EQ(stores.editor.state().selectedBoneIds, std::vector<BoneId>{keep});
+    stores.history.undo();
+    EXPECT_EQ(boneNames(), (std::vector<std::string>{"keep", "arm", "hand"}));
+    EXPECT_FALSE(stores.history.canUndo());
+}
+
+TEST_F(BonesPanelTest, ContextMenuActsOnTheSelectionOrOnTheClickedBoneAlone) {
+    const BoneId a = addBone("a");
+    const BoneId b = addBone("b");
+    const BoneId c = addBone("c");
+    stores.editor.selectBone(c);
+    stores.editor.toggleBoneSelection(a);
+
+    rightClick(0);  // a is selected: the whole selection, in selection order
+    ASSERT_NE(panel->contextMenu(), nullptr);
+    EXPECT_TRUE(panel->contextMenu()->isVisible());
+    EXPECT_EQ(panel->contextMenuBones(), (std::vector<BoneId>{c, a}));
+
+    rightClick(1);  // b is not: it alone, and it becomes the selection
+    ASSERT_NE(panel->contextMenu(), nullptr);
+    EXPECT_EQ(panel->contextMenuBones(), std::vector<BoneId>{b});
+    EXPECT_EQ(stores.editor.state().selectedBoneIds, std::vector<BoneId>{b});
+    EXPECT_FALSE(stores.history.canUndo());
+}
+
+TEST_F(BonesPanelTest, MenuDuplicateAndRemoveAreOneUndoStepEach) {
+    const BoneId a = addBone("a");
+    addBone("a_copy");
+    const BoneId child = addBone("child", a);
+    stores.editor.selectBone(child);
+    stores.editor.toggleBoneSelection(a);
+
+    rightClick(0);
+    ASSERT_NE(panel->contextMenu(), nullptr);
+    QTest::mouseClick(panel->contextMenu()->duplicateEntry(), Qt::LeftButton);
+    EXPECT_EQ(panel->contextMenu(), nullptr);
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"a", "a_copy", "child", "a_copy_2", "child_copy"}));
+    // The copies are the new selection, the last made being primary.
+    EXPECT_TRUE(row(3)->isSelected());
+    EXPECT_TRUE(row(4)->isSelected());
+    EXPECT_FALSE(row(0)->isSelected());
+
+    rightClick(3);  // the selected copies
+    QTest::mouseClick(panel->contextMenu()->removeEntry(), Qt::LeftButton);
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"a", "a_copy", "child"}));
+    EXPECT_TRUE(stores.editor.state().selectedBoneIds.empty());
+
+    stores.history.undo();
+    EXPECT_EQ(rowNames().size(), 5u);
+    stores.history.undo();
+    EXPECT_EQ(rowNames().size(), 3u);
+    EXPECT_FALSE(stores.history.canUndo());
+}
+
+TEST_F(BonesPanelTest, MenuClosesOnAClickInThePanelButNotInsideItself) {
+    addBone("a");
+    addBone("b");
+    rightClick(0);
+    BonesPanelMenu* menu = panel->contextMenu();
+    ASSERT_NE(menu, nullptr);
+
+    // Inside the menu, on its padding rather than an entry.
+    QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(menu->width() / 2, 2));
+    EXPECT_EQ(panel->contextMenu(), menu);
+
+    // On the header, elsewhere in the panel.
+    QTest::mouseClick(panel->header(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(panel->contextMenu(), nullptr);
+    EXPECT_EQ(boneNames(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(BonesPanelTest, DraggingARowOntoAnotherReordersInBothDirections) {
+    struct Case {
+        int from, to;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {0, 2, {"b1", "b2", "b0"}},
+        {2, 0, {"b2", "b0", "b1"}},
+    };
+    for (const auto& c : cases) {
+        stores.resetAll();
+        for (const char* name : {"b0", "b1", "b2"}) addBone(name);
+
+        drag(c.from, c.to);
+
+        EXPECT_EQ(boneNames(), c.expected) << c.from << " onto " << c.to;
+        EXPECT_FALSE(panel->dragSource().has_value());
+        for (int i = 0; i < panel->rowCount(); ++i) EXPECT_FALSE(row(i)->isDragged());
+        // A drag is not a click: the selection stays as it was.
+        EXPECT_TRUE(stores.editor.state().selectedBoneIds.empty());
+        stores.history.undo();
+        EXPECT_EQ(boneNames(), (std::vector<std::string>{"b0", "b1", "b2"}));
+    }
+}
+
+TEST_F(BonesPanelTest, DroppingOnItselfOrOutsideTheRowsChangesNothing) {
+    for (const char* name : {"b0", "b1"}) addBone(name);
+    drag(1, 1);
+
+    settle();
+    BonesPanelRow* source = row(0);
+    const QPoint start(60, source->height() / 2);
+    QTest::mousePress(source, Qt::LeftButton, {}, start);
+    QTest::mouseMove(source, start + QPoint(0, 20));
+    const QPoint below = source->mapFromGlobal(panel->mapToGlobal(QPoint(60, 380)));
+    QTest::mouseMove(source, below);
+    QTest::mouseRelease(source, Qt::LeftButton, {}, below);
+
+    EXPECT_EQ(boneNames(), (std::vector<std::string>{"b0", "b1"}));
+    EXPECT_FALSE(panel->dragSource().has_value());
+    EXPECT_FALSE(stores.history.canUndo());
+}
+
+}  // namespace

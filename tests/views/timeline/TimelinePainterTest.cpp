@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "views/widgets/Theme.h"
+#include "views/timeline/TimelineGeometry.h"
+#include "views/timeline/TimelinePainter.h"
+#include "support/TestBones.h"
+
+namespace rigwell {
+namespace {
+
+using testing::makeBone;
+
+// 55 frames on 1000 px: exactly 16 px a frame, so frame k lies at 120 + 16k.
+// Rows: hip (green skin), arm (red skin, selected), leg (missing skin, the
+// primary selection only), tail (skin with no colour).
+class StripDrawing : public ::testing::Test {
+protected:
+    StripDrawing() {
+        skins = {Skin{0, "default", "#00ff00"}, Skin{1, "red", "#ff0000"}, Skin{2, "blank", ""}};
+        bones = {makeBone(10, "hip", 0, 0), makeBone(11, "arm", 0, 1),
+                 makeBone(12, "leg", 0, 7), makeBone(13, "tail", 0, 2)};
+        keys.set(10, BoneKeys{{5, Keyframe{}}, {40, Keyframe{}}});
+        keys.set(12, BoneKeys{{20, Keyframe{}}});
+    }
+
+    TimelineScene scene() const {
+        return TimelineScene{bones, skins, keys, frame, 55, primary, selection, audio, 1000, height()};
+    }
+    double height() const { return 20 + (audio.enabled ? 36 : 0) + 28.0 * static_cast<double>(bones.size()); }
+
+    QImage draw(const std::vector<QRect>& pieces = {}, const AudioRowPainter& audioRow = {}) const {
+        QImage image(1000, static_cast<int>(height()), QImage::Format_RGB32);
+        image.fill(Qt::magenta);  // anything left unpainted shows
+        if (pieces.empty()) {
+            drawTimelineStrip(image, QPoint(0, 0), scene(), audioRow);
+            return image;
+        }
+        // As the widget repaints: each exposed part drawn on its own, then shown.
+        for (const QRect& piece : pieces) {
+            QImage part(piece.size(), QImage::Format_RGB32);
+            part.fill(Qt::cyan);
+            drawTimelineStrip(part, piece.topLeft(), scene(), audioRow);
+            QPainter(&image).drawImage(piece.topLeft(), part);
+        }
+        return image;
+    }
+
+    std::vector<Skin> skins;
+    std::vector<Bone> bones;
+    KeyframeTable keys;
+    int frame = 10;
+    std::optional<BoneId> primary = 12;
+    std::vector<BoneId> selection{11};
+    AudioLaneInfo audio;
+};
+
+QColor at(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+
+bool near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
+           std::abs(a.blue() - b.blue()) <= 1;
+}
+
+TEST_F(StripDrawing, RowsShowSelectionSkinAndKeys) {
+    const QImage image = draw();
+    // Row fills, sampled clear of names, ticks, keys and row lines.
+    EXPECT_EQ(at(image, 600, 22), theme::panel);            // even row
+    EXPECT_EQ(at(image, 600, 106), QColor(0x11, 0x11, 0x19));  // odd row
+    const QColor tinted(35, 25, 58);                         // accent at 15% over the panel
+    EXPECT_TRUE(near(at(image, 600, 50), tinted)) << at(image, 600, 50).name().toStdString();
+    EXPECT_TRUE(near(at(image, 600, 78), tinted)) << at(image, 600, 78).name().toStdString();
+
+    // Skin stripes, with the accent where the skin or its colour is missing.
+    EXPECT_EQ(at(image, 1, 30), QColor(0, 255, 0));
+    EXPECT_EQ(at(image, 1, 60), QColor(255, 0, 0));
+    EXPECT_EQ(at(image, 1, 88), theme::accent);
+    EXPECT_EQ(at(image, 1, 116), theme::accent);
+
+    // Diamonds at 120 + 16k on their row's centre line, and nowhere else.
+    const QColor keyColour(0xf5, 0x9e, 0x0b);
+    EXPECT_EQ(at(image, 200, 34), keyColour);
+    EXPECT_EQ(at(image, 760, 34), keyColour);
+    EXPECT_EQ(at(image, 440, 90), keyColour);
+    EXPECT_NE(at(image, 440, 62), keyColour);
+    EXPECT_NE(at(image, 210, 34), keyColour);  // beyond the diamond's reach
+
+    // The playhead at frame 10 runs the full height.
+    for (const int y : {2, 34, 62, 130}) {
+        EXPECT_EQ(at(image, 279, y), theme::accent) << y;
+        EXPECT_EQ(at(image, 280, y), theme::accent) << y;
+    }
+}
+
+TEST_F(StripDrawing, RulerTicksHaveThreeHeights) {
+    const QImage image = draw();
+    EXPECT_EQ(at(image, 128, 17), theme::panel2);  // between ticks
+    EXPECT_EQ(at(image, 60, 10), theme::panel);    // the label column has no ruler
+    const auto lit = [&](int x, int y) { return at(image, x, y).red() > theme::panel2.red(); };
+    // Frame 30 (x 600) from the top, frame 5 (x 200) from y 6, frame 1 (x 136) from y 12.
+    EXPECT_TRUE(lit(600, 1));
+    EXPECT_TRUE(lit(200, 8));
+    EXPECT_FALSE(lit(200, 4));
+    EXPECT_TRUE(lit(136, 15));
+    EXPECT_FALSE(lit(136, 10));
+}
+
+TEST_F(StripDrawing, PartialRedrawsMatchAFullOne) {
+    const QImage full = draw();
+    ASSERT_EQ(full.pixelColor(0, 0), theme::panel);
+    // Repaints of the exposed parts only, cut through ticks, numbers, names and keys.
+    EXPECT_EQ(draw({QRect(0, 0, 1000, 47), QRect(0, 47, 1000, 200)}), full);
+    EXPECT_EQ(draw({QRect(0, 0, 205, 132), QRect(205, 0, 795, 132)}), full);
+    EXPECT_EQ(draw({QRect(0, 0, 125, 132), QRect(125, 0, 600, 90), QRect(125, 90, 875, 42), QRect(725, 0, 275, 90)}),
+              full);
+}
+
+TEST_F(StripDrawing, AudioRowIsHandedOverAndPushesTheRowsDown) {
+    bool called = false;
+    const AudioRowPainter audioRow = [&](QPainter& p, const AudioLaneInfo& lane, const TimelineGeometry& g) {
+        called = true;
+        EXPECT_EQ(lane.offsetFrames, 3);
+        EXPECT_DOUBLE_EQ(g.rowTop(0), 56);
+        p.fillRect(QRectF(0, 20, g.width, 36), Qt::blue);
+    };
+    audio.offsetFrames = 3;
+    draw({}, audioRow);
+    EXPECT_FALSE(called);  // no audio loaded: no row
+
+    audio.enabled = true;
+    const QImage image = draw({}, audioRow);
+    EXPECT_TRUE(called);
+    EXPECT_EQ(at(image, 600, 40), QColor(Qt::blue));
+    EXPECT_EQ(at(image, 1, 66), QColor(0, 255, 0));  // hip's stripe, one audio row lower
+    EXPECT_EQ(at(image, 200, 34 + 36), QColor(0xf5, 0x9e, 0x0b));
+}
+
+}  // namespace
+}  // namespace rigwell

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLayout>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "host/HostServices.h"
+#include "host/widgets/QtDesktop.h"
+#include "model/Stores.h"
+#include "views/widgets/AnimatedButton.h"
+#include "views/EditorEvents.h"
+#include "views/widgets/Theme.h"
+#include "views/toolbar/Toolbar.h"
+#include "views/toolbar/ToolbarModeSwitch.h"
+#include "support/DeferredScriptedDesktop.h"
+
+namespace {
+
+using namespace rigwell;
+using rigwell::testing::DesktopScript;
+using rigwell::testing::DeferredScriptedDesktop;
+using rigwell::testing::waitUntil;
+
+class ToolbarTest : public ::testing::Test {
+protected:
+    ToolbarTest()
+        : script(std::make_shared<DesktopScript>()),
+          host(&window, std::make_unique<DeferredScriptedDesktop>(script)),
+          toolbar(new Toolbar(stores, host, events)) {
+        window.setCentralWidget(toolbar);
+        window.resize(1600, 48);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    ~ToolbarTest() override { delete window.takeCentralWidget(); }
+
+    AnimatedButton* button(ToolbarButton which) { return toolbar->button(which); }
+
+    void click(ToolbarButton which) { QTest::mouseClick(button(which), Qt::LeftButton); }
+
+    BoneId addBone(double x = 0) {
+        Bone bone;
+        bone.x = x;
+        return stores.skeleton.addBone(bone).id;
+    }
+
+    std::shared_ptr<DesktopScript> script;
+    QMainWindow window;
+    Stores stores;
+    HostServices host{std::make_unique<QtDesktop>(nullptr)};
+    EditorEvents events;
+    Toolbar* toolbar;
+};
+
+TEST_F(ToolbarTest, ShowsEveryControlInOrderWithItsTooltip) {
+    QStringList shown;
+    for (int i = 0; i < toolbar->layout()->count(); ++i) {
+        QWidget* widget = toolbar->layout()->itemAt(i)->widget();
+        if (!widget) continue;
+        if (auto* modes = qobject_cast<ToolbarModeSwitch*>(widget)) {
+            shown << modes->setupButton()->text() << modes->animateButton()->text();
+        } else if (auto* control = qobject_cast<AnimatedButton*>(widget)) {
+            shown << control->text() + " | " + control->toolTip();
+        } else {
+            shown << "separator";
+        }
+    }
+    EXPECT_EQ(shown, (QStringList{
+                         "Pose | Pose (Q)",
+                         "Bone | Bone (B)",
+                         "Move | Move (G)",
+                         "Rotate | Rotate (R)",
+                         "Scale | Scale (S)",
+                         "Mirror H | Mirror selected bones horizontally",
+                         "Mirror V | Mirror selected bones vertically",
+                         "separator",
+                         "Undo | Undo (Ctrl/Cmd+Z)",
+                         "Redo | Redo (Ctrl/Cmd+Shift+Z / Ctrl/Cmd+Y)",
+                         "separator",
+                         "Key | Insert Keyframe (K)",
+                         "Clear | Clear Keyframes",
+                         "Loop | Mirror keyframes in reverse to create a seamless loop",
+                         "1st Key | Copy first keyframe to current frame",
+                         "Background | Upload background image",
+                         "Remove BG | Remove background image",
+                         "SETUP",
+                         "ANIMATE",
+                     }));
+    // The mode switch sits at the right end of the strip.
+    auto* modes = toolbar->findChild<ToolbarModeSwitch*>();
+    EXPECT_EQ(modes->geometry().right(), toolbar->width() - 1 - 16);
+    EXPECT_EQ(button(ToolbarButton::Pose)->x(), 16);
+}
+
+TEST_F(ToolbarTest, EnabledStatesAndHighlightsFollowTheStores) {
+    const auto enabled = [this](ToolbarButton which) { return button(which)->isEnabled(); };
+    EXPECT_FALSE(enabled(ToolbarButton::MirrorH));
+    EXPECT_FALSE(enabled(ToolbarButton::MirrorV));
+    EXPECT_FALSE(enabled(ToolbarButton::FirstKey));
+    EXPECT_FALSE(enabled(ToolbarButton::Undo));
+    EXPECT_FALSE(enabled(ToolbarButton::Redo));
+    for (ToolbarButton always : {ToolbarButton::Key, ToolbarButton::Clear, ToolbarButton::Loop,
+                                 ToolbarButton::Background, ToolbarButton::RemoveBackground})
+        EXPECT_TRUE(enabled(always));
+    EXPECT_TRUE(button(ToolbarButton::Pose)->isCurrent());
+    EXPECT_TRUE(button(ToolbarButton::Setup)->isCurrent());
+
+    const BoneId bone = addBone();
+    stores.editor.selectBone(bone);
+    EXPECT_TRUE(enabled(ToolbarButton::MirrorH));
+    EXPECT_TRUE(enabled(ToolbarButton::MirrorV));
+    EXPECT_TRUE(enabled(ToolbarButton::FirstKey));
+
+    stores.history.captureSnapshot();
+    EXPECT_TRUE(enabled(ToolbarButton::Undo));
+    stores.history.undo();
+    EXPECT_FALSE(enabled(ToolbarButton::Undo));
+    EXPECT_TRUE(enabled(ToolbarButton::Redo));
+
+    // Changed elsewhere (keyboard, undo): the highlight follows.
+    stores.editor.setTool(Tool::Scale);
+    stores.editor.setMode(EditorMode::Animate);
+    for (ToolbarButton tool : {ToolbarButton::Pose, ToolbarButton::Bone, ToolbarButton::Move, ToolbarButton::Rotate})
+        EXPECT_FALSE(button(tool)->isCurrent());
+    EXPECT_TRUE(button(ToolbarButton::Scale)->isCurrent());
+    EXPECT_TRUE(button(ToolbarButton::Animate)->isCurrent());
+    EXPECT_FALSE(button(ToolbarButton::Setup)->isCurrent());
+}
+
+TEST_F(ToolbarTest, ButtonsRunTheirCommands) {
+    const BoneId bone = addBone(5);
+    stores.editor.selectBone(bone);
+
+    click(ToolbarButton::Move);
+    EXPECT_EQ(stores.editor.state().tool, Tool::Move);
+
+    click(ToolbarButton::Animate);  // records the setup pose, no undo step
+    EXPECT_EQ(stores.editor.state().mode, EditorMode::Animate);
+    EXPECT_EQ(stores.skeleton.state().setupPose.count(bone), 1u);
+    EXPECT_FALSE(stores.history.canUndo());
+
+    stores.animation.setFrame(4);
+    click(ToolbarButton::Key);
+    ASSERT_NE(stores.animation.state().keyframes.find(bone), nullptr);
+    click(ToolbarButton::MirrorH);
+    EXPECT_EQ(stores.skeleton.findBone(bone)->scaleX, -1);
+    click(ToolbarButton::Undo);
+    EXPECT_EQ(stores.skeleton.findBone(bone)->scaleX, 1);
+    click(ToolbarButton::Redo);
+    EXPECT_EQ(stores.skeleton.findBone(bone)->scaleX, -1);
+
+    stores.skeleton.updateBone(bone, BonePatch::fromPose({50, 0, 0, -1, 1}));
+    click(ToolbarButton::Setup);  // puts the recorded setup pose back
+    EXPECT_EQ(stores.editor.state().mode, EditorMode::Setup);
+    EXPECT_EQ(stores.skeleton.findBone(bone)->x, 5);
+
+    click(ToolbarButton::Clear);
+    EXPECT_EQ(stores.animation.state().keyframes.find(bone), nullptr);
+}
+
+TEST_F(ToolbarTest, DisabledButtonsIgnoreClicks) {
+    const BoneId bone = addBone();
+    stores.animation.setFrame(3);
+    stores.animation.insertKeyframe(bone, Keyframe(BonePose{}));
+    click(ToolbarButton::MirrorH);
+    click(ToolbarButton::FirstKey);
+    click(ToolbarButton::Undo);
+    EXPECT_EQ(stores.skeleton.findBone(bone)->scaleX, 1);
+    EXPECT_FALSE(stores.history.canUndo());
+}
+
+TEST_F(ToolbarTest, BackgroundLoadsThePickedImage) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sky.png");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("abc");
+    file.close();
+    script->openAnswers.push_back({path.toStdString()});
+
+    click(ToolbarButton::Background);
+    ASSERT_TRUE(waitUntil([this] { return stores.editor.state().backgroundImage != nullptr; }));
+    EXPECT_EQ(*stores.editor.state().backgroundImage, "data:image/png;base64,YWJj");
+    ASSERT_EQ(script->opens.size(), 1u);
+    EXPECT_EQ(script->opens[0].filters,
+              (std::vector<FileFilter>{{"Images", {"png", "jpg", "jpeg", "webp", "gif", "svg"}}}));
+    EXPECT_FALSE(stores.history.canUndo());
+
+    click(ToolbarButton::RemoveBackground);
+    EXPECT_EQ(stores.editor.state().backgroundImage, nullptr);
+}
+
+TEST_F(ToolbarTest, BackgroundFailureIsShownAndCancelIsNot) {
+    const auto before = makeSharedText("data:image/png;base64,AAAA");
+    stores.editor.setBackgroundImage(before);
+    QTemporaryDir dir;
+    script->openAnswers.push_back({});                                             // cancelled
+    script->openAnswers.push_back({dir.filePath("missing.png").toStdString()});  // unreadable
+
+    click(ToolbarButton::Background);
+    ASSERT_TRUE(waitUntil([this] { return script->opens.size() == 1; }));
+    QTest::qWait(50);
+    EXPECT_TRUE(script->messages.empty());
+
+    click(ToolbarButton::Background);
+    ASSERT_TRUE(waitUntil([this] { return !script->messages.empty(); }));
+    EXPECT_EQ(script->messages, (std::vector<std::string>{"Failed to load background image. Check console for details."}));
+    EXPECT_EQ(stores.editor.state().backgroundImage, before);
+}
+
+TEST_F(ToolbarTest, AnswersTheExportEventsWhileItExists) {
+    addBone();
+    int videoRuns = 0;
+    events.send(kExportVideoEvent);  // no video flow yet: nothing happens
+    toolbar->setVideoExportFlow([&videoRuns] { ++videoRuns; });
+    events.send(kExportVideoEvent);
+    EXPECT_EQ(videoRuns, 1);
+
+    events.send(kExportSpineEvent);
+    ASSERT_TRUE(waitUntil([this] { return script->saves.size() == 1; }));
+    EXPECT_EQ(script->saves[0].defaultPath, "rigwell-project-export.zip");
+    EXPECT_EQ(script->saves[0].filters, (std::vector<FileFilter>{{"ZIP Archive", {"zip"}}}));
+
+    delete toolbar;
+    events.send(kExportSpineEvent);
+    events.send(kExportVideoEvent);
+    QTest::qWait(50);
+    EXPECT_EQ(script->saves.size(), 1u);
+    EXPECT_EQ(videoRuns, 1);
+}
+
+}  // namespace
