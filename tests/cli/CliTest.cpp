@@ -272,5 +272,5 @@ TEST_F(RigwellCli, ExportingTheSavedFileGivesTheEditorsPackageByteForByte) {
     const nlohmann::json& rotate = skeleton["animations"]["animation"]["bones"]["hip"]["rotate"];
     ASSERT_EQ(rotate.size(), 3u);
     EXPECT_EQ(rotate[1]["time"], 7.0 / 30);
-    EXPECT_EQ(rotate[1]["value"], -45);  // 55 turned on by the edit's 15, less the new setup 25
+    EXPECT_EQ(rotate[1]["value"], -45);  // the key 55 carried on by the edit to 70, less the new setup 25, y up
 }
