@@ -157,6 +157,14 @@ int wholeNumber(const json& value, const Where& where) {
     return static_cast<int>(d);
 }
 
+// Playback steps by 1000 / fps ms and the timeline spans duration frames;
+// neither works below one.
+int countFromOne(const json& value, const Where& where) {
+    const int n = wholeNumber(value, where);
+    if (n < 1) refuse(where, "a whole number from 1 to 2147483647", numberText(n));
+    return n;
+}
+
 int id(const json& value, const Where& where) {
     const double d = number(value, where);
     if (d != std::trunc(d) || d < 0) refuse(where, "a non-negative whole number", numberText(d));
@@ -364,8 +372,8 @@ ProjectDocument readDocument(json& root) {
         else if (name == "slots") document.slots = readList<Slot>(value, at, readSlot);
         else if (name == "attachments") document.attachments = readList<Attachment>(value, at, readAttachment);
         else if (name == "keyframes") document.keyframes = readKeyframes(value, at);
-        else if (name == "duration") document.duration = wholeNumber(value, at);
-        else if (name == "fps") document.fps = wholeNumber(value, at);
+        else if (name == "duration") document.duration = countFromOne(value, at);
+        else if (name == "fps") document.fps = countFromOne(value, at);
         else if (name == "backgroundImage") document.backgroundImage = dataUrlOrNull(value, at);
         else if (name == "audioData") document.audioData = dataUrlOrNull(value, at);
         else if (name == "audioName") document.audioName = textOrNull(value, at);

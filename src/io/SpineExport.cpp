@@ -4,23 +4,39 @@
 #include <vector>
 
 #include "io/DataUrl.h"
+#include "io/ProjectFile.h"
 #include "io/SpineExportAtlas.h"
 #include "io/SpineExportSkeleton.h"
 #include "io/ZipArchive.h"
-#include "model/Stores.h"
+#include "model/AnimationStore.h"
 
 namespace rigwell {
 
-Result<QByteArray> buildSpinePackage(const SkeletonFields& skeleton, const SlotFields& slots,
-                                     const AnimationFields& animation, std::chrono::system_clock::time_point modified) {
-    // Key times are frame / fps; anything else would write null times.
-    if (animation.fps <= 0) {
-        return Result<QByteArray>::failure("the frame rate must be positive, found " + std::to_string(animation.fps));
-    }
+namespace {
 
-    const std::vector<Attachment> attachments = spineAttachmentsToExport(skeleton.bones, slots.slots, slots.attachments);
-    const std::string skeletonJson = buildSkeletonJson(skeleton.bones, skeleton.setupPose, slots.slots, attachments,
-                                                       animation.keyframes, animation.fps);
+template <class T>
+const std::vector<T>& listOrEmpty(const std::optional<std::vector<T>>& list) {
+    static const std::vector<T> none;
+    return list ? *list : none;
+}
+
+}  // namespace
+
+Result<QByteArray> buildSpinePackage(const ProjectDocument& document, std::chrono::system_clock::time_point modified) {
+    const int fps = document.fps.value_or(AnimationFields{}.fps);
+    // Key times are frame / fps; anything else would write null times.
+    if (fps <= 0) {
+        return Result<QByteArray>::failure("the frame rate must be positive, found " + std::to_string(fps));
+    }
+    static const std::map<BoneId, BonePose> noSetupPose;
+    static const KeyframeTable noKeyframes;
+    const std::vector<Bone>& bones = listOrEmpty(document.bones);
+    const std::vector<Slot>& slots = listOrEmpty(document.slots);
+
+    const std::vector<Attachment> attachments = spineAttachmentsToExport(bones, slots, listOrEmpty(document.attachments));
+    const std::string skeletonJson =
+        buildSkeletonJson(bones, document.setupPose ? *document.setupPose : noSetupPose, slots, attachments,
+                          document.keyframes ? *document.keyframes : noKeyframes, fps);
     const SpineAtlas atlas = buildAtlas(attachments);
 
     std::vector<QByteArray> images;
@@ -43,8 +59,6 @@ Result<QByteArray> buildSpinePackage(const SkeletonFields& skeleton, const SlotF
     return writeStoredZip(entries, modified);
 }
 
-Result<QByteArray> buildSpinePackage(const Stores& stores) {
-    return buildSpinePackage(stores.skeleton.state(), stores.slots.state(), stores.animation.state());
-}
+Result<QByteArray> buildSpinePackage(const Stores& stores) { return buildSpinePackage(buildProjectDocument(stores)); }
 
 }  // namespace rigwell

@@ -1,5 +1,7 @@
 #include "io/SpineExportSkeleton.h"
 
+#include <cmath>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <utility>
@@ -47,28 +49,51 @@ JsonValue boneJson(const Bone& bone, const BonePose& setup, const Bone* parent) 
     if (setup.x != 0) out.add("x", roundTo2(setup.x));
     if (setup.y != 0) out.add("y", roundTo2(-setup.y));
     if (setup.rotation != 0) out.add("rotation", roundTo2(-setup.rotation));
-    if (setup.scaleX != 1) out.add("scaleX", roundTo2(setup.scaleX));
-    if (setup.scaleY != 1) out.add("scaleY", roundTo2(setup.scaleY));
+    // Scales keep every digit: two decimals would resize whole limbs.
+    if (setup.scaleX != 1) out.add("scaleX", setup.scaleX);
+    if (setup.scaleY != 1) out.add("scaleY", setup.scaleY);
     // The editor scales a child's offset by its parent's own scale only and
     // never bends angles by scale; with uniform scales noScale does the same.
     if (parent) out.add("transform", "noScale");
     return out;
 }
 
-JsonValue regionJson(const Attachment& attachment) {
+double radians(double degrees) { return degrees * std::numbers::pi / 180; }
+
+// The editor draws an attachment in the frame turned by the bone's and then
+// the attachment's rotation, mirrored where the combined scale is negative,
+// with its offset in that frame and not scaled by the bone. The runtime puts
+// a region's x, y in the bone's own frame, scaled by the bone, and turns only
+// the image by the region's rotation. `bone` is the setup pose of the slot's bone.
+JsonValue regionJson(const Attachment& attachment, const BonePose& bone) {
+    const double mirrorX = attachment.scaleX * bone.scaleX < 0 ? -1 : 1;
+    const double mirrorY = attachment.scaleY * bone.scaleY < 0 ? -1 : 1;
+    const double ox = mirrorX * attachment.x;
+    const double oy = mirrorY * attachment.y;
+    const double c = std::cos(radians(attachment.rotation));
+    const double s = std::sin(radians(attachment.rotation));
+    double x = c * ox - s * oy;
+    double y = s * ox + c * oy;
+    // A zero scale collapses the image in both; the offset then stays unscaled.
+    if (bone.scaleX != 0) x /= bone.scaleX;
+    if (bone.scaleY != 0) y /= bone.scaleY;
+    // The runtime mirrors the region with the bone, after the region's own
+    // turn: a bone mirrored along one axis turns it the other way round.
+    const bool boneMirrored = (bone.scaleX < 0) != (bone.scaleY < 0);
+
     JsonValue out = JsonValue::object();
     out.add("type", "region");
     out.add("name", attachment.name);
     const std::string safe = safeEntryName(attachment.name);
     if (safe != attachment.name) out.add("path", safe);
-    out.add("x", roundTo2(attachment.x));
-    out.add("y", roundTo2(-attachment.y));
-    out.add("rotation", roundTo2(-attachment.rotation));
+    out.add("x", roundTo2(x));
+    out.add("y", roundTo2(-y));
+    out.add("rotation", roundTo2(boneMirrored ? attachment.rotation : -attachment.rotation));
     out.add("width", roundTo2(attachment.width));
     out.add("height", roundTo2(attachment.height));
     // The editor shows an image at half its pixel size times its scale.
-    out.add("scaleX", roundTo2(attachment.scaleX / 2));
-    out.add("scaleY", roundTo2(attachment.scaleY / 2));
+    out.add("scaleX", attachment.scaleX / 2);
+    out.add("scaleY", attachment.scaleY / 2);
     return out;
 }
 
@@ -77,7 +102,9 @@ std::optional<JsonValue> boneTimelines(const BoneKeys& keys, const BonePose& set
     std::vector<std::pair<double, const Keyframe*>> entries;
     // Before its first key the runtime shows the setup pose; the editor holds the first key.
     if (keys.begin()->first > 0) entries.emplace_back(0.0, &keys.begin()->second);
-    for (const auto& [frame, key] : keys) entries.emplace_back(roundTo2(frame / static_cast<double>(fps)), &key);
+    // Every digit of the time: at 24 or 30 fps a time rounded to hundredths
+    // puts the key between frames, and the poses around it move.
+    for (const auto& [frame, key] : keys) entries.emplace_back(frame / static_cast<double>(fps), &key);
 
     JsonValue translate = JsonValue::array();
     JsonValue rotate = JsonValue::array();
@@ -99,8 +126,8 @@ std::optional<JsonValue> boneTimelines(const BoneKeys& keys, const BonePose& set
 
         JsonValue s = JsonValue::object();
         s.add("time", time);
-        s.add("x", roundTo2(relativeScale(key->scaleX, setup.scaleX)));
-        s.add("y", roundTo2(relativeScale(key->scaleY, setup.scaleY)));
+        s.add("x", relativeScale(key->scaleX, setup.scaleX));
+        s.add("y", relativeScale(key->scaleY, setup.scaleY));
         scale.push(std::move(s));
     }
     JsonValue timelines = JsonValue::object();
@@ -201,11 +228,12 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
     JsonValue skinAttachments = JsonValue::object();
     for (const Slot& slot : slots) {
         if (!drawnIds.count(slot.id)) continue;
+        const BonePose boneSetup = setupOf(bones[findBoneIndex(bones, slot.boneId)], setupPose);
         JsonValue regions = JsonValue::object();
         bool any = false;
         for (const Attachment& attachment : attachments) {
             if (attachment.slotId != slot.id) continue;
-            regions.set(attachment.name, regionJson(attachment));
+            regions.set(attachment.name, regionJson(attachment, boneSetup));
             any = true;
         }
         if (any) skinAttachments.set(slot.name, std::move(regions));

@@ -31,8 +31,10 @@ std::vector<Attachment> spineAttachmentsToExport(const std::vector<Bone>& bones,
 // (a bone's setupPose entry, else its own values) as the bones' values, keys
 // relative to it (translate and rotate added to it, scale multiplied by it),
 // a key at time 0 holding the first key when that lies later, parents ahead
-// of children with "noScale" inheritance, slots in drawing order, and region
-// scales halved because the editor shows an image at half its pixel size.
+// of children with "noScale" inheritance, slots in drawing order, region
+// offsets turned into the bone's frame, and region scales halved because the
+// editor shows an image at half its pixel size. Positions and angles are
+// rounded to hundredths; key times and scales keep every digit.
 std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
                               const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
                               const KeyframeTable& keyframes, int fps);

@@ -71,8 +71,13 @@ void AnimationStore::deleteKeyframe(BoneId bone, int frame) {
     if (!old || !old->contains(frame)) return;
     BoneKeys keys = *old;
     keys.erase(frame);
-    // set() drops the bone's entry once its last key is gone.
-    assign([&](AnimationFields& a) { a.keyframes.set(bone, std::move(keys)); });
+    assign([&](AnimationFields& a) {
+        if (keys.empty()) {
+            a.keyframes.erase(bone);  // no bone keeps an empty entry after deleting its last key
+        } else {
+            a.keyframes.set(bone, std::move(keys));
+        }
+    });
 }
 
 void AnimationStore::clearKeyframes(BoneId bone) {

@@ -12,10 +12,6 @@ const BoneKeys* KeyframeTable::find(BoneId bone) const {
 }
 
 void KeyframeTable::set(BoneId bone, BoneKeys keys) {
-    if (keys.empty()) {
-        entries_.erase(bone);
-        return;
-    }
     // A fresh value: snapshots still holding the old keys keep seeing them.
     entries_.insert_or_assign(bone, std::make_shared<const BoneKeys>(std::move(keys)));
 }

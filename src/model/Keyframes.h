@@ -28,8 +28,9 @@ struct Keyframe {
 // Frame number -> keyframe, ascending by frame.
 using BoneKeys = std::map<int, Keyframe>;
 
-// Bone id -> that bone's keyframes. A bone has an entry only while it has at
-// least one keyframe. Each bone's keys are an immutable shared value, so a
+// Bone id -> that bone's keyframes. The editor's own edits never leave a bone
+// with an empty entry (deleting its last key removes the entry); a project
+// file may hold one, and it is kept so that it is saved again. Each bone's keys are an immutable shared value, so a
 // copy of the table (a history snapshot) costs one pointer per bone, and an
 // edit replaces only the keys of the bone it touches.
 class KeyframeTable {
@@ -41,7 +42,7 @@ public:
     bool empty() const { return entries_.empty(); }
     std::size_t size() const { return entries_.size(); }
 
-    // Replaces the bone's keys; an empty map removes the bone's entry.
+    // Replaces the bone's keys, also with an empty map.
     void set(BoneId bone, BoneKeys keys);
     void erase(BoneId bone);
 

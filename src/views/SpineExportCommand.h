@@ -9,8 +9,8 @@ namespace rigwell {
 struct Stores;
 class HostServices;
 
-// The "Export Spine" command: builds the package from the stores as they are
-// now, then asks where to save it ("<project base>-export.zip", "ZIP Archive").
+// The "Export Spine" command: builds the package from the document Save would
+// write now, then asks where to save it ("<project base>-export.zip", "ZIP Archive").
 // A failure (building, dialog or write) is logged after "Failed to export
 // Spine package:" and shown as a message; nothing is written then. A
 // cancelled dialog ends quietly. `done` hears the path written, or none.

@@ -11,11 +11,16 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/Version.h"
+#include "host/HostServices.h"
 #include "io/ProjectFile.h"
 #include "io/SpineExport.h"
 #include "io/ZipArchiveTestReading.h"
 #include "model/Stores.h"
+#include "support/DeferredScriptedDesktop.h"
+#include "views/SpineExportCommand.h"
 
 using namespace rigwell;
 
@@ -123,12 +128,17 @@ TEST_F(RigwellCli, FailuresExitWithOneAndNameTheFile) {
     const QString missing = path("missing.json");
     const QString broken = write("broken.json", "{\"bones\": [");
     const QString wrongType = write("wrong.json", R"({"bones":[{"id":0,"name":"a","x":"far"}]})");
-    for (const QString& file : {missing, broken, wrongType}) {
+    const QString stillFps = write("still.json", R"({"fps":0})");
+    for (const QString& file : {missing, broken, wrongType, stillFps}) {
         const CliRun run = runCli({"check", file});
         EXPECT_EQ(run.exitCode, 1) << file.toStdString();
         EXPECT_NE(run.err.find(file.toStdString()), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty());
     }
+    const CliRun still = runCli({"export-spine", stillFps, path("still.zip")});
+    EXPECT_EQ(still.exitCode, 1);
+    EXPECT_NE(still.err.find("fps: expected a whole number from 1 to 2147483647, found 0"), std::string::npos) << still.err;
+    EXPECT_FALSE(QFile::exists(path("still.zip")));
 }
 
 TEST_F(RigwellCli, FormatWritesTheEditorsSetupModeSave) {
@@ -191,4 +201,76 @@ TEST_F(RigwellCli, ExportSpineWithABadImageWritesNothing) {
     EXPECT_NE(run.err.find(in.toStdString()), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Base64"), std::string::npos) << run.err;
     EXPECT_FALSE(QFile::exists(out));
+}
+
+TEST_F(RigwellCli, ExportingTheSavedFileGivesTheEditorsPackageByteForByte) {
+    // Keyed in animate mode from frame 3, then edited in setup mode: Save
+    // carries the edits into the keys and moves the first key to frame 0.
+    Stores stores;
+    stores.animation.setFps(30);
+    Bone hip;
+    hip.name = "hip";
+    hip.x = 40;
+    hip.rotation = 10;
+    const BoneId hipId = stores.skeleton.addBone(hip).id;
+    Bone leg;
+    leg.name = "leg";
+    leg.parentId = hipId;
+    leg.x = 50;
+    leg.scaleX = leg.scaleY = 1.5;
+    const BoneId legId = stores.skeleton.addBone(leg).id;
+    const Slot slot = stores.slots.addSlot(legId, "foot");
+    Attachment shoe;
+    shoe.name = "shoe";
+    shoe.imageData = makeSharedText("data:image/png;base64,YWJj");
+    shoe.width = 64;
+    shoe.height = 32;
+    shoe.x = 10;
+    shoe.y = -5;
+    shoe.rotation = -20;
+    shoe.scaleX = shoe.scaleY = 0.75;
+    stores.slots.addAttachment(slot.id, shoe);
+    stores.slots.setSlotAttachment(slot.id, std::string("shoe"));
+    enterAnimateMode(stores.skeleton, stores.animation, stores.editor);
+    for (const auto& [frame, rotation] : {std::pair{3, 10.0}, {10, 55.0}, {17, -30.0}}) {
+        stores.animation.setFrame(frame);
+        BonePatch turn;
+        turn.rotation = rotation;
+        stores.skeleton.updateBone(hipId, turn);
+        stores.animation.insertKeyframe(hipId, Keyframe(stores.skeleton.findBone(hipId)->pose()));
+    }
+    enterSetupMode(stores.skeleton, stores.editor);
+    BonePatch edit;
+    edit.x = 65;
+    edit.rotation = 25;
+    stores.skeleton.updateBone(hipId, edit);
+
+    auto script = std::make_shared<rigwell::testing::DesktopScript>();
+    HostServices host{nullptr, std::make_unique<rigwell::testing::DeferredScriptedDesktop>(script)};
+    const QString project = path("walk.json");
+    const QString editorZip = path("editor.zip");
+    script->saveAnswers = {project.toStdString(), editorZip.toStdString()};
+    bool saved = false, exported = false;
+    saveProject(stores, host, false, [&](std::optional<std::string> p) { saved = p.has_value(); });
+    ASSERT_TRUE(rigwell::testing::waitUntil([&] { return saved; }));
+    runSpineExport(stores, host, [&](std::optional<std::string> p) { exported = p.has_value(); });
+    ASSERT_TRUE(rigwell::testing::waitUntil([&] { return exported; }));
+
+    const QString cliZip = path("cli.zip");
+    const CliRun run = runCli({"export-spine", project, cliZip});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const QByteArray fromEditor = read(editorZip);
+    ASSERT_FALSE(fromEditor.isEmpty());
+    EXPECT_EQ(rigwell::testing::withoutTimeStamps(fromEditor), rigwell::testing::withoutTimeStamps(read(cliZip)));
+
+    // The setup edit is in the package, with the keys following it.
+    const auto entries = rigwell::testing::readZip(fromEditor);
+    ASSERT_FALSE(entries.empty());
+    const nlohmann::json skeleton = nlohmann::json::parse(entries[0].data);
+    EXPECT_EQ(skeleton["bones"][0]["x"], 65);
+    EXPECT_EQ(skeleton["bones"][0]["rotation"], -25);
+    const nlohmann::json& rotate = skeleton["animations"]["animation"]["bones"]["hip"]["rotate"];
+    ASSERT_EQ(rotate.size(), 3u);
+    EXPECT_EQ(rotate[1]["time"], 7.0 / 30);
+    EXPECT_EQ(rotate[1]["value"], -45);  // the key 55 carried on by the edit to 70, less the new setup 25, y up
 }

@@ -272,6 +272,28 @@ TEST(ProjectRoundTrip, AReopenedProjectWritesTheSameText) {
     EXPECT_EQ(reopened.skeleton.state().activeSkinId, 1);
 }
 
+TEST(ProjectRoundTrip, ABoneWithAnEmptyKeyframeTableKeepsIt) {
+    const char* text = R"({"bones":[{"id":0,"name":"a"},{"id":1,"name":"b"}],
+        "keyframes":{"0":{},"1":{"4":{"x":2}}}})";
+    Stores stores;
+    loadProjectDocument(stores, read(text), "/tmp/empty-table.json");
+    ASSERT_NE(stores.animation.state().keyframes.find(0), nullptr);
+    // A setup edit since opening carries into the keys on saving; the empty table stays.
+    BonePatch move;
+    move.x = 5;
+    stores.skeleton.updateBone(0, move);
+    const std::string saved = projectText(stores);
+    const ProjectDocument document = read(saved);
+    ASSERT_NE(document.keyframes->find(0), nullptr);
+    EXPECT_TRUE(document.keyframes->find(0)->empty());
+    EXPECT_EQ(framesOf(document.keyframes, 1), std::vector<int>{0});
+    EXPECT_NE(saved.find("\"0\": {},"), std::string::npos) << saved;
+
+    Stores reopened;
+    loadProjectDocument(reopened, read(saved), "/tmp/empty-table.json");
+    EXPECT_EQ(projectText(reopened), saved);
+}
+
 TEST(ProjectLoader, AnEmptyObjectOpensAsAnEmptyProjectWithTheDefaults) {
     Stores stores;
     stores.skeleton.addBone(boneAt("old", 1, 1));
@@ -410,6 +432,8 @@ TEST(ProjectReader, RefusesAFileWholeAndNamesTheFirstOffendingMember) {
         {R"({"keyframes":{"1":[]}})", "keyframes.1: expected an object, found an array"},
         {R"({"duration":12.5})", "duration: expected a whole number, found 12.5"},
         {R"({"fps":"24"})", "fps: expected a number, found text"},
+        {R"({"fps":0})", "fps: expected a whole number from 1 to 2147483647, found 0"},
+        {R"({"duration":-5})", "duration: expected a whole number from 1 to 2147483647, found -5"},
         {R"({"audioData":"beat.wav"})", "audioData: expected a data: URL, found other text"},
         {R"({"audioName":5})", "audioName: expected text or null, found a number"},
         {R"({"audioVolume":true})", "audioVolume: expected a number, found a boolean"},

@@ -1,23 +1,33 @@
 // Plays an exported skeleton by the Spine 4.1 runtime's rules and checks it
-// against the editor's own posing: keys added to (translate, rotate) or
-// multiplied with (scale) the setup pose, linear between keys, the setup
-// pose before a timeline's first key and the last key after it, parents
-// found only among earlier bones, "noScale" inheritance, y up.
+// against the editor's own posing and drawing: keys added to (translate,
+// rotate) or multiplied with (scale) the setup pose, linear between keys, the
+// setup pose before a timeline's first key and the last key after it, parents
+// found only among earlier bones, "noScale" inheritance, y up; each slot's
+// region placed by the runtime's region rules on its bone.
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <QPainter>
+
 #include <cmath>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "io/SpineExport.h"
+#include "io/SpineExportRules.h"
 #include "io/SpineExportSkeleton.h"
+#include "io/ZipArchiveTestReading.h"
 #include "model/PoseMath.h"
 #include "model/Stores.h"
+#include "render/AttachmentDrawing.h"
+#include "render/ImageCache.h"
+#include "render/ImageTestSupport.h"
 
 using namespace rigwell;
 using nlohmann::json;
@@ -139,6 +149,166 @@ double angleGap(double a, double b) {
     return std::min(gap, 360 - gap);
 }
 
+// ---- regions ----
+
+struct RuntimeRegion {
+    std::string slot, attachment;
+    std::size_t bone = 0;
+    double x = 0, y = 0, rotation = 0, width = 0, height = 0, scaleX = 1, scaleY = 1;
+};
+
+// The active region of every slot, as the runtime finds it in the default skin.
+std::vector<RuntimeRegion> loadRegions(const json& doc, const std::vector<RuntimeBone>& bones) {
+    std::vector<RuntimeRegion> regions;
+    for (const json& slot : doc["slots"]) {
+        if (!slot.contains("attachment")) continue;
+        RuntimeRegion r;
+        r.slot = slot["name"];
+        r.attachment = slot["attachment"];
+        const auto bone = std::find_if(bones.begin(), bones.end(), [&](const RuntimeBone& b) { return b.name == slot["bone"]; });
+        if (bone == bones.end()) {
+            ADD_FAILURE() << "slot " << r.slot << " names no bone";
+            continue;
+        }
+        r.bone = static_cast<std::size_t>(bone - bones.begin());
+        const json& region = doc["skins"][0]["attachments"][r.slot][r.attachment];
+        EXPECT_EQ(region["type"], "region");
+        r.x = region.value("x", 0.0);
+        r.y = region.value("y", 0.0);
+        r.rotation = region.value("rotation", 0.0);
+        r.width = region.value("width", 0.0);
+        r.height = region.value("height", 0.0);
+        r.scaleX = region.value("scaleX", 1.0);
+        r.scaleY = region.value("scaleY", 1.0);
+        regions.push_back(r);
+    }
+    return regions;
+}
+
+// A point of the image, (u, v) from its top-left (0, 0) to its bottom-right
+// (1, 1) corner, where the runtime draws it (RegionAttachment.updateRegion and
+// computeWorldVertices; y up).
+Point runtimeImagePoint(const RuntimeBone& bone, const RuntimeRegion& r, double u, double v) {
+    const double lx = (u - 0.5) * r.width * r.scaleX;
+    const double ly = (0.5 - v) * r.height * r.scaleY;
+    const double x = r.x + lx * cosDeg(r.rotation) - ly * sinDeg(r.rotation);
+    const double y = r.y + lx * sinDeg(r.rotation) + ly * cosDeg(r.rotation);
+    return {bone.a * x + bone.b * y + bone.worldX, bone.c * x + bone.d * y + bone.worldY};
+}
+
+// The same point where the editor draws it (drawAttachment at zoom 1; y down):
+// in the frame turned by the bone's and the attachment's rotation, mirrored by
+// the sign of the combined scale, the image half its pixel size times that
+// scale, centred on the offset.
+Point editorImagePoint(const Bone& bone, const Attachment& a, double u, double v) {
+    const double kx = a.scaleX * bone.scaleX, ky = a.scaleY * bone.scaleY;
+    const double lx = (kx < 0 ? -1 : 1) * (a.x + (u - 0.5) * a.width * std::fabs(kx) * 0.5);
+    const double ly = (ky < 0 ? -1 : 1) * (a.y + (v - 0.5) * a.height * std::fabs(ky) * 0.5);
+    const double turn = bone._wrot + a.rotation;
+    return {bone._wx + lx * cosDeg(turn) - ly * sinDeg(turn), bone._wy + lx * sinDeg(turn) + ly * cosDeg(turn)};
+}
+
+const QColor kQuarterColours[4] = {QColor(230, 30, 30), QColor(30, 200, 30), QColor(30, 60, 230), QColor(230, 210, 20)};
+
+// The image, in four coloured quarters so that a turn or a mirror shows.
+SharedText quarteredImage(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.setPixelColor(x, y, kQuarterColours[(x * 2 / width) + 2 * (y * 2 / height)]);
+    SharedText dataUrl = rigwell::testing::pngDataUrl(image);
+    ImageCache::instance().insert(dataUrl, image);
+    return dataUrl;
+}
+
+// The editor's real drawing shows each quarter's colour where the runtime puts
+// that quarter's centre.
+void expectDrawnWhereTheRuntimePutsIt(const Bone& bone, const Attachment& a, const RuntimeBone& rb, const RuntimeRegion& r,
+                                      int frame) {
+    const Point centre = runtimeImagePoint(rb, r, 0.5, 0.5);
+    constexpr int kSide = 400;
+    const WorldToScreen toSurface = [&](double x, double y) { return Point{x - centre.x + kSide / 2, y + centre.y + kSide / 2}; };
+    QImage surface = rigwell::testing::transparentSurface(kSide, kSide);
+    {
+        QPainter painter(&surface);
+        drawAttachment(painter, a, bone, toSurface, 1);
+    }
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const Point p = runtimeImagePoint(rb, r, 0.25 + 0.5 * (quarter % 2), 0.25 + 0.5 * (quarter / 2));
+        const Point at = toSurface(p.x, -p.y);
+        const int px = static_cast<int>(std::floor(at.x)), py = static_cast<int>(std::floor(at.y));
+        ASSERT_TRUE(surface.rect().contains(px, py)) << r.attachment << " frame " << frame;
+        EXPECT_TRUE(rigwell::testing::near(surface.pixelColor(px, py), kQuarterColours[quarter], 40))
+            << r.attachment << " frame " << frame << " quarter " << quarter;
+    }
+}
+
+// ---- comparing a whole animation ----
+
+struct Gaps {
+    double bones = 0;    // world units or degrees
+    double regions = 0;  // world units, over the corners of every drawn image
+};
+
+// The largest distances between the runtime and the editor over frames 0 to
+// lastFrame. The stores must show what the editor shows: in animate mode,
+// posed by applyKeyframes at each frame.
+Gaps largestGaps(Stores& stores, const json& doc, int fps, int lastFrame, bool checkDrawing = false) {
+    std::vector<RuntimeBone> runtime = loadRuntime(doc);
+    const std::vector<RuntimeRegion> regions = loadRegions(doc, runtime);
+    Gaps worst;
+    for (int frame = 0; frame <= lastFrame; ++frame) {
+        stores.animation.setFrame(frame);
+        stores.animation.applyKeyframes();
+        std::vector<Bone> editor = stores.skeleton.state().bones;
+        computeWorldTransforms(editor);
+        pose(runtime, frame / static_cast<double>(fps));
+        for (const Bone& e : editor) {
+            const auto r = std::find_if(runtime.begin(), runtime.end(), [&](const RuntimeBone& b) { return b.name == e.name; });
+            if (r == runtime.end()) {
+                ADD_FAILURE() << e.name << " missing from the export";
+                continue;
+            }
+            // The direction of the bone's x axis; a mirrored bone's axis points back.
+            const double sign = e.scaleX < 0 ? -1 : 1;
+            const double rotation = std::atan2(sign * r->c, sign * r->a) * 180 / std::numbers::pi;
+            const double gap = std::max({std::fabs(r->worldX - e._wx), std::fabs(r->worldY + e._wy),
+                                         angleGap(rotation, -e._wrot)});
+            EXPECT_LE(gap, 1e9) << e.name;  // NaN guard: a NaN gap fails here
+            worst.bones = std::max(worst.bones, gap);
+        }
+        for (const RuntimeRegion& region : regions) {
+            const Slot* slot = nullptr;
+            for (const Slot& s : stores.slots.state().slots)
+                if (s.name == region.slot) slot = &s;
+            const Attachment* attachment = slot ? stores.slots.activeAttachment(*slot) : nullptr;
+            const auto bone = std::find_if(editor.begin(), editor.end(), [&](const Bone& b) { return slot && b.id == slot->boneId; });
+            if (!attachment || bone == editor.end()) {
+                ADD_FAILURE() << region.slot << " is not drawn by the editor";
+                continue;
+            }
+            for (const auto& [u, v] : {std::pair{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, {1.0, 1.0}}) {
+                const Point r = runtimeImagePoint(runtime[region.bone], region, u, v);
+                const Point e = editorImagePoint(*bone, *attachment, u, v);
+                const double gap = std::hypot(r.x - e.x, r.y + e.y);
+                EXPECT_LE(gap, 1e9) << region.attachment;
+                worst.regions = std::max(worst.regions, gap);
+            }
+            if (checkDrawing) expectDrawnWhereTheRuntimePutsIt(*bone, *attachment, runtime[region.bone], region, frame);
+        }
+    }
+    return worst;
+}
+
+json skeletonOf(const Result<QByteArray>& package) {
+    EXPECT_TRUE(package.ok()) << (package.ok() ? "" : package.error());
+    if (!package.ok()) return json::object();
+    const auto entries = rigwell::testing::readZip(package.value());
+    EXPECT_FALSE(entries.empty());
+    return entries.empty() ? json::object() : json::parse(entries[0].data);
+}
+
+// ---- rigs built as animators build them ----
+
 Bone makeBone(BoneId id, std::string name, std::optional<BoneId> parent, BonePose held) {
     Bone b;
     b.id = id;
@@ -147,6 +317,127 @@ Bone makeBone(BoneId id, std::string name, std::optional<BoneId> parent, BonePos
     b.x = held.x, b.y = held.y, b.rotation = held.rotation, b.scaleX = held.scaleX, b.scaleY = held.scaleY;
     return b;
 }
+
+BoneId addBone(Stores& stores, std::string name, std::optional<BoneId> parent, BonePose pose) {
+    return stores.skeleton.addBone(makeBone(0, std::move(name), parent, pose)).id;
+}
+
+// An image on the bone, through a slot of its own, at offset (x, y).
+void attachImage(Stores& stores, BoneId bone, std::string name, int width, int height, double x, double y,
+                 double rotation, double scaleX, double scaleY) {
+    const Slot slot = stores.slots.addSlot(bone, name + "-slot");
+    Attachment a;
+    a.name = name;
+    a.imageData = quarteredImage(width, height);
+    a.width = width, a.height = height;
+    a.x = x, a.y = y, a.rotation = rotation, a.scaleX = scaleX, a.scaleY = scaleY;
+    stores.slots.addAttachment(slot.id, a);
+    stores.slots.setSlotAttachment(slot.id, name);
+}
+
+// In animate mode: pose the bone at the frame and key it, as a drag and K do.
+void keyPose(Stores& stores, int frame, BoneId bone, BonePose pose) {
+    stores.animation.setFrame(frame);
+    stores.skeleton.updateBone(bone, BonePatch::fromPose(pose));
+    stores.animation.insertKeyframe(bone, Keyframe(pose));
+}
+
+struct Rig {
+    BoneId root, upper, lower, hand;
+};
+
+// An arm: a turned root, a uniformly scaled upper arm with a turned, offset
+// image of region scale 0.375, a forearm with a turned, offset, mirrored
+// image scaled by a third, a hand whose scale is animated under an image
+// without offset.
+Rig buildArm(Stores& stores) {
+    Rig rig;
+    rig.root = addBone(stores, "root", std::nullopt, {120, 80, 20, 1, 1});
+    rig.upper = addBone(stores, "upper", rig.root, {60, 10, -35, 1.5, 1.5});
+    rig.lower = addBone(stores, "lower", rig.upper, {80, 0, 50, 1, 1});
+    rig.hand = addBone(stores, "hand", rig.lower, {40, 0, 0, 1, 1});
+    attachImage(stores, rig.upper, "sleeve", 120, 60, 10, -5, -20, 0.75, 0.75);
+    attachImage(stores, rig.lower, "forearm", 90, 40, 30, 8, 35, -0.8, 1.0 / 3);
+    attachImage(stores, rig.hand, "glove", 40, 40, 0, 0, 15, 1, 1);
+    return rig;
+}
+
+// Keys at frames that are not whole hundredths of a second at 24 or 30 fps;
+// fast turns, so a key placed between frames shows.
+void animateArm(Stores& stores, const Rig& rig) {
+    enterAnimateMode(stores.skeleton, stores.animation, stores.editor);
+    keyPose(stores, 0, rig.root, {120, 80, 20, 1, 1});
+    keyPose(stores, 0, rig.upper, {60, 10, -35, 1.5, 1.5});
+    keyPose(stores, 7, rig.root, {135, 70, 80, 1, 1});
+    keyPose(stores, 7, rig.lower, {80, 0, 110, 1, 1});
+    keyPose(stores, 13, rig.upper, {60, 10, 25, 1.5, 1.5});
+    keyPose(stores, 13, rig.hand, {40, 0, -30, 0.5, 0.5});
+    keyPose(stores, 19, rig.lower, {80, 0, -10, 1, 1});
+    keyPose(stores, 19, rig.hand, {40, 0, 45, 1.25, 1.25});
+    keyPose(stores, 23, rig.root, {100, 95, -40, 1, 1});
+}
+
+// The arm at 24 fps, exported from animate mode at a posed frame.
+void armAt24(Stores& stores) {
+    stores.animation.setFps(24);
+    animateArm(stores, buildArm(stores));
+    stores.animation.setFrame(11);
+    stores.animation.applyKeyframes();
+}
+
+// The arm at 30 fps, then edited in setup mode after leaving animate mode:
+// moved, turned and rescaled (uniformly, unkeyed scale) bones.
+void armEditedInSetupAt30(Stores& stores) {
+    stores.animation.setFps(30);
+    const Rig rig = buildArm(stores);
+    animateArm(stores, rig);
+    enterSetupMode(stores.skeleton, stores.editor);
+    BonePatch move;
+    move.x = 150;
+    move.rotation = 5;
+    stores.skeleton.updateBone(rig.root, move);
+    BonePatch turnAndGrow;
+    turnAndGrow.rotation = -20;
+    turnAndGrow.scaleX = turnAndGrow.scaleY = 2;
+    stores.skeleton.updateBone(rig.upper, turnAndGrow);
+}
+
+// Mirrored bones at 24 fps: one mirrored along x only, one along both axes,
+// each with a turned, offset image (one of them mirrored along y itself).
+void mirroredAt24(Stores& stores) {
+    stores.animation.setFps(24);
+    const BoneId root = addBone(stores, "root", std::nullopt, {0, 0, 10, 1, 1});
+    const BoneId flip = addBone(stores, "flip", root, {50, 20, 30, -1, 1});
+    const BoneId turned = addBone(stores, "turned", root, {-40, 30, -60, -1.25, -1.25});
+    attachImage(stores, flip, "flag", 80, 50, 20, -10, 30, 1, 1);
+    attachImage(stores, turned, "badge", 60, 60, 15, 5, -40, 0.5, -0.5);
+    enterAnimateMode(stores.skeleton, stores.animation, stores.editor);
+    keyPose(stores, 0, root, {0, 0, 10, 1, 1});
+    keyPose(stores, 5, root, {20, -10, 70, 1, 1});
+    keyPose(stores, 5, flip, {50, 20, 90, -1, 1});
+    keyPose(stores, 17, root, {-10, 5, -25, 1, 1});
+    keyPose(stores, 17, turned, {-40, 30, 15, -1.25, -1.25});
+}
+
+struct RigCase {
+    const char* name;
+    std::function<void(Stores&)> build;
+    int fps;
+    int lastFrame;
+};
+
+const RigCase kRigs[] = {
+    {"arm at 24 fps", armAt24, 24, 26},
+    {"arm edited in setup mode at 30 fps", armEditedInSetupAt30, 30, 26},
+    {"mirrored bones at 24 fps", mirroredAt24, 24, 20},
+};
+
+// What the editor shows once the user presses E (setup edits carried into the keys).
+void showAnimation(Stores& stores) {
+    if (stores.editor.state().mode != EditorMode::Animate) enterAnimateMode(stores.skeleton, stores.animation, stores.editor);
+}
+
+// ---- the first, hand-made rig ----
 
 constexpr int kFps = 25;  // frame times fall on whole hundredths of a second
 constexpr int kLastFrame = 22;
@@ -176,36 +467,21 @@ void buildRig(Stores& stores) {
     });
 }
 
-// The largest distance, in world units or degrees, between the runtime's and
-// the editor's bones over frames 0 to kLastFrame.
-double largestGap(Stores& stores, const json& doc) {
-    std::vector<RuntimeBone> runtime = loadRuntime(doc);
-    double worst = 0;
-    for (int frame = 0; frame <= kLastFrame; ++frame) {
-        stores.animation.setFrame(frame);
-        stores.animation.applyKeyframes();
-        std::vector<Bone> editor = stores.skeleton.state().bones;
-        computeWorldTransforms(editor);
-        pose(runtime, frame / static_cast<double>(kFps));
-        for (const Bone& e : editor) {
-            const auto r = std::find_if(runtime.begin(), runtime.end(), [&](const RuntimeBone& b) { return b.name == e.name; });
-            if (r == runtime.end()) {
-                ADD_FAILURE() << e.name << " missing from the export";
-                continue;
-            }
-            const double rotation = std::atan2(r->c, r->a) * 180 / std::numbers::pi;
-            const double gap = std::max({std::fabs(r->worldX - e._wx), std::fabs(r->worldY + e._wy),
-                                         angleGap(rotation, -e._wrot)});
-            EXPECT_LE(gap, 1e9) << e.name;  // NaN guard: a NaN gap fails here
-            worst = std::max(worst, gap);
-        }
-    }
-    return worst;
-}
-
 json exportedSkeleton(const Stores& stores) {
     const auto& s = stores.skeleton.state();
     return json::parse(buildSkeletonJson(s.bones, s.setupPose, {}, {}, stores.animation.state().keyframes, kFps));
+}
+
+// Each key of the animation's timelines.
+template <class Change>
+void forEachKey(json& doc, const char* timeline, Change change) {
+    for (auto& [bone, timelines] : doc["animations"]["animation"]["bones"].items())
+        if (timelines.contains(timeline))
+            for (json& key : timelines[timeline]) change(key);
+}
+
+void roundMember(json& object, const char* member) {
+    if (object.contains(member)) object[member] = roundTo2(object[member].get<double>());
 }
 
 }  // namespace
@@ -214,7 +490,7 @@ TEST(SpineExportRuntime, UniformlyScaledRigPlaysWhereTheEditorPutsIt) {
     Stores stores;
     buildRig(stores);
     const json doc = exportedSkeleton(stores);
-    EXPECT_LT(largestGap(stores, doc), 0.01);
+    EXPECT_LT(largestGaps(stores, doc, kFps, kLastFrame).bones, 0.01);
 }
 
 TEST(SpineExportRuntime, TheEvaluatorSeesAMissingNoScale) {
@@ -224,5 +500,66 @@ TEST(SpineExportRuntime, TheEvaluatorSeesAMissingNoScale) {
     buildRig(stores);
     json doc = exportedSkeleton(stores);
     for (json& b : doc["bones"]) b.erase("transform");
-    EXPECT_GT(largestGap(stores, doc), 1.0);
+    EXPECT_GT(largestGaps(stores, doc, kFps, kLastFrame).bones, 1.0);
+}
+
+TEST(SpineExportRuntime, BonesAndImagesPlayWhereTheEditorShowsThem) {
+    for (const RigCase& rig : kRigs) {
+        SCOPED_TRACE(rig.name);
+        Stores stores;
+        rig.build(stores);
+        const json doc = skeletonOf(buildSpinePackage(stores));
+        showAnimation(stores);
+        const Gaps gaps = largestGaps(stores, doc, rig.fps, rig.lastFrame, true);
+        EXPECT_LT(gaps.bones, 0.05);
+        EXPECT_LT(gaps.regions, 0.05);
+    }
+}
+
+TEST(SpineExportRuntime, TheEvaluatorSeesEachWayThePackageCouldGoWrong) {
+    struct Sabotage {
+        const char* what;
+        std::function<void(json&, const Stores&)> apply;
+    };
+    const Sabotage sabotages[] = {
+        {"offsets not turned by the attachment's rotation",
+         [](json& doc, const Stores& stores) {
+             for (auto& [slot, regions] : doc["skins"][0]["attachments"].items()) {
+                 for (const Attachment& a : stores.slots.state().attachments) {
+                     if (!regions.contains(a.name)) continue;
+                     regions[a.name]["x"] = roundTo2(a.x);
+                     regions[a.name]["y"] = roundTo2(-a.y);
+                 }
+             }
+         }},
+        {"key times in hundredths of a second",
+         [](json& doc, const Stores&) {
+             for (const char* timeline : {"translate", "rotate", "scale"})
+                 forEachKey(doc, timeline, [](json& key) { roundMember(key, "time"); });
+         }},
+        {"scales in hundredths",
+         [](json& doc, const Stores&) {
+             for (json& bone : doc["bones"]) roundMember(bone, "scaleX"), roundMember(bone, "scaleY");
+             for (auto& [slot, regions] : doc["skins"][0]["attachments"].items())
+                 for (auto& [name, region] : regions.items()) roundMember(region, "scaleX"), roundMember(region, "scaleY");
+             forEachKey(doc, "scale", [](json& key) { roundMember(key, "x"), roundMember(key, "y"); });
+         }},
+        {"the recorded setup pose and keys instead of the document Save writes",
+         [](json& doc, const Stores& stores) {
+             const auto& s = stores.skeleton.state();
+             const auto& slots = stores.slots.state();
+             doc = json::parse(buildSkeletonJson(s.bones, s.setupPose, slots.slots, slots.attachments,
+                                                 stores.animation.state().keyframes, stores.animation.state().fps));
+         }},
+    };
+    for (const Sabotage& sabotage : sabotages) {
+        SCOPED_TRACE(sabotage.what);
+        Stores stores;
+        armEditedInSetupAt30(stores);
+        json doc = skeletonOf(buildSpinePackage(stores));
+        sabotage.apply(doc, stores);
+        showAnimation(stores);
+        const Gaps gaps = largestGaps(stores, doc, 30, 26);
+        EXPECT_GT(std::max(gaps.bones, gaps.regions), 0.25);
+    }
 }

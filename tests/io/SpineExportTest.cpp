@@ -11,6 +11,7 @@
 #include "io/SpineExportRules.h"
 #include "io/SpineExportSkeleton.h"
 #include "io/ZipArchiveTestReading.h"
+#include "model/Stores.h"
 
 using namespace rigwell;
 using nlohmann::json;
@@ -81,6 +82,17 @@ struct SmallRig {
         animation.keyframes.set(7, {{0, Keyframe({1, 1, 1, 1, 1})}});  // a deleted bone's keys
     }
 
+    ProjectDocument document() const {
+        ProjectDocument d;
+        d.bones = skeleton.bones;
+        d.setupPose = skeleton.setupPose;
+        d.slots = slots.slots;
+        d.attachments = slots.attachments;
+        d.keyframes = animation.keyframes;
+        d.fps = animation.fps;
+        return d;
+    }
+
     std::string skeletonJson() const {
         return buildSkeletonJson(skeleton.bones, skeleton.setupPose, slots.slots, slots.attachments,
                                  animation.keyframes, animation.fps);
@@ -138,8 +150,8 @@ const char* kSmallRigSkeleton = R"({
           "torso": {
             "type": "region",
             "name": "torso",
-            "x": 4,
-            "y": -6,
+            "x": 1.16,
+            "y": -3.42,
             "rotation": -15,
             "width": 200,
             "height": 100,
@@ -152,8 +164,8 @@ const char* kSmallRigSkeleton = R"({
             "type": "region",
             "name": "shoe:left",
             "path": "shoe_left",
-            "x": 0,
-            "y": 2,
+            "x": -1.41,
+            "y": 1.41,
             "rotation": 45,
             "width": 64,
             "height": 32,
@@ -175,7 +187,7 @@ const char* kSmallRigSkeleton = R"({
               "y": -10
             },
             {
-              "time": 0.13,
+              "time": 0.125,
               "x": 10,
               "y": -10
             },
@@ -192,7 +204,7 @@ const char* kSmallRigSkeleton = R"({
               "angle": -10
             },
             {
-              "time": 0.13,
+              "time": 0.125,
               "value": -10,
               "angle": -10
             },
@@ -209,7 +221,7 @@ const char* kSmallRigSkeleton = R"({
               "y": 1
             },
             {
-              "time": 0.13,
+              "time": 0.125,
               "x": 2,
               "y": 1
             },
@@ -328,6 +340,57 @@ TEST(SpineExport, KeysAreWrittenRelativeToTheSetupPose) {
     }
 }
 
+TEST(SpineExport, RegionOffsetsAreTurnedIntoTheBonesFrame) {
+    // The editor turns an offset with the attachment's rotation, mirrors it
+    // with a negative combined scale and does not scale it by the bone; the
+    // runtime places it in the bone's scaled frame. Spine's y points up.
+    const struct {
+        const char* what;
+        double offsetX, offsetY, rotation, scaleX;
+        double boneScaleX, boneScaleY;
+        double x, y, regionRotation;
+    } cases[] = {
+        {"turned by -20 degrees", 10, -5, -20, 1, 1, 1, 7.69, 8.12, 20},
+        {"turned a quarter", 30, 0, 90, 1, 1, 1, 0, -30, -90},
+        {"mirrored image", 30, 0, 0, -1, 1, 1, -30, 0, 0},
+        {"bone scaled by 2", 30, 0, 0, 1, 2, 2, 15, 0, 0},
+        {"bone mirrored along x", 10, 0, 30, 1, -1, 1, 8.66, 5, 30},
+    };
+    for (const auto& c : cases) {
+        SmallRig rig;
+        rig.skeleton.setupPose[0] = {0, 0, 0, c.boneScaleX, c.boneScaleY};
+        Attachment& torso = rig.slots.attachments[0];
+        torso.x = c.offsetX;
+        torso.y = c.offsetY;
+        torso.rotation = c.rotation;
+        torso.scaleX = c.scaleX;
+        const json region = json::parse(rig.skeletonJson())["skins"][0]["attachments"]["body"]["torso"];
+        EXPECT_EQ(region["x"], c.x) << c.what;
+        EXPECT_EQ(region["y"], c.y) << c.what;
+        EXPECT_EQ(region["rotation"], c.regionRotation) << c.what;
+    }
+}
+
+TEST(SpineExport, KeyTimesAndScalesKeepEveryDigit) {
+    // At 24 and 30 fps most frames are not whole hundredths of a second.
+    for (const int fps : {24, 30}) {
+        KeyframeTable keys;
+        keys.set(0, {{0, Keyframe({0, 0, 0, 1.0 / 3, 0.5})}, {7, Keyframe({0, 0, 0, 0.125, 1.0 / 6})}});
+        const json doc = parsedSkeleton({bone(0, "b", std::nullopt)}, {{0, {0, 0, 0, 1.0 / 3, 0.5}}}, keys, fps);
+        const json& scale = doc["animations"]["animation"]["bones"]["b"]["scale"];
+        EXPECT_EQ(scale[1]["time"], 7.0 / fps) << fps;
+        EXPECT_NEAR(scale[1]["x"].get<double>(), 0.375, 1e-15) << fps;
+        EXPECT_NEAR(scale[1]["y"].get<double>(), 1.0 / 3, 1e-15) << fps;
+        EXPECT_EQ(doc["bones"][0]["scaleX"], 1.0 / 3) << fps;
+    }
+    SmallRig rig;
+    rig.slots.attachments[0].scaleX = 0.75;
+    rig.slots.attachments[0].scaleY = 2.0 / 3;
+    const json region = json::parse(rig.skeletonJson())["skins"][0]["attachments"]["body"]["torso"];
+    EXPECT_EQ(region["scaleX"], 0.375);
+    EXPECT_EQ(region["scaleY"], 1.0 / 3);
+}
+
 TEST(SpineExport, ABoneWithoutASetupEntryIsExportedWithItsOwnValues) {
     KeyframeTable keys;
     keys.set(0, {{0, Keyframe({7, 0, 0, 1, 1})}});
@@ -412,7 +475,7 @@ TEST(SpineExport, AtlasHasOnePagePerImage) {
 
 TEST(SpineExport, PackageHoldsTheTextsAndTheImagesStored) {
     const SmallRig rig;
-    const auto built = buildSpinePackage(rig.skeleton, rig.slots, rig.animation);
+    const auto built = buildSpinePackage(rig.document());
     ASSERT_TRUE(built.ok()) << built.error();
     std::string failure;
     const auto entries = readZip(built.value(), &failure);
@@ -430,7 +493,7 @@ TEST(SpineExport, PackageHoldsTheTextsAndTheImagesStored) {
     for (const auto& e : entries) EXPECT_EQ(e.method, ZIP_CM_STORE) << e.name;
 
     // Nothing changes between two exports but the time stamps.
-    const auto again = buildSpinePackage(rig.skeleton, rig.slots, rig.animation, std::chrono::system_clock::time_point{});
+    const auto again = buildSpinePackage(rig.document(), std::chrono::system_clock::time_point{});
     ASSERT_TRUE(again.ok());
     const auto second = readZip(again.value());
     ASSERT_EQ(second.size(), entries.size());
@@ -440,7 +503,7 @@ TEST(SpineExport, PackageHoldsTheTextsAndTheImagesStored) {
 TEST(SpineExport, WithoutAttachmentsTheArchiveHoldsOnlyTheTwoTexts) {
     SmallRig rig;
     rig.slots.attachments.clear();
-    const auto built = buildSpinePackage(rig.skeleton, rig.slots, rig.animation);
+    const auto built = buildSpinePackage(rig.document());
     ASSERT_TRUE(built.ok()) << built.error();
     const auto entries = readZip(built.value());
     ASSERT_EQ(entries.size(), 2u);
@@ -463,7 +526,7 @@ TEST(SpineExport, BadInputFailsWithoutAnArchive) {
         SmallRig rig;
         rig.slots.attachments[0].imageData = makeSharedText(c.imageData);
         rig.animation.fps = c.fps;
-        const auto built = buildSpinePackage(rig.skeleton, rig.slots, rig.animation);
+        const auto built = buildSpinePackage(rig.document());
         ASSERT_FALSE(built.ok()) << c.what;
         EXPECT_NE(built.error().find(c.mentions), std::string::npos) << c.what << ": " << built.error();
     }
@@ -472,7 +535,7 @@ TEST(SpineExport, BadInputFailsWithoutAnArchive) {
 TEST(SpineExport, NonAsciiNamesReachTheArchiveAsUtf8) {
     SmallRig rig;
     rig.slots.attachments[0].name = "ünï";
-    const auto built = buildSpinePackage(rig.skeleton, rig.slots, rig.animation);
+    const auto built = buildSpinePackage(rig.document());
     ASSERT_TRUE(built.ok()) << built.error();
     const auto entries = readZip(built.value());
     ASSERT_EQ(entries.size(), 4u);

@@ -133,4 +133,24 @@ inline RawArchive readRawHeaders(const QByteArray& b) {
     return raw;
 }
 
+// The archive with every time and date field (local and central headers)
+// set to 0: the only bytes two exports made at different moments may differ in.
+inline QByteArray withoutTimeStamps(QByteArray b) {
+    const RawArchive raw = readRawHeaders(b);
+    auto clear = [&b](std::size_t at) {
+        for (std::size_t i = 0; i < 4; ++i) b[static_cast<qsizetype>(at + i)] = 0;
+    };
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < raw.local.size(); ++i) {
+        clear(at + 10);
+        at += 30 + le16(b, at + 26) + le16(b, at + 28) + le32(b, at + 18);
+    }
+    at = le32(b, static_cast<std::size_t>(b.size()) - 22 + 16);
+    for (std::size_t i = 0; i < raw.central.size(); ++i) {
+        clear(at + 12);
+        at += 46 + le16(b, at + 28) + le16(b, at + 30) + le16(b, at + 32);
+    }
+    return b;
+}
+
 }  // namespace rigwell::testing

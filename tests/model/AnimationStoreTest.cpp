@@ -194,7 +194,12 @@ TEST(KeyframeTable, ComparesAsTheJsonTextWould) {
     otherBone.set(2, {{0, key(0, 0, 1)}});
     EXPECT_FALSE(base == otherFrame);
     EXPECT_FALSE(base == otherBone);
+    // An empty entry (as a file may hold) is kept, and is not the same as none.
     base.set(1, {});
+    ASSERT_NE(base.find(1), nullptr);
+    EXPECT_TRUE(base.find(1)->empty());
+    EXPECT_FALSE(base == KeyframeTable{});
+    base.erase(1);
     EXPECT_TRUE(base.empty());
 }
 

@@ -59,7 +59,8 @@ void loopKeyframes(Stores& stores) {
     stores.history.captureSnapshot();
 
     int lastKey = INT_MIN;
-    for (const auto& [bone, keys] : table.entries()) lastKey = std::max(lastKey, keys->rbegin()->first);
+    for (const auto& [bone, keys] : table.entries())
+        if (!keys->empty()) lastKey = std::max(lastKey, keys->rbegin()->first);
 
     for (const auto& [bone, keys] : table.entries()) {
         if (keys->size() < 2) continue;
