@@ -10,9 +10,11 @@
 #include <QImage>
 #include <QPainter>
 
+#include "io/ProjectFile.h"
 #include "media/VideoExport.h"
 #include "media/WebmReading.h"
 #include "model/PoseMath.h"
+#include "model/Stores.h"
 #include "model/VideoPose.h"
 #include "render/DecodedImages.h"
 #include "render/ImageDecoder.h"
@@ -190,6 +192,26 @@ void BM_ExportVideo(benchmark::State& state) {
     }
     state.counters["psnr_min_db"] = worst;
     state.counters["psnr_mean_db"] = i ? sum / static_cast<double>(i) : 0;
+    // The same animation as a project file, for timing the command-line tool.
+    if (const char* project = std::getenv("RIGWELL_BENCH_PROJECT_OUT")) {
+        Stores stores;
+        stores.skeleton.assign([&](SkeletonFields& s) {
+            s.bones = inputs.bones;
+            s.boneIdCounter = static_cast<int>(inputs.bones.size());
+        });
+        stores.slots.assign([&](SlotFields& s) {
+            s.slots = inputs.slots;
+            s.attachments = inputs.attachments;
+        });
+        stores.animation.assign([&](AnimationFields& a) {
+            a.keyframes = inputs.keyframes;
+            a.duration = inputs.duration;
+            a.fps = inputs.fps;
+        });
+        stores.editor.assign([&](EditorFields& e) { e.backgroundImage = inputs.background; });
+        QFile out(QString::fromLocal8Bit(project));
+        if (out.open(QIODevice::WriteOnly)) out.write(QByteArray::fromStdString(projectText(stores)));
+    }
     if (const char* keep = std::getenv("RIGWELL_BENCH_VIDEO_OUT")) {
         QFile out(QString::fromLocal8Bit(keep));
         if (out.open(QIODevice::WriteOnly)) out.write(video);

@@ -1,5 +1,6 @@
 #include "app/VideoExportFlow.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <utility>
@@ -58,8 +59,8 @@ public:
         };
         worker_ = std::thread([this, inputs = std::move(inputs), control = std::move(control)]() mutable {
             Result<QByteArray> video = renderVideo(std::move(inputs), control);
-            QMetaObject::invokeMethod(
-                this, [this, video = std::move(video)]() mutable { finish(std::move(video)); }, Qt::QueuedConnection);
+            // QByteArray shares its bytes, so handing the answer over copies nothing.
+            QMetaObject::invokeMethod(this, [this, video] { finish(video); }, Qt::QueuedConnection);
         });
     }
 
