@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -127,7 +128,10 @@ TEST_F(VideoExportFlowTest, CancelWritesNothingAndShowsNothing) {
     EXPECT_TRUE(progress->labelText().startsWith("Exporting video: frame ")) << progress->labelText().toStdString();
     EXPECT_TRUE(progress->labelText().endsWith(" of 5000"));
     EXPECT_FALSE(progress->isModal()) << "the editor stays usable";
-    progress->cancel();
+    auto* cancel = progress->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "Cancel");
+    cancel->click();
     EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }, 60000));
     const std::string logged = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(*outcome, std::nullopt);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppInfo.h"
+#include "base/Version.h"
 #include "io/ProjectFile.h"
 #include "io/SpineExport.h"
 #include "io/ZipArchiveTestReading.h"
@@ -111,7 +111,7 @@ TEST_F(RigwellCli, HelpAndVersion) {
     EXPECT_NE(help.out.find("export-video <in.json> <out.webm> [--camera X,Y,ZOOM]"), std::string::npos);
     const CliRun version = runCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, std::string("rigwell-cli ") + appinfo::kVersion + "\n");
+    EXPECT_EQ(version.out, std::string("rigwell-cli ") + kRigwellVersion + "\n");
 }
 
 TEST_F(RigwellCli, CheckPrintsASummary) {
@@ -211,7 +211,9 @@ std::string redSquareProject() {
     square.width = 40;
     square.height = 40;
     stores.slots.addAttachment(slot.id, square);
-    stores.slots.updateSlot(slot.id, SlotPatch{.attachmentName = std::optional<std::string>("square")});
+    SlotPatch active;
+    active.attachmentName = std::optional<std::string>("square");
+    stores.slots.updateSlot(slot.id, active);
     stores.animation.assign([](AnimationFields& a) {
         a.duration = 3;
         a.fps = 12;
