@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/ShortcutsHandler.h"
+#include "app/VideoExportFlow.h"
 #include "app/WindowTitle.h"
 #include "host/DiagnosticLog.h"
 #include "io/ProjectFile.h"
@@ -50,6 +51,7 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     toolbarStrip_ = strip("toolbarStrip", this);
     toolbarStrip_->setFixedHeight(theme::kToolbarHeight);
     toolbar_ = new Toolbar(stores_, host_, events_, toolbarStrip_);
+    toolbar_->setVideoExportFlow([this] { startVideoExport(stores_, host_, this); });
     stackIn(toolbarStrip_)->addWidget(toolbar_);
     column->addWidget(toolbarStrip_);
 

@@ -1,14 +1,20 @@
 #include "cli/CliCommands.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
+
+#include <unistd.h>
 
 #include "host/HostServices.h"
 #include "io/FileAccess.h"
 #include "io/PathRules.h"
 #include "io/ProjectFile.h"
 #include "io/SpineExport.h"
+#include "media/VideoExport.h"
 #include "model/Stores.h"
 
 namespace rigwell {
@@ -94,6 +100,47 @@ void runExportSpine(HostServices& host, const std::string& inputPath, CommandDon
         }
         saveBytes(host, stripExtension(baseName(inputPath)) + "-export.zip", std::move(package).value(),
                   {zipFileFilter()},
+                  [done](Result<std::optional<std::string>> saved) { finishSave(std::move(saved), done); });
+    });
+}
+
+std::optional<CliCamera> parseCliCamera(const std::string& text) {
+    double values[3];
+    std::size_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t comma = text.find(',', start);
+        if ((i < 2) == (comma == std::string::npos)) return std::nullopt;
+        const std::string part = text.substr(start, i < 2 ? comma - start : std::string::npos);
+        if (part.empty()) return std::nullopt;
+        char* end = nullptr;
+        values[i] = std::strtod(part.c_str(), &end);
+        if (end != part.c_str() + part.size() || !std::isfinite(values[i])) return std::nullopt;
+        start = comma + 1;
+    }
+    return CliCamera{values[0], values[1], std::clamp(values[2], CameraStore::kMinZoom, CameraStore::kMaxZoom)};
+}
+
+void runExportVideo(HostServices& host, const std::string& inputPath, CliCamera camera, CommandDone done) {
+    openProjectFile(host, inputPath, done, [&host, inputPath, camera, done](std::shared_ptr<Stores> stores) {
+        VideoExportInputs inputs = videoExportInputs(*stores);
+        inputs.camera = {camera.x, camera.y, camera.zoom};
+        VideoExportControl control;
+        const bool terminal = isatty(STDERR_FILENO) != 0;
+        if (terminal) {
+            control.progress = [](int framesDone, int frameCount) {
+                std::fprintf(stderr, "\rframe %d of %d", framesDone, frameCount);
+                if (framesDone == frameCount) std::fputc('\n', stderr);
+                std::fflush(stderr);
+            };
+        }
+        Result<QByteArray> video = renderVideo(std::move(inputs), control);
+        if (!video) {
+            if (terminal) std::fputc('\n', stderr);
+            printError(inputPath + ": " + video.error());
+            return done(kExitFailure);
+        }
+        saveBytes(host, stripExtension(baseName(inputPath)) + "-animation.webm", std::move(video).value(),
+                  {webmFileFilter()},
                   [done](Result<std::optional<std::string>> saved) { finishSave(std::move(saved), done); });
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace rigwell {
@@ -24,5 +25,20 @@ void runCheck(HostServices& host, const std::string& projectPath, CommandDone do
 void runFormat(HostServices& host, const std::string& inputPath, CommandDone done);
 // Opens the project and writes its Spine 4.1 package.
 void runExportSpine(HostServices& host, const std::string& inputPath, CommandDone done);
+
+// Where export-video looks from; the editor's start-up camera by default.
+struct CliCamera {
+    double x = 0;
+    double y = 0;
+    double zoom = 1;
+};
+
+// "X,Y,ZOOM" as three finite numbers; the zoom is limited as in the editor.
+std::optional<CliCamera> parseCliCamera(const std::string& text);
+
+// Opens the project and writes its 1920 x 1080 WebM video, seen through
+// `camera`. Progress goes to standard error when that is a terminal. Nothing
+// is written when the export fails.
+void runExportVideo(HostServices& host, const std::string& inputPath, CliCamera camera, CommandDone done);
 
 }  // namespace rigwell

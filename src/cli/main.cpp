@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -22,6 +23,9 @@ constexpr const char* kUsage =
     "  check <project.json>              open a project and print a summary\n"
     "  format <in.json> <out.json>       rewrite a project in its canonical form\n"
     "  export-spine <in.json> <out.zip>  write the Spine 4.1 package of a project\n"
+    "  export-video <in.json> <out.webm> [--camera X,Y,ZOOM]\n"
+    "                                    write the 1920x1080 WebM video of a project's\n"
+    "                                    animation; camera 0,0,1 by default\n"
     "\n"
     "Options:\n"
     "  --help                            show this help\n"
@@ -38,6 +42,7 @@ struct Invocation {
     std::string command;
     std::string input;
     std::optional<std::string> output;
+    rigwell::CliCamera camera;
 };
 
 }  // namespace
@@ -60,15 +65,27 @@ int main(int argc, char** argv) {
         }
     }
     if (args.empty()) return usageError("no command given");
+    Invocation call{args[0], {}, std::nullopt, {}};
+    if (call.command == "export-video") {
+        // Its value may start with a minus sign, so it is taken out first.
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if (args[i] != "--camera") continue;
+            if (i + 1 >= args.size()) return usageError("--camera needs X,Y,ZOOM");
+            const auto camera = rigwell::parseCliCamera(args[i + 1]);
+            if (!camera) return usageError("--camera needs three numbers X,Y,ZOOM, not " + args[i + 1]);
+            call.camera = *camera;
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            break;
+        }
+    }
     for (const std::string& arg : args) {
         if (arg.size() > 1 && arg[0] == '-') return usageError("unknown option " + arg);
     }
 
-    Invocation call{args[0], {}, std::nullopt};
     const std::size_t operands = args.size() - 1;
     if (call.command == "check") {
         if (operands != 1) return usageError("check takes one project file");
-    } else if (call.command == "format" || call.command == "export-spine") {
+    } else if (call.command == "format" || call.command == "export-spine" || call.command == "export-video") {
         if (operands != 2) return usageError(call.command + " takes an input and an output file");
         call.output = args[2];
     } else {
@@ -86,8 +103,10 @@ int main(int argc, char** argv) {
         rigwell::runCheck(host, call.input, done);
     } else if (call.command == "format") {
         rigwell::runFormat(host, call.input, done);
-    } else {
+    } else if (call.command == "export-spine") {
         rigwell::runExportSpine(host, call.input, done);
+    } else {
+        rigwell::runExportVideo(host, call.input, call.camera, done);
     }
     if (!exitCode) app.exec();
     return exitCode.value_or(rigwell::kExitFailure);

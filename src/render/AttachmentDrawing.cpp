@@ -66,19 +66,20 @@ void streamIntoCache(const QImage& image) {
     sink.store(sum, std::memory_order_relaxed);
 }
 
-}  // namespace
-
-void drawAttachment(QPainter& painter, const Attachment& attachment, const Bone& bone,
-                    const WorldToScreen& worldToScreen, double zoom, const ImageReadyCallback& onImageReady) {
-    if (!attachment.imageData || attachment.imageData->empty()) return;
-    const QImage* full = ImageCache::instance().find(attachment.imageData);
-    if (!full) {
-        // A failed decode requests nothing, so a broken image cannot keep us redrawing.
-        loadImage(attachment.imageData, nullptr, [onImageReady](const ImageLoadResult& result) {
-            if (result.ok() && onImageReady) onImageReady();
-        });
-        return;
+// The editor's process-wide cache, seen through the drawing's lookup.
+class SharedCacheImages : public AttachmentImages {
+public:
+    const QImage* full(const SharedText& dataUrl) override { return ImageCache::instance().find(dataUrl); }
+    const QImage* forScale(const SharedText& dataUrl, double scale) override {
+        return ImageCache::instance().findForScale(dataUrl, scale);
     }
+};
+
+void drawAttachmentPicture(QPainter& painter, const Attachment& attachment, const Bone& bone,
+                           const WorldToScreen& worldToScreen, double zoom, AttachmentImages& images) {
+    if (!attachment.imageData || attachment.imageData->empty()) return;
+    const QImage* full = images.full(attachment.imageData);
+    if (!full || full->isNull()) return;
     painter.save();
     const auto target = enterAttachmentFrame(painter, attachment, bone, worldToScreen, zoom);
     if (target && !target->isEmpty()) {
@@ -91,12 +92,52 @@ void drawAttachment(QPainter& painter, const Attachment& attachment, const Bone&
         const QTransform device = painter.deviceTransform();
         const double deviceScale = std::hypot(device.m11(), device.m12());
         const double scale = std::max(target->width() / full->width(), target->height() / full->height()) * deviceScale;
-        const QImage* image = ImageCache::instance().findForScale(attachment.imageData, scale);
+        const QImage* image = images.forScale(attachment.imageData, scale);
         const QImage& picture = image ? *image : *full;
         streamIntoCache(picture);
         drawImageInBands(painter, *target, picture);
     }
     painter.restore();
+}
+
+// Bone by bone in list order, then the bone's slots in list order.
+template <class DrawOne>
+void forEachActiveAttachment(const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
+                             const std::vector<Bone>& bones, DrawOne drawOne) {
+    if (slotList.empty()) return;
+    // Index once per redraw instead of scanning every slot for every bone.
+    std::unordered_map<BoneId, std::vector<const Slot*>> slotsByBone;
+    for (const Slot& slot : slotList) {
+        if (slot.attachmentName) slotsByBone[slot.boneId].push_back(&slot);
+    }
+    for (const Bone& bone : bones) {
+        const auto found = slotsByBone.find(bone.id);
+        if (found == slotsByBone.end()) continue;
+        for (const Slot* slot : found->second) {
+            for (const Attachment& attachment : attachments) {
+                if (attachment.slotId == slot->id && attachment.name == *slot->attachmentName) {
+                    drawOne(attachment, bone);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void drawAttachment(QPainter& painter, const Attachment& attachment, const Bone& bone,
+                    const WorldToScreen& worldToScreen, double zoom, const ImageReadyCallback& onImageReady) {
+    if (!attachment.imageData || attachment.imageData->empty()) return;
+    if (!ImageCache::instance().find(attachment.imageData)) {
+        // A failed decode requests nothing, so a broken image cannot keep us redrawing.
+        loadImage(attachment.imageData, nullptr, [onImageReady](const ImageLoadResult& result) {
+            if (result.ok() && onImageReady) onImageReady();
+        });
+        return;
+    }
+    SharedCacheImages images;
+    drawAttachmentPicture(painter, attachment, bone, worldToScreen, zoom, images);
 }
 
 void drawAttachmentOutline(QPainter& painter, const Attachment& attachment, const Bone& bone,
@@ -118,24 +159,17 @@ void drawAttachmentOutline(QPainter& painter, const Attachment& attachment, cons
 void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
                          const std::vector<Bone>& bones, const WorldToScreen& worldToScreen, double zoom,
                          const ImageReadyCallback& onImageReady) {
-    if (slotList.empty()) return;
-    // Index once per redraw instead of scanning every slot for every bone.
-    std::unordered_map<BoneId, std::vector<const Slot*>> slotsByBone;
-    for (const Slot& slot : slotList) {
-        if (slot.attachmentName) slotsByBone[slot.boneId].push_back(&slot);
-    }
-    for (const Bone& bone : bones) {
-        const auto found = slotsByBone.find(bone.id);
-        if (found == slotsByBone.end()) continue;
-        for (const Slot* slot : found->second) {
-            for (const Attachment& attachment : attachments) {
-                if (attachment.slotId == slot->id && attachment.name == *slot->attachmentName) {
-                    drawAttachment(painter, attachment, bone, worldToScreen, zoom, onImageReady);
-                    break;
-                }
-            }
-        }
-    }
+    forEachActiveAttachment(slotList, attachments, bones, [&](const Attachment& attachment, const Bone& bone) {
+        drawAttachment(painter, attachment, bone, worldToScreen, zoom, onImageReady);
+    });
+}
+
+void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
+                         const std::vector<Bone>& bones, const WorldToScreen& worldToScreen, double zoom,
+                         AttachmentImages& images) {
+    forEachActiveAttachment(slotList, attachments, bones, [&](const Attachment& attachment, const Bone& bone) {
+        drawAttachmentPicture(painter, attachment, bone, worldToScreen, zoom, images);
+    });
 }
 
 }  // namespace rigwell

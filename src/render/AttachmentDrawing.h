@@ -7,6 +7,7 @@
 #include "model/PoseMath.h"
 #include "model/Slot.h"
 
+class QImage;
 class QPainter;
 
 namespace rigwell {
@@ -15,11 +16,30 @@ namespace rigwell {
 // later on the UI thread; it must guard its own target's lifetime.
 using ImageReadyCallback = std::function<void()>;
 
+// Decoded attachment pictures held apart from the editor's shared cache, for
+// drawing off the UI thread (the video export decodes its own before the
+// first frame).
+class AttachmentImages {
+public:
+    virtual ~AttachmentImages() = default;
+    // The picture at its natural size, or null when there is none.
+    virtual const QImage* full(const SharedText& dataUrl) = 0;
+    // The picture or a halved copy fit for drawing at `scale` device pixels per
+    // image pixel; null when there is none.
+    virtual const QImage* forScale(const SharedText& dataUrl, double scale) = 0;
+};
+
 // The active attachment of every slot, bone by bone in list order, then slot
 // by slot. The bones must carry fresh world values. `onImageReady` may be empty.
 void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
                          const std::vector<Bone>& bones, const WorldToScreen& worldToScreen, double zoom,
                          const ImageReadyCallback& onImageReady = {});
+
+// The same, with the pictures taken from `images`; an attachment whose picture
+// is missing there is skipped.
+void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
+                         const std::vector<Bone>& bones, const WorldToScreen& worldToScreen, double zoom,
+                         AttachmentImages& images);
 
 // One attachment image on its bone, at half its pixel size times its and the
 // bone's scale times the zoom. Nothing while its image is still decoding.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "render/ImageHalving.h"
+
 namespace rigwell {
 
 ImageCache& ImageCache::instance() {
@@ -40,25 +42,8 @@ void ImageCache::insert(const SharedText& dataUrl, QImage image) {
 
 const QImage* ImageCache::findForScale(const SharedText& dataUrl, double scale) {
     const QImage* image = find(dataUrl);
-    if (!image || !(scale > 0) || scale > 0.5) return image;
-    // Sampling a picture at a fraction of its size reads the whole of it for a
-    // few pixels and flickers as it moves; a halved copy is drawn near 1:1.
-    const int wanted = static_cast<int>(std::floor(std::log2(1 / scale)));
-    std::vector<QImage>& halves = halves_[image];
-    const QImage* level = image;
-    for (int k = 1; k <= wanted; ++k) {
-        if (level->width() < 2 || level->height() < 2) break;
-        if (halves.size() < static_cast<std::size_t>(k)) {
-            QImage half = level->scaled(level->width() / 2, level->height() / 2, Qt::IgnoreAspectRatio,
-                                        Qt::SmoothTransformation);
-            if (half.isNull()) break;
-            if (half.format() != QImage::Format_ARGB32_Premultiplied)
-                half.convertTo(QImage::Format_ARGB32_Premultiplied);
-            halves.push_back(std::move(half));
-        }
-        level = &halves[static_cast<std::size_t>(k - 1)];
-    }
-    return level;
+    if (!image) return nullptr;
+    return halvedForScale(*image, halves_[image], scale);
 }
 
 bool ImageCache::isDecoding(std::string_view dataUrl) const { return decoding_.contains(dataUrl); }

@@ -19,6 +19,8 @@ inline const QColor boneSel{0x7c, 0x3a, 0xed};
 inline const QColor red500{0xfb, 0x2c, 0x36};
 inline const QColor red400{0xff, 0x64, 0x67};
 inline const QColor white{0xff, 0xff, 0xff};
+// Behind everything in a video frame.
+inline const QColor videoBackdrop{0x0f, 0x17, 0x2a};
 
 // Translucent variants.
 inline const QColor border40{0x2a, 0x2a, 0x3d, 0x66};

@@ -18,6 +18,8 @@
 #include "io/ProjectFile.h"
 #include "io/SpineExport.h"
 #include "io/ZipArchiveTestReading.h"
+#include "media/WebmReading.h"
+#include "render/ImageTestSupport.h"
 #include "model/Stores.h"
 #include "support/DeferredScriptedDesktop.h"
 #include "views/SpineExportCommand.h"
@@ -111,6 +113,7 @@ TEST_F(RigwellCli, HelpAndVersion) {
     const CliRun help = runCli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("export-spine <in.json> <out.zip>"), std::string::npos);
+    EXPECT_NE(help.out.find("export-video <in.json> <out.webm> [--camera X,Y,ZOOM]"), std::string::npos);
     const CliRun version = runCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, std::string("rigwell-cli ") + kRigwellVersion + "\n");
@@ -273,4 +276,82 @@ TEST_F(RigwellCli, ExportingTheSavedFileGivesTheEditorsPackageByteForByte) {
     ASSERT_EQ(rotate.size(), 3u);
     EXPECT_EQ(rotate[1]["time"], 7.0 / 30);
     EXPECT_EQ(rotate[1]["value"], -45);  // the key 55 carried on by the edit to 70, less the new setup 25, y up
+
+namespace {
+
+// A short project: one bone at the world origin showing a 40 x 40 red square.
+std::string redSquareProject() {
+    Stores stores;
+    Bone hip;
+    hip.name = "hip";
+    stores.skeleton.addBone(hip);
+    const Slot slot = stores.slots.addSlot(0, "body");
+    Attachment square;
+    square.name = "square";
+    square.imageData = rigwell::testing::pngDataUrl(rigwell::testing::solidImage(40, 40, Qt::red));
+    square.width = 40;
+    square.height = 40;
+    stores.slots.addAttachment(slot.id, square);
+    SlotPatch active;
+    active.attachmentName = std::optional<std::string>("square");
+    stores.slots.updateSlot(slot.id, active);
+    stores.animation.assign([](AnimationFields& a) {
+        a.duration = 3;
+        a.fps = 12;
+    });
+    return projectText(stores);
+}
+
+bool isRed(const QImage& frame, int x, int y) { return rigwell::testing::near(frame.pixelColor(x, y), Qt::red, 24); }
+
+}  // namespace
+
+TEST_F(RigwellCli, ExportVideoWritesTheWebmThroughTheCamera) {
+    const QString in = write("in.json", QByteArray::fromStdString(redSquareProject()));
+    struct Case {
+        QStringList extra;
+        int originX, originY, halfSide;
+    };
+    const Case cases[] = {
+        {{}, 960, 540, 10},
+        {{"--camera", "-100,50,2"}, 1160, 440, 20},
+        {{"--camera", "0,0,50"}, 960, 540, 100},  // zoom limited to 10
+    };
+    for (const Case& c : cases) {
+        const QString out = path("out.webm");
+        QFile::remove(out);
+        QStringList args{"export-video", in, out};
+        args += c.extra;
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CliRun run = runCli(args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "") << "no progress when standard error is not a terminal";
+        const auto video = rigwell::testing::readWebm(read(out), {0});
+        ASSERT_EQ(video.error, "");
+        EXPECT_EQ(video.codec, AV_CODEC_ID_VP8);
+        EXPECT_EQ(video.frameCount, 3);
+        ASSERT_EQ(video.frames.size(), 1u);
+        EXPECT_TRUE(isRed(video.frames[0], c.originX, c.originY));
+        EXPECT_TRUE(isRed(video.frames[0], c.originX + c.halfSide - 3, c.originY));
+        EXPECT_FALSE(isRed(video.frames[0], c.originX + c.halfSide + 4, c.originY));
+    }
+}
+
+TEST_F(RigwellCli, ExportVideoFailuresWriteNothing) {
+    const QString project = write("p.json", kProject);  // its image is not a picture
+    const QString out = path("out.webm");
+    const CliRun run = runCli({"export-video", project, out});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Failed to load attachment image: shoe"), std::string::npos) << run.err;
+    EXPECT_FALSE(QFile::exists(out));
+
+    for (const QStringList& args : std::vector<QStringList>{{"export-video", project},
+                                                             {"export-video", project, out, "--camera"},
+                                                             {"export-video", project, out, "--camera", "1,2"},
+                                                             {"export-video", project, out, "--camera", "1,x,2"},
+                                                             {"export-spine", project, out, "--camera", "1,2,3"}}) {
+        const CliRun usage = runCli(args);
+        EXPECT_EQ(usage.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
 }

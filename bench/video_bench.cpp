@@ -1,0 +1,224 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include "io/ProjectFile.h"
+#include "media/VideoExport.h"
+#include "media/WebmReading.h"
+#include "model/PoseMath.h"
+#include "model/Stores.h"
+#include "model/VideoPose.h"
+#include "render/DecodedImages.h"
+#include "render/ImageDecoder.h"
+#include "render/VideoFrame.h"
+
+namespace {
+
+using namespace rigwell;
+
+SharedText pngDataUrl(const QImage& image) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return makeSharedText("data:image/png;base64," + png.toBase64().toStdString());
+}
+
+// A 256 x 256 picture with a soft round figure on a transparent margin, the
+// kind of cut-out a rig is made of.
+QImage figure(int index) {
+    QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient gradient(128, 128, 120);
+    gradient.setColorAt(0, QColor::fromHsv((index * 37) % 360, 120, 250));
+    gradient.setColorAt(1, QColor::fromHsv((index * 37 + 40) % 360, 200, 140));
+    painter.setBrush(gradient);
+    painter.setPen(QPen(Qt::black, 4));
+    painter.drawEllipse(QRectF(12, 12, 232, 232));
+    painter.drawLine(60, 128, 196, 128);
+    return image;
+}
+
+// Chains of 20 bones spread over the frame; `attachments` slots on evenly
+// spaced bones, each with its own picture.
+VideoExportInputs rig(int bones, int attachments) {
+    VideoExportInputs inputs;
+    for (int i = 0; i < bones; ++i) {
+        Bone bone;
+        bone.id = i;
+        bone.name = "bone_" + std::to_string(i);
+        const int chain = i / 20;
+        if (i % 20 == 0) {
+            bone.x = -800 + (chain % 10) * 170;
+            bone.y = -400 + (chain / 10) * 160;
+            bone.rotation = chain * 7;
+        } else {
+            bone.parentId = i - 1;
+            bone.x = 30;
+            bone.rotation = 8;
+        }
+        inputs.bones.push_back(bone);
+    }
+    for (int i = 0; i < attachments; ++i) {
+        Slot slot;
+        slot.id = i + 1;
+        slot.boneId = (i * bones) / attachments;
+        slot.attachmentName = "image_" + std::to_string(i);
+        inputs.slots.push_back(slot);
+        Attachment attachment;
+        attachment.slotId = slot.id;
+        attachment.name = *slot.attachmentName;
+        attachment.imageData = pngDataUrl(figure(i));
+        attachment.width = 256;
+        attachment.height = 256;
+        inputs.attachments.push_back(attachment);
+    }
+    return inputs;
+}
+
+DecodedImages decodeAll(const std::vector<Attachment>& attachments) {
+    DecodedImages images;
+    for (const Attachment& a : attachments) images.insert(a.imageData, decodeImageDataUrl(*a.imageData).image);
+    return images;
+}
+
+void BM_RenderVideoFrame(benchmark::State& state) {
+    VideoExportInputs inputs = rig(1000, 300);
+    DecodedImages images = decodeAll(inputs.attachments);
+    const QImage base = videoFrameBase(nullptr);
+    QImage frame;
+    for (auto _ : state) {
+        poseBonesForVideoFrame(inputs.bones, inputs.keyframes, 0);
+        computeWorldTransforms(inputs.bones);
+        drawVideoFrame(frame, base, inputs.bones, inputs.slots, inputs.attachments, inputs.camera, images);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_RenderVideoFrame)->Unit(benchmark::kMillisecond);
+
+// The 10-second video: 240 frames at 24 fps, 50 bones each with a
+// keyed 256 x 256 attachment, over a 1920 x 1080 background picture.
+VideoExportInputs tenSecondAnimation() {
+    VideoExportInputs inputs = rig(50, 50);
+    inputs.duration = 240;
+    inputs.fps = 24;
+    for (Bone& bone : inputs.bones) {
+        BoneKeys keys;
+        Keyframe start(bone.pose()), middle(bone.pose()), end(bone.pose());
+        middle.rotation += 40 + bone.id;
+        middle.x += 25;
+        end.rotation -= 30;
+        end.scaleX = 1.3;
+        keys[0] = start;
+        keys[120] = middle;
+        keys[239] = end;
+        inputs.keyframes.set(bone.id, keys);
+    }
+    QImage background(1920, 1080, QImage::Format_RGB32);
+    QPainter painter(&background);
+    QLinearGradient sky(0, 0, 0, 1080);
+    sky.setColorAt(0, QColor(40, 80, 160));
+    sky.setColorAt(1, QColor(200, 170, 120));
+    painter.fillRect(background.rect(), sky);
+    painter.setBrush(QColor(60, 110, 60));
+    painter.drawEllipse(QRectF(-200, 700, 2400, 800));
+    painter.end();
+    inputs.background = pngDataUrl(background);
+    return inputs;
+}
+
+// Peak signal-to-noise ratio over RGB of a decoded frame against the drawn one.
+double psnr(const QImage& drawn, const QImage& decoded) {
+    double squared = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        const QRgb* b = reinterpret_cast<const QRgb*>(decoded.constScanLine(y));
+        for (int x = 0; x < drawn.width(); ++x) {
+            const double dr = qRed(a[x]) - qRed(b[x]), dg = qGreen(a[x]) - qGreen(b[x]),
+                         db = qBlue(a[x]) - qBlue(b[x]);
+            squared += dr * dr + dg * dg + db * db;
+        }
+    }
+    const double mse = squared / (3.0 * drawn.width() * drawn.height());
+    return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99;
+}
+
+void BM_ExportVideo(benchmark::State& state) {
+    const VideoExportInputs inputs = tenSecondAnimation();
+    VideoExportControl control;
+    if (state.range(0) >= 0) control.cpuUsed = static_cast<int>(state.range(0));
+    QByteArray video;
+    for (auto _ : state) {
+        Result<QByteArray> result = renderVideo(inputs, control);
+        if (!result) {
+            state.SkipWithError(result.error().c_str());
+            return;
+        }
+        video = std::move(result).value();
+    }
+    state.counters["video_s"] = 10;
+    state.counters["bytes"] = static_cast<double>(video.size());
+    state.counters["cpu_used"] = control.cpuUsed;
+
+    // Quality: sampled decoded frames against the frames as drawn.
+    const std::set<int> sampled = {0, 60, 120, 180, 239};
+    const auto decoded = rigwell::testing::readWebm(video, sampled);
+    VideoExportInputs drawnInputs = inputs;
+    DecodedImages images = decodeAll(drawnInputs.attachments);
+    const QImage background = decodeImageDataUrl(*drawnInputs.background).image;
+    const QImage base = videoFrameBase(&background);
+    double worst = 99, sum = 0;
+    std::size_t i = 0;
+    for (int k : sampled) {
+        if (i >= decoded.frames.size()) break;
+        QImage frame;
+        poseBonesForVideoFrame(drawnInputs.bones, drawnInputs.keyframes, k);
+        computeWorldTransforms(drawnInputs.bones);
+        drawVideoFrame(frame, base, drawnInputs.bones, drawnInputs.slots, drawnInputs.attachments, drawnInputs.camera,
+                       images);
+        const double p = psnr(frame, decoded.frames[i++]);
+        worst = std::min(worst, p);
+        sum += p;
+    }
+    state.counters["psnr_min_db"] = worst;
+    state.counters["psnr_mean_db"] = i ? sum / static_cast<double>(i) : 0;
+    // The same animation as a project file, for timing the command-line tool.
+    if (const char* project = std::getenv("RIGWELL_BENCH_PROJECT_OUT")) {
+        Stores stores;
+        stores.skeleton.assign([&](SkeletonFields& s) {
+            s.bones = inputs.bones;
+            s.boneIdCounter = static_cast<int>(inputs.bones.size());
+        });
+        stores.slots.assign([&](SlotFields& s) {
+            s.slots = inputs.slots;
+            s.attachments = inputs.attachments;
+        });
+        stores.animation.assign([&](AnimationFields& a) {
+            a.keyframes = inputs.keyframes;
+            a.duration = inputs.duration;
+            a.fps = inputs.fps;
+        });
+        stores.editor.assign([&](EditorFields& e) { e.backgroundImage = inputs.background; });
+        QFile out(QString::fromLocal8Bit(project));
+        if (out.open(QIODevice::WriteOnly)) out.write(QByteArray::fromStdString(projectText(stores)));
+    }
+    if (const char* keep = std::getenv("RIGWELL_BENCH_VIDEO_OUT")) {
+        QFile out(QString::fromLocal8Bit(keep));
+        if (out.open(QIODevice::WriteOnly)) out.write(video);
+    }
+}
+// -1: the export's own speed setting; the others compare libvpx speed steps.
+BENCHMARK(BM_ExportVideo)->Arg(-1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExportVideo)->Name("BM_ExportVideoSpeedStep")->DenseRange(4, 16, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QByteArray>
+
+#include "base/Result.h"
+#include "base/SharedText.h"
+#include "model/Bone.h"
+#include "model/Keyframes.h"
+#include "model/Slot.h"
+#include "render/VideoFrame.h"
+
+namespace rigwell {
+
+struct Stores;
+
+// Everything a video export reads, copied when it starts, so that edits made
+// while it runs do not reach it. Images are shared immutable texts.
+struct VideoExportInputs {
+    std::vector<Bone> bones;
+    std::vector<Slot> slots;
+    std::vector<Attachment> attachments;
+    KeyframeTable keyframes;
+    int duration = 0;
+    int fps = 0;
+    VideoCamera camera;
+    SharedText background;
+};
+
+VideoExportInputs videoExportInputs(const Stores& stores);
+
+struct VideoExportControl {
+    // Called from the export's thread after each encoded frame.
+    std::function<void(int framesDone, int frameCount)> progress;
+    // Checked between frames; when set the export stops and fails.
+    const std::atomic<bool>* cancel = nullptr;
+    // libvpx speed step; the default was chosen by measurement.
+    int cpuUsed = 10;
+};
+
+inline constexpr const char* kVideoCancelled = "Video export cancelled";
+
+// Renders `duration` frames of 1920 x 1080 and encodes them as a VP8 WebM at
+// 5 Mbit/s, as fast as the machine allows: frame k + 1 is drawn while frame k
+// is encoded. Blocks; may run on any thread. Every picture is decoded before
+// the first frame. Fails with the message of the first failure, or
+// kVideoCancelled.
+Result<QByteArray> renderVideo(VideoExportInputs inputs, const VideoExportControl& control = {});
+
+}  // namespace rigwell

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <vector>
+
+#include "model/Bone.h"
+#include "model/Keyframes.h"
+
+namespace rigwell {
+
+// Poses the bones for frame `frame` of a video export, in place. Differs from
+// the editor's keyframe application on purpose: a bone without keys keeps the
+// pose it has (the pose when the export started), and at a keyed frame the
+// whole record is copied, the recorded length included. Between two keys the
+// five pose values are interpolated linearly, rotation as a plain number.
+void poseBonesForVideoFrame(std::vector<Bone>& bones, const KeyframeTable& keyframes, int frame);
+
+}  // namespace rigwell

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <QImage>
+
+#include "base/SharedText.h"
+#include "render/AttachmentDrawing.h"
+
+namespace rigwell {
+
+// A private set of decoded attachment pictures, keyed by their data-URL text.
+// Owned by one thread at a time; unlike the editor's shared cache it may be
+// used off the UI thread.
+class DecodedImages : public AttachmentImages {
+public:
+    // Keeps the first picture given for a text.
+    void insert(const SharedText& dataUrl, QImage image);
+    bool contains(std::string_view dataUrl) const { return entries_.contains(dataUrl); }
+
+    const QImage* full(const SharedText& dataUrl) override;
+    const QImage* forScale(const SharedText& dataUrl, double scale) override;
+
+private:
+    struct Entry {
+        SharedText text;  // owns the bytes the key views
+        QImage image;
+        std::vector<QImage> halves;
+    };
+    std::unordered_map<std::string_view, Entry> entries_;
+};
+
+}  // namespace rigwell

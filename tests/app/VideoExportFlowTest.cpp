@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/VideoExportFlow.h"
+#include "host/HostServices.h"
+#include "media/WebmReading.h"
+#include "model/Stores.h"
+#include "support/DeferredScriptedDesktop.h"
+
+using namespace rigwell;
+using rigwell::testing::DeferredScriptedDesktop;
+using rigwell::testing::DesktopScript;
+using rigwell::testing::waitUntil;
+
+namespace {
+
+using Outcome = std::optional<std::optional<std::string>>;  // unset while running
+
+struct VideoExportFlowTest : ::testing::Test {
+    std::shared_ptr<DesktopScript> script = std::make_shared<DesktopScript>();
+    HostServices host{std::make_unique<DeferredScriptedDesktop>(script)};
+    Stores stores;
+    QWidget window;
+    QTemporaryDir dir;
+
+    VideoExportFlowTest() {
+        stores.animation.assign([](AnimationFields& a) {
+            a.duration = 3;
+            a.fps = 24;
+        });
+    }
+
+    std::string target(const char* name) const { return QDir(dir.path()).filePath(name).toStdString(); }
+
+    void start(Outcome& outcome) {
+        startVideoExport(stores, host, &window, [&outcome](std::optional<std::string> path) { outcome = path; });
+    }
+
+    // Runs one flow to its end and returns what it logged.
+    std::string run(Outcome& outcome) {
+        ::testing::internal::CaptureStderr();
+        start(outcome);
+        EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }, 60000));
+        return ::testing::internal::GetCapturedStderr();
+    }
+};
+
+}  // namespace
+
+TEST_F(VideoExportFlowTest, RendersThenSavesUnderTheProjectsName) {
+    struct Case {
+        std::optional<std::string> projectPath;
+        std::string proposed;
+    };
+    for (const Case& c : {Case{std::nullopt, "rigwell-project-animation.webm"},
+                          Case{"/home/ana/work/walk.rig.json", "walk.rig-animation.webm"}}) {
+        stores.editor.assign([&](EditorFields& e) { e.currentProjectPath = c.projectPath; });
+        script->saves.clear();
+        const std::string path = target("out.webm");
+        script->saveAnswers.push_back(path);
+        Outcome outcome;
+        const std::string logged = run(outcome);
+        EXPECT_EQ(*outcome, path);
+        EXPECT_NE(logged.find("Starting video export...\n"), std::string::npos) << logged;
+        EXPECT_NE(logged.find("Video export completed!\n"), std::string::npos) << logged;
+        ASSERT_EQ(script->saves.size(), 1u);
+        EXPECT_EQ(script->saves[0].defaultPath, c.proposed);
+        ASSERT_EQ(script->saves[0].filters.size(), 1u);
+        EXPECT_EQ(script->saves[0].filters[0].name, "WebM Video");
+        EXPECT_EQ(script->saves[0].filters[0].extensions, std::vector<std::string>{"webm"});
+        EXPECT_TRUE(script->messages.empty());
+
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const auto video = rigwell::testing::readWebm(file.readAll());
+        EXPECT_EQ(video.codec, AV_CODEC_ID_VP8);
+        EXPECT_EQ(video.frameCount, 3);
+    }
+}
+
+TEST_F(VideoExportFlowTest, CancelledSaveDialogStillCompletes) {
+    Outcome outcome;  // no answer queued: the dialog is cancelled
+    const std::string logged = run(outcome);
+    EXPECT_EQ(*outcome, std::nullopt);
+    EXPECT_EQ(script->saves.size(), 1u);
+    EXPECT_NE(logged.find("Video export completed!"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("failed"), std::string::npos) << logged;
+    EXPECT_TRUE(script->messages.empty());
+}
+
+TEST_F(VideoExportFlowTest, FailureIsLoggedAndShownAndNothingIsSaved) {
+    stores.editor.assign([](EditorFields& e) { e.backgroundImage = makeSharedText("data:image/png;base64,AAAA"); });
+    script->saveAnswers.push_back(target("out.webm"));
+    Outcome outcome;
+    const std::string logged = run(outcome);
+    EXPECT_EQ(*outcome, std::nullopt);
+    EXPECT_NE(logged.find("Video export failed: Failed to load background image\n"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("Video export completed!"), std::string::npos) << logged;
+    EXPECT_EQ(script->messages, std::vector<std::string>{"Video export failed. Check console for details."});
+    EXPECT_TRUE(script->saves.empty());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(target("out.webm"))));
+}
+
+TEST_F(VideoExportFlowTest, CancelWritesNothingAndShowsNothing) {
+    stores.animation.assign([](AnimationFields& a) { a.duration = 5000; });
+    script->saveAnswers.push_back(target("out.webm"));
+    ::testing::internal::CaptureStderr();
+    Outcome outcome;
+    start(outcome);
+    QProgressDialog* progress = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        progress = window.findChild<QProgressDialog*>();
+        return progress && progress->isVisible() && progress->value() >= 1;
+    }, 60000));
+    EXPECT_TRUE(progress->labelText().startsWith("Exporting video: frame ")) << progress->labelText().toStdString();
+    EXPECT_TRUE(progress->labelText().endsWith(" of 5000"));
+    EXPECT_FALSE(progress->isModal()) << "the editor stays usable";
+    auto* cancel = progress->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "Cancel");
+    cancel->click();
+    EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }, 60000));
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(*outcome, std::nullopt);
+    EXPECT_TRUE(script->saves.empty());
+    EXPECT_TRUE(script->messages.empty());
+    EXPECT_EQ(logged.find("failed"), std::string::npos) << logged;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(target("out.webm"))));
+}
+
+TEST_F(VideoExportFlowTest, TwoExportsRunAsTwoFlows) {
+    script->saveAnswers.push_back(target("first.webm"));
+    script->saveAnswers.push_back(target("second.webm"));
+    Outcome first, second;
+    start(first);
+    // Edits after the start do not reach the running export.
+    stores.animation.assign([](AnimationFields& a) { a.duration = 2; });
+    start(second);
+    ASSERT_TRUE(waitUntil([&] { return first.has_value() && second.has_value(); }, 60000));
+    EXPECT_EQ(script->saves.size(), 2u);
+    std::vector<int> frameCounts;
+    for (const char* name : {"first.webm", "second.webm"}) {
+        QFile file(QString::fromStdString(target(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        frameCounts.push_back(rigwell::testing::readWebm(file.readAll()).frameCount);
+    }
+    std::sort(frameCounts.begin(), frameCounts.end());
+    EXPECT_EQ(frameCounts, (std::vector<int>{2, 3}));
+}

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <QImage>
+
+#include "media/VideoExport.h"
+#include "media/WebmReading.h"
+#include "model/Stores.h"
+#include "render/ImageTestSupport.h"
+
+using namespace rigwell;
+using rigwell::testing::pngDataUrl;
+using rigwell::testing::readWebm;
+using rigwell::testing::solidImage;
+
+namespace {
+
+Bone rootBone(BoneId id, double x, double y) {
+    Bone bone;
+    bone.id = id;
+    bone.name = "bone" + std::to_string(id);
+    bone.x = x;
+    bone.y = y;
+    return bone;
+}
+
+// A slot on the bone showing a square picture of `pixels` (drawn at half size).
+void showSquare(VideoExportInputs& inputs, BoneId bone, const QColor& colour, int pixels = 40) {
+    const SlotId slotId = static_cast<SlotId>(inputs.slots.size()) + 1;
+    Slot slot;
+    slot.id = slotId;
+    slot.boneId = bone;
+    slot.attachmentName = "square" + std::to_string(slotId);
+    inputs.slots.push_back(slot);
+    Attachment attachment;
+    attachment.slotId = slotId;
+    attachment.name = *slot.attachmentName;
+    attachment.imageData = pngDataUrl(solidImage(pixels, pixels, colour));
+    attachment.width = pixels;
+    attachment.height = pixels;
+    inputs.attachments.push_back(attachment);
+}
+
+VideoExportInputs shortVideo(int duration, int fps = 24) {
+    VideoExportInputs inputs;
+    inputs.duration = duration;
+    inputs.fps = fps;
+    return inputs;
+}
+
+QByteArray render(const VideoExportInputs& inputs) {
+    Result<QByteArray> video = renderVideo(inputs);
+    EXPECT_TRUE(video.ok()) << (video.ok() ? "" : video.error());
+    return video.ok() ? video.value() : QByteArray();
+}
+
+bool looksLike(const QImage& frame, int x, int y, const QColor& expected) {
+    return rigwell::testing::near(frame.pixelColor(x, y), expected, 24);
+}
+
+// The centre column of the pure-red pixels along row y, or none.
+std::optional<double> redCentreX(const QImage& frame, int y) {
+    int first = -1, last = -1;
+    for (int x = 0; x < frame.width(); ++x) {
+        if (looksLike(frame, x, y, Qt::red)) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    }
+    if (first < 0) return std::nullopt;
+    return (first + last) / 2.0;
+}
+
+const QColor kBackdrop(0x0f, 0x17, 0x2a);
+
+}  // namespace
+
+TEST(VideoExport, WritesDurationFramesOfVp8AtTheFrameRateWithoutSound) {
+    Stores stores;
+    stores.animation.assign([](AnimationFields& a) {
+        a.duration = 60;
+        a.fps = 24;
+        // Preview audio never reaches the video.
+        a.audioData = makeSharedText("data:audio/wav;base64,UklGRg==");
+    });
+    const QByteArray bytes = render(videoExportInputs(stores));
+    const auto video = readWebm(bytes);
+    ASSERT_EQ(video.error, "");
+    EXPECT_NE(video.container.find("webm"), std::string::npos);
+    EXPECT_EQ(video.codec, AV_CODEC_ID_VP8);
+    EXPECT_EQ(video.width, 1920);
+    EXPECT_EQ(video.height, 1080);
+    EXPECT_EQ(av_cmp_q(video.frameRate, AVRational{24, 1}), 0);
+    EXPECT_EQ(video.videoStreams, 1);
+    EXPECT_EQ(video.audioStreams, 0);
+    EXPECT_EQ(video.frameCount, 60);
+    ASSERT_EQ(video.timestamps.size(), 60u);
+    for (int k = 0; k < 60; ++k) EXPECT_EQ(video.timestamps[static_cast<std::size_t>(k)], k);
+}
+
+TEST(VideoExport, BonesFollowTheVideoPoseRule) {
+    // Row 200: a bone keyed only at 10 (x -400) and 20 (x 400).
+    // Row 540: a single key at frame 5 (x 300). Row 880: no keys (x -200).
+    VideoExportInputs inputs = shortVideo(26);
+    inputs.bones = {rootBone(0, 0, -340), rootBone(1, 0, 0), rootBone(2, -200, 340)};
+    for (BoneId id : {0, 1, 2}) showSquare(inputs, id, Qt::red);
+    Keyframe at10, at20, single;
+    at10.x = -400;
+    at10.y = -340;
+    at20.x = 400;
+    at20.y = -340;
+    single.x = 300;
+    inputs.keyframes.set(0, {{10, at10}, {20, at20}});
+    inputs.keyframes.set(1, {{5, single}});
+
+    const std::set<int> frames = {0, 9, 10, 15, 20, 25};
+    const auto video = readWebm(render(inputs), frames);
+    ASSERT_EQ(video.frames.size(), frames.size());
+    struct Expect {
+        int frame;
+        double keyedX;
+    };
+    const Expect expected[] = {{0, -400}, {9, -400}, {10, -400}, {15, 0}, {20, 400}, {25, 400}};
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const QImage& frame = video.frames[i];
+        SCOPED_TRACE("frame " + std::to_string(expected[i].frame));
+        const auto keyed = redCentreX(frame, 200);
+        ASSERT_TRUE(keyed);
+        EXPECT_NEAR(*keyed, 960 + expected[i].keyedX, 2);
+        const auto single = redCentreX(frame, 540);
+        ASSERT_TRUE(single);
+        EXPECT_NEAR(*single, 960 + 300, 2);
+        const auto still = redCentreX(frame, 880);
+        ASSERT_TRUE(still);
+        EXPECT_NEAR(*still, 960 - 200, 2);
+    }
+}
+
+TEST(VideoExport, CameraMapsTheWorldIntoTheFrame) {
+    struct Case {
+        const char* name;
+        VideoCamera camera;
+        int originX, originY;
+    };
+    const Case cases[] = {
+        {"start-up camera", {0, 0, 1}, 960, 540},
+        {"panned and zoomed", {100, 50, 2}, 760, 440},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VideoExportInputs inputs = shortVideo(1);
+        inputs.camera = c.camera;
+        inputs.bones = {rootBone(0, 0, 0)};
+        showSquare(inputs, 0, Qt::red, 40);  // 20 x 20 at zoom 1
+        const auto video = readWebm(render(inputs), {0});
+        ASSERT_EQ(video.frames.size(), 1u);
+        const QImage& frame = video.frames[0];
+        const int half = static_cast<int>(10 * c.camera.zoom);
+        EXPECT_TRUE(looksLike(frame, c.originX, c.originY, Qt::red));
+        EXPECT_TRUE(looksLike(frame, c.originX - half + 3, c.originY - half + 3, Qt::red));
+        EXPECT_TRUE(looksLike(frame, c.originX + half + 4, c.originY, kBackdrop));
+        EXPECT_TRUE(looksLike(frame, c.originX, c.originY - half - 4, kBackdrop));
+    }
+}
+
+TEST(VideoExport, BackgroundCoversTheFrameFixedToIt) {
+    // 1000 x 1000: drawn 1920 x 1920 at (0, -420), so its rows 0..499 (blue)
+    // end at video row 540 and the green half fills the rest.
+    QImage background(1000, 1000, QImage::Format_ARGB32);
+    background.fill(Qt::green);
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 1000; ++x) background.setPixelColor(x, y, Qt::blue);
+    VideoExportInputs inputs = shortVideo(1);
+    inputs.background = pngDataUrl(background);
+    inputs.camera = {500, 500, 3};  // the camera does not move it
+    const auto video = readWebm(render(inputs), {0});
+    ASSERT_EQ(video.frames.size(), 1u);
+    const QImage& frame = video.frames[0];
+    EXPECT_TRUE(looksLike(frame, 2, 2, Qt::blue));
+    EXPECT_TRUE(looksLike(frame, 1917, 530, Qt::blue));
+    EXPECT_TRUE(looksLike(frame, 2, 550, Qt::green));
+    EXPECT_TRUE(looksLike(frame, 1917, 1077, Qt::green));
+}
+
+TEST(VideoExport, WithoutBackgroundTheBackdropFillsTheFrame) {
+    const auto video = readWebm(render(shortVideo(1)), {0});
+    ASSERT_EQ(video.frames.size(), 1u);
+    for (const auto& [x, y] : {std::pair{0, 0}, {960, 540}, {1919, 1079}})
+        EXPECT_TRUE(looksLike(video.frames[0], x, y, kBackdrop)) << x << "," << y;
+}
+
+TEST(VideoExport, FailuresNameTheirCause) {
+    struct Case {
+        const char* name;
+        std::function<void(VideoExportInputs&)> spoil;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"background does not decode",
+         [](VideoExportInputs& in) { in.background = makeSharedText("data:image/png;base64,AAAA"); },
+         "Failed to load background image"},
+        {"inactive attachment does not decode",
+         [](VideoExportInputs& in) {
+             Attachment broken;
+             broken.slotId = 1;
+             broken.name = "broken";
+             broken.imageData = makeSharedText("data:image/png;base64,bm90IGFuIGltYWdl");
+             in.attachments.push_back(broken);
+         },
+         "Failed to load attachment image: broken"},
+        {"no frames", [](VideoExportInputs& in) { in.duration = 0; },
+         "The animation must be at least one frame long to export a video"},
+        {"no frame rate", [](VideoExportInputs& in) { in.fps = 0; },
+         "The frame rate must be at least 1 fps to export a video"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VideoExportInputs inputs = shortVideo(3);
+        inputs.bones = {rootBone(0, 0, 0)};
+        showSquare(inputs, 0, Qt::red);
+        c.spoil(inputs);
+        int framesReported = 0;
+        VideoExportControl control;
+        control.progress = [&](int, int) { ++framesReported; };
+        Result<QByteArray> video = renderVideo(inputs, control);
+        ASSERT_FALSE(video.ok());
+        EXPECT_EQ(video.error(), c.message);
+        EXPECT_EQ(framesReported, 0) << "failed before the first frame";
+    }
+}
+
+TEST(VideoExport, CancelStopsBetweenFrames) {
+    std::atomic<bool> cancel{false};
+    VideoExportControl control;
+    control.cancel = &cancel;
+    int lastReported = 0;
+    control.progress = [&](int done, int) {
+        lastReported = done;
+        if (done == 2) cancel = true;
+    };
+    Result<QByteArray> video = renderVideo(shortVideo(40), control);
+    ASSERT_FALSE(video.ok());
+    EXPECT_EQ(video.error(), kVideoCancelled);
+    EXPECT_LT(lastReported, 40);
+}
+
+TEST(VideoExport, InputsAreCopiesTheStoresNeverSee) {
+    Stores stores;
+    Bone hip;
+    hip.name = "hip";
+    stores.skeleton.addBone(hip);
+    BoneKeys keys;
+    Keyframe moved;
+    moved.x = 250;
+    keys[0] = moved;
+    stores.animation.assign([&](AnimationFields& a) {
+        a.keyframes.set(0, keys);
+        a.duration = 2;
+    });
+    VideoExportInputs inputs = videoExportInputs(stores);
+    // An edit after the start does not reach the export's copy.
+    stores.skeleton.assign([](SkeletonFields& s) { s.bones[0].x = 99; });
+    EXPECT_EQ(inputs.bones[0].x, 0);
+    ASSERT_TRUE(renderVideo(inputs).ok());
+    EXPECT_EQ(stores.skeleton.state().bones[0].x, 99) << "the export poses its own copy";
+}
