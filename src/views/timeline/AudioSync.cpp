@@ -14,7 +14,10 @@ AudioSync::AudioSync(Stores& stores, PreviewAudio& audio, QObject* parent)
     : QObject(parent), stores_(stores), audio_(audio) {
     animationSubscription_ = stores_.animation.subscribe([this] { onChange(); });
     editorSubscription_ = stores_.editor.subscribe([this] { onChange(); });
-    connect(&audio_, &PreviewAudio::playerChanged, this, &AudioSync::onChange);
+    connect(&audio_, &PreviewAudio::playerChanged, this, [this] {
+        startFailed_ = false;
+        onChange();
+    });
     connect(&audio_, &PreviewAudio::decodedChanged, this, &AudioSync::onChange);
     last_ = read();
     onChange();
@@ -63,6 +66,7 @@ void AudioSync::followPlayback(const Inputs& in) {
     if (!in.playing || in.mode != EditorMode::Animate) {
         player->pause();
         started_ = false;
+        startFailed_ = false;
         return;
     }
     const double t = clipTime(in);
@@ -71,11 +75,17 @@ void AudioSync::followPlayback(const Inputs& in) {
         const double edge = std::clamp(t, 0.0, in.length);
         if (player->position() != edge) player->setPosition(edge);
         started_ = false;
+        startFailed_ = false;
         return;
     }
     if (!started_ || std::abs(player->position() - t) > kPlayingTolerance) player->setPosition(t);
-    if (!started_ || player->isPaused()) {
-        if (auto playing = player->play(); !playing) diag::error("Failed to play preview audio:", playing.error());
+    // A start that failed (no output device) is tried again when playback
+    // starts again, not on every frame.
+    if (!started_ || (player->isPaused() && !startFailed_)) {
+        if (auto playing = player->play(); !playing) {
+            diag::error("Failed to play preview audio:", playing.error());
+            startFailed_ = true;
+        }
     }
     started_ = true;
 }

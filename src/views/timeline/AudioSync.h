@@ -52,6 +52,7 @@ private:
     PreviewAudio& audio_;
     Inputs last_;
     bool started_ = false;
+    bool startFailed_ = false;
     Subscription animationSubscription_;
     Subscription editorSubscription_;
 };
