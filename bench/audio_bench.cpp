@@ -31,7 +31,7 @@ QString longMp3() {
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=220:duration=600",
                   "-f", "lavfi", "-i", "anoisesrc=duration=600:amplitude=0.2:seed=7", "-filter_complex",
-                  "amix=inputs=2", "-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-b:a", "128k", "-y",
+                  "amix=inputs=2", "-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-b:a", "128k", "-f", "mp3", "-y",
                   path + ".part"});
     if (!ffmpeg.waitForFinished(300000) || ffmpeg.exitCode() != 0) return {};
     QFile::rename(path + ".part", path);

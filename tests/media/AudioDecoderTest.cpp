@@ -149,10 +149,14 @@ TEST(AudioDecoder, DamagedFilesDoNotCrash) {
     for (const char* file : {"tone.mp3", "tone.ogg", "tone.m4a", "tone.aac", "tone.webm"}) {
         for (double keep : {0.1, 0.5, 0.9}) {
             auto cut = decodeAudio(truncated(file, keep));
-            if (cut.ok()) EXPECT_LE(cut.value().lengthSeconds, 0.6) << file;
+            if (cut.ok()) {
+                EXPECT_LE(cut.value().lengthSeconds, 0.6) << file;
+            }
         }
         auto noisy = decodeAudio(scrambled(file));
-        if (noisy.ok()) EXPECT_LE(noisy.value().lengthSeconds, 5.0) << file;
+        if (noisy.ok()) {
+            EXPECT_LE(noisy.value().lengthSeconds, 5.0) << file;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/Result.h"
 #include "base/SharedText.h"
 #include "model/Store.h"
 #include "views/timeline/TimelineAudioLane.h"
