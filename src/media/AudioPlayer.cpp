@@ -63,11 +63,14 @@ AudioPlayer::~AudioPlayer() { stopSink(); }
 double AudioPlayer::length() const { return samples_->lengthSeconds(); }
 
 long long AudioPlayer::heardFrame() const {
-    if (!running_ || !sink_) return frame_;
-    // The sink counts what the output has taken since the run started.
-    const long long played = static_cast<long long>(
-        std::llround(static_cast<double>(sink_->processedUSecs()) * samples_->sampleRate / 1e6));
-    return std::clamp(frame_ + played, frame_, source_->frame());
+    if (!running_) return frame_;
+    // The clip's clock runs from the start of the run. The sink's own count
+    // of processed audio is no clock here: PulseAudio takes a stream's first
+    // buffer and may then wait up to its sink latency (2 s on a null output)
+    // before it asks for more, and that would read as a standstill.
+    const double seconds = static_cast<double>(clock_.nsecsElapsed()) / 1e9;
+    const long long played = static_cast<long long>(std::llround(seconds * samples_->sampleRate));
+    return std::min(frame_ + played, static_cast<long long>(samples_->frameCount()));
 }
 
 double AudioPlayer::position() const {
@@ -115,6 +118,7 @@ Result<void> AudioPlayer::play() {
     }
     source_->setFrame(frame_);
     running_ = true;
+    clock_.start();
     sink_->start(source_.get());
     if (sink_->error() != QAudio::NoError || sink_->state() == QAudio::StoppedState) {
         const std::string reason = sinkError(sink_->error());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <memory>
 #include <string>
@@ -14,8 +15,9 @@ namespace rigwell {
 class SampleSource;
 
 // Plays decoded samples on the default audio output through QAudioSink. The
-// whole clip is in memory, so the position can be read and set to the
-// sample. A new player is paused at 0 s.
+// whole clip is in memory, so the position is set to the sample; while
+// playing it runs on with a steady clock from where the run started. A new
+// player is paused at 0 s.
 class AudioPlayer : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +57,7 @@ private:
     double volume_ = 1.0;
     long long frame_ = 0;  // the position while not running; where a run started
     bool running_ = false;
+    QElapsedTimer clock_;  // since the run started
     int seeks_ = 0;
 };
 

@@ -76,7 +76,7 @@ TEST(AudioPlayer, StopsAtTheEndOfTheClip) {
     ASSERT_TRUE(player.play().ok());
     QElapsedTimer timer;
     timer.start();
-    while (!player.isPaused() && timer.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!player.isPaused() && timer.elapsed() < 6000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(player.isPaused());
     EXPECT_DOUBLE_EQ(player.position(), 2.0);
     EXPECT_FALSE(player.play().ok());
