@@ -140,9 +140,7 @@ private:
         if (int rc = avcodec_open2(codec_.get(), codec, nullptr); rc < 0) {
             return Result<void>::failure("cannot open the " + std::string(codec->name) + " decoder (" + avError(rc) + ")");
         }
-        const int rate = codec_->sample_rate;
-        const int inChannels = codec_->ch_layout.nb_channels;
-        if (rate <= 0 || inChannels <= 0) return Result<void>::failure("no sample rate or channels");
+        const int rate = std::max(codec_->sample_rate, 0);
 
         // A length known up front is checked before any decoding.
         if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0 &&
@@ -150,25 +148,10 @@ private:
             return Result<void>::failure(tooLong());
         }
 
-        out_.sampleRate = rate;
-        out_.channels = inChannels == 1 ? 1 : 2;
-        maxFrames_ = static_cast<std::size_t>(kMaxAudioSeconds * rate);
         if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
             const double seconds = static_cast<double>(format->duration) / AV_TIME_BASE;
-            if (seconds <= kMaxAudioSeconds) {
-                out_.interleaved.reserve(static_cast<std::size_t>(seconds * rate * 1.01 + 4096) *
-                                         static_cast<std::size_t>(out_.channels));
-            }
+            if (seconds <= kMaxAudioSeconds) expectedFrames_ = static_cast<std::size_t>(seconds * rate * 1.01 + 4096);
         }
-
-        AVChannelLayout outLayout;
-        av_channel_layout_default(&outLayout, out_.channels);
-        SwrContext* swr = nullptr;
-        int rc = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_FLT, rate, &codec_->ch_layout,
-                                     codec_->sample_fmt, rate, 0, nullptr);
-        av_channel_layout_uninit(&outLayout);
-        resampler_.reset(swr);
-        if (rc < 0 || (rc = swr_init(swr)) < 0) return Result<void>::failure("cannot convert the samples (" + avError(rc) + ")");
         return Result<void>::success();
     }
 
@@ -206,9 +189,14 @@ private:
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return Result<void>::success();
             if (rc == AVERROR_INVALIDDATA) continue;
             if (rc < 0) return Result<void>::failure("cannot decode the audio (" + avError(rc) + ")");
-            // A stream that changes its format midway is not converted wrongly.
-            if (frame->sample_rate != out_.sampleRate || frame->format != codec_->sample_fmt ||
-                av_channel_layout_compare(&frame->ch_layout, &codec_->ch_layout) != 0) {
+            if (!resampler_) {
+                if (auto ready = startConverting(frame); !ready) {
+                    av_frame_unref(frame);
+                    return ready;
+                }
+            } else if (frame->sample_rate != out_.sampleRate || frame->format != inFormat_ ||
+                       frame->ch_layout.nb_channels != inChannels_) {
+                // A stream that changes its format midway is not converted wrongly.
                 av_frame_unref(frame);
                 return Result<void>::failure("the audio format changes within the file");
             }
@@ -218,7 +206,41 @@ private:
         }
     }
 
+    // The converter takes the decoded frames as they come: mono stays mono,
+    // anything wider becomes stereo, at the stream's own rate.
+    Result<void> startConverting(const AVFrame* frame) {
+        if (frame->sample_rate <= 0 || frame->ch_layout.nb_channels <= 0) {
+            return Result<void>::failure("no sample rate or channels");
+        }
+        out_.sampleRate = frame->sample_rate;
+        out_.channels = frame->ch_layout.nb_channels == 1 ? 1 : 2;
+        inFormat_ = frame->format;
+        inChannels_ = frame->ch_layout.nb_channels;
+        maxFrames_ = static_cast<std::size_t>(kMaxAudioSeconds * out_.sampleRate);
+        out_.interleaved.reserve(std::min(expectedFrames_, maxFrames_) * static_cast<std::size_t>(out_.channels));
+
+        AVChannelLayout inLayout;
+        if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+            av_channel_layout_default(&inLayout, inChannels_);
+        } else if (av_channel_layout_copy(&inLayout, &frame->ch_layout) < 0) {
+            return Result<void>::failure("out of memory");
+        }
+        AVChannelLayout outLayout;
+        av_channel_layout_default(&outLayout, out_.channels);
+        SwrContext* swr = nullptr;
+        int rc = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_FLT, out_.sampleRate, &inLayout,
+                                     static_cast<AVSampleFormat>(inFormat_), out_.sampleRate, 0, nullptr);
+        av_channel_layout_uninit(&outLayout);
+        av_channel_layout_uninit(&inLayout);
+        resampler_.reset(swr);
+        if (rc < 0 || (rc = swr_init(swr)) < 0) {
+            return Result<void>::failure("cannot convert the samples (" + avError(rc) + ")");
+        }
+        return Result<void>::success();
+    }
+
     Result<void> convert(const uint8_t** input, int count) {
+        if (!resampler_) return Result<void>::success();
         const int room = swr_get_out_samples(resampler_.get(), count);
         if (room < 0) return Result<void>::failure("cannot convert the samples");
         if (room == 0) return Result<void>::success();
@@ -245,6 +267,9 @@ private:
     std::unique_ptr<SwrContext, ResamplerDeleter> resampler_;
     int stream_ = -1;
     std::size_t maxFrames_ = 0;
+    std::size_t expectedFrames_ = 0;
+    int inFormat_ = -1;
+    int inChannels_ = 0;
     AudioSamples out_;
 };
 
