@@ -2,18 +2,40 @@
 
 #include <QByteArray>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/Result.h"
 
 namespace rigwell {
 
+// Leaves new elements uninitialised: the decoder writes every sample right
+// after growing the buffer, and zeroing hundreds of megabytes first is waste.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 // Decoded audio, ready to play: interleaved 32-bit float samples (one or two
 // channels) at the file's own sample rate.
 struct AudioSamples {
     int sampleRate = 0;
     int channels = 0;
-    std::vector<float> interleaved;
+    std::vector<float, UninitialisedAllocator<float>> interleaved;
 
     std::size_t frameCount() const { return channels > 0 ? interleaved.size() / static_cast<std::size_t>(channels) : 0; }
     double lengthSeconds() const { return sampleRate > 0 ? static_cast<double>(frameCount()) / sampleRate : 0.0; }
