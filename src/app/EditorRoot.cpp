@@ -97,7 +97,7 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     timelineStrip_->setFixedHeight(theme::kTimelineHeight);
     auto* timeline = stackIn(timelineStrip_);
     timeline->setContentsMargins(0, 1, 0, 0);
-    timeline->addWidget(new Timeline(stores_, timelineStrip_));
+    timeline->addWidget(new Timeline(stores_, host_, timelineStrip_));
     column->addWidget(timelineStrip_);
 
     statusBarStrip_ = strip("statusBarStrip", this);

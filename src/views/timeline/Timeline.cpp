@@ -1,19 +1,24 @@
 #include "views/timeline/Timeline.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "views/widgets/Theme.h"
+#include "views/timeline/AudioControls.h"
+#include "views/timeline/AudioRowPainter.h"
+#include "views/timeline/AudioSync.h"
+#include "views/timeline/PreviewAudio.h"
 #include "views/timeline/TimelineClock.h"
 #include "views/timeline/TimelineControls.h"
 #include "views/timeline/TimelineStrip.h"
 
 namespace rigwell {
 
-Timeline::Timeline(Stores& stores, QWidget* parent) : QWidget(parent) {
+Timeline::Timeline(Stores& stores, HostServices& host, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("timeline"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -38,6 +43,23 @@ Timeline::Timeline(Stores& stores, QWidget* parent) : QWidget(parent) {
     column->addWidget(stripArea_, 1);
 
     clock_ = new TimelineClock(stores, this);
+
+    previewAudio_ = new PreviewAudio(stores, this);
+    audioSync_ = new AudioSync(stores, *previewAudio_, this);
+    audioControls_ = new AudioControls(stores, host, *previewAudio_, controls_);
+    controls_->audioControlsSlot()->addWidget(audioControls_, 0, Qt::AlignVCenter);
+    strip_->setAudioRowPainter(drawAudioRow);
+    strip_->setAudioLane(previewAudio_->laneInfo());
+    connect(previewAudio_, &PreviewAudio::laneChanged, this,
+            [this] { strip_->setAudioLane(previewAudio_->laneInfo()); });
+    connect(controls_, &TimelineControls::stopped, audioSync_, &AudioSync::rewind);
+}
+
+// The synchronisation goes first: it drives the player the audio owns. The
+// player stops with the timeline.
+Timeline::~Timeline() {
+    delete audioSync_;
+    delete previewAudio_;
 }
 
 bool Timeline::eventFilter(QObject* watched, QEvent* event) {

@@ -7,21 +7,30 @@ class QScrollArea;
 namespace rigwell {
 
 struct Stores;
+class AudioControls;
+class AudioSync;
+class HostServices;
+class PreviewAudio;
 class TimelineClock;
 class TimelineControls;
 class TimelineStrip;
 
 // The timeline strip of the editor: the controls bar over the vertically
-// scrolling keyframe strip, and the playback clock behind both.
+// scrolling keyframe strip, the playback clock behind both, and the preview
+// audio: its controls, its row in the strip and its player kept in step.
 class Timeline : public QWidget {
     Q_OBJECT
 public:
-    explicit Timeline(Stores& stores, QWidget* parent = nullptr);
+    Timeline(Stores& stores, HostServices& host, QWidget* parent = nullptr);
+    ~Timeline() override;
 
     TimelineControls* controls() const { return controls_; }
     TimelineStrip* strip() const { return strip_; }
     QScrollArea* stripArea() const { return stripArea_; }
     TimelineClock* clock() const { return clock_; }
+    AudioControls* audioControls() const { return audioControls_; }
+    PreviewAudio* previewAudio() const { return previewAudio_; }
+    AudioSync* audioSync() const { return audioSync_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,6 +41,9 @@ private:
     QScrollArea* stripArea_ = nullptr;
     TimelineStrip* strip_ = nullptr;
     TimelineClock* clock_ = nullptr;
+    PreviewAudio* previewAudio_ = nullptr;
+    AudioSync* audioSync_ = nullptr;
+    AudioControls* audioControls_ = nullptr;
 };
 
 }  // namespace rigwell

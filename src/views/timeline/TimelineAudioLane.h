@@ -19,6 +19,8 @@ struct AudioLaneInfo {
     int offsetFrames = 0;
     int audioDurationFrames = 0;
     std::vector<double> waveformPeaks;  // each 0..1
+
+    bool operator==(const AudioLaneInfo&) const = default;
 };
 
 // Draws the audio row (y 20..56) into the strip; supplied by the audio track.

@@ -45,6 +45,30 @@ void drawIcon(QPainter& p, TimelineIcon icon, const QColor& colour) {
             p.drawPath(chevron);
             break;
         }
+        case TimelineIcon::MusicNote: {
+            // Two beamed eighth notes.
+            QPen stem(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            p.setPen(stem);
+            p.setBrush(Qt::NoBrush);
+            QPainterPath beam;
+            beam.moveTo(9, 18);
+            beam.lineTo(9, 5);
+            beam.lineTo(21, 3);
+            beam.lineTo(21, 16);
+            p.drawPath(beam);
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour);
+            p.drawEllipse(QPointF(6, 18), 3, 3);
+            p.drawEllipse(QPointF(18, 16), 3, 3);
+            break;
+        }
+        case TimelineIcon::Cross: {
+            QPen pen(colour, 3, Qt::SolidLine, Qt::RoundCap);
+            p.setPen(pen);
+            p.drawLine(QPointF(6, 6), QPointF(18, 18));
+            p.drawLine(QPointF(18, 6), QPointF(6, 18));
+            break;
+        }
     }
 }
 
@@ -55,18 +79,10 @@ QColor blend(const QColor& a, const QColor& b, qreal t) {
                             static_cast<float>(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
-// The transparent rest fill carries the accent's hue, so fading in never
-// passes through grey.
-QColor restBackground() {
-    QColor c = theme::accent;
-    c.setAlpha(0);
-    return c;
-}
-
 }  // namespace
 
 TimelineButton::TimelineButton(TimelineIcon icon, const QString& accessibleName, QWidget* parent)
-    : QAbstractButton(parent), icon_(icon) {
+    : QAbstractButton(parent), icon_(icon), hoverColour_(theme::accent) {
     setAccessibleName(accessibleName);
     setAttribute(Qt::WA_Hover, true);
     setFocusPolicy(Qt::NoFocus);
@@ -85,9 +101,20 @@ void TimelineButton::setIcon(TimelineIcon icon) {
     update();
 }
 
-QColor TimelineButton::shownBackground() const { return blend(restBackground(), theme::accent, progress_); }
+// The transparent rest fill carries the hover colour's hue, so fading in
+// never passes through grey.
+QColor TimelineButton::shownBackground() const {
+    QColor rest = hoverColour_;
+    rest.setAlpha(0);
+    return blend(rest, hoverColour_, progress_);
+}
 
-QColor TimelineButton::shownBorder() const { return blend(theme::border, theme::accent, progress_); }
+QColor TimelineButton::shownBorder() const { return blend(theme::border, hoverColour_, progress_); }
+
+void TimelineButton::setHoverColour(const QColor& colour) {
+    hoverColour_ = colour;
+    update();
+}
 
 QSize TimelineButton::sizeHint() const {
     return {2 * (kPadX + kBorder) + kIconPx, 2 * (kPadY + kBorder) + kIconPx};

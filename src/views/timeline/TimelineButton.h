@@ -6,7 +6,7 @@
 
 namespace rigwell {
 
-enum class TimelineIcon { Play, Pause, Stop, PreviousKey, NextKey };
+enum class TimelineIcon { Play, Pause, Stop, PreviousKey, NextKey, MusicNote, Cross };
 
 // The timeline's small outlined icon button. Under the pointer its fill and
 // border move to the accent over the theme's hover transition.
@@ -22,6 +22,8 @@ public:
     qreal hoverProgress() const { return progress_; }
     QColor shownBackground() const;
     QColor shownBorder() const;
+    // The fill and border under the pointer; the accent unless set.
+    void setHoverColour(const QColor& colour);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -36,6 +38,7 @@ private:
     TimelineIcon icon_;
     bool hovered_ = false;
     qreal progress_ = 0;
+    QColor hoverColour_;
     QVariantAnimation transition_;
 };
 

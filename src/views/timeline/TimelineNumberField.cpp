@@ -32,9 +32,19 @@ TimelineNumberField::TimelineNumberField(int lo, int hi, int fallback, QWidget* 
     : QLineEdit(parent), lo_(lo), hi_(hi), fallback_(fallback), shown_(fallback) {
     setAlignment(Qt::AlignCenter);
     setText(QString::number(shown_));
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
-        emit edited(fieldValue(text, lo_, hi_, fallback_));
+    connect(this, &QLineEdit::textEdited, this, [this](const QString&) {
+        emit edited(value());
     });
+}
+
+int TimelineNumberField::value() const {
+    if (typedBounded_) return fieldValue(text(), lo_, hi_, fallback_);
+    return leadingInteger(text()).value_or(fallback_);
+}
+
+void TimelineNumberField::setRange(int lo, int hi) {
+    lo_ = lo;
+    hi_ = std::max(lo, hi);
 }
 
 void TimelineNumberField::showValue(int value) {

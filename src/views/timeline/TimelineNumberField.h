@@ -22,7 +22,12 @@ class TimelineNumberField : public QLineEdit {
 public:
     TimelineNumberField(int lo, int hi, int fallback, QWidget* parent = nullptr);
 
-    int value() const { return fieldValue(text(), lo_, hi_, fallback_); }
+    int value() const;
+    void setRange(int lo, int hi);
+    // Unbounded: a typed value is the text's leading integer as it stands
+    // (or the fallback when there is none); the range then bounds only the
+    // Up and Down steps.
+    void setTypedValuesBounded(bool bounded) { typedBounded_ = bounded; }
     // Shows the stored value unless the text being typed already means it.
     void showValue(int value);
 
@@ -38,6 +43,7 @@ private:
     int hi_;
     int fallback_;
     int shown_;
+    bool typedBounded_ = true;
 };
 
 }  // namespace rigwell

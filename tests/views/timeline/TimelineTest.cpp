@@ -4,7 +4,9 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "host/HostServices.h"
 #include "model/Stores.h"
+#include "support/DeferredScriptedDesktop.h"
 #include "views/timeline/Timeline.h"
 #include "views/timeline/TimelineControls.h"
 #include "views/timeline/TimelineStrip.h"
@@ -29,7 +31,8 @@ protected:
     }
 
     Stores stores;
-    Timeline timeline{stores};
+    HostServices host{std::make_unique<testing::DeferredScriptedDesktop>(std::make_shared<testing::DesktopScript>())};
+    Timeline timeline{stores, host};
 };
 
 TEST_F(TimelineWidget, SurfaceFillsTheAreaWidthAndScrollsOnlyVertically) {

@@ -1,0 +1,283 @@
+#include "media/AudioDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include "media/WaveformPeaks.h"
+
+namespace rigwell {
+
+namespace {
+
+// The demuxers behind the import's extensions: mp3, wav, ogg, m4a (mov/mp4),
+// aac (raw ADTS) and webm (matroska).
+constexpr const char* kDemuxers = "mp3,wav,ogg,mov,aac,matroska";
+constexpr int kIoBufferSize = 64 * 1024;
+
+std::string avError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// The file's bytes as libavformat reads them.
+struct MemoryReader {
+    const QByteArray& bytes;
+    qsizetype position = 0;
+
+    static int read(void* opaque, uint8_t* buffer, int size) {
+        auto* self = static_cast<MemoryReader*>(opaque);
+        const qsizetype left = self->bytes.size() - self->position;
+        if (left <= 0) return AVERROR_EOF;
+        const int n = static_cast<int>(std::min<qsizetype>(left, size));
+        std::memcpy(buffer, self->bytes.constData() + self->position, static_cast<std::size_t>(n));
+        self->position += n;
+        return n;
+    }
+
+    static int64_t seek(void* opaque, int64_t offset, int whence) {
+        auto* self = static_cast<MemoryReader*>(opaque);
+        const qsizetype size = self->bytes.size();
+        if ((whence & ~AVSEEK_FORCE) == AVSEEK_SIZE) return size;
+        qsizetype target = 0;
+        switch (whence & ~AVSEEK_FORCE) {
+            case SEEK_SET: target = offset; break;
+            case SEEK_CUR: target = self->position + offset; break;
+            case SEEK_END: target = size + offset; break;
+            default: return AVERROR(EINVAL);
+        }
+        if (target < 0 || target > size) return AVERROR(EINVAL);
+        self->position = target;
+        return target;
+    }
+};
+
+struct IoDeleter {
+    void operator()(AVIOContext* io) const {
+        if (!io) return;
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+struct FormatDeleter {
+    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+};
+struct CodecDeleter {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct ResamplerDeleter {
+    void operator()(SwrContext* s) const { swr_free(&s); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+
+using Failure = Result<DecodedAudio>;
+
+class Decode {
+public:
+    explicit Decode(const QByteArray& bytes) : reader_{bytes} {}
+
+    Result<DecodedAudio> run() {
+        if (auto opened = open(); !opened) return Failure::failure(opened.error());
+        if (auto decoded = decodeAll(); !decoded) return Failure::failure(decoded.error());
+        auto samples = std::make_shared<AudioSamples>(std::move(out_));
+        DecodedAudio result;
+        result.lengthSeconds = samples->lengthSeconds();
+        result.peaks = waveformPeaks(samples->interleaved.data(), samples->frameCount(),
+                                     static_cast<std::size_t>(samples->channels), kWaveformBuckets);
+        result.samples = std::move(samples);
+        return Result<DecodedAudio>::success(std::move(result));
+    }
+
+private:
+    Result<void> open() {
+        auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+        if (!buffer) return Result<void>::failure("out of memory");
+        io_.reset(avio_alloc_context(buffer, kIoBufferSize, 0, &reader_, &MemoryReader::read, nullptr,
+                                     &MemoryReader::seek));
+        if (!io_) {
+            av_free(buffer);
+            return Result<void>::failure("out of memory");
+        }
+        AVFormatContext* format = avformat_alloc_context();
+        if (!format) return Result<void>::failure("out of memory");
+        format->pb = io_.get();
+        format->flags |= AVFMT_FLAG_CUSTOM_IO;
+        // Probing still looks at every demuxer; any other format is refused here.
+        format->format_whitelist = av_strdup(kDemuxers);
+        if (int rc = avformat_open_input(&format, nullptr, nullptr, nullptr); rc < 0) {
+            return Result<void>::failure("not a readable audio file (" + avError(rc) + ")");
+        }
+        format_.reset(format);
+        if (int rc = avformat_find_stream_info(format, nullptr); rc < 0) {
+            return Result<void>::failure("cannot read the stream information (" + avError(rc) + ")");
+        }
+        const AVCodec* codec = nullptr;
+        stream_ = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        if (stream_ < 0 || !codec) return Result<void>::failure("no audio stream");
+        const AVStream* stream = format->streams[stream_];
+
+        codec_.reset(avcodec_alloc_context3(codec));
+        if (!codec_) return Result<void>::failure("out of memory");
+        if (int rc = avcodec_parameters_to_context(codec_.get(), stream->codecpar); rc < 0) {
+            return Result<void>::failure(avError(rc));
+        }
+        if (int rc = avcodec_open2(codec_.get(), codec, nullptr); rc < 0) {
+            return Result<void>::failure("cannot open the " + std::string(codec->name) + " decoder (" + avError(rc) + ")");
+        }
+        const int rate = std::max(codec_->sample_rate, 0);
+
+        // A length known up front is checked before any decoding.
+        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0 &&
+            static_cast<double>(stream->duration) * av_q2d(stream->time_base) > kMaxAudioSeconds) {
+            return Result<void>::failure(tooLong());
+        }
+
+        if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
+            const double seconds = static_cast<double>(format->duration) / AV_TIME_BASE;
+            if (seconds <= kMaxAudioSeconds) expectedFrames_ = static_cast<std::size_t>(seconds * rate * 1.01 + 4096);
+        }
+        return Result<void>::success();
+    }
+
+    Result<void> decodeAll() {
+        std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+        std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
+        if (!packet || !frame) return Result<void>::failure("out of memory");
+        while (true) {
+            const int rc = av_read_frame(format_.get(), packet.get());
+            if (rc == AVERROR_EOF) break;
+            if (rc < 0) return Result<void>::failure("cannot read the file (" + avError(rc) + ")");
+            if (packet->stream_index == stream_) {
+                const int sent = avcodec_send_packet(codec_.get(), packet.get());
+                av_packet_unref(packet.get());
+                // A damaged packet is skipped, as players do; the rest still plays.
+                if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
+                    return Result<void>::failure("cannot decode the audio (" + avError(sent) + ")");
+                }
+                if (auto r = receive(frame.get()); !r) return r;
+            } else {
+                av_packet_unref(packet.get());
+            }
+        }
+        avcodec_send_packet(codec_.get(), nullptr);
+        if (auto r = receive(frame.get()); !r) return r;
+        // What the converter still holds.
+        if (auto r = convert(nullptr, 0); !r) return r;
+        if (out_.frameCount() == 0) return Result<void>::failure("no audio samples");
+        return Result<void>::success();
+    }
+
+    Result<void> receive(AVFrame* frame) {
+        while (true) {
+            const int rc = avcodec_receive_frame(codec_.get(), frame);
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return Result<void>::success();
+            if (rc == AVERROR_INVALIDDATA) continue;
+            if (rc < 0) return Result<void>::failure("cannot decode the audio (" + avError(rc) + ")");
+            if (!resampler_) {
+                if (auto ready = startConverting(frame); !ready) {
+                    av_frame_unref(frame);
+                    return ready;
+                }
+            } else if (frame->sample_rate != out_.sampleRate || frame->format != inFormat_ ||
+                       frame->ch_layout.nb_channels != inChannels_) {
+                // A stream that changes its format midway is not converted wrongly.
+                av_frame_unref(frame);
+                return Result<void>::failure("the audio format changes within the file");
+            }
+            auto converted = convert(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+            av_frame_unref(frame);
+            if (!converted) return converted;
+        }
+    }
+
+    // The converter takes the decoded frames as they come: mono stays mono,
+    // anything wider becomes stereo, at the stream's own rate.
+    Result<void> startConverting(const AVFrame* frame) {
+        if (frame->sample_rate <= 0 || frame->ch_layout.nb_channels <= 0) {
+            return Result<void>::failure("no sample rate or channels");
+        }
+        out_.sampleRate = frame->sample_rate;
+        out_.channels = frame->ch_layout.nb_channels == 1 ? 1 : 2;
+        inFormat_ = frame->format;
+        inChannels_ = frame->ch_layout.nb_channels;
+        maxFrames_ = static_cast<std::size_t>(kMaxAudioSeconds * out_.sampleRate);
+        out_.interleaved.reserve(std::min(expectedFrames_, maxFrames_) * static_cast<std::size_t>(out_.channels));
+
+        AVChannelLayout inLayout;
+        if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+            av_channel_layout_default(&inLayout, inChannels_);
+        } else if (av_channel_layout_copy(&inLayout, &frame->ch_layout) < 0) {
+            return Result<void>::failure("out of memory");
+        }
+        AVChannelLayout outLayout;
+        av_channel_layout_default(&outLayout, out_.channels);
+        SwrContext* swr = nullptr;
+        int rc = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_FLT, out_.sampleRate, &inLayout,
+                                     static_cast<AVSampleFormat>(inFormat_), out_.sampleRate, 0, nullptr);
+        av_channel_layout_uninit(&outLayout);
+        av_channel_layout_uninit(&inLayout);
+        resampler_.reset(swr);
+        if (rc < 0 || (rc = swr_init(swr)) < 0) {
+            return Result<void>::failure("cannot convert the samples (" + avError(rc) + ")");
+        }
+        return Result<void>::success();
+    }
+
+    Result<void> convert(const uint8_t** input, int count) {
+        if (!resampler_) return Result<void>::success();
+        const int room = swr_get_out_samples(resampler_.get(), count);
+        if (room < 0) return Result<void>::failure("cannot convert the samples");
+        if (room == 0) return Result<void>::success();
+        const auto channels = static_cast<std::size_t>(out_.channels);
+        const std::size_t before = out_.interleaved.size();
+        out_.interleaved.resize(before + static_cast<std::size_t>(room) * channels);
+        uint8_t* target = reinterpret_cast<uint8_t*>(out_.interleaved.data() + before);
+        const int written = swr_convert(resampler_.get(), &target, room, input, count);
+        if (written < 0) {
+            out_.interleaved.resize(before);
+            return Result<void>::failure("cannot convert the samples (" + avError(written) + ")");
+        }
+        out_.interleaved.resize(before + static_cast<std::size_t>(written) * channels);
+        if (out_.frameCount() > maxFrames_) return Result<void>::failure(tooLong());
+        return Result<void>::success();
+    }
+
+    static std::string tooLong() { return "the audio is longer than one hour, which is not supported"; }
+
+    MemoryReader reader_;
+    std::unique_ptr<AVIOContext, IoDeleter> io_;
+    std::unique_ptr<AVFormatContext, FormatDeleter> format_;
+    std::unique_ptr<AVCodecContext, CodecDeleter> codec_;
+    std::unique_ptr<SwrContext, ResamplerDeleter> resampler_;
+    int stream_ = -1;
+    std::size_t maxFrames_ = 0;
+    std::size_t expectedFrames_ = 0;
+    int inFormat_ = -1;
+    int inChannels_ = 0;
+    AudioSamples out_;
+};
+
+}  // namespace
+
+Result<DecodedAudio> decodeAudio(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return Result<DecodedAudio>::failure("the file is empty");
+    return Decode(bytes).run();
+}
+
+}  // namespace rigwell

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "base/Result.h"
+
+namespace rigwell {
+
+// Leaves new elements uninitialised: the decoder writes every sample right
+// after growing the buffer, and zeroing hundreds of megabytes first is waste.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// Decoded audio, ready to play: interleaved 32-bit float samples (one or two
+// channels) at the file's own sample rate.
+struct AudioSamples {
+    int sampleRate = 0;
+    int channels = 0;
+    std::vector<float, UninitialisedAllocator<float>> interleaved;
+
+    std::size_t frameCount() const { return channels > 0 ? interleaved.size() / static_cast<std::size_t>(channels) : 0; }
+    double lengthSeconds() const { return sampleRate > 0 ? static_cast<double>(frameCount()) / sampleRate : 0.0; }
+};
+
+// What one decode of an audio file gives the timeline: the length, the
+// waveform of the first channel and the samples the player plays.
+struct DecodedAudio {
+    double lengthSeconds = 0;
+    std::vector<double> peaks;
+    std::shared_ptr<const AudioSamples> samples;
+};
+
+// Anything longer is refused: a small file that claims hours of audio would
+// otherwise take gigabytes to hold.
+inline constexpr double kMaxAudioSeconds = 3600;
+
+// Decodes a whole audio file held in memory. Only the containers the import
+// offers are read (MP3, WAV, Ogg, MP4/M4A, AAC, Matroska/WebM); anything
+// else, damaged data, and audio longer than an hour fail with the reason.
+// Safe to call from any thread.
+Result<DecodedAudio> decodeAudio(const QByteArray& bytes);
+
+}  // namespace rigwell

@@ -1,0 +1,71 @@
+#include "views/timeline/AudioRowPainter.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+#include "views/timeline/TimelineGeometry.h"
+#include "views/widgets/Theme.h"
+
+namespace rigwell {
+
+namespace {
+
+const QColor kRowTint{124, 58, 237, 31};     // 0.12
+const QColor kLaneTint{124, 58, 237, 46};    // 0.18
+const QColor kInDurationTint{124, 58, 237, 26};  // 0.1
+const QColor kTitle{0xc4, 0xb5, 0xfd};
+const QColor kWave{0xc0, 0x84, 0xfc};
+const QColor kBottomLine{42, 42, 61, 128};  // 0.5
+
+constexpr double kTop = 20;
+constexpr double kHeight = 36;
+constexpr double kLaneTop = 24;
+constexpr double kLaneHeight = 28;
+constexpr double kWaveCentre = 38;
+constexpr double kWaveReach = 11;
+
+}  // namespace
+
+void drawAudioRow(QPainter& p, const AudioLaneInfo& lane, const TimelineGeometry& g) {
+    const double w = g.width;
+    const double left = timeline::kLabelWidth;
+    const double f = g.frameWidth();
+    const double start = left + lane.offsetFrames * f;
+    const int inDuration = std::max(0, std::min(g.duration - lane.offsetFrames, lane.audioDurationFrames));
+    const double end = start + inDuration * f;
+
+    p.fillRect(QRectF(0, kTop, w, kHeight), kRowTint);
+    p.setPen(kTitle);
+    p.setFont(theme::monoFont(theme::kFontSmall));
+    p.drawText(QPointF(8, 34), QStringLiteral("Audio"));
+    p.setPen(theme::accent);
+    p.setFont(theme::monoFont(theme::kFontTiny));
+    p.drawText(QPointF(8, 46), lane.name ? QString::fromStdString(*lane.name) : QStringLiteral("Track"));
+
+    const QRectF laneRect(left, kLaneTop, w - left, kLaneHeight);
+    p.fillRect(laneRect, kLaneTint);
+
+    const auto peaks = lane.waveformPeaks.size();
+    if (lane.audioDurationFrames > 0 && peaks >= 2 &&
+        std::min(g.duration, lane.offsetFrames + lane.audioDurationFrames) > std::max(0, lane.offsetFrames)) {
+        p.save();
+        p.setClipRect(laneRect, Qt::IntersectClip);
+        QPainterPath wave;
+        for (std::size_t j = 0; j < peaks; ++j) {
+            const double x = left + (lane.offsetFrames + static_cast<double>(j) / static_cast<double>(peaks - 1) *
+                                                             lane.audioDurationFrames) * f;
+            const double a = std::clamp(lane.waveformPeaks[j], 0.0, 1.0);
+            wave.moveTo(x, kWaveCentre - kWaveReach * a);
+            wave.lineTo(x, kWaveCentre + kWaveReach * a);
+        }
+        p.strokePath(wave, QPen(kWave, 1));
+        p.restore();
+    }
+
+    p.fillRect(QRectF(start - 1, 22, 2, 32), theme::accent);
+    if (end > start) p.fillRect(QRectF(start, kLaneTop, end - start, kLaneHeight), kInDurationTint);
+    p.fillRect(QRectF(0, 56 - 0.5, w, 1), kBottomLine);
+}
+
+}  // namespace rigwell
