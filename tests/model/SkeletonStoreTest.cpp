@@ -149,7 +149,7 @@ TEST(SkeletonStore, UpdateOverwritesOnlyTheGivenFields) {
     EXPECT_FALSE(after.parentId.has_value());
     EXPECT_EQ(after.name, before.name);
     EXPECT_EQ(after.length, before.length);
-    EXPECT_EQ(after._wrot, before._wrot);  // the cache waits for the pose math
+    EXPECT_EQ(after._wrot, 45);  // the store keeps the cached world values current
     EXPECT_EQ(c.notified, 1);
 
     c.store.updateBone(99, patch);
