@@ -39,8 +39,11 @@ BENCHMARK(BM_WorldTransforms)->Unit(benchmark::kMicrosecond);
 // One pointer event over 1000 bones: a miss, so every bone is tested.
 void BM_HitTest(benchmark::State& state) {
     auto bones = reversedChain(1000);
+    rigwell::computeWorldTransforms(bones);
     rigwell::CameraStore camera;
-    const rigwell::WorldToScreen toScreen = [&](double x, double y) { return camera.worldToScreen(x, y); };
+    const rigwell::WorldToScreen toScreen = [&](double x, double y) {
+        return camera.worldToScreen(x, y, rigwell::SurfaceSize{});
+    };
     for (auto _ : state) {
         auto hit = rigwell::hitTestBone({-5000, -5000}, bones, toScreen);
         benchmark::DoNotOptimize(hit);

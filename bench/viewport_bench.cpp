@@ -71,7 +71,6 @@ void buildScene(Stores& stores) {
         e.selectedBoneId = kBones - 1;
         e.showBoneIndicators = true;
     });
-    stores.camera.setCanvasSize(kWidth, kHeight);
 }
 
 // One full redraw of the viewport (backdrop, grid, cross, world pass,
@@ -82,7 +81,6 @@ void BM_ViewportRedraw(benchmark::State& state) {
     buildScene(stores);
     Viewport viewport(stores);
     viewport.resize(kWidth, kHeight);
-    stores.camera.setCanvasSize(kWidth, kHeight);  // a hidden widget gets no resize event
     QImage surface(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     double step = 1;
     for (auto _ : state) {
@@ -103,7 +101,6 @@ void BM_ViewportRedrawMarkers(benchmark::State& state) {
     buildScene(stores);
     Viewport viewport(stores);
     viewport.resize(kWidth, kHeight);
-    stores.camera.setCanvasSize(kWidth, kHeight);
     QImage surface(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     bool pose = true;
     for (auto _ : state) {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/SaveChangesQuestion.h"
 #include "app/ShortcutsHandler.h"
 #include "app/VideoExportFlow.h"
 #include "app/WindowTitle.h"
@@ -109,7 +110,7 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     shortcuts_ = new ShortcutsHandler(this, stores_,
                                       {[this] { saveProject(stores_, host_, false); },
                                        [this] { saveProject(stores_, host_, true); },
-                                       [this] { openProject(stores_, host_); }},
+                                       [this] { openAfterAsking(); }},
                                       this);
     const auto& menu = menuInstaller_.install(hostMenu_, menuActions());
     if (!menu) diag::error("Failed to install the application menu:", menu.error());
@@ -129,14 +130,28 @@ MenuActions EditorRoot::menuActions() {
     MenuActions actions;
     actions.save = guarded([](EditorRoot& root) { saveProject(root.stores_, root.host_, false); });
     actions.saveAs = guarded([](EditorRoot& root) { saveProject(root.stores_, root.host_, true); });
-    actions.open = guarded([](EditorRoot& root) { openProject(root.stores_, root.host_); });
+    actions.open = guarded([](EditorRoot& root) { root.openAfterAsking(); });
     actions.exportSpine = guarded([](EditorRoot& root) { root.events_.send(kExportSpineEvent); });
     actions.exportVideo = guarded([](EditorRoot& root) { root.events_.send(kExportVideoEvent); });
     actions.toggleBoneIndicators = guarded([](EditorRoot& root) {
         root.stores_.editor.setShowBoneIndicators(!root.stores_.editor.state().showBoneIndicators);
     });
-    actions.reload = guarded([](EditorRoot& root) { Q_EMIT root.reloadRequested(); });
+    actions.reload = guarded([](EditorRoot& root) { root.reloadAfterAsking(); });
     return actions;
+}
+
+void EditorRoot::openAfterAsking() {
+    const QPointer<EditorRoot> self(this);
+    confirmDiscardingChanges(stores_, host_, [self](bool mayDiscard) {
+        if (self && mayDiscard) openProject(self->stores_, self->host_);
+    });
+}
+
+void EditorRoot::reloadAfterAsking() {
+    const QPointer<EditorRoot> self(this);
+    confirmDiscardingChanges(stores_, host_, [self](bool mayDiscard) {
+        if (self && mayDiscard) Q_EMIT self->reloadRequested();
+    });
 }
 
 QString EditorRoot::title() const {

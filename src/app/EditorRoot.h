@@ -50,6 +50,9 @@ Q_SIGNALS:
 private:
     void applyTitle();
     MenuActions menuActions();
+    // Open and Reload replace the document: unsaved changes are asked about first.
+    void openAfterAsking();
+    void reloadAfterAsking();
 
     Stores& stores_;
     HostServices& host_;

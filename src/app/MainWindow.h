@@ -3,6 +3,8 @@
 #include <QMainWindow>
 #include <memory>
 
+#include "model/Store.h"
+
 namespace rigwell {
 
 struct Stores;
@@ -10,7 +12,8 @@ class EditorRoot;
 class HostMenu;
 class HostServices;
 
-// The one main window ("main"): carries the editor and follows its title.
+// The one main window ("main"): carries the editor and follows its title,
+// marked as modified while the document has unsaved changes.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -26,6 +29,10 @@ public:
     // defaults and mounts a fresh editor.
     void reloadEditor();
 
+protected:
+    // With unsaved changes the close waits for the person's answer.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void mountEditor();
 
@@ -35,6 +42,9 @@ private:
     std::unique_ptr<HostServices> host_;
     std::unique_ptr<HostMenu> hostMenu_;
     EditorRoot* root_ = nullptr;
+    Subscription changesSubscription_;
+    bool askingToClose_ = false;
+    bool closeConfirmed_ = false;
 };
 
 }  // namespace rigwell

@@ -31,7 +31,7 @@ void stepFrame(Stores& stores, int step) {
 void deleteSelectedBones(Stores& stores) {
     const std::vector<BoneId> ids = stores.editor.state().selectedBoneIds;
     if (ids.empty()) return;
-    stores.history.captureSnapshot();
+    const UndoStep step(stores.history);
     // Every id gets its call, also one already removed with its parent: that
     // call still takes the bone's own children.
     for (const BoneId id : ids) stores.skeleton.deleteBone(id);

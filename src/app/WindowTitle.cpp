@@ -5,8 +5,8 @@
 namespace rigwell {
 
 std::string windowTitleFor(const std::optional<std::string>& projectPath) {
-    if (!projectPath) return "Rigwell";
-    return baseName(*projectPath) + " - Rigwell";
+    if (!projectPath) return "Rigwell[*]";
+    return baseName(*projectPath) + "[*] - Rigwell";
 }
 
 }  // namespace rigwell

@@ -143,6 +143,10 @@ void HostServices::saveFileDialog(SaveDialogOptions options, Completion<std::opt
 
 void HostServices::showMessage(const std::string& text) { desktop_->showMessage(text); }
 
+void HostServices::askSaveChanges(const std::string& question, std::function<void(SaveChangesAnswer)> done) {
+    desktop_->askSaveChanges(question, std::move(done));
+}
+
 void HostServices::readFile(std::string path, Completion<QByteArray> done) {
     runFileRequest(std::move(path), std::move(done), [](const std::string& p) { return readWhole<QByteArray>(p, 0); });
 }

@@ -47,6 +47,8 @@ public:
     void saveFileDialog(SaveDialogOptions options, Completion<std::optional<std::string>> done);
     // Not awaited; its own failure goes unnoticed.
     void showMessage(const std::string& text);
+    // Save, Discard or Cancel; closing the box without a choice is Cancel.
+    void askSaveChanges(const std::string& question, std::function<void(SaveChangesAnswer)> done);
 
     // --- fs ---
     void readFile(std::string path, Completion<QByteArray> done);

@@ -9,6 +9,9 @@
 
 namespace rigwell {
 
+// The three answers to "save your changes before they are lost?".
+enum class SaveChangesAnswer { Save, Discard, Cancel };
+
 // The parts of the host that need the person or the desktop: the file
 // dialogs, the message box and opening a file in its program. HostServices
 // talks to the desktop only through this, so tests can script the answers
@@ -26,6 +29,14 @@ public:
 
     // One OK button; returns at once.
     virtual void showMessage(const std::string& text) = 0;
+
+    // Asks `question` with the buttons Save, Discard and Cancel and calls
+    // `done` exactly once with the choice. A desktop that cannot ask answers
+    // Cancel, so that nothing is lost.
+    virtual void askSaveChanges(const std::string& question, std::function<void(SaveChangesAnswer)> done) {
+        (void)question;
+        done(SaveChangesAnswer::Cancel);
+    }
 
     // Asks the desktop to open the file with its associated program.
     // False when the desktop reports that it could not.

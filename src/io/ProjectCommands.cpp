@@ -41,15 +41,19 @@ void saveProject(Stores& stores, HostServices& host, bool saveAs, Done done) {
         return;
     }
     const std::optional<std::string> current = stores.editor.state().currentProjectPath;
+    DocumentContent written = stores.changes.currentContent();
     auto* storesPtr = &stores;
     auto* hostPtr = &host;
     const std::uint64_t document = stores.documentGeneration;
     saveText(host, defaultProjectFileName(current), std::move(text), {projectFileFilter()}, current, saveAs,
-             [storesPtr, hostPtr, document, done = std::move(done)](Result<std::optional<std::string>> answer) {
+             [storesPtr, hostPtr, document, written = std::move(written),
+              done = std::move(done)](Result<std::optional<std::string>> answer) mutable {
                  if (!answer) return report(*hostPtr, kSavePrefix, kSaveMessage, answer.error(), done);
                  // The file holds the document as it was; another one may be open by now.
-                 if (answer.value() && storesPtr->documentGeneration == document)
+                 if (answer.value() && storesPtr->documentGeneration == document) {
                      storesPtr->editor.setCurrentProjectPath(*answer.value());
+                     storesPtr->changes.markSaved(std::move(written));
+                 }
                  finish(done, answer.value());
              });
 }

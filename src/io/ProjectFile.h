@@ -48,7 +48,8 @@ Result<ProjectDocument> readProjectText(std::string_view text);
 
 // Replaces the contents of the skeleton, slot, animation and editor stores
 // with the document (defaults for missing members), records or applies the
-// setup pose, and clears the history. `path` becomes the current project path.
+// setup pose, and clears the history. `path` becomes the current project path,
+// and what the stores now hold is the clean point of unsaved changes.
 void loadProjectDocument(Stores& stores, ProjectDocument document, std::optional<std::string> path);
 
 // --- the user's commands ---

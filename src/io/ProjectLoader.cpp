@@ -56,6 +56,7 @@ void loadProjectDocument(Stores& stores, ProjectDocument document, std::optional
     if (recordSetupPose) stores.skeleton.saveSetupPose();
     stores.skeleton.restoreSetupPose();
     stores.history.clearHistory();
+    stores.changes.markClean();
 }
 
 }  // namespace rigwell

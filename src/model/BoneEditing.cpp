@@ -60,7 +60,7 @@ std::string copyName(std::string_view name, const std::function<bool(const std::
 }
 
 std::vector<BoneId> duplicateBones(Stores& stores, const std::vector<BoneId>& ids) {
-    stores.history.captureSnapshot();
+    const UndoStep step(stores.history);
 
     // Everything is read as it was before the first copy is made.
     const std::vector<Bone> bones = stores.skeleton.state().bones;
@@ -134,7 +134,7 @@ std::vector<BoneId> duplicateBones(Stores& stores, const std::vector<BoneId>& id
 }
 
 void removeBones(Stores& stores, const std::vector<BoneId>& ids) {
-    stores.history.captureSnapshot();
+    const UndoStep step(stores.history);
     // Read before deleting: a deleted bone's id may still be in the selection.
     const auto& selected = stores.editor.state().selectedBoneIds;
     const bool touchesSelection =
@@ -150,7 +150,7 @@ bool moveBoneOnto(Stores& stores, BoneId dragged, BoneId target) {
     const auto from = indexOf(bones, dragged);
     const auto to = indexOf(bones, target);
     if (!from || !to || *from == *to) return false;
-    stores.history.captureSnapshot();
+    const UndoStep step(stores.history);
     stores.skeleton.reorderBones(*from, *to);
     return true;
 }

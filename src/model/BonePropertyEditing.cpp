@@ -47,7 +47,7 @@ bool editBoneNumber(Stores& stores, BoneId id, BoneNumberField field, double val
         case BoneNumberField::Length: patch.length = keyLength = value; break;
     }
 
-    stores.history.captureSnapshot();
+    const UndoStep step(stores.history);
     stores.skeleton.updateBone(id, patch);
     if (stores.editor.state().mode == EditorMode::Animate) {
         stores.animation.insertKeyframe(id, Keyframe(key, keyLength));
@@ -57,7 +57,7 @@ bool editBoneNumber(Stores& stores, BoneId id, BoneNumberField field, double val
 
 bool editBoneName(Stores& stores, BoneId id, const std::string& name) {
     if (!stores.skeleton.findBone(id)) return false;
-    stores.history.captureSnapshot();
+    const UndoStep step(stores.history);
     BonePatch patch;
     patch.name = name;
     stores.skeleton.updateBone(id, patch);
@@ -77,8 +77,7 @@ bool reparentBone(Stores& stores, BoneId id, std::optional<BoneId> parent) {
     if (!stores.skeleton.findBone(id)) return false;
     if (parent && selfAndDescendants(stores.skeleton.state().bones, id).count(*parent)) return false;
 
-    stores.history.captureSnapshot();
-    stores.skeleton.updateWorldTransforms();
+    const UndoStep step(stores.history);
 
     const Bone& bone = *stores.skeleton.findBone(id);
     double x = bone._wx;

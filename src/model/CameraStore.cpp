@@ -4,13 +4,6 @@
 
 namespace rigwell {
 
-void CameraStore::setCanvasSize(double width, double height) {
-    assign([&](CameraFields& c) {
-        c.canvasWidth = width;
-        c.canvasHeight = height;
-    });
-}
-
 void CameraStore::pan(double dx, double dy) {
     assign([&](CameraFields& c) {
         c.x -= dx / c.zoom;
@@ -26,14 +19,14 @@ void CameraStore::zoomBy(double factor) {
     });
 }
 
-Point CameraStore::worldToScreen(double wx, double wy) const {
+Point CameraStore::worldToScreen(double wx, double wy, SurfaceSize surface) const {
     const auto& c = state_;
-    return {(wx - c.x) * c.zoom + c.canvasWidth / 2, (wy - c.y) * c.zoom + c.canvasHeight / 2};
+    return {(wx - c.x) * c.zoom + surface.width / 2, (wy - c.y) * c.zoom + surface.height / 2};
 }
 
-Point CameraStore::screenToWorld(double sx, double sy) const {
+Point CameraStore::screenToWorld(double sx, double sy, SurfaceSize surface) const {
     const auto& c = state_;
-    return {(sx - c.canvasWidth / 2) / c.zoom + c.x, (sy - c.canvasHeight / 2) / c.zoom + c.y};
+    return {(sx - surface.width / 2) / c.zoom + c.x, (sy - surface.height / 2) / c.zoom + c.y};
 }
 
 }  // namespace rigwell

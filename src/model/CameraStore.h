@@ -14,22 +14,28 @@ struct CameraFields {
     double x = 0;
     double y = 0;
     double zoom = 1;
-    double canvasWidth = 800;
-    double canvasHeight = 600;
 };
 
-// How the viewport looks at the world: pan, zoom and the surface size.
+// The size of the surface the camera's view is shown on, in drawing units.
+// It belongs to whoever draws (the viewport widget), not to the document.
+struct SurfaceSize {
+    double width = 800;
+    double height = 600;
+    bool operator==(const SurfaceSize&) const = default;
+};
+
+// How the viewport looks at the world: pan and zoom. The camera's centre is
+// shown at the middle of the surface.
 class CameraStore : public Store<CameraFields> {
 public:
     static constexpr double kMinZoom = 0.1;
     static constexpr double kMaxZoom = 10;
 
-    void setCanvasSize(double width, double height);
     void pan(double dx, double dy);
     void zoomBy(double factor);
 
-    Point worldToScreen(double wx, double wy) const;
-    Point screenToWorld(double sx, double sy) const;
+    Point worldToScreen(double wx, double wy, SurfaceSize surface) const;
+    Point screenToWorld(double sx, double sy, SurfaceSize surface) const;
 };
 
 }  // namespace rigwell

@@ -1,26 +1,36 @@
 #include "model/HistoryStore.h"
 
+#include <tuple>
 #include <utility>
 
-#include "base/JsonNumber.h"
+#include "model/FieldEquality.h"
 
 namespace rigwell {
 
 namespace {
 
-bool jsonEqual(const Bone& a, const Bone& b) {
-    return a.id == b.id && a.name == b.name && a.parentId == b.parentId && rigwell::jsonEqual(a.x, b.x) &&
-           rigwell::jsonEqual(a.y, b.y) && rigwell::jsonEqual(a.rotation, b.rotation) &&
-           rigwell::jsonEqual(a.length, b.length) && rigwell::jsonEqual(a.scaleX, b.scaleX) &&
-           rigwell::jsonEqual(a.scaleY, b.scaleY) && a.skinId == b.skinId && rigwell::jsonEqual(a._wx, b._wx) &&
-           rigwell::jsonEqual(a._wy, b._wy) && rigwell::jsonEqual(a._wrot, b._wrot);
+// What a snapshot holds, store by store, written once: taking, putting back
+// and comparing a snapshot all walk these lists.
+constexpr auto kEditorFields =
+    std::make_tuple(&EditorFields::mode, &EditorFields::selectedBoneId, &EditorFields::selectedBoneIds);
+constexpr auto kSkeletonFields =
+    std::make_tuple(&SkeletonFields::bones, &SkeletonFields::skins, &SkeletonFields::activeSkinId,
+                    &SkeletonFields::boneIdCounter, &SkeletonFields::skinIdCounter);
+constexpr auto kAnimationFields =
+    std::make_tuple(&AnimationFields::keyframes, &AnimationFields::frame, &AnimationFields::duration,
+                    &AnimationFields::fps, &AnimationFields::audioData, &AnimationFields::audioName,
+                    &AnimationFields::audioVolume, &AnimationFields::audioOffsetFrames);
+constexpr auto kSlotFields = std::make_tuple(&SlotFields::slots, &SlotFields::attachments, &SlotFields::nextSlotId);
+constexpr auto kCameraFields = std::make_tuple(&CameraFields::x, &CameraFields::y, &CameraFields::zoom);
+
+template <class Record, class Fields>
+void copyFields(Record& to, const Record& from, const Fields& fields) {
+    std::apply([&](auto... member) { ((to.*member = from.*member), ...); }, fields);
 }
 
-bool bonesEqual(const std::vector<Bone>& a, const std::vector<Bone>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!jsonEqual(a[i], b[i])) return false;
-    return true;
+template <class Record, class Fields>
+bool equalFields(const Record& a, const Record& b, const Fields& fields) {
+    return std::apply([&](auto... member) { return (fieldEqual(a.*member, b.*member) && ...); }, fields);
 }
 
 // Clears the guard even if putting a snapshot back throws part way.
@@ -38,95 +48,36 @@ private:
 }  // namespace
 
 bool operator==(const Snapshot& a, const Snapshot& b) {
-    const auto& ea = a.editor;
-    const auto& eb = b.editor;
-    if (ea.mode != eb.mode || ea.selectedBoneId != eb.selectedBoneId || ea.selectedBoneIds != eb.selectedBoneIds)
-        return false;
-
-    const auto& sa = a.skeleton;
-    const auto& sb = b.skeleton;
-    if (sa.activeSkinId != sb.activeSkinId || sa.boneIdCounter != sb.boneIdCounter ||
-        sa.skinIdCounter != sb.skinIdCounter || sa.skins != sb.skins || !bonesEqual(sa.bones, sb.bones))
-        return false;
-
-    const auto& aa = a.animation;
-    const auto& ab = b.animation;
-    if (aa.frame != ab.frame || aa.duration != ab.duration || aa.fps != ab.fps ||
-        aa.audioOffsetFrames != ab.audioOffsetFrames || !jsonEqual(aa.audioVolume, ab.audioVolume) ||
-        aa.audioName != ab.audioName || !sameText(aa.audioData, ab.audioData) || !(aa.keyframes == ab.keyframes))
-        return false;
-
-    const auto& ca = a.camera;
-    const auto& cb = b.camera;
-    return jsonEqual(ca.x, cb.x) && jsonEqual(ca.y, cb.y) && jsonEqual(ca.zoom, cb.zoom);
+    return equalFields(a.editor, b.editor, kEditorFields) && equalFields(a.skeleton, b.skeleton, kSkeletonFields) &&
+           equalFields(a.animation, b.animation, kAnimationFields) && equalFields(a.slots, b.slots, kSlotFields) &&
+           equalFields(a.camera, b.camera, kCameraFields);
 }
 
 Snapshot HistoryStore::takeSnapshot() const {
-    Snapshot s;
-    const EditorFields& e = editor_.state();
-    s.editor.mode = e.mode;
-    s.editor.selectedBoneId = e.selectedBoneId;
-    s.editor.selectedBoneIds = e.selectedBoneIds;
-
-    const SkeletonFields& sk = skeleton_.state();
-    s.skeleton.bones = sk.bones;
-    s.skeleton.skins = sk.skins;
-    s.skeleton.activeSkinId = sk.activeSkinId;
-    s.skeleton.boneIdCounter = sk.boneIdCounter;
-    s.skeleton.skinIdCounter = sk.skinIdCounter;
-
-    // The table and the audio text are shared immutable values: copying them
+    // Keyframe tables and data URLs are shared immutable values: copying them
     // copies pointers, and later edits replace rather than mutate them.
-    const AnimationFields& an = animation_.state();
-    s.animation.keyframes = an.keyframes;
-    s.animation.frame = an.frame;
-    s.animation.duration = an.duration;
-    s.animation.fps = an.fps;
-    s.animation.audioData = an.audioData;
-    s.animation.audioName = an.audioName;
-    s.animation.audioVolume = an.audioVolume;
-    s.animation.audioOffsetFrames = an.audioOffsetFrames;
-
-    const CameraFields& c = camera_.state();
-    s.camera.x = c.x;
-    s.camera.y = c.y;
-    s.camera.zoom = c.zoom;
+    Snapshot s;
+    copyFields(s.editor, editor_.state(), kEditorFields);
+    copyFields(s.skeleton, skeleton_.state(), kSkeletonFields);
+    copyFields(s.animation, animation_.state(), kAnimationFields);
+    copyFields(s.slots, slots_.state(), kSlotFields);
+    copyFields(s.camera, camera_.state(), kCameraFields);
     return s;
 }
 
 void HistoryStore::applySnapshot(const Snapshot& snapshot) {
-    editor_.assign([&](EditorFields& e) {
-        e.mode = snapshot.editor.mode;
-        e.selectedBoneId = snapshot.editor.selectedBoneId;
-        e.selectedBoneIds = snapshot.editor.selectedBoneIds;
-    });
-    skeleton_.assign([&](SkeletonFields& sk) {
-        sk.bones = snapshot.skeleton.bones;
-        sk.skins = snapshot.skeleton.skins;
-        sk.activeSkinId = snapshot.skeleton.activeSkinId;
-        sk.boneIdCounter = snapshot.skeleton.boneIdCounter;
-        sk.skinIdCounter = snapshot.skeleton.skinIdCounter;
-    });
+    editor_.assign([&](EditorFields& e) { copyFields(e, snapshot.editor, kEditorFields); });
+    skeleton_.assign([&](SkeletonFields& sk) { copyFields(sk, snapshot.skeleton, kSkeletonFields); });
+    slots_.assign([&](SlotFields& sl) { copyFields(sl, snapshot.slots, kSlotFields); });
     animation_.assign([&](AnimationFields& an) {
-        an.keyframes = snapshot.animation.keyframes;
-        an.frame = snapshot.animation.frame;
-        an.duration = snapshot.animation.duration;
-        an.fps = snapshot.animation.fps;
-        an.audioData = snapshot.animation.audioData;
-        an.audioName = snapshot.animation.audioName;
-        an.audioVolume = snapshot.animation.audioVolume;
-        an.audioOffsetFrames = snapshot.animation.audioOffsetFrames;
+        copyFields(an, snapshot.animation, kAnimationFields);
         an.playing = false;
     });
-    camera_.assign([&](CameraFields& c) {
-        c.x = snapshot.camera.x;
-        c.y = snapshot.camera.y;
-        c.zoom = snapshot.camera.zoom;
-    });
+    camera_.assign([&](CameraFields& c) { copyFields(c, snapshot.camera, kCameraFields); });
 }
 
 void HistoryStore::captureSnapshot() {
-    if (state_.isApplying) return;
+    if (state_.isApplying || openSteps_ > 0) return;
     Snapshot s = takeSnapshot();
     // An unchanged state is no new step, and must not cost the redo list.
     if (!state_.past.empty() && state_.past.back() == s) return;

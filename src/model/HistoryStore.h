@@ -1,51 +1,30 @@
 #pragma once
 
 #include <deque>
-#include <optional>
-#include <vector>
 
 #include "model/AnimationStore.h"
-#include "model/Bone.h"
 #include "model/CameraStore.h"
 #include "model/EditorState.h"
 #include "model/SkeletonStore.h"
+#include "model/SlotStore.h"
 #include "model/Store.h"
 
 namespace rigwell {
 
-// The undoable part of the state, taken at one moment. Large values (keyframe
-// tables, the audio data URL) are shared immutable values, not deep copies.
+// The undoable part of the state, taken at one moment: the fields listed in
+// HistoryStore.cpp, held in records shaped like the stores' own. Members not
+// listed keep their defaults and play no part. Large values (keyframe tables,
+// image and audio data URLs) are shared immutable values, not deep copies.
 struct Snapshot {
-    struct Editor {
-        EditorMode mode = EditorMode::Setup;
-        std::optional<BoneId> selectedBoneId;
-        std::vector<BoneId> selectedBoneIds;
-    } editor;
-    struct Skeleton {
-        std::vector<Bone> bones;
-        std::vector<Skin> skins;
-        SkinId activeSkinId = 0;
-        BoneId boneIdCounter = 0;
-        SkinId skinIdCounter = 1;
-    } skeleton;
-    struct Animation {
-        KeyframeTable keyframes;
-        int frame = 0;
-        int duration = 60;
-        int fps = 24;
-        SharedText audioData;
-        std::optional<std::string> audioName;
-        double audioVolume = 0.8;
-        int audioOffsetFrames = 0;
-    } animation;
-    struct Camera {
-        double x = 0;
-        double y = 0;
-        double zoom = 1;
-    } camera;
+    EditorFields editor;
+    SkeletonFields skeleton;
+    AnimationFields animation;
+    SlotFields slots;
+    CameraFields camera;
 };
 
 // Equal exactly when their JSON texts would be (non-finite numbers as null).
+// The bones' cached world values are derived from the rest and take no part.
 bool operator==(const Snapshot& a, const Snapshot& b);
 
 struct HistoryFields {
@@ -58,9 +37,12 @@ class HistoryStore : public Store<HistoryFields> {
 public:
     static constexpr std::size_t kDepth = 100;
 
-    HistoryStore(EditorState& editor, SkeletonStore& skeleton, AnimationStore& animation, CameraStore& camera)
-        : editor_(editor), skeleton_(skeleton), animation_(animation), camera_(camera) {}
+    HistoryStore(EditorState& editor, SkeletonStore& skeleton, AnimationStore& animation, SlotStore& slots,
+                 CameraStore& camera)
+        : editor_(editor), skeleton_(skeleton), animation_(animation), slots_(slots), camera_(camera) {}
 
+    // Records the current state as the newest undo step. Callers about to
+    // change the document use UndoStep rather than calling this themselves.
     void captureSnapshot();
     void undo();
     void redo();
@@ -73,10 +55,33 @@ public:
     void applySnapshot(const Snapshot& snapshot);
 
 private:
+    friend class UndoStep;
+
     EditorState& editor_;
     SkeletonStore& skeleton_;
     AnimationStore& animation_;
+    SlotStore& slots_;
     CameraStore& camera_;
+    // UndoSteps alive now: captures inside one are part of its step.
+    int openSteps_ = 0;
+};
+
+// "Capture, then change": created immediately before an undoable change,
+// it records the state as one undo step; whatever the caller changes while it
+// lives belongs to that step, also through helpers that would take a step of
+// their own (their captures are ignored until it ends).
+class UndoStep {
+public:
+    explicit UndoStep(HistoryStore& history) : history_(history) {
+        history_.captureSnapshot();
+        ++history_.openSteps_;
+    }
+    UndoStep(const UndoStep&) = delete;
+    UndoStep& operator=(const UndoStep&) = delete;
+    ~UndoStep() { --history_.openSteps_; }
+
+private:
+    HistoryStore& history_;
 };
 
 }  // namespace rigwell

@@ -78,8 +78,8 @@ double pointSegmentDistance(Point p, Point a, Point b) {
     return distance(p, {a.x + t * dx, a.y + t * dy});
 }
 
-std::optional<std::size_t> hitTestBone(Point screen, std::vector<Bone>& bones, const WorldToScreen& worldToScreen) {
-    computeWorldTransforms(bones);
+std::optional<std::size_t> hitTestBone(Point screen, const std::vector<Bone>& bones,
+                                       const WorldToScreen& worldToScreen) {
     for (std::size_t i = bones.size(); i-- > 0;) {
         const Bone& bone = bones[i];
         const Point joint = worldToScreen(bone._wx, bone._wy);

@@ -21,9 +21,11 @@ double lerp(double a, double b, double t);
 double distance(Point p, Point q);
 double pointSegmentDistance(Point p, Point a, Point b);
 
-// Runs the world-transform pass, then tests from the last bone to the first.
-// Returns the index of the hit bone in `bones`, or none.
-std::optional<std::size_t> hitTestBone(Point screen, std::vector<Bone>& bones, const WorldToScreen& worldToScreen);
+// Tests from the last bone to the first, reading the bones' world values as
+// they are (the skeleton store keeps them current). Returns the index of the
+// hit bone in `bones`, or none.
+std::optional<std::size_t> hitTestBone(Point screen, const std::vector<Bone>& bones,
+                                       const WorldToScreen& worldToScreen);
 
 bool hitTestAttachment(double px, double py, const Attachment& attachment, const Bone& bone,
                        const WorldToScreen& worldToScreen, double zoom);

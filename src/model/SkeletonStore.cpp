@@ -49,6 +49,7 @@ Bone SkeletonStore::addBone(Bone bone) {
     bone._wx = bone.x;
     bone._wy = bone.y;
     bone._wrot = bone.rotation;
+    state_.setupPose.erase(bone.id);
     state_.bones.push_back(bone);
     state_.boneIdCounter += 1;
     notify();
@@ -122,11 +123,7 @@ void SkeletonStore::restoreSetupPose() {
     notify();
 }
 
-void SkeletonStore::updateWorldTransforms() {
-    if (worldPassRevision_ == revision()) return;
-    computeWorldTransforms(mutableState().bones);
-    worldPassRevision_ = revision();
-}
+void SkeletonStore::refreshDerived() { computeWorldTransforms(state_.bones); }
 
 const Bone* SkeletonStore::findBone(BoneId id) const {
     const auto it = std::find_if(state_.bones.begin(), state_.bones.end(), [id](const Bone& b) { return b.id == id; });

@@ -21,10 +21,11 @@ struct SkeletonFields {
 };
 
 // The document's skeleton: ordered bones, the setup pose, skins, id counters.
+// The bones' cached world values are kept current by the store itself.
 class SkeletonStore : public Store<SkeletonFields> {
 public:
-    // `bone.id` is ignored; the new bone gets boneIdCounter and its cached
-    // world values start at its own x, y, rotation.
+    // `bone.id` is ignored; the new bone gets boneIdCounter. A setup-pose entry
+    // left under that id by an undone bone is dropped, not inherited.
     Bone addBone(Bone bone);
     void updateBone(BoneId id, const BonePatch& patch);
     // Removes the bone and its direct children (one level only).
@@ -38,18 +39,13 @@ public:
     void saveSetupPose();
     void restoreSetupPose();
 
-    // Runs the world-transform pass over the held bones, in place and
-    // without a notification (the cached values are not a document change).
-    // Skipped when no change has been notified since the last pass.
-    void updateWorldTransforms();
-    // The held bones for the pose math's in-place cache writes.
-    std::vector<Bone>& bonesForPoseMath() { return mutableState().bones; }
-
     // Linear search, as the pose math does; null when no bone has the id.
     const Bone* findBone(BoneId id) const;
 
-private:
-    std::optional<std::uint64_t> worldPassRevision_;
+protected:
+    // Every change of the bones reaches subscribers with their world values
+    // already current, so drawing and hit testing only read them.
+    void refreshDerived() override;
 };
 
 }  // namespace rigwell

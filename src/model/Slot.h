@@ -23,6 +23,8 @@ struct Slot {
     std::string color = "#ffffff";
     std::optional<std::string> attachmentName;
     int drawOrder = 0;
+
+    bool operator==(const Slot&) const = default;
 };
 
 struct SlotPatch {

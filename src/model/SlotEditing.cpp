@@ -17,7 +17,7 @@ std::optional<Slot> addSlotToBone(Stores& stores, BoneId boneId) {
     const Bone* bone = stores.skeleton.findBone(boneId);
     if (!bone) return std::nullopt;
     const std::string name = nextSlotName(stores.slots, *bone);
-    stores.history.captureSnapshot();
+    const UndoStep step(stores.history);
     return stores.slots.addSlot(boneId, name);
 }
 
@@ -38,9 +38,15 @@ Attachment uploadedAttachment(std::string name, std::string path, SharedText dat
     return attachment;
 }
 
-void attachToSlot(SlotStore& slots, SlotId slotId, const Attachment& attachment) {
-    slots.addAttachment(slotId, attachment);
-    slots.setSlotAttachment(slotId, attachment.name);
+void attachToSlot(Stores& stores, SlotId slotId, const Attachment& attachment) {
+    const UndoStep step(stores.history);
+    stores.slots.addAttachment(slotId, attachment);
+    stores.slots.setSlotAttachment(slotId, attachment.name);
+}
+
+void removeSlot(Stores& stores, SlotId slotId) {
+    const UndoStep step(stores.history);
+    stores.slots.deleteSlot(slotId);
 }
 
 double attachmentFieldValue(AttachmentField field, std::optional<double> typed) {
@@ -51,7 +57,7 @@ double attachmentFieldValue(AttachmentField field, std::optional<double> typed) 
     return *typed;
 }
 
-void editAttachmentField(SlotStore& slots, SlotId slotId, const std::string& name, AttachmentField field,
+void editAttachmentField(Stores& stores, SlotId slotId, const std::string& name, AttachmentField field,
                          std::optional<double> typed) {
     const double value = attachmentFieldValue(field, typed);
     AttachmentPatch patch;
@@ -62,7 +68,8 @@ void editAttachmentField(SlotStore& slots, SlotId slotId, const std::string& nam
         case AttachmentField::ScaleX: patch.scaleX = value; break;
         case AttachmentField::ScaleY: patch.scaleY = value; break;
     }
-    slots.updateAttachment(slotId, name, patch);
+    const UndoStep step(stores.history);
+    stores.slots.updateAttachment(slotId, name, patch);
 }
 
 std::optional<BoneActiveAttachment> activeAttachmentOfBone(const SlotStore& slots, BoneId boneId) {

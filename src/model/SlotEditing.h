@@ -29,8 +29,12 @@ double uploadScale(double width, double height);
 // width x height pixels; `name` is the file's name without its extension.
 Attachment uploadedAttachment(std::string name, std::string path, SharedText dataUrl, double width, double height);
 
-// Adds the record to the slot and makes it the slot's active attachment.
-void attachToSlot(SlotStore& slots, SlotId slotId, const Attachment& attachment);
+// Adds the record to the slot and makes it the slot's active attachment, as
+// one undo step.
+void attachToSlot(Stores& stores, SlotId slotId, const Attachment& attachment);
+
+// Deletes the slot with its attachments, as one undo step.
+void removeSlot(Stores& stores, SlotId slotId);
 
 // The five members the attachment section edits.
 enum class AttachmentField { X, Y, Rotation, ScaleX, ScaleY };
@@ -40,8 +44,9 @@ enum class AttachmentField { X, Y, Rotation, ScaleX, ScaleY };
 // scale that reads as 0 is stored as 1.
 double attachmentFieldValue(AttachmentField field, std::optional<double> typed);
 
-// Stores that value into every attachment of the slot with that name.
-void editAttachmentField(SlotStore& slots, SlotId slotId, const std::string& name, AttachmentField field,
+// Stores that value into every attachment of the slot with that name, each
+// edit its own undo step.
+void editAttachmentField(Stores& stores, SlotId slotId, const std::string& name, AttachmentField field,
                          std::optional<double> typed);
 
 // What the attachment section edits for a bone: the first of its slots (in

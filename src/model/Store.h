@@ -84,10 +84,15 @@ public:
 
 protected:
     // Direct access for operations that deliberately do not notify
-    // (the pose math's cached world values).
+    // (the history's applying flag).
     State& mutableState() { return state_; }
 
+    // Brings values derived from the fields up to date before anyone hears of
+    // the change (the skeleton's world transforms).
+    virtual void refreshDerived() {}
+
     void notify() {
+        refreshDerived();
         ++revision_;
         // Copy first: a listener may subscribe or unsubscribe while we call out.
         const ListenerList current = *listeners_;

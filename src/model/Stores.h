@@ -8,6 +8,7 @@
 #include "model/HistoryStore.h"
 #include "model/SkeletonStore.h"
 #include "model/SlotStore.h"
+#include "model/UnsavedChanges.h"
 
 namespace rigwell {
 
@@ -18,7 +19,8 @@ struct Stores {
     SkeletonStore skeleton;
     SlotStore slots;
     AnimationStore animation{skeleton};
-    HistoryStore history{editor, skeleton, animation, camera};
+    HistoryStore history{editor, skeleton, animation, slots, camera};
+    UnsavedChanges changes{editor, skeleton, slots, animation};
 
     // Changes whenever the stores start holding another document (reload,
     // open), so that work begun for the old one (a save still writing) does
@@ -32,14 +34,9 @@ struct Stores {
         animation.reset();
         slots.reset();
         skeleton.reset();
-        camera.assign([](CameraFields& c) {
-            // The surface size belongs to the viewport, not the document.
-            const double w = c.canvasWidth, h = c.canvasHeight;
-            c = CameraFields{};
-            c.canvasWidth = w;
-            c.canvasHeight = h;
-        });
+        camera.reset();
         editor.reset();
+        changes.markClean();
     }
 };
 

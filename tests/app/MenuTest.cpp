@@ -125,13 +125,15 @@ TEST_F(MenuTest, ReloadDiscardsTheDocumentAndRebuildsTheEditor) {
     stores.skeleton.addBone(Bone{});
     stores.editor.setTool(Tool::Rotate);
     stores.editor.setCurrentProjectPath(std::string("/work/walk.json"));
-    ASSERT_EQ(window.windowTitle(), "walk.json - Rigwell");
+    ASSERT_EQ(window.windowTitle(), "walk.json[*] - Rigwell");
     const QPointer<EditorRoot> oldRoot = window.editorRoot();
 
+    script->saveChangesAnswers.push_back(SaveChangesAnswer::Discard);
     itemWithId(window, "view-reload")->trigger();
     ASSERT_TRUE(waitUntil([&] { return oldRoot.isNull(); }));
+    EXPECT_EQ(script->questions, std::vector<std::string>{"Save changes to walk.json?"});
 
-    EXPECT_EQ(window.windowTitle(), "Rigwell");
+    EXPECT_EQ(window.windowTitle(), "Rigwell[*]");
     EXPECT_TRUE(stores.skeleton.state().bones.empty());
     EXPECT_EQ(stores.skeleton.state().boneIdCounter, 0);
     EXPECT_FALSE(stores.history.canUndo());

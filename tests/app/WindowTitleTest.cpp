@@ -8,11 +8,11 @@ TEST(WindowTitle, FollowsTheProjectPath) {
         std::string title;
     };
     const Case cases[] = {
-        {std::nullopt, "Rigwell"},
-        {std::string("C:\\anim\\walk.json"), "walk.json - Rigwell"},
-        {std::string("/home/a/walk.json"), "walk.json - Rigwell"},
-        {std::string("/home/a/"), "/home/a/ - Rigwell"},
-        {std::string("C:\\anim/mixed\\run.json"), "run.json - Rigwell"},
+        {std::nullopt, "Rigwell[*]"},
+        {std::string("C:\\anim\\walk.json"), "walk.json[*] - Rigwell"},
+        {std::string("/home/a/walk.json"), "walk.json[*] - Rigwell"},
+        {std::string("/home/a/"), "/home/a/[*] - Rigwell"},
+        {std::string("C:\\anim/mixed\\run.json"), "run.json[*] - Rigwell"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rigwell::windowTitleFor(c.path), c.title) << c.path.value_or("<none>");

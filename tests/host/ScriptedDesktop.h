@@ -22,6 +22,7 @@ public:
         std::vector<SaveDialogOptions> saveDialogs;
         std::vector<std::string> messages;
         std::vector<std::string> openedPaths;
+        std::vector<std::string> questions;
     };
 
     // The log outlives the desktop (HostServices owns the desktop).
@@ -31,6 +32,8 @@ public:
     std::deque<std::vector<std::string>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
     bool openPathSucceeds = true;
+    // Each "save changes?" question takes the next queued answer; with none queued it cancels.
+    std::deque<SaveChangesAnswer> saveChangesAnswers;
 
     void openFileDialog(const OpenDialogOptions& options, std::function<void(std::vector<std::string>)> done) override {
         log_.openDialogs.push_back(options);
@@ -53,6 +56,16 @@ public:
     }
 
     void showMessage(const std::string& text) override { log_.messages.push_back(text); }
+
+    void askSaveChanges(const std::string& question, std::function<void(SaveChangesAnswer)> done) override {
+        log_.questions.push_back(question);
+        SaveChangesAnswer answer = SaveChangesAnswer::Cancel;
+        if (!saveChangesAnswers.empty()) {
+            answer = saveChangesAnswers.front();
+            saveChangesAnswers.pop_front();
+        }
+        done(answer);
+    }
 
     bool openPath(const std::string& path) override {
         log_.openedPaths.push_back(path);

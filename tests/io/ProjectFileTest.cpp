@@ -174,7 +174,7 @@ TEST(ProjectWriter, WritesTheExactTextForm) {
       "scaleX": 1,
       "scaleY": 1,
       "skinId": 0,
-      "_wx": 0,
+      "_wx": 0.1,
       "_wy": -40,
       "_wrot": 0
     }

@@ -31,7 +31,6 @@ struct World {
 };
 
 World worldOf(Stores& s, BoneId id) {
-    s.skeleton.updateWorldTransforms();
     const Bone& b = *s.skeleton.findBone(id);
     return {b._wx, b._wy, b._wrot};
 }

@@ -44,6 +44,13 @@ void fillDocument(Stores& s) {
     s.animation.setAudioOffsetFrames(4);
     s.camera.pan(20, 10);
     s.camera.zoomBy(2);
+    const SlotId slot = s.slots.addSlot(root, "hand").id;
+    Attachment image;
+    image.name = "fist";
+    image.imageData = makeSharedText("data:image/png;base64,AAAA");
+    image.width = 40;
+    s.slots.addAttachment(slot, image);
+    s.slots.setSlotAttachment(slot, "fist");
 }
 
 TEST(HistoryStore, KeepsTheNewestHundredSteps) {
@@ -95,7 +102,6 @@ TEST(HistoryStore, UndoAndRedoRoundTripEverySnapshotField) {
     enterAnimateMode(s.skeleton, s.animation, s.editor);
     s.skeleton.addBone(Bone{});
     s.skeleton.updateBone(first, moveTo(-8));
-    s.skeleton.updateWorldTransforms();
     s.skeleton.setActiveSkin(1);
     s.editor.selectBone(std::nullopt);
     s.editor.setTool(Tool::Rotate);
@@ -109,7 +115,6 @@ TEST(HistoryStore, UndoAndRedoRoundTripEverySnapshotField) {
     s.animation.play();
     s.camera.pan(-50, 5);
     s.camera.zoomBy(0.5);
-    s.camera.setCanvasSize(1000, 700);
     const Snapshot changed = s.history.takeSnapshot();
     ASSERT_FALSE(changed == before);
     const auto setupAfterEntering = s.skeleton.state().setupPose;
@@ -118,7 +123,6 @@ TEST(HistoryStore, UndoAndRedoRoundTripEverySnapshotField) {
     EXPECT_TRUE(s.history.takeSnapshot() == before);
     EXPECT_FALSE(s.animation.state().playing);
     EXPECT_EQ(s.camera.state().zoom, 2);
-    EXPECT_EQ(s.camera.state().canvasWidth, 1000);  // the surface belongs to the viewport
     EXPECT_EQ(s.editor.state().tool, Tool::Rotate);
     EXPECT_EQ(s.skeleton.state().setupPose, setupAfterEntering);
 
@@ -246,7 +250,7 @@ TEST(Snapshot, EqualExactlyWhenTheJsonTextsWouldBe) {
         {"audio text with other content", [](Snapshot& t) {
              t.animation.audioData = makeSharedText(*t.animation.audioData + "A"); }, false},
         {"no audio name against an empty one", [](Snapshot& t) { t.animation.audioName = ""; }, false},
-        {"cached world value", [](Snapshot& t) { t.skeleton.bones[1]._wrot += 1; }, false},
+        {"cached world value", [](Snapshot& t) { t.skeleton.bones[1]._wrot += 1; }, true},
         {"parent none against 0", [](Snapshot& t) { t.skeleton.bones[1].parentId = std::nullopt; }, false},
         {"selection order", [](Snapshot& t) {
              std::swap(t.editor.selectedBoneIds[0], t.editor.selectedBoneIds[1]); }, false},
@@ -258,6 +262,13 @@ TEST(Snapshot, EqualExactlyWhenTheJsonTextsWouldBe) {
         {"keyframe equal but not shared", [](Snapshot& t) {
              t.animation.keyframes.set(1, *t.animation.keyframes.find(1)); }, true},
         {"camera zoom", [](Snapshot& t) { t.camera.zoom = 2.5; }, false},
+        {"slot colour", [](Snapshot& t) { t.slots.slots[0].color = "#000000"; }, false},
+        {"active attachment", [](Snapshot& t) { t.slots.slots[0].attachmentName.reset(); }, false},
+        {"attachment offset", [](Snapshot& t) { t.slots.attachments[0].x = 3; }, false},
+        {"attachment negative zero", [](Snapshot& t) { t.slots.attachments[0].y = -0.0; }, true},
+        {"image equal but not shared", [](Snapshot& t) {
+             t.slots.attachments[0].imageData = makeSharedText(*t.slots.attachments[0].imageData); }, true},
+        {"slot counter", [](Snapshot& t) { t.slots.nextSlotId += 1; }, false},
         {"playback offset", [](Snapshot& t) { t.animation.audioOffsetFrames = 5; }, false},
     };
     for (const auto& c : cases) {

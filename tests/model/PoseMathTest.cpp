@@ -172,7 +172,7 @@ TEST(HitTestBone, ThresholdsAreStrictTenScreenPixelsAtAnyZoom) {
     // at screen (400, 300) and the tip at (500, 300).
     CameraStore camera;
     camera.zoomBy(2);
-    const WorldToScreen toScreen = [&](double x, double y) { return camera.worldToScreen(x, y); };
+    const WorldToScreen toScreen = [&](double x, double y) { return camera.worldToScreen(x, y, SurfaceSize{}); };
     struct Case {
         Point screen;
         bool hit;
@@ -188,14 +188,15 @@ TEST(HitTestBone, ThresholdsAreStrictTenScreenPixelsAtAnyZoom) {
     };
     for (const auto& [screen, hit] : cases) {
         std::vector<Bone> bones{makeBone(0, std::nullopt, 0, 0)};
+        computeWorldTransforms(bones);
         EXPECT_EQ(hitTestBone(screen, bones, toScreen).has_value(), hit) << screen.x << "," << screen.y;
     }
 }
 
-TEST(HitTestBone, LaterBonesWinAndStaleCachesAreRecomputed) {
+TEST(HitTestBone, LaterBonesWinAndTheWorldValuesAreReadAsTheyAre) {
     std::vector<Bone> bones{makeBone(0, std::nullopt, 100, 100), makeBone(1, std::nullopt, 100, 100),
                             makeBone(2, 0, 200, 0)};
-    bones[2]._wx = bones[2]._wy = -1000;  // stale
+    computeWorldTransforms(bones);
     const auto joint = hitTestBone({100, 100}, bones, identity());
     ASSERT_TRUE(joint.has_value());
     EXPECT_EQ(*joint, 1u);
@@ -204,6 +205,10 @@ TEST(HitTestBone, LaterBonesWinAndStaleCachesAreRecomputed) {
     ASSERT_TRUE(child.has_value());
     EXPECT_EQ(*child, 2u);
     EXPECT_FALSE(hitTestBone({100, 300}, bones, identity()).has_value());
+
+    // Hit testing computes nothing: a stale cache is what it tests against.
+    bones[2]._wx = bones[2]._wy = -1000;
+    EXPECT_FALSE(hitTestBone({300, 100}, bones, identity()).has_value());
 }
 
 TEST(HitTestAttachment, BoxIsHalfTheImageTimesBothScalesAroundTheOffset) {
@@ -242,7 +247,7 @@ TEST(HitTestAttachment, BoxIsHalfTheImageTimesBothScalesAroundTheOffset) {
         a.height = 100;
         a.x = offsetX;
         const bool got = hitTestAttachment(screen.x, screen.y, a, bones[0],
-                                           [&](double x, double y) { return camera.worldToScreen(x, y); }, zoom);
+                                           [&](double x, double y) { return camera.worldToScreen(x, y, SurfaceSize{}); }, zoom);
         EXPECT_EQ(got, hit) << "rot " << boneRot << " scale " << boneScaleX << " zoom " << zoom << " at " << screen.x
                             << "," << screen.y;
     }

@@ -137,7 +137,6 @@ TEST(SkeletonStore, ReorderMovesInBothDirections) {
 
 TEST(SkeletonStore, UpdateOverwritesOnlyTheGivenFields) {
     Chain c;
-    c.store.updateWorldTransforms();
     const Bone before = *c.store.findBone(2);
 
     BonePatch patch;
@@ -150,7 +149,7 @@ TEST(SkeletonStore, UpdateOverwritesOnlyTheGivenFields) {
     EXPECT_FALSE(after.parentId.has_value());
     EXPECT_EQ(after.name, before.name);
     EXPECT_EQ(after.length, before.length);
-    EXPECT_EQ(after._wrot, before._wrot);  // the cache waits for the pose math
+    EXPECT_EQ(after._wrot, 45);  // the store keeps the cached world values current
     EXPECT_EQ(c.notified, 1);
 
     c.store.updateBone(99, patch);
@@ -208,13 +207,13 @@ TEST(SkeletonStore, SetupPoseSavesCurrentBonesAndRestoresOnlyThoseWithEntries) {
     EXPECT_TRUE(empty.state().setupPose.empty());
 }
 
-TEST(SkeletonStore, WorldTransformUpdateWritesTheCacheWithoutNotifying) {
+TEST(SkeletonStore, WorldValuesAreCurrentWhenSubscribersHearOfAChange) {
     Chain c;
     c.store.updateBone(0, BonePatch::fromPose({100, 50, 90, 1, 1}));
+    double heardWx = 0;
+    auto listener = c.store.subscribe([&] { heardWx = c.store.findBone(1)->_wx; });
     c.store.updateBone(1, BonePatch::fromPose({20, 0, 0, 1, 1}));
-    c.notified = 0;
-    c.store.updateWorldTransforms();
-    EXPECT_EQ(c.notified, 0);
+    EXPECT_NEAR(heardWx, 100, 1e-9);
     EXPECT_NEAR(c.store.findBone(1)->_wx, 100, 1e-9);
     EXPECT_NEAR(c.store.findBone(1)->_wy, 70, 1e-9);
     EXPECT_EQ(c.store.findBone(1)->_wrot, 90);

@@ -75,9 +75,9 @@ TEST(AttachToSlot, AddsEvenUnderADuplicateNameAndMakesItActive) {
     Stores s;
     const BoneId arm = addBone(s, "arm");
     const SlotId slot = s.slots.addSlot(arm, "arm_slot_0").id;
-    attachToSlot(s.slots, slot, image("hand"));
-    attachToSlot(s.slots, slot, image("fist"));
-    attachToSlot(s.slots, slot, image("hand"));
+    attachToSlot(s, slot, image("hand"));
+    attachToSlot(s, slot, image("fist"));
+    attachToSlot(s, slot, image("hand"));
 
     EXPECT_EQ(s.slots.getAttachmentsBySlot(slot).size(), 3u);
     EXPECT_EQ(s.slots.findSlot(slot)->attachmentName, std::optional<std::string>("hand"));
@@ -108,12 +108,12 @@ TEST(EditAttachmentField, ChangesEveryRecordOfThatNameInTheSlotOnly) {
     const BoneId arm = addBone(s, "arm");
     const SlotId slot = s.slots.addSlot(arm, "a").id;
     const SlotId other = s.slots.addSlot(arm, "b").id;
-    attachToSlot(s.slots, slot, image("hand"));
-    attachToSlot(s.slots, slot, image("hand"));
-    attachToSlot(s.slots, other, image("hand"));
+    attachToSlot(s, slot, image("hand"));
+    attachToSlot(s, slot, image("hand"));
+    attachToSlot(s, other, image("hand"));
 
-    editAttachmentField(s.slots, slot, "hand", AttachmentField::ScaleX, 0.0);
-    editAttachmentField(s.slots, slot, "hand", AttachmentField::Y, -4);
+    editAttachmentField(s, slot, "hand", AttachmentField::ScaleX, 0.0);
+    editAttachmentField(s, slot, "hand", AttachmentField::Y, -4);
 
     for (const auto& a : s.slots.getAttachmentsBySlot(slot)) {
         EXPECT_DOUBLE_EQ(a.scaleX, 1);
@@ -129,8 +129,8 @@ TEST(ActiveAttachmentOfBone, TakesTheFirstSlotWithAnActiveName) {
     const SlotId empty = s.slots.addSlot(arm, "empty").id;
     const SlotId first = s.slots.addSlot(arm, "first").id;
     const SlotId second = s.slots.addSlot(arm, "second").id;
-    attachToSlot(s.slots, first, image("one"));
-    attachToSlot(s.slots, second, image("two"));
+    attachToSlot(s, first, image("one"));
+    attachToSlot(s, second, image("two"));
     (void)empty;
 
     auto found = activeAttachmentOfBone(s.slots, arm);

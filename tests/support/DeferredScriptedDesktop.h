@@ -20,6 +20,8 @@ namespace rigwell::testing {
 struct DesktopScript {
     std::deque<std::vector<std::string>> openAnswers;     // empty list = cancel
     std::deque<std::optional<std::string>> saveAnswers;  // none = cancel
+    std::deque<SaveChangesAnswer> saveChangesAnswers;    // none queued = cancel
+    std::vector<std::string> questions;
     std::vector<OpenDialogOptions> opens;
     std::vector<SaveDialogOptions> saves;
     std::vector<std::string> messages;
@@ -53,6 +55,16 @@ public:
     }
 
     void showMessage(const std::string& text) override { script_->messages.push_back(text); }
+
+    void askSaveChanges(const std::string& question, std::function<void(SaveChangesAnswer)> done) override {
+        script_->questions.push_back(question);
+        SaveChangesAnswer answer = SaveChangesAnswer::Cancel;
+        if (!script_->saveChangesAnswers.empty()) {
+            answer = script_->saveChangesAnswers.front();
+            script_->saveChangesAnswers.pop_front();
+        }
+        QTimer::singleShot(0, qApp, [done = std::move(done), answer] { done(answer); });
+    }
 
     bool openPath(const std::string& path) override {
         script_->openedPaths.push_back(path);

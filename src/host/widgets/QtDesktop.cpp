@@ -77,6 +77,23 @@ void QtDesktop::showMessage(const std::string& text) {
     box->open();
 }
 
+void QtDesktop::askSaveChanges(const std::string& question, std::function<void(SaveChangesAnswer)> done) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
+                                QString::fromStdString(question),
+                                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window_);
+    box->setDefaultButton(QMessageBox::Save);
+    box->setEscapeButton(QMessageBox::Cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QObject::connect(box, &QMessageBox::finished, box, [box, done = std::move(done)](int) {
+        const QMessageBox::StandardButton chosen = box->standardButton(box->clickedButton());
+        done(chosen == QMessageBox::Save      ? SaveChangesAnswer::Save
+             : chosen == QMessageBox::Discard ? SaveChangesAnswer::Discard
+                                              : SaveChangesAnswer::Cancel);
+    });
+    box->open();
+}
+
 bool QtDesktop::openPath(const std::string& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }

@@ -18,6 +18,7 @@ public:
     void saveFileDialog(const SaveDialogOptions& options,
                         std::function<void(std::optional<std::string> path)> done) override;
     void showMessage(const std::string& text) override;
+    void askSaveChanges(const std::string& question, std::function<void(SaveChangesAnswer)> done) override;
     bool openPath(const std::string& path) override;
 
 private:

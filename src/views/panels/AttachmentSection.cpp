@@ -173,7 +173,7 @@ void AttachmentSection::refresh() {
 void AttachmentSection::edit(AttachmentField field, std::optional<double> typed) {
     if (!target_) return;
     const Target target = *target_;  // the store's answer may replace target_
-    editAttachmentField(stores_.slots, target.slotId, target.name, field, typed);
+    editAttachmentField(stores_, target.slotId, target.name, field, typed);
 }
 
 void AttachmentSection::paintEvent(QPaintEvent*) {

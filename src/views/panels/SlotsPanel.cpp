@@ -204,7 +204,7 @@ QWidget* SlotsPanel::makeSlotBlock(const View::SlotRow& slot, QWidget* parent) {
     connect(upload, &PanelIconButton::clicked, this, [this, id] { uploadImageInto(id); });
     auto* remove = new PanelIconButton(PanelIcon::Trash, QStringLiteral("Delete Slot"), 4, theme::red500, row);
     remove->setProperty("slotId", id);
-    connect(remove, &PanelIconButton::clicked, this, [this, id] { stores_.slots.deleteSlot(id); });
+    connect(remove, &PanelIconButton::clicked, this, [this, id] { removeSlot(stores_, id); });
     rowLayout->addWidget(upload);
     rowLayout->addWidget(remove);
     blockLayout->addWidget(row);
@@ -261,7 +261,7 @@ void SlotsPanel::uploadImageInto(SlotId slotId) {
             }
             // Deleted while the dialog or the decode ran: nothing to attach to.
             if (!stores.slots.findSlot(slotId)) return;
-            attachToSlot(stores.slots, slotId,
+            attachToSlot(stores, slotId,
                          uploadedAttachment(stripExtension(file.name), file.path, file.dataUrl,
                                             decoded.image.width(), decoded.image.height()));
         });

@@ -99,11 +99,11 @@ TimelineControls::TimelineControls(Stores& stores, QWidget* parent) : QWidget(pa
     connect(nextKey_, &QAbstractButton::clicked, this, [this] { stepToKeyframe(stores_, KeyStep::Next); });
     // Each edit of a field is its own undo step.
     connect(fpsField_, &TimelineNumberField::edited, this, [this](int fps) {
-        stores_.history.captureSnapshot();
+        const UndoStep step(stores_.history);
         stores_.animation.setFps(fps);
     });
     connect(durationField_, &TimelineNumberField::edited, this, [this](int duration) {
-        stores_.history.captureSnapshot();
+        const UndoStep step(stores_.history);
         stores_.animation.setDuration(duration);
     });
 

@@ -180,7 +180,7 @@ void TimelineStrip::contextMenuEvent(QContextMenuEvent* event) {
     const auto key = keyframeAt(layoutNow(), stores_.skeleton.state().bones, stores_.animation.state().keyframes,
                                 pos.x(), pos.y());
     if (!key) return;
-    stores_.history.captureSnapshot();
+    const UndoStep step(stores_.history);
     stores_.animation.deleteKeyframe(key->bone, key->frame);
 }
 

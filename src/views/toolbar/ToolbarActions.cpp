@@ -14,7 +14,7 @@ namespace rigwell {
 void mirrorSelectedBones(Stores& stores, MirrorAxis axis) {
     const std::vector<BoneId> ids = stores.editor.state().selectedBoneIds;
     if (ids.empty()) return;
-    stores.history.captureSnapshot();
+    const UndoStep step(stores.history);
     const bool animate = stores.editor.state().mode == EditorMode::Animate;
     for (const BoneId id : ids) {
         const Bone* bone = stores.skeleton.findBone(id);
@@ -36,7 +36,7 @@ void mirrorSelectedBones(Stores& stores, MirrorAxis axis) {
 void keySelectedBones(Stores& stores) {
     const std::vector<BoneId> ids = stores.editor.state().selectedBoneIds;
     if (ids.empty()) return;
-    stores.history.captureSnapshot();
+    const UndoStep step(stores.history);
     for (const BoneId id : ids) {
         // Looked up afresh: each insertion notifies, and a listener may change bones.
         if (const Bone* bone = stores.skeleton.findBone(id)) {
@@ -48,7 +48,7 @@ void keySelectedBones(Stores& stores) {
 void clearSelectedBoneKeys(Stores& stores) {
     const std::vector<BoneId> ids = stores.editor.state().selectedBoneIds;
     if (ids.empty()) return;
-    stores.history.captureSnapshot();
+    const UndoStep step(stores.history);
     for (const BoneId id : ids) stores.animation.clearKeyframes(id);
 }
 
@@ -56,7 +56,7 @@ void loopKeyframes(Stores& stores) {
     // The table as it was at the click; the keys added below are never read.
     const KeyframeTable table = stores.animation.state().keyframes;
     if (table.empty()) return;
-    stores.history.captureSnapshot();
+    const UndoStep step(stores.history);
 
     int lastKey = INT_MIN;
     for (const auto& [bone, keys] : table.entries())
@@ -82,7 +82,7 @@ void copyFirstKeyToCurrentFrame(Stores& stores) {
     const BoneKeys* keys = stores.animation.state().keyframes.find(*primary);
     if (!keys || keys->empty()) return;
     const Keyframe first = keys->begin()->second;
-    stores.history.captureSnapshot();
+    const UndoStep step(stores.history);
     stores.animation.insertKeyframe(*primary, first);
 }
 

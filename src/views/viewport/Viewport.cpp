@@ -15,6 +15,8 @@ namespace rigwell {
 
 namespace {
 Point pointOf(const QPointF& p) { return {p.x(), p.y()}; }
+// One drawing unit per layout pixel, whatever the display density.
+SurfaceSize surfaceOf(QSize size) { return {static_cast<double>(size.width()), static_cast<double>(size.height())}; }
 }  // namespace
 
 Viewport::Viewport(Stores& stores, QWidget* parent)
@@ -79,8 +81,7 @@ void Viewport::redrawIfWatchedChanged() {
 }
 
 void Viewport::reportSurfaceSize() {
-    // One drawing unit per layout pixel, whatever the display density.
-    stores_.camera.setCanvasSize(width(), height());
+    gestures_.setSurface(surfaceOf(size()));
     infoBox_->place();
     update();
 }
@@ -117,7 +118,7 @@ const QImage& Viewport::baseLayer(QSize size, qreal devicePixelRatio) {
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setRenderHint(QPainter::Antialiasing, true);
     QPointer<Viewport> self(this);
-    drawViewportSceneBase(painter, stores_, background, [self] {
+    drawViewportSceneBase(painter, stores_, surfaceOf(size), background, [self] {
         if (self) self->update();
     });
     painter.end();
@@ -132,7 +133,7 @@ void Viewport::paintSurface(QPainter& painter, QSize size) {
     painter.drawImage(QPointF(0, 0), base);
     painter.restore();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    drawViewportOverlay(painter, stores_, gestures_.hoveredBone());
+    drawViewportOverlay(painter, stores_, surfaceOf(size), gestures_.hoveredBone());
 }
 
 void Viewport::paintEvent(QPaintEvent*) {

@@ -22,14 +22,16 @@ class ViewportBackground;
 class ViewportInfoBox;
 
 // The central editing area: draws the scene from the stores and turns pointer
-// input into the tools' store operations. Its size is the camera's canvas size.
+// input into the tools' store operations. Its own size is the surface the
+// camera's view is centred in.
 class Viewport : public QWidget {
     Q_OBJECT
 public:
     explicit Viewport(Stores& stores, QWidget* parent = nullptr);
     ~Viewport() override;
 
-    // One full redraw (backdrop and scene) of a surface of `size` pixels.
+    // One full redraw (backdrop and scene) of a surface of `size` pixels,
+    // with the camera's view centred in it.
     void paintSurface(QPainter& painter, QSize size);
 
     std::optional<BoneId> hoveredBone() const { return gestures_.hoveredBone(); }

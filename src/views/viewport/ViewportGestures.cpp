@@ -55,7 +55,11 @@ void applyToCopy(std::vector<Bone>& bones, BoneId id, const BonePatch& patch) {
 
 ViewportGestures::ViewportGestures(Stores& stores) : stores_(stores) {}
 
-Point ViewportGestures::worldToScreen(double wx, double wy) const { return stores_.camera.worldToScreen(wx, wy); }
+Point ViewportGestures::worldToScreen(double wx, double wy) const {
+    return stores_.camera.worldToScreen(wx, wy, surface_);
+}
+
+Point ViewportGestures::screenToWorld(Point at) const { return stores_.camera.screenToWorld(at.x, at.y, surface_); }
 
 void ViewportGestures::press(Button button, Point at) {
     if (button == Button::Right) {
@@ -64,21 +68,21 @@ void ViewportGestures::press(Button button, Point at) {
         return;
     }
     const WorldToScreen toScreen = [this](double wx, double wy) { return worldToScreen(wx, wy); };
-    const Point world = stores_.camera.screenToWorld(at.x, at.y);
-    auto& bones = stores_.skeleton.bonesForPoseMath();
+    const Point world = screenToWorld(at);
+    const auto& bones = stores_.skeleton.state().bones;
     std::optional<BoneId> hit;
     if (const auto index = hitTestBone(at, bones, toScreen)) hit = bones[*index].id;
 
     // The attachment grab wins over every tool.
     const EditorFields& editor = stores_.editor.state();
     if (editor.attachmentDragEnabled && editor.selectedBoneId) {
-        stores_.skeleton.updateWorldTransforms();
         if (const auto target = findDraggableAttachment(stores_)) {
             const Attachment& attachment = *target->attachment;
             if (hitTestAttachment(at.x, at.y, attachment, *target->bone, toScreen, stores_.camera.state().zoom)) {
                 AttachmentDrag drag{target->slot->id, attachment.name, attachment.x, attachment.y, at.x, at.y,
                                     radians(target->bone->_wrot + attachment.rotation)};
-                stores_.history.captureSnapshot();
+                // The whole drag is one step: the moves that follow take none.
+                const UndoStep step(stores_.history);
                 attachmentDrag_ = std::move(drag);
                 return;
             }
@@ -99,9 +103,8 @@ void ViewportGestures::press(Button button, Point at) {
     }
     // The drag moves what was selected before this press.
     const std::vector<BoneId> members = topLevelSelection(editor, stores_.skeleton.state().bones);
-    stores_.history.captureSnapshot();
+    const UndoStep step(stores_.history);  // the press starts the drag's one step
     if (hit && hit != stores_.editor.state().selectedBoneId) stores_.editor.selectBone(hit);
-    stores_.skeleton.updateWorldTransforms();
 
     BoneDrag drag{world.x, world.y, at.x, at.y, *target, {}};
     for (BoneId id : members) {
@@ -114,8 +117,7 @@ void ViewportGestures::press(Button button, Point at) {
 }
 
 void ViewportGestures::createBone(Point world, std::optional<BoneId> hit) {
-    stores_.history.captureSnapshot();
-    stores_.skeleton.updateWorldTransforms();
+    const UndoStep step(stores_.history);
 
     Bone bone;
     bone.name = "bone_" + std::to_string(stores_.skeleton.state().bones.size());
@@ -154,7 +156,7 @@ void ViewportGestures::move(Point at) {
         return;
     }
     const WorldToScreen toScreen = [this](double wx, double wy) { return worldToScreen(wx, wy); };
-    auto& bones = stores_.skeleton.bonesForPoseMath();
+    const auto& bones = stores_.skeleton.state().bones;
     const auto index = hitTestBone(at, bones, toScreen);
     setHovered(index ? std::optional<BoneId>(bones[*index].id) : std::nullopt);
 }
@@ -196,7 +198,7 @@ void ViewportGestures::dragBones(Point at) {
 
 void ViewportGestures::moveBones(Point at, const std::vector<BoneId>& members) {
     const BoneDrag& drag = *boneDrag_;
-    const Point world = stores_.camera.screenToWorld(at.x, at.y);
+    const Point world = screenToWorld(at);
     const double dx = world.x - drag.startWorldX;
     const double dy = world.y - drag.startWorldY;
 
@@ -239,7 +241,6 @@ void ViewportGestures::moveBones(Point at, const std::vector<BoneId>& members) {
 
 void ViewportGestures::turnBones(Point at, const Bone& anchor, const std::vector<BoneId>& members) {
     const BoneDrag& drag = *boneDrag_;
-    stores_.skeleton.updateWorldTransforms();
     const Point c = worldToScreen(anchor._wx, anchor._wy);
     // Not wrapped: crossing the ray to the left of the joint jumps by 360.
     const double delta = degrees(std::atan2(at.y - c.y, at.x - c.x) - std::atan2(drag.sy - c.y, drag.sx - c.x));
@@ -257,7 +258,6 @@ void ViewportGestures::turnBones(Point at, const Bone& anchor, const std::vector
 
 void ViewportGestures::scaleBones(Point at, const Bone& anchor, const std::vector<BoneId>& members) {
     const BoneDrag& drag = *boneDrag_;
-    stores_.skeleton.updateWorldTransforms();
     const Point c = worldToScreen(anchor._wx, anchor._wy);
     const double d1 = distance(c, at);
     const double d0 = distance(c, {drag.sx, drag.sy});

@@ -32,6 +32,10 @@ public:
     bool isDraggingBone() const { return boneDrag_.has_value(); }
     bool isDraggingAttachment() const { return attachmentDrag_.has_value(); }
 
+    // The size of the surface the points are on; the camera centres its view in it.
+    void setSurface(SurfaceSize surface) { surface_ = surface; }
+    SurfaceSize surface() const { return surface_; }
+
     // Called when the hovered bone changes, which is a redraw input.
     void setHoverChanged(std::function<void()> callback) { hoverChanged_ = std::move(callback); }
 
@@ -52,6 +56,7 @@ private:
     };
 
     Point worldToScreen(double wx, double wy) const;
+    Point screenToWorld(Point at) const;
     void createBone(Point world, std::optional<BoneId> hit);
     void dragBones(Point at);
     void moveBones(Point at, const std::vector<BoneId>& members);
@@ -61,6 +66,7 @@ private:
     void setHovered(std::optional<BoneId> id);
 
     Stores& stores_;
+    SurfaceSize surface_;
     std::optional<BoneId> hovered_;
     bool panning_ = false;
     Point lastPan_;

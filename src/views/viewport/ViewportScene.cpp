@@ -23,26 +23,28 @@ const Skin* findSkin(const std::vector<Skin>& skins, SkinId id) {
 }
 }  // namespace
 
-void drawViewportSceneBase(QPainter& painter, Stores& stores, const QImage* background,
+void drawViewportSceneBase(QPainter& painter, const Stores& stores, SurfaceSize surface, const QImage* background,
                            const ImageReadyCallback& onImageReady) {
     const CameraFields& camera = stores.camera.state();
-    const QSizeF surface(camera.canvasWidth, camera.canvasHeight);
-    const WorldToScreen toScreen = [&stores](double wx, double wy) { return stores.camera.worldToScreen(wx, wy); };
+    const WorldToScreen toScreen = [&stores, surface](double wx, double wy) {
+        return stores.camera.worldToScreen(wx, wy, surface);
+    };
 
-    if (background) drawCoverImage(painter, *background, surface, kBackgroundOpacity);
-    drawGrid(painter, camera.x, camera.y, camera.zoom, surface.width(), surface.height());
+    if (background) drawCoverImage(painter, *background, QSizeF(surface.width, surface.height), kBackgroundOpacity);
+    drawGrid(painter, camera.x, camera.y, camera.zoom, surface.width, surface.height);
     drawOriginCross(painter, toScreen);
 
-    stores.skeleton.updateWorldTransforms();
     const auto& slotFields = stores.slots.state();
     drawSlotAttachments(painter, slotFields.slots, slotFields.attachments, stores.skeleton.state().bones, toScreen,
                         camera.zoom, onImageReady);
 }
 
-void drawViewportOverlay(QPainter& painter, Stores& stores, std::optional<BoneId> hoveredBone) {
+void drawViewportOverlay(QPainter& painter, const Stores& stores, SurfaceSize surface,
+                         std::optional<BoneId> hoveredBone) {
     const CameraFields& camera = stores.camera.state();
-    const WorldToScreen toScreen = [&stores](double wx, double wy) { return stores.camera.worldToScreen(wx, wy); };
-    stores.skeleton.updateWorldTransforms();
+    const WorldToScreen toScreen = [&stores, surface](double wx, double wy) {
+        return stores.camera.worldToScreen(wx, wy, surface);
+    };
     const auto& bones = stores.skeleton.state().bones;
 
     const EditorFields& editor = stores.editor.state();

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "model/Bone.h"
+#include "model/CameraStore.h"
 #include "render/AttachmentDrawing.h"
 
 class QImage;
@@ -14,13 +15,14 @@ struct Stores;
 
 // The part of the scene that follows only the skeleton, the slots, the camera,
 // the background picture and the decoded images: background, grid, origin
-// cross and attachments, on a surface of the camera's canvas size. Both
-// functions bring the bones' world values up to date first.
-void drawViewportSceneBase(QPainter& painter, Stores& stores, const QImage* background,
+// cross and attachments, on a surface of `surface` drawing units. Both
+// functions only read the stores.
+void drawViewportSceneBase(QPainter& painter, const Stores& stores, SurfaceSize surface, const QImage* background,
                            const ImageReadyCallback& onImageReady);
 
 // What is drawn over the attachments: the draggable attachment's outline and
 // the joint markers, which also follow the selection, hover, tool and mode.
-void drawViewportOverlay(QPainter& painter, Stores& stores, std::optional<BoneId> hoveredBone);
+void drawViewportOverlay(QPainter& painter, const Stores& stores, SurfaceSize surface,
+                         std::optional<BoneId> hoveredBone);
 
 }  // namespace rigwell

@@ -109,7 +109,11 @@ TEST_F(AttachmentSectionTest, FieldsStoreTheirFallbacksAndKeepTheTypedText) {
 
     field(AttachmentField::Y)->stepBy(3);
     EXPECT_DOUBLE_EQ(first().y, 3);
-    EXPECT_FALSE(stores.history.canUndo());
+    // Each edit is an undo step of its own.
+    ASSERT_TRUE(stores.history.canUndo());
+    stores.history.undo();
+    EXPECT_DOUBLE_EQ(first().y, 0);
+    EXPECT_DOUBLE_EQ(first().scaleY, -2);
 }
 
 TEST_F(AttachmentSectionTest, SwitchTogglesTheEditorsDragFlag) {

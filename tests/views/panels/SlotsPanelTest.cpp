@@ -122,7 +122,7 @@ TEST_F(SlotsPanelTest, AddButtonNamesSlotsByTheBonesSlotCount) {
     EXPECT_TRUE(panel->message().isEmpty());
     EXPECT_TRUE(stores.history.canUndo());
 
-    // Deleting a slot takes no undo step and asks nothing.
+    // Deleting a slot asks nothing and takes one undo step that brings it back.
     const SlotId first = stores.slots.getSlotsByBone(arm).front().id;
     stores.history.clearHistory();
     PanelIconButton* trash = slotButton(first, PanelIcon::Trash);
@@ -130,7 +130,12 @@ TEST_F(SlotsPanelTest, AddButtonNamesSlotsByTheBonesSlotCount) {
     EXPECT_EQ(trash->toolTip(), QStringLiteral("Delete Slot"));
     QTest::mouseClick(trash, Qt::LeftButton);
     EXPECT_EQ(stores.slots.findSlot(first), nullptr);
-    EXPECT_FALSE(stores.history.canUndo());
+    ASSERT_EQ(stores.history.state().past.size(), 1u);
+    stores.history.undo();
+    ASSERT_NE(stores.slots.findSlot(first), nullptr);
+    EXPECT_EQ(stores.slots.findSlot(first)->name, "arm_slot_0");
+    stores.history.redo();
+    EXPECT_EQ(stores.slots.findSlot(first), nullptr);
 
     QTest::mouseClick(panel->addButton(), Qt::LeftButton);
     EXPECT_EQ(stores.slots.getSlotsByBone(arm).back().name, "arm_slot_2");

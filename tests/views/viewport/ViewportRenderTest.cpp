@@ -271,15 +271,15 @@ TEST_F(ViewportRender, AttachmentAppearsInTheRedrawAfterItsDecode) {
 // ---- surface size ----
 
 TEST_F(ViewportRender, SurfaceSizeFollowsTheWidgetAndKeepsTheCentre) {
-    EXPECT_DOUBLE_EQ(stores.camera.state().canvasWidth, 400);
-    EXPECT_DOUBLE_EQ(stores.camera.state().canvasHeight, 300);
+    EXPECT_EQ(viewport->gestures().surface(), (SurfaceSize{400, 300}));
     stores.camera.pan(-50, 20);
-    const Point centreBefore = stores.camera.screenToWorld(200, 150);
+    const Point centreBefore = stores.camera.screenToWorld(200, 150, viewport->gestures().surface());
+    const auto cameraRevision = stores.camera.revision();
     viewport->resize(640, 360);
     QTest::qWait(20);
-    EXPECT_DOUBLE_EQ(stores.camera.state().canvasWidth, 640);
-    EXPECT_DOUBLE_EQ(stores.camera.state().canvasHeight, 360);
-    const Point centreAfter = stores.camera.screenToWorld(320, 180);
+    EXPECT_EQ(viewport->gestures().surface(), (SurfaceSize{640, 360}));
+    EXPECT_EQ(stores.camera.revision(), cameraRevision);  // view state, not a document change
+    const Point centreAfter = stores.camera.screenToWorld(320, 180, viewport->gestures().surface());
     EXPECT_DOUBLE_EQ(centreAfter.x, centreBefore.x);
     EXPECT_DOUBLE_EQ(centreAfter.y, centreBefore.y);
 }

@@ -35,14 +35,13 @@ protected:
     }
 
     const Bone& bone(BoneId id) {
-        stores.skeleton.updateWorldTransforms();
         const Bone* found = stores.skeleton.findBone(id);
         EXPECT_NE(found, nullptr);
         return *found;
     }
 
     QPoint screenOf(double wx, double wy) const {
-        const Point p = stores.camera.worldToScreen(wx, wy);
+        const Point p = stores.camera.worldToScreen(wx, wy, viewport->gestures().surface());
         return {qRound(p.x), qRound(p.y)};
     }
 
