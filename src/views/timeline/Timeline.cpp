@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "views/widgets/Theme.h"
-#include "views/timeline/TimelineClock.h"
 #include "views/timeline/TimelineControls.h"
 #include "views/timeline/TimelineStrip.h"
 
@@ -37,7 +36,6 @@ Timeline::Timeline(Stores& stores, QWidget* parent) : QWidget(parent) {
     stripArea_->viewport()->installEventFilter(this);
     column->addWidget(stripArea_, 1);
 
-    clock_ = new TimelineClock(stores, this);
 }
 
 bool Timeline::eventFilter(QObject* watched, QEvent* event) {

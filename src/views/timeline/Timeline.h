@@ -7,12 +7,11 @@ class QScrollArea;
 namespace rigwell {
 
 struct Stores;
-class TimelineClock;
 class TimelineControls;
 class TimelineStrip;
 
 // The timeline strip of the editor: the controls bar over the vertically
-// scrolling keyframe strip, and the playback clock behind both.
+// scrolling keyframe strip.
 class Timeline : public QWidget {
     Q_OBJECT
 public:
@@ -21,7 +20,6 @@ public:
     TimelineControls* controls() const { return controls_; }
     TimelineStrip* strip() const { return strip_; }
     QScrollArea* stripArea() const { return stripArea_; }
-    TimelineClock* clock() const { return clock_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -31,7 +29,6 @@ private:
     TimelineControls* controls_ = nullptr;
     QScrollArea* stripArea_ = nullptr;
     TimelineStrip* strip_ = nullptr;
-    TimelineClock* clock_ = nullptr;
 };
 
 }  // namespace rigwell
