@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QTest>
 #include <numeric>
 
 #include "model/Stores.h"
+#include "app/EditorRoot.h"
+#include "app/MainWindow.h"
 #include "app/PlaybackClock.h"
 #include "support/TestBones.h"
 
@@ -151,6 +154,26 @@ TEST(PlaybackClockTestPeriod, IsOneSecondOverTheRateHeldToItsRange) {
     EXPECT_DOUBLE_EQ(PlaybackClock::periodMs(0), 1000.0);
     EXPECT_DOUBLE_EQ(PlaybackClock::periodMs(-5), 1000.0);
     EXPECT_DOUBLE_EQ(PlaybackClock::periodMs(100000), 1000.0 / 120);
+}
+
+// Playback runs while the editor lives, whichever view is shown, and a
+// reloaded editor brings its own clock.
+TEST(EditorPlaybackClock, ComesAndGoesWithTheEditor) {
+    MainWindow window;
+    Stores& stores = window.stores();
+    const QPointer<PlaybackClock> first = window.editorRoot()->playbackClock();
+    ASSERT_FALSE(first.isNull());
+    stores.animation.setFps(120);
+    stores.animation.play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stores.animation.state().frame >= 2; }, 5000));
+    stores.animation.stop();
+
+    window.reloadEditor();
+    EXPECT_TRUE(first.isNull());
+    ASSERT_NE(window.editorRoot()->playbackClock(), nullptr);
+    stores.animation.setFps(120);
+    stores.animation.play();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stores.animation.state().frame >= 2; }, 5000));
 }
 
 }  // namespace
