@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <random>
 
+#include "app/DocumentFlows.h"
 #include "host/HostServices.h"
 #include "io/DataUrl.h"
 #include "io/ProjectFile.h"

@@ -4,12 +4,13 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/EditorCommands.h"
+#include "app/PlaybackClock.h"
 #include "app/SaveChangesQuestion.h"
 #include "app/ShortcutsHandler.h"
 #include "app/VideoExportFlow.h"
 #include "app/WindowTitle.h"
 #include "host/DiagnosticLog.h"
-#include "io/ProjectFile.h"
 #include "model/Stores.h"
 #include "views/panels/BonesPanel.h"
 #include "views/panels/PropertiesPanel.h"
@@ -47,12 +48,17 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     setAttribute(Qt::WA_StyledBackground, true);
     setMinimumSize(0, 0);
 
+    // Created first: the views below show and run its actions.
+    commands_ = new EditorCommands(stores_, host_, this);
+    commands_->setReloadHandler([this] { reloadAfterAsking(); });
+    commands_->setVideoExportFlow([this] { startVideoExport(stores_, host_, this); });
+    clock_ = new PlaybackClock(stores_, this);
+
     auto* column = stackIn(this);
 
     toolbarStrip_ = strip("toolbarStrip", this);
     toolbarStrip_->setFixedHeight(theme::kToolbarHeight);
-    toolbar_ = new Toolbar(stores_, host_, events_, toolbarStrip_);
-    toolbar_->setVideoExportFlow([this] { startVideoExport(stores_, host_, this); });
+    toolbar_ = new Toolbar(stores_, host_, commands_->toolbarCommands(), toolbarStrip_);
     stackIn(toolbarStrip_)->addWidget(toolbar_);
     column->addWidget(toolbarStrip_);
 
@@ -107,11 +113,7 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     stackIn(statusBarStrip_)->addWidget(statusBar_);
     column->addWidget(statusBarStrip_);
 
-    shortcuts_ = new ShortcutsHandler(this, stores_,
-                                      {[this] { saveProject(stores_, host_, false); },
-                                       [this] { saveProject(stores_, host_, true); },
-                                       [this] { openAfterAsking(); }},
-                                      this);
+    shortcuts_ = new ShortcutsHandler(this, *commands_, this);
     const auto& menu = menuInstaller_.install(hostMenu_, menuActions());
     if (!menu) diag::error("Failed to install the application menu:", menu.error());
 
@@ -119,32 +121,20 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     editorSubscription_ = stores_.editor.subscribe([this] { applyTitle(); });
 }
 
-MenuActions EditorRoot::menuActions() {
-    // The menu bar can outlive this root by a moment during a reload.
-    const QPointer<EditorRoot> self(this);
-    const auto guarded = [self](void (*action)(EditorRoot&)) {
-        return [self, action] {
-            if (self) action(*self);
-        };
-    };
+MenuActions EditorRoot::menuActions() const {
+    // The actions go with this root; a reload's fresh root brings its own
+    // actions and a fresh menu.
     MenuActions actions;
-    actions.save = guarded([](EditorRoot& root) { saveProject(root.stores_, root.host_, false); });
-    actions.saveAs = guarded([](EditorRoot& root) { saveProject(root.stores_, root.host_, true); });
-    actions.open = guarded([](EditorRoot& root) { root.openAfterAsking(); });
-    actions.exportSpine = guarded([](EditorRoot& root) { root.events_.send(kExportSpineEvent); });
-    actions.exportVideo = guarded([](EditorRoot& root) { root.events_.send(kExportVideoEvent); });
-    actions.toggleBoneIndicators = guarded([](EditorRoot& root) {
-        root.stores_.editor.setShowBoneIndicators(!root.stores_.editor.state().showBoneIndicators);
-    });
-    actions.reload = guarded([](EditorRoot& root) { root.reloadAfterAsking(); });
+    actions.save = commands_->action(Command::Save);
+    actions.saveAs = commands_->action(Command::SaveAs);
+    actions.open = commands_->action(Command::Open);
+    actions.exportSpine = commands_->action(Command::ExportSpine);
+    actions.exportVideo = commands_->action(Command::ExportVideo);
+    actions.undo = commands_->action(Command::Undo);
+    actions.redo = commands_->action(Command::Redo);
+    actions.reload = commands_->action(Command::Reload);
+    actions.toggleBoneIndicators = commands_->action(Command::ToggleBoneIndicators);
     return actions;
-}
-
-void EditorRoot::openAfterAsking() {
-    const QPointer<EditorRoot> self(this);
-    confirmDiscardingChanges(stores_, host_, [self](bool mayDiscard) {
-        if (self && mayDiscard) openProject(self->stores_, self->host_);
-    });
 }
 
 void EditorRoot::reloadAfterAsking() {

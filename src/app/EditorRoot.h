@@ -4,7 +4,6 @@
 
 #include "app/Menu.h"
 #include "model/Store.h"
-#include "views/EditorEvents.h"
 
 namespace rigwell {
 
@@ -14,9 +13,12 @@ class HostServices;
 class Toolbar;
 class StatusBar;
 class ShortcutsHandler;
+class EditorCommands;
+class PlaybackClock;
 
-// The editor's top-level view: lays out the strips and panels and keeps the
-// window title in step with the current project path.
+// The editor's top-level view: lays out the strips and panels, owns the
+// editor's commands (menu, toolbar and keys share them) and the playback
+// clock, and keeps the window title in step with the current project path.
 class EditorRoot : public QWidget {
     Q_OBJECT
 public:
@@ -38,8 +40,8 @@ public:
 
     Toolbar* toolbar() const { return toolbar_; }
     StatusBar* statusBar() const { return statusBar_; }
-    // The editor events the menu sends ("rigwell:file-export-spine", ...).
-    EditorEvents& events() { return events_; }
+    EditorCommands& commands() const { return *commands_; }
+    PlaybackClock* playbackClock() const { return clock_; }
 
 Q_SIGNALS:
     void titleChanged(const QString& title);
@@ -49,9 +51,8 @@ Q_SIGNALS:
 
 private:
     void applyTitle();
-    MenuActions menuActions();
-    // Open and Reload replace the document: unsaved changes are asked about first.
-    void openAfterAsking();
+    MenuActions menuActions() const;
+    // Reload replaces the document: unsaved changes are asked about first.
     void reloadAfterAsking();
 
     Stores& stores_;
@@ -66,7 +67,8 @@ private:
     QWidget* rightColumn_ = nullptr;
     QWidget* timelineStrip_ = nullptr;
     QWidget* statusBarStrip_ = nullptr;
-    EditorEvents events_;
+    EditorCommands* commands_ = nullptr;
+    PlaybackClock* clock_ = nullptr;
     Toolbar* toolbar_ = nullptr;
     StatusBar* statusBar_ = nullptr;
     ShortcutsHandler* shortcuts_ = nullptr;

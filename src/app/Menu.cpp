@@ -1,5 +1,8 @@
 #include "app/Menu.h"
 
+#include <QAction>
+#include <QKeySequence>
+
 #include "host/widgets/HostMenu.h"
 
 namespace rigwell {
@@ -17,9 +20,18 @@ bool take(Result<T> result, T& into, std::string& error) {
     return true;
 }
 
+// The item shows the key that reaches it through the editor's key table.
+std::string withKeyHint(const char* text, QKeySequence::StandardKey key) {
+    return std::string(text) + '\t' + QKeySequence(key).toString(QKeySequence::NativeText).toStdString();
+}
+
 }  // namespace
 
 Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
+    for (QAction* action : {actions.save, actions.saveAs, actions.open, actions.exportSpine, actions.exportVideo,
+                            actions.undo, actions.redo, actions.reload, actions.toggleBoneIndicators}) {
+        if (!action) return Result<void>::failure("A menu command has no action");
+    }
     std::string error;
     const auto fail = [&error] { return Result<void>::failure(error); };
     const auto predefined = [&](std::string_view name, MenuHandle& into) {
@@ -34,12 +46,12 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
     MenuHandle file;
     if (!take(host.createSubmenu("File",
                                  {
-                                     InlineMenuItem{"file-save", "Save", "CmdOrCtrl+S", actions.save},
-                                     InlineMenuItem{"file-save-as", "Save As…", "CmdOrCtrl+Shift+S", actions.saveAs},
-                                     InlineMenuItem{"file-open", "Open…", "CmdOrCtrl+O", actions.open},
+                                     InlineMenuItem{"file-save", "Save", "CmdOrCtrl+S", {}, actions.save},
+                                     InlineMenuItem{"file-save-as", "Save As…", "CmdOrCtrl+Shift+S", {}, actions.saveAs},
+                                     InlineMenuItem{"file-open", "Open…", "CmdOrCtrl+O", {}, actions.open},
                                      fileSeparator1,
-                                     InlineMenuItem{"file-export-spine", "Export Spine", std::nullopt, actions.exportSpine},
-                                     InlineMenuItem{"file-export-video", "Export Video", std::nullopt, actions.exportVideo},
+                                     InlineMenuItem{"file-export-spine", "Export Spine", std::nullopt, {}, actions.exportSpine},
+                                     InlineMenuItem{"file-export-video", "Export Video", std::nullopt, {}, actions.exportVideo},
                                      fileSeparator2,
                                      fileClose,
                                  }),
@@ -47,8 +59,18 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
         return fail();
     }
 
-    std::vector<MenuEntry> editItems;
-    for (const char* name : {"Undo", "Redo", "Separator", "Cut", "Copy", "Paste", "SelectAll"}) {
+    // Undo and Redo are the editor's history. Their keys come from the key
+    // table, which leaves them to a focused text field, so the items carry
+    // no accelerator of their own.
+    MenuHandle undo, redo;
+    if (!take(host.createMenuItem("edit-undo", withKeyHint("Undo", QKeySequence::Undo), std::nullopt, actions.undo),
+              undo, error) ||
+        !take(host.createMenuItem("edit-redo", withKeyHint("Redo", QKeySequence::Redo), std::nullopt, actions.redo),
+              redo, error)) {
+        return fail();
+    }
+    std::vector<MenuEntry> editItems{undo, redo};
+    for (const char* name : {"Separator", "Cut", "Copy", "Paste", "SelectAll"}) {
         MenuHandle item;
         if (!predefined(name, item)) return fail();
         editItems.emplace_back(std::move(item));

@@ -1,23 +1,27 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include "base/Result.h"
+
+class QAction;
 
 namespace rigwell {
 
 class HostMenu;
 
-// What the menu's command items run; the root hands these over.
+// The editor's actions that the menu shows as its command items; the root
+// hands them over. A missing one leaves the menu unbuilt.
 struct MenuActions {
-    std::function<void()> save;
-    std::function<void()> saveAs;
-    std::function<void()> open;
-    std::function<void()> exportSpine;
-    std::function<void()> exportVideo;
-    std::function<void()> toggleBoneIndicators;
-    std::function<void()> reload;
+    QAction* save = nullptr;
+    QAction* saveAs = nullptr;
+    QAction* open = nullptr;
+    QAction* exportSpine = nullptr;
+    QAction* exportVideo = nullptr;
+    QAction* undo = nullptr;
+    QAction* redo = nullptr;
+    QAction* reload = nullptr;
+    QAction* toggleBoneIndicators = nullptr;
 };
 
 // Builds the File, Edit, View and Window menus through the host's menu

@@ -10,6 +10,9 @@
 #include <QTextEdit>
 #include <QWindow>
 
+#include "app/EditorCommands.h"
+#include "app/Shortcuts.h"
+
 namespace rigwell {
 
 bool isTextEntry(const QWidget* widget) {
@@ -24,8 +27,8 @@ bool isTextEntry(const QWidget* widget) {
     return qobject_cast<const QAbstractSpinBox*>(widget->parentWidget()) != nullptr;
 }
 
-ShortcutsHandler::ShortcutsHandler(QWidget* scope, Stores& stores, ProjectCommands project, QObject* parent)
-    : QObject(parent), scope_(scope), stores_(stores), project_(std::move(project)) {
+ShortcutsHandler::ShortcutsHandler(QWidget* scope, EditorCommands& commands, QObject* parent)
+    : QObject(parent), scope_(scope), commands_(commands) {
     qApp->installEventFilter(this);
 }
 
@@ -33,25 +36,28 @@ ShortcutsHandler::~ShortcutsHandler() {
     if (qApp) qApp->removeEventFilter(this);
 }
 
-bool ShortcutsHandler::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !scope_) return false;
-    QWidget* window = scope_->window();
-    QWindow* handle = window->windowHandle();
-    if (!handle || watched != handle) return false;
+QWidget* ShortcutsHandler::focusedWidget() const {
+    if (QWidget* grabber = QWidget::keyboardGrabber()) return grabber;
+    QWindow* handle = scope_ ? scope_->window()->windowHandle() : nullptr;
+    return handle ? qobject_cast<QWidget*>(handle->focusObject()) : nullptr;
+}
 
-    QWidget* target = QWidget::keyboardGrabber();
-    if (!target) target = qobject_cast<QWidget*>(handle->focusObject());
-    if (isTextEntry(target)) return false;
+bool ShortcutsHandler::eventFilter(QObject* watched, QEvent* event) {
+    if (!scope_) return false;
+    if (event->type() != QEvent::KeyPress) return false;
+    QWindow* handle = scope_->window()->windowHandle();
+    if (!handle || watched != handle) return false;
+    if (isTextEntry(focusedWidget())) return false;
 
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers();
     const KeyPress press{key->key(), modifiers.testAnyFlags(Qt::ControlModifier | Qt::MetaModifier),
                          modifiers.testFlag(Qt::ShiftModifier)};
-    const ShortcutCommand command = shortcutForKey(press);
-    if (command == ShortcutCommand::None) return false;
+    const std::optional<Command> command = commandForKey(press);
+    if (!command) return false;
     // A key that names a command belongs to it, whether or not its condition
     // holds: the focused control does not also act on it.
-    runShortcut(command, stores_, project_);
+    commands_.trigger(*command);
     event->accept();
     return true;
 }

@@ -4,19 +4,19 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/Shortcuts.h"
-
 namespace rigwell {
 
-struct Stores;
+class EditorCommands;
 
-// Whether key presses belong to the widget rather than to the shortcuts:
-// text and number fields and range controls (the audio volume).
+// The one focus rule: while a text or number field or a range control (the
+// audio volume) has the focus, the editor's keys belong to it: Ctrl+Z and
+// Ctrl+Y edit the field, not the document. The menu's file and view
+// accelerators still work from there.
 bool isTextEntry(const QWidget* widget);
 
 // The editor-wide keyboard shortcuts. Listens to every key press that the
-// scope's window receives, wherever the focus is inside it, and leaves the
-// press to the widget while a text entry has the focus.
+// scope's window receives, wherever the focus is inside it, and runs the
+// command's action.
 //
 // It watches the window's own key delivery, which happens once per press
 // before the focused widget sees it, so a press runs its command at most
@@ -25,16 +25,17 @@ bool isTextEntry(const QWidget* widget);
 class ShortcutsHandler : public QObject {
     Q_OBJECT
 public:
-    ShortcutsHandler(QWidget* scope, Stores& stores, ProjectCommands project, QObject* parent = nullptr);
+    ShortcutsHandler(QWidget* scope, EditorCommands& commands, QObject* parent = nullptr);
     ~ShortcutsHandler() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* focusedWidget() const;
+
     QPointer<QWidget> scope_;
-    Stores& stores_;
-    ProjectCommands project_;
+    EditorCommands& commands_;
 };
 
 }  // namespace rigwell

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +11,6 @@
 namespace rigwell {
 
 struct Stores;
-class HostServices;
 
 // Project texts larger than this are refused rather than read.
 inline constexpr std::uint64_t kMaxProjectFileBytes = std::uint64_t{2} << 30;
@@ -51,13 +49,5 @@ Result<ProjectDocument> readProjectText(std::string_view text);
 // setup pose, and clears the history. `path` becomes the current project path,
 // and what the stores now hold is the clean point of unsaved changes.
 void loadProjectDocument(Stores& stores, ProjectDocument document, std::optional<std::string> path);
-
-// --- the user's commands ---
-// Both report their own failures (diagnostic log and a message) and answer
-// the path saved or opened, or none when cancelled or failed.
-
-void saveProject(Stores& stores, HostServices& host, bool saveAs = false,
-                 std::function<void(std::optional<std::string>)> done = {});
-void openProject(Stores& stores, HostServices& host, std::function<void(std::optional<std::string>)> done = {});
 
 }  // namespace rigwell

@@ -7,7 +7,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <memory>
+#include <vector>
 
+#include "app/EditorCommands.h"
 #include "app/EditorRoot.h"
 #include "app/MainWindow.h"
 #include "app/Menu.h"
@@ -15,6 +18,8 @@
 #include "host/widgets/HostMenu.h"
 #include "model/Stores.h"
 #include "support/DeferredScriptedDesktop.h"
+#include "views/toolbar/Toolbar.h"
+#include "views/widgets/AnimatedButton.h"
 
 namespace {
 
@@ -90,8 +95,15 @@ TEST(MenuInstaller, BuildsTheMenuOnlyOnce) {
     QMainWindow window;
     HostMenu host(&window);
     int saves = 0;
+    // Stand-ins for the editor's actions; only Save is watched.
+    std::vector<std::unique_ptr<QAction>> owned;
     MenuActions actions;
-    actions.save = [&saves] { ++saves; };
+    for (QAction** slot : {&actions.save, &actions.saveAs, &actions.open, &actions.exportSpine, &actions.exportVideo,
+                           &actions.undo, &actions.redo, &actions.reload, &actions.toggleBoneIndicators}) {
+        owned.push_back(std::make_unique<QAction>());
+        *slot = owned.back().get();
+    }
+    QObject::connect(actions.save, &QAction::triggered, [&saves] { ++saves; });
     MenuInstaller installer;
 
     ASSERT_TRUE(installer.install(host, actions).ok());
@@ -157,6 +169,37 @@ TEST_F(MenuTest, ReloadFromItsAccelerator) {
     ASSERT_TRUE(waitUntil([&] { return oldRoot.isNull(); }));
     EXPECT_TRUE(window.stores().skeleton.state().bones.empty());
     EXPECT_EQ(window.stores().editor.state().tool, Tool::Pose);  // not the rotate tool
+}
+
+TEST_F(MenuTest, ItemsAreTheEditorsOwnActions) {
+    EditorCommands& commands = window.editorRoot()->commands();
+    EXPECT_EQ(itemWithId(window, "file-save"), commands.action(Command::Save));
+    EXPECT_EQ(itemWithId(window, "view-reload"), commands.action(Command::Reload));
+    EXPECT_EQ(itemWithId(window, "edit-undo"), commands.action(Command::Undo));
+    EXPECT_EQ(itemWithId(window, "edit-redo"), commands.action(Command::Redo));
+    EXPECT_EQ(itemWithId(window, "file-export-video"), commands.action(Command::ExportVideo));
+}
+
+TEST_F(MenuTest, EditUndoAndRedoRunTheHistory) {
+    Stores& stores = window.stores();
+    QAction* undo = itemWithId(window, "edit-undo");
+    QAction* redo = itemWithId(window, "edit-redo");
+    EXPECT_FALSE(undo->isEnabled());
+    stores.history.captureSnapshot();
+    stores.editor.setMode(EditorMode::Animate);
+    ASSERT_TRUE(undo->isEnabled());
+
+    undo->trigger();
+    EXPECT_EQ(stores.editor.state().mode, EditorMode::Setup);
+    EXPECT_FALSE(undo->isEnabled());
+    // The toolbar shows the same state, and its button runs the same action.
+    EXPECT_TRUE(window.editorRoot()->toolbar()->button(ToolbarButton::Redo)->isEnabled());
+    EXPECT_FALSE(window.editorRoot()->toolbar()->button(ToolbarButton::Undo)->isEnabled());
+    ASSERT_TRUE(redo->isEnabled());
+    window.editorRoot()->toolbar()->button(ToolbarButton::Redo)->click();
+    EXPECT_EQ(stores.editor.state().mode, EditorMode::Animate);
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
 }
 
 TEST_F(MenuTest, EditItemsActOnTheFocusedTextField) {

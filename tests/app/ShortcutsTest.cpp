@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
@@ -10,12 +11,18 @@
 #include <QTest>
 #include <QWindow>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
+#include "app/EditorCommands.h"
 #include "app/EditorRoot.h"
 #include "app/MainWindow.h"
 #include "host/HostServices.h"
 #include "model/Stores.h"
 #include "support/DeferredScriptedDesktop.h"
+#include "views/panels/PropertiesPanel.h"
+#include "views/widgets/PanelNumberField.h"
 
 namespace {
 
@@ -336,6 +343,116 @@ TEST_F(ShortcutsTest, MenuAcceleratorsWorkFromATextField) {
     press(Qt::Key_B, kCtrl);
     EXPECT_FALSE(stores().editor.state().showBoneIndicators);
     EXPECT_TRUE(field->text().isEmpty());
+}
+
+// Counts the triggers of every editor action while it lives.
+class TriggerCounter {
+public:
+    explicit TriggerCounter(EditorCommands& commands) {
+        for (std::size_t i = 0; i < kCommandCount; ++i) {
+            QObject::connect(commands.action(static_cast<Command>(i)), &QAction::triggered,
+                             [this, i] { ++counts_[i]; });
+        }
+    }
+    // "Save=1" for each action that ran.
+    std::vector<std::string> ran() const {
+        std::vector<std::string> lines;
+        for (const auto& [index, count] : counts_) lines.push_back(std::to_string(index) + "=" + std::to_string(count));
+        return lines;
+    }
+
+private:
+    std::map<std::size_t, int> counts_;
+};
+
+std::string once(Command command) { return std::to_string(static_cast<std::size_t>(command)) + "=1"; }
+
+struct PressCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    Command command;
+};
+
+class OncePerPress : public ShortcutsTest, public ::testing::WithParamInterface<PressCase> {};
+
+// Menu accelerators and the key table name some keys twice; one press runs
+// exactly one action, once.
+TEST_P(OncePerPress, RunsExactlyOneActionOnce) {
+    const PressCase& c = GetParam();
+    const BoneId bone = addBone();
+    stores().editor.selectBone(bone);
+    stores().history.captureSnapshot();
+    stores().history.captureSnapshot();
+    stores().history.undo();  // both Undo and Redo have a step to take
+    TriggerCounter counter(window.editorRoot()->commands());
+    press(c.key, c.modifiers);
+    EXPECT_EQ(counter.ran(), std::vector<std::string>{once(c.command)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, OncePerPress,
+    ::testing::Values(PressCase{"CtrlS", Qt::Key_S, kCtrl, Command::Save},
+                      PressCase{"CtrlShiftS", Qt::Key_S, kCtrl | kShift, Command::SaveAs},
+                      PressCase{"CtrlO", Qt::Key_O, kCtrl, Command::Open},
+                      PressCase{"CtrlShiftO", Qt::Key_O, kCtrl | kShift, Command::Open},
+                      PressCase{"CtrlB", Qt::Key_B, kCtrl, Command::ToggleBoneIndicators},
+                      PressCase{"CtrlZ", Qt::Key_Z, kCtrl, Command::Undo},
+                      PressCase{"CtrlShiftZ", Qt::Key_Z, kCtrl | kShift, Command::Redo},
+                      PressCase{"CtrlY", Qt::Key_Y, kCtrl, Command::Redo},
+                      PressCase{"q", Qt::Key_Q, kNone, Command::PoseTool},
+                      PressCase{"b", Qt::Key_B, kNone, Command::BoneTool},
+                      PressCase{"m", Qt::Key_M, kNone, Command::MoveTool},
+                      PressCase{"r", Qt::Key_R, kNone, Command::RotateTool},
+                      PressCase{"s", Qt::Key_S, kNone, Command::ScaleTool},
+                      PressCase{"w", Qt::Key_W, kNone, Command::SetupMode},
+                      PressCase{"CtrlE", Qt::Key_E, kCtrl, Command::AnimateMode},
+                      PressCase{"k", Qt::Key_K, kNone, Command::InsertKeys},
+                      PressCase{"d", Qt::Key_D, kNone, Command::ToggleAttachmentDrag},
+                      PressCase{"Delete", Qt::Key_Delete, kNone, Command::DeleteBones},
+                      PressCase{"Space", Qt::Key_Space, kNone, Command::PlayPause},
+                      PressCase{"Escape", Qt::Key_Escape, kNone, Command::ClearSelection},
+                      PressCase{"Right", Qt::Key_Right, kNone, Command::NextFrame},
+                      PressCase{"Left", Qt::Key_Left, kNone, Command::PreviousFrame}),
+    [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ShortcutsTest, AFocusedNumberFieldSwallowsToolKeys) {
+    const BoneId bone = addBone();
+    stores().editor.selectBone(bone);
+    auto* panel = window.findChild<PropertiesPanel*>();
+    ASSERT_NE(panel, nullptr);
+    PanelNumberField* x = panel->numberField(BoneNumberField::X);
+    ASSERT_TRUE(x->isVisible());
+    x->setFocus();
+    ASSERT_TRUE(waitUntil([x] { return x->hasFocus(); }));
+    TriggerCounter counter(window.editorRoot()->commands());
+    for (const Qt::Key key : {Qt::Key_B, Qt::Key_M, Qt::Key_R, Qt::Key_S, Qt::Key_K, Qt::Key_Space}) press(key);
+    EXPECT_EQ(stores().editor.state().tool, Tool::Pose);
+    EXPECT_FALSE(stores().animation.state().playing);
+    EXPECT_TRUE(counter.ran().empty());
+}
+
+// In a text field Ctrl+Z undoes the typing; the document's history is left
+// alone. Elsewhere the same key undoes the document.
+TEST_F(ShortcutsTest, UndoKeysEditAFocusedTextField) {
+    stores().history.captureSnapshot();
+    stores().editor.setMode(EditorMode::Animate);
+    auto* field = focused<QLineEdit>();
+    QTest::keyClicks(field, "ab");
+    ASSERT_EQ(field->text(), "ab");
+    press(Qt::Key_Z, kCtrl);
+    EXPECT_NE(field->text(), "ab");
+    EXPECT_EQ(stores().editor.state().mode, EditorMode::Animate);
+    press(Qt::Key_Y, kCtrl);
+    press(Qt::Key_Z, kCtrl | kShift);
+    EXPECT_TRUE(stores().history.canUndo());
+    EXPECT_FALSE(stores().history.canRedo());
+
+    field->clearFocus();
+    window.editorRoot()->setFocus();
+    ASSERT_TRUE(waitUntil([field] { return !field->hasFocus(); }));
+    press(Qt::Key_Z, kCtrl);
+    EXPECT_EQ(stores().editor.state().mode, EditorMode::Setup);
 }
 
 }  // namespace

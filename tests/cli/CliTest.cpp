@@ -22,7 +22,7 @@
 #include "render/ImageTestSupport.h"
 #include "model/Stores.h"
 #include "support/DeferredScriptedDesktop.h"
-#include "views/SpineExportCommand.h"
+#include "app/SpineExportFlow.h"
 
 using namespace rigwell;
 

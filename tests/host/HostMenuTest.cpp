@@ -76,6 +76,39 @@ TEST_F(HostMenuTest, ReplacingTheMenuBarDiscardsTheOldOneWithItsItems) {
     EXPECT_EQ(oldRuns, 0);
 }
 
+// The caller's actions are shown, not copied, and outlive a replaced bar.
+TEST_F(HostMenuTest, ShowsTheCallersOwnActionsAndLeavesThemToTheCaller) {
+    QAction save;
+    int saves = 0;
+    QObject::connect(&save, &QAction::triggered, [&saves] { ++saves; });
+    QAction undo;
+    undo.setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    auto undoItem = host.createMenuItem("edit-undo", "Undo", std::nullopt, &undo);
+    ASSERT_TRUE(undoItem.ok());
+    auto menu = host.createSubmenu("File", {InlineMenuItem{"file-save", "Save", "CmdOrCtrl+S", {}, &save},
+                                            undoItem.value()});
+    auto bar = host.createMenuBar({menu.value()});
+    ASSERT_TRUE(host.setApplicationMenu(bar.value()).ok());
+
+    const QList<QAction*> items = menu.value().menu->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0], &save);
+    EXPECT_EQ(save.objectName(), "file-save");
+    EXPECT_EQ(save.text(), "Save");
+    EXPECT_EQ(save.shortcut().toString(QKeySequence::PortableText), "Ctrl+S");
+    EXPECT_EQ(undo.shortcut().toString(QKeySequence::PortableText), "Ctrl+Z");  // no accelerator given: kept
+    items[0]->trigger();
+    EXPECT_EQ(saves, 1);
+
+    auto other = host.createSubmenu("View", {});
+    auto nextBar = host.createMenuBar({other.value()});
+    ASSERT_TRUE(host.setApplicationMenu(nextBar.value()).ok());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(bar.value().menuBar.isNull());
+    save.trigger();  // still alive and still the caller's
+    EXPECT_EQ(saves, 2);
+}
+
 TEST_F(HostMenuTest, RefusesWhatItCannotBuild) {
     struct Case {
         const char* what;

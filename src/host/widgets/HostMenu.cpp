@@ -117,6 +117,21 @@ Result<MenuHandle> HostMenu::createMenuItem(std::string id, std::string text, st
     return Result<MenuHandle>::success(MenuHandle{MenuKind::MenuItem, std::move(id), item, nullptr, nullptr});
 }
 
+Result<MenuHandle> HostMenu::createMenuItem(std::string id, std::string text, std::optional<std::string> accelerator,
+                                            QAction* command) {
+    if (!window_) return Result<MenuHandle>::failure("Menus need the main window");
+    if (!command) return Result<MenuHandle>::failure("No action for menu item " + id);
+    std::optional<QKeySequence> shortcut;
+    if (accelerator && !accelerator->empty()) {
+        shortcut = parseAccelerator(*accelerator);
+        if (!shortcut) return Result<MenuHandle>::failure("Invalid accelerator: " + *accelerator);
+    }
+    command->setText(menuText(text));
+    command->setObjectName(QString::fromStdString(id));
+    if (shortcut) command->setShortcut(*shortcut);
+    return Result<MenuHandle>::success(MenuHandle{MenuKind::MenuItem, std::move(id), command, nullptr, nullptr});
+}
+
 Result<MenuHandle> HostMenu::createSubmenu(std::string text, std::vector<MenuEntry> items) {
     if (!window_) return Result<MenuHandle>::failure("Menus need the main window");
     // Check every entry before building, so a failure leaves nothing behind.
@@ -139,11 +154,18 @@ Result<MenuHandle> HostMenu::createSubmenu(std::string text, std::vector<MenuEnt
                 handle->menu->setParent(menu, handle->menu->windowFlags());
                 menu->addMenu(handle->menu);
             } else {
-                handle->action->setParent(menu);
+                // What this object made goes with the menu; a caller's action stays the caller's.
+                if (handle->action->parent() == this) handle->action->setParent(menu);
                 menu->addAction(handle->action);
             }
         } else {
             auto& inlineItem = std::get<InlineMenuItem>(entry);
+            if (inlineItem.command) {
+                auto adopted = createMenuItem(std::move(inlineItem.id), std::move(inlineItem.text),
+                                              std::move(inlineItem.accelerator), inlineItem.command);
+                menu->addAction(adopted.value().action);
+                continue;
+            }
             auto created = createMenuItem(std::move(inlineItem.id), std::move(inlineItem.text),
                                           std::move(inlineItem.accelerator), std::move(inlineItem.action));
             created.value().action->setParent(menu);

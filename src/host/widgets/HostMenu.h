@@ -37,6 +37,10 @@ struct InlineMenuItem {
     std::string text;
     std::optional<std::string> accelerator;  // e.g. "CmdOrCtrl+S"
     std::function<void()> action;
+    // An action the caller owns to show instead of a new one; `action` is
+    // then not used. It keeps its owner and its own shortcuts when no
+    // accelerator is given.
+    QAction* command = nullptr;
 };
 
 using MenuEntry = std::variant<MenuHandle, InlineMenuItem>;
@@ -55,6 +59,10 @@ public:
     // The action runs each time the item is activated (click or accelerator).
     Result<MenuHandle> createMenuItem(std::string id, std::string text, std::optional<std::string> accelerator,
                                       std::function<void()> action);
+    // Shows the caller's own action as the item: id, text and accelerator
+    // are set on it, and it stays the caller's (a replaced menu bar leaves it).
+    Result<MenuHandle> createMenuItem(std::string id, std::string text, std::optional<std::string> accelerator,
+                                      QAction* command);
     Result<MenuHandle> createSubmenu(std::string text, std::vector<MenuEntry> items);
     Result<MenuHandle> createMenuBar(std::vector<MenuHandle> submenus);
     // Installs the bar as the main window's menu; the bar it replaces is

@@ -12,7 +12,6 @@
 #include "views/timeline/AudioRowPainter.h"
 #include "views/timeline/AudioSync.h"
 #include "views/timeline/PreviewAudio.h"
-#include "views/timeline/TimelineClock.h"
 #include "views/timeline/TimelineControls.h"
 #include "views/timeline/TimelineStrip.h"
 
@@ -41,8 +40,6 @@ Timeline::Timeline(Stores& stores, HostServices& host, QWidget* parent) : QWidge
     stripArea_->setWidget(strip_);
     stripArea_->viewport()->installEventFilter(this);
     column->addWidget(stripArea_, 1);
-
-    clock_ = new TimelineClock(stores, this);
 
     previewAudio_ = new PreviewAudio(stores, this);
     audioSync_ = new AudioSync(stores, *previewAudio_, this);

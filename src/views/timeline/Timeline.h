@@ -11,13 +11,12 @@ class AudioControls;
 class AudioSync;
 class HostServices;
 class PreviewAudio;
-class TimelineClock;
 class TimelineControls;
 class TimelineStrip;
 
 // The timeline strip of the editor: the controls bar over the vertically
-// scrolling keyframe strip, the playback clock behind both, and the preview
-// audio: its controls, its row in the strip and its player kept in step.
+// scrolling keyframe strip, and the preview audio: its controls, its row in
+// the strip and its player kept in step.
 class Timeline : public QWidget {
     Q_OBJECT
 public:
@@ -27,7 +26,6 @@ public:
     TimelineControls* controls() const { return controls_; }
     TimelineStrip* strip() const { return strip_; }
     QScrollArea* stripArea() const { return stripArea_; }
-    TimelineClock* clock() const { return clock_; }
     AudioControls* audioControls() const { return audioControls_; }
     PreviewAudio* previewAudio() const { return previewAudio_; }
     AudioSync* audioSync() const { return audioSync_; }
@@ -40,7 +38,6 @@ private:
     TimelineControls* controls_ = nullptr;
     QScrollArea* stripArea_ = nullptr;
     TimelineStrip* strip_ = nullptr;
-    TimelineClock* clock_ = nullptr;
     PreviewAudio* previewAudio_ = nullptr;
     AudioSync* audioSync_ = nullptr;
     AudioControls* audioControls_ = nullptr;

@@ -8,7 +8,7 @@
 #include "views/widgets/Theme.h"
 #include "views/timeline/TimelineButton.h"
 #include "views/timeline/TimelineNumberField.h"
-#include "views/timeline/TimelinePlayback.h"
+#include "model/Playback.h"
 
 namespace rigwell {
 

@@ -17,7 +17,7 @@
 #include "model/Stores.h"
 #include "views/widgets/Theme.h"
 #include "views/timeline/TimelinePainter.h"
-#include "views/timeline/TimelinePlayback.h"
+#include "model/Playback.h"
 
 namespace rigwell {
 

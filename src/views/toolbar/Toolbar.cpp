@@ -1,5 +1,6 @@
 #include "views/toolbar/Toolbar.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -8,10 +9,9 @@
 #include "io/FileAccess.h"
 #include "model/Stores.h"
 #include "views/widgets/AnimatedButton.h"
-#include "views/EditorEvents.h"
-#include "views/SpineExportCommand.h"
 #include "views/widgets/Theme.h"
-#include "views/toolbar/ToolbarActions.h"
+#include "model/EditCommands.h"
+#include "views/toolbar/ToolbarBackground.h"
 #include "views/toolbar/ToolbarModeSwitch.h"
 
 namespace rigwell {
@@ -57,7 +57,7 @@ constexpr ToolEntry kTools[] = {
 
 }  // namespace
 
-Toolbar::Toolbar(Stores& stores, HostServices& host, EditorEvents& events, QWidget* parent)
+Toolbar::Toolbar(Stores& stores, HostServices& host, const ToolbarCommands& commands, QWidget* parent)
     : QWidget(parent), stores_(stores), host_(host) {
     setObjectName(QStringLiteral("toolbar"));
     // The row neither wraps nor scrolls: on a narrow window its right end is
@@ -73,7 +73,6 @@ Toolbar::Toolbar(Stores& stores, HostServices& host, EditorEvents& events, QWidg
         const QString label = QString::fromLatin1(entry.label);
         auto* toolButton = new AnimatedButton(ButtonKind::Tool, label, QString::fromLatin1(entry.icon), this);
         toolButton->setToolTip(QStringLiteral("%1 (%2)").arg(label, QLatin1String(entry.hint)));
-        connect(toolButton, &QAbstractButton::clicked, this, [this, tool = entry.tool] { stores_.editor.setTool(tool); });
         layout->addWidget(toolButton, 0, Qt::AlignVCenter);
         buttons_[entry.button] = toolButton;
     }
@@ -88,12 +87,11 @@ Toolbar::Toolbar(Stores& stores, HostServices& host, EditorEvents& events, QWidg
     addButton(ToolbarButton::Undo, QStringLiteral("Undo"), QStringLiteral("undo"), QStringLiteral("Undo (Ctrl/Cmd+Z)"),
               [this] { stores_.history.undo(); });
     addButton(ToolbarButton::Redo, QStringLiteral("Redo"), QStringLiteral("redo"),
-              QStringLiteral("Redo (Ctrl/Cmd+Shift+Z / Ctrl/Cmd+Y)"), [this] { stores_.history.redo(); });
+              QStringLiteral("Redo (Ctrl/Cmd+Shift+Z / Ctrl/Cmd+Y)"), {});
     addSeparator();
     addButton(ToolbarButton::Key, QStringLiteral("Key"), QStringLiteral("diamond-filled"),
-              QStringLiteral("Insert Keyframe (K)"), [this] { keySelectedBones(stores_); });
-    addButton(ToolbarButton::Clear, QStringLiteral("Clear"), QStringLiteral("cross"), QStringLiteral("Clear Keyframes"),
-              [this] { clearSelectedBoneKeys(stores_); });
+              QStringLiteral("Insert Keyframe (K)"), {});
+    addButton(ToolbarButton::Clear, QStringLiteral("Clear"), QStringLiteral("cross"), QStringLiteral("Clear Keyframes"), {});
     addButton(ToolbarButton::Loop, QStringLiteral("Loop"), QStringLiteral("diamond"),
               QStringLiteral("Mirror keyframes in reverse to create a seamless loop"),
               [this] { loopKeyframes(stores_); });
@@ -110,17 +108,9 @@ Toolbar::Toolbar(Stores& stores, HostServices& host, EditorEvents& events, QWidg
     layout->addWidget(modeSwitch_, 0, Qt::AlignVCenter);
     buttons_[ToolbarButton::Setup] = modeSwitch_->setupButton();
     buttons_[ToolbarButton::Animate] = modeSwitch_->animateButton();
-    // Both run whatever the current mode, and neither is an undo step.
-    connect(modeSwitch_->setupButton(), &QAbstractButton::clicked, this,
-            [this] { enterSetupMode(stores_.skeleton, stores_.editor); });
-    connect(modeSwitch_->animateButton(), &QAbstractButton::clicked, this,
-            [this] { enterAnimateMode(stores_.skeleton, stores_.animation, stores_.editor); });
 
+    for (const auto& [which, action] : commands) bind(which, action);
     editorSubscription_ = stores_.editor.subscribe([this] { refresh(); });
-    historySubscription_ = stores_.history.subscribe([this] { refresh(); });
-    // The stores and the host outlive the toolbar, but these listeners must not.
-    exportSpineListener_ = events.listen(kExportSpineEvent, [this] { runSpineExport(stores_, host_); });
-    exportVideoListener_ = events.listen(kExportVideoEvent, [this] { exportVideo(); });
     refresh();
 }
 
@@ -130,10 +120,25 @@ AnimatedButton* Toolbar::addButton(ToolbarButton which, const QString& label, co
                                    const QString& tooltip, std::function<void()> action) {
     auto* plain = new AnimatedButton(ButtonKind::Plain, label, icon, this);
     plain->setToolTip(tooltip);
-    connect(plain, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
+    if (action) connect(plain, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
     static_cast<QHBoxLayout*>(layout())->addWidget(plain, 0, Qt::AlignVCenter);
     buttons_[which] = plain;
     return plain;
+}
+
+void Toolbar::bind(ToolbarButton which, QAction* action) {
+    if (!action) return;
+    AnimatedButton* control = buttons_.at(which);
+    connect(control, &QAbstractButton::clicked, action, [action] {
+        if (action->isEnabled()) action->trigger();
+    });
+    const auto follow = [control, action] {
+        if (action->isCheckable()) control->setCurrent(action->isChecked());
+        control->setEnabled(action->isEnabled());
+    };
+    connect(action, &QAction::changed, control, follow);
+    connect(action, &QAction::toggled, control, follow);
+    follow();
 }
 
 void Toolbar::addSeparator() {
@@ -143,16 +148,10 @@ void Toolbar::addSeparator() {
 
 void Toolbar::refresh() {
     const auto& editor = stores_.editor.state();
-    for (const ToolEntry& entry : kTools) buttons_.at(entry.button)->setCurrent(editor.tool == entry.tool);
-    buttons_.at(ToolbarButton::Setup)->setCurrent(editor.mode == EditorMode::Setup);
-    buttons_.at(ToolbarButton::Animate)->setCurrent(editor.mode == EditorMode::Animate);
-
     const bool anySelected = !editor.selectedBoneIds.empty();
     buttons_.at(ToolbarButton::MirrorH)->setEnabled(anySelected);
     buttons_.at(ToolbarButton::MirrorV)->setEnabled(anySelected);
     buttons_.at(ToolbarButton::FirstKey)->setEnabled(editor.selectedBoneId.has_value());
-    buttons_.at(ToolbarButton::Undo)->setEnabled(stores_.history.canUndo());
-    buttons_.at(ToolbarButton::Redo)->setEnabled(stores_.history.canRedo());
 }
 
 void Toolbar::uploadBackground() {
@@ -168,10 +167,6 @@ void Toolbar::uploadBackground() {
         if (!picked.value()) return;  // cancelled
         setBackgroundFromFile(stores.editor, picked.value()->path, picked.value()->dataUrl);
     });
-}
-
-void Toolbar::exportVideo() {
-    if (videoExportFlow_) videoExportFlow_();
 }
 
 }  // namespace rigwell

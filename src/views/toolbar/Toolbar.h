@@ -4,13 +4,14 @@
 #include <functional>
 #include <map>
 
+class QAction;
+
 #include "model/Store.h"
 
 namespace rigwell {
 
 struct Stores;
 class HostServices;
-class EditorEvents;
 class AnimatedButton;
 class ToolbarModeSwitch;
 
@@ -34,38 +35,34 @@ enum class ToolbarButton {
     Animate,
 };
 
+// The editor's actions behind toolbar buttons: such a button runs its action
+// and shows the action's checked (current) and enabled states. The editor
+// owns the actions; the menu and the keys run the same ones.
+using ToolbarCommands = std::map<ToolbarButton, QAction*>;
+
 // The strip of commands across the top of the window. It keeps no state:
-// highlights and disabled states follow the stores whoever changes them. It
-// also answers the menu's export events for as long as it exists.
+// highlights and disabled states follow the stores whoever changes them.
 class Toolbar : public QWidget {
     Q_OBJECT
 public:
-    Toolbar(Stores& stores, HostServices& host, EditorEvents& events, QWidget* parent = nullptr);
+    Toolbar(Stores& stores, HostServices& host, const ToolbarCommands& commands, QWidget* parent = nullptr);
     ~Toolbar() override;
 
     AnimatedButton* button(ToolbarButton which) const { return buttons_.at(which); }
-
-    // What "Export Video" runs. Until the video export is built nothing is
-    // set and the event is not answered.
-    void setVideoExportFlow(std::function<void()> flow) { videoExportFlow_ = std::move(flow); }
 
 private:
     AnimatedButton* addButton(ToolbarButton which, const QString& label, const QString& icon, const QString& tooltip,
                               std::function<void()> action);
     void addSeparator();
     void uploadBackground();
-    void exportVideo();
+    void bind(ToolbarButton which, QAction* action);
     void refresh();
 
     Stores& stores_;
     HostServices& host_;
     std::map<ToolbarButton, AnimatedButton*> buttons_;
     ToolbarModeSwitch* modeSwitch_ = nullptr;
-    std::function<void()> videoExportFlow_;
     Subscription editorSubscription_;
-    Subscription historySubscription_;
-    Subscription exportSpineListener_;
-    Subscription exportVideoListener_;
 };
 
 }  // namespace rigwell

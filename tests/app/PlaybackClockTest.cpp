@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QTest>
 #include <numeric>
 
 #include "model/Stores.h"
-#include "views/timeline/TimelineClock.h"
+#include "app/EditorRoot.h"
+#include "app/MainWindow.h"
+#include "app/PlaybackClock.h"
 #include "support/TestBones.h"
 
 namespace rigwell {
@@ -13,9 +16,9 @@ namespace {
 using testing::makeBone;
 
 // The clock runs on its real timer; the fastest rate keeps the runs short.
-class PlaybackClock : public ::testing::Test {
+class PlaybackClockTest : public ::testing::Test {
 protected:
-    PlaybackClock() {
+    PlaybackClockTest() {
         hip = s.skeleton.addBone(makeBone(0, "hip", 7)).id;
         s.skeleton.saveSetupPose();
         s.animation.setFps(120);
@@ -50,7 +53,7 @@ protected:
     }
 
     Stores s;
-    TimelineClock clock{s};
+    PlaybackClock clock{s};
     BoneId hip = 0;
     std::vector<int> shown;
     std::size_t stopAfter = 0;
@@ -58,7 +61,7 @@ protected:
     Subscription recorder;
 };
 
-TEST_F(PlaybackClock, LoopsFromTheLastKeyBackToZero) {
+TEST_F(PlaybackClockTest, LoopsFromTheLastKeyBackToZero) {
     keyHip(0, 0);
     keyHip(30, 300);
     s.animation.setFrame(0);
@@ -68,13 +71,13 @@ TEST_F(PlaybackClock, LoopsFromTheLastKeyBackToZero) {
     EXPECT_EQ(shown, expected);
 }
 
-TEST_F(PlaybackClock, CountsPastTheDurationWithoutKeys) {
+TEST_F(PlaybackClockTest, CountsPastTheDurationWithoutKeys) {
     s.animation.setDuration(10);
     playFor(15);
     EXPECT_EQ(shown, range(1, 15));
 }
 
-TEST_F(PlaybackClock, ScrubbingWhilePlayingContinuesFromTheNewFrame) {
+TEST_F(PlaybackClockTest, ScrubbingWhilePlayingContinuesFromTheNewFrame) {
     shown.clear();
     s.animation.play();
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.animation.state().frame >= 3; }, 10000));
@@ -86,7 +89,7 @@ TEST_F(PlaybackClock, ScrubbingWhilePlayingContinuesFromTheNewFrame) {
     EXPECT_EQ(std::vector<int>(at40, at40 + 3), (std::vector<int>{40, 41, 42}));
 }
 
-TEST_F(PlaybackClock, SetupModeMovesTheFrameButNotThePose) {
+TEST_F(PlaybackClockTest, SetupModeMovesTheFrameButNotThePose) {
     keyHip(0, 100);
     keyHip(30, 400);
     s.animation.setFrame(0);
@@ -95,7 +98,7 @@ TEST_F(PlaybackClock, SetupModeMovesTheFrameButNotThePose) {
     EXPECT_DOUBLE_EQ(s.skeleton.findBone(hip)->x, 7);
 }
 
-TEST_F(PlaybackClock, AnimateModePosesEveryShownFrame) {
+TEST_F(PlaybackClockTest, AnimateModePosesEveryShownFrame) {
     keyHip(0, 100);
     keyHip(30, 400);
     s.animation.setFrame(0);
@@ -110,7 +113,7 @@ TEST_F(PlaybackClock, AnimateModePosesEveryShownFrame) {
     for (std::size_t i = 0; i < poses.size(); ++i) EXPECT_DOUBLE_EQ(poses[i], 100 + 10.0 * static_cast<double>(i));
 }
 
-TEST_F(PlaybackClock, StartingOrEnteringAnimateModePosesAtOnce) {
+TEST_F(PlaybackClockTest, StartingOrEnteringAnimateModePosesAtOnce) {
     keyHip(0, 100);
     keyHip(30, 400);
     s.animation.setFrame(15);
@@ -128,7 +131,7 @@ TEST_F(PlaybackClock, StartingOrEnteringAnimateModePosesAtOnce) {
     s.animation.stop();
 }
 
-TEST_F(PlaybackClock, StoppingOrUndoingDisarmsTheTimer) {
+TEST_F(PlaybackClockTest, StoppingOrUndoingDisarmsTheTimer) {
     s.animation.play();
     EXPECT_TRUE(clock.isArmed());
     s.animation.stop();
@@ -144,13 +147,33 @@ TEST_F(PlaybackClock, StoppingOrUndoingDisarmsTheTimer) {
     EXPECT_FALSE(clock.isArmed());
 }
 
-TEST(PlaybackClockPeriod, IsOneSecondOverTheRateHeldToItsRange) {
-    EXPECT_DOUBLE_EQ(TimelineClock::periodMs(24), 1000.0 / 24);
-    EXPECT_DOUBLE_EQ(TimelineClock::periodMs(120), 1000.0 / 120);
+TEST(PlaybackClockTestPeriod, IsOneSecondOverTheRateHeldToItsRange) {
+    EXPECT_DOUBLE_EQ(PlaybackClock::periodMs(24), 1000.0 / 24);
+    EXPECT_DOUBLE_EQ(PlaybackClock::periodMs(120), 1000.0 / 120);
     // A document may carry any rate; zero or less must not spin the timer.
-    EXPECT_DOUBLE_EQ(TimelineClock::periodMs(0), 1000.0);
-    EXPECT_DOUBLE_EQ(TimelineClock::periodMs(-5), 1000.0);
-    EXPECT_DOUBLE_EQ(TimelineClock::periodMs(100000), 1000.0 / 120);
+    EXPECT_DOUBLE_EQ(PlaybackClock::periodMs(0), 1000.0);
+    EXPECT_DOUBLE_EQ(PlaybackClock::periodMs(-5), 1000.0);
+    EXPECT_DOUBLE_EQ(PlaybackClock::periodMs(100000), 1000.0 / 120);
+}
+
+// Playback runs while the editor lives, whichever view is shown, and a
+// reloaded editor brings its own clock.
+TEST(EditorPlaybackClock, ComesAndGoesWithTheEditor) {
+    MainWindow window;
+    Stores& stores = window.stores();
+    const QPointer<PlaybackClock> first = window.editorRoot()->playbackClock();
+    ASSERT_FALSE(first.isNull());
+    stores.animation.setFps(120);
+    stores.animation.play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stores.animation.state().frame >= 2; }, 5000));
+    stores.animation.stop();
+
+    window.reloadEditor();
+    EXPECT_TRUE(first.isNull());
+    ASSERT_NE(window.editorRoot()->playbackClock(), nullptr);
+    stores.animation.setFps(120);
+    stores.animation.play();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stores.animation.state().frame >= 2; }, 5000));
 }
 
 }  // namespace

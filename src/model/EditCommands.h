@@ -1,16 +1,16 @@
 #pragma once
 
-#include "base/SharedText.h"
+#include "model/Bone.h"
 
 namespace rigwell {
 
 struct Stores;
-class EditorState;
 
 enum class MirrorAxis { Horizontal, Vertical };
 
-// The toolbar's commands on the stores. Each undoable one captures a single
-// history snapshot before its first change, and none when it does nothing.
+// The editing commands of the toolbar and the keys, on the stores. Each
+// undoable one captures a single history snapshot before its first change,
+// and none when it does nothing.
 
 // Negates scaleX (horizontal) or scaleY (vertical) of every selected bone; in
 // animate mode each flipped bone is also keyed at the current frame.
@@ -29,8 +29,16 @@ void loopKeyframes(Stores& stores);
 // Copies the primary bone's earliest keyframe to the current frame.
 void copyFirstKeyToCurrentFrame(Stores& stores);
 
-// The background picture (no undo step for either).
-void setBackgroundFromFile(EditorState& editor, const std::string& path, SharedText dataUrl);
-void removeBackground(EditorState& editor);
+// Removes the selected bones (with their descendants) and clears the selection.
+void deleteSelectedBones(Stores& stores);
+
+// Whether some slot of the bone shows an attachment.
+bool hasActiveAttachment(const Stores& stores, BoneId bone);
+
+// Flips attachment dragging, only while the primary selected bone exists and
+// shows an attachment.
+void toggleAttachmentDrag(Stores& stores);
+
+void toggleBoneIndicators(Stores& stores);
 
 }  // namespace rigwell

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/Stores.h"
-#include "views/toolbar/ToolbarActions.h"
+#include "model/EditCommands.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MirrorCase{"horizontal in setup mode", EditorMode::Setup, MirrorAxis::Horizontal, -2, 3, false},
                       MirrorCase{"vertical in setup mode", EditorMode::Setup, MirrorAxis::Vertical, 2, -3, false}));
 
-TEST(ToolbarActions, SelectionCommandsDoNothingWithoutASelection) {
+TEST(EditCommands, SelectionCommandsDoNothingWithoutASelection) {
     Stores s;
     const BoneId bone = addBone(s, {5, 5, 0, 1, 1});
     keyAt(s, bone, 3, {5, 5, 0, 1, 1});
@@ -114,7 +114,7 @@ TEST(ToolbarActions, SelectionCommandsDoNothingWithoutASelection) {
     EXPECT_EQ(s.skeleton.findBone(bone)->scaleX, 1);
 }
 
-TEST(ToolbarActions, KeyRecordsTheSelectedPosesAtTheCurrentFrameInEitherMode) {
+TEST(EditCommands, KeyRecordsTheSelectedPosesAtTheCurrentFrameInEitherMode) {
     Stores s;
     const BoneId a = addBone(s, {0, 0, 0, 1, 1});
     addBone(s, {0, 0, 0, 1, 1});
@@ -133,7 +133,7 @@ TEST(ToolbarActions, KeyRecordsTheSelectedPosesAtTheCurrentFrameInEitherMode) {
     EXPECT_TRUE(s.animation.state().keyframes.empty());
 }
 
-TEST(ToolbarActions, ClearRemovesEveryKeyOfTheSelectedBonesOnly) {
+TEST(EditCommands, ClearRemovesEveryKeyOfTheSelectedBonesOnly) {
     Stores s;
     const BoneId a = addBone(s, {});
     const BoneId b = addBone(s, {});
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, {50, 5, 58}}, {2, {20, 40}}},
                  {{0, {{5, 5}, {50, 50}, {58, 58}, {66, 50}, {111, 5}}}, {2, {{20, 20}, {40, 40}, {78, 20}}}}}));
 
-TEST(ToolbarActions, LoopWithoutKeyframesTakesNoSnapshot) {
+TEST(EditCommands, LoopWithoutKeyframesTakesNoSnapshot) {
     Stores s;
     addBone(s, {});
     s.animation.setFrame(9);
@@ -203,7 +203,7 @@ TEST(ToolbarActions, LoopWithoutKeyframesTakesNoSnapshot) {
     EXPECT_EQ(s.animation.state().frame, 9);
 }
 
-TEST(ToolbarActions, LoopSkipsCopiesThatWouldLeaveTheFrameRange) {
+TEST(EditCommands, LoopSkipsCopiesThatWouldLeaveTheFrameRange) {
     Stores s;
     const BoneId bone = addBone(s, {});
     keyAt(s, bone, -2147483647, {1, 0, 0, 1, 1});
@@ -213,7 +213,7 @@ TEST(ToolbarActions, LoopSkipsCopiesThatWouldLeaveTheFrameRange) {
     EXPECT_EQ(s.animation.state().frame, 0);
 }
 
-TEST(ToolbarActions, FirstKeyCopiesTheEarliestKeyOfThePrimaryBone) {
+TEST(EditCommands, FirstKeyCopiesTheEarliestKeyOfThePrimaryBone) {
     Stores s;
     const BoneId a = addBone(s, {});
     const BoneId b = addBone(s, {});
@@ -242,7 +242,7 @@ TEST(ToolbarActions, FirstKeyCopiesTheEarliestKeyOfThePrimaryBone) {
     EXPECT_EQ(s.history.state().past.size(), 2u);
 }
 
-TEST(ToolbarActions, FirstKeyNeedsAnExistingKeyedPrimaryBone) {
+TEST(EditCommands, FirstKeyNeedsAnExistingKeyedPrimaryBone) {
     Stores s;
     const BoneId keyed = addBone(s, {});
     const BoneId bare = addBone(s, {});
@@ -258,18 +258,6 @@ TEST(ToolbarActions, FirstKeyNeedsAnExistingKeyedPrimaryBone) {
 
     EXPECT_TRUE(s.history.state().past.empty());
     EXPECT_EQ(keyXs(s, keyed).size(), 1u);
-}
-
-TEST(ToolbarActions, BackgroundIsSetAndRemovedWithoutAnUndoStep) {
-    Stores s;
-    setBackgroundFromFile(s.editor, "C:\\pics\\sky.png", makeSharedText("data:image/png;base64,AAAA"));
-    ASSERT_TRUE(s.editor.state().backgroundImage);
-    EXPECT_EQ(*s.editor.state().backgroundImage, "data:image/png;base64,AAAA");
-    removeBackground(s.editor);
-    EXPECT_FALSE(s.editor.state().backgroundImage);
-    removeBackground(s.editor);  // also when there is none
-    EXPECT_FALSE(s.editor.state().backgroundImage);
-    EXPECT_TRUE(s.history.state().past.empty());
 }
 
 }  // namespace

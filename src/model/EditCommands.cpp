@@ -1,12 +1,11 @@
-#include "views/toolbar/ToolbarActions.h"
+#include "model/EditCommands.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "host/DiagnosticLog.h"
-#include "io/PathRules.h"
 #include "model/Stores.h"
 
 namespace rigwell {
@@ -86,15 +85,32 @@ void copyFirstKeyToCurrentFrame(Stores& stores) {
     stores.animation.insertKeyframe(*primary, first);
 }
 
-void setBackgroundFromFile(EditorState& editor, const std::string& path, SharedText dataUrl) {
-    diag::info("Background image loaded: " + baseName(path));
-    editor.setBackgroundImage(std::move(dataUrl));
+void deleteSelectedBones(Stores& stores) {
+    const std::vector<BoneId> ids = stores.editor.state().selectedBoneIds;
+    if (ids.empty()) return;
+    const UndoStep step(stores.history);
+    // Every id gets its call, also one already removed with its parent: that
+    // call still takes the bone's own children.
+    for (const BoneId id : ids) stores.skeleton.deleteBone(id);
+    stores.editor.selectBone(std::nullopt);
 }
 
-void removeBackground(EditorState& editor) {
-    diag::info("Remove background clicked");
-    editor.setBackgroundImage(nullptr);
-    diag::info("Background set to null");
+bool hasActiveAttachment(const Stores& stores, BoneId bone) {
+    const auto& slots = stores.slots.state().slots;
+    return std::any_of(slots.begin(), slots.end(),
+                       [bone](const Slot& slot) { return slot.boneId == bone && slot.attachmentName.has_value(); });
+}
+
+void toggleAttachmentDrag(Stores& stores) {
+    const auto primary = stores.editor.state().selectedBoneId;
+    // A selected id that names no bone counts as no selection.
+    if (primary && stores.skeleton.findBone(*primary) && hasActiveAttachment(stores, *primary)) {
+        stores.editor.setAttachmentDragEnabled(!stores.editor.state().attachmentDragEnabled);
+    }
+}
+
+void toggleBoneIndicators(Stores& stores) {
+    stores.editor.setShowBoneIndicators(!stores.editor.state().showBoneIndicators);
 }
 
 }  // namespace rigwell

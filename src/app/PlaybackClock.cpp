@@ -1,18 +1,18 @@
-#include "views/timeline/TimelineClock.h"
+#include "app/PlaybackClock.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "model/Stores.h"
-#include "views/timeline/TimelinePlayback.h"
+#include "model/Playback.h"
 
 namespace rigwell {
 
-TimelineClock::TimelineClock(Stores& stores, QObject* parent) : QObject(parent), stores_(stores) {
+PlaybackClock::PlaybackClock(Stores& stores, QObject* parent) : QObject(parent), stores_(stores) {
     // A coarse timer may fire up to 5% late, which turns 24 fps into 23.
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &TimelineClock::tick);
+    connect(&timer_, &QTimer::timeout, this, &PlaybackClock::tick);
 
     const AnimationFields& a = stores_.animation.state();
     frame_ = a.frame;
@@ -26,9 +26,9 @@ TimelineClock::TimelineClock(Stores& stores, QObject* parent) : QObject(parent),
     onAnimationChanged();
 }
 
-double TimelineClock::periodMs(int fps) { return 1000.0 / std::clamp(fps, 1, 120); }
+double PlaybackClock::periodMs(int fps) { return 1000.0 / std::clamp(fps, 1, 120); }
 
-void TimelineClock::onAnimationChanged() {
+void PlaybackClock::onAnimationChanged() {
     const AnimationFields& a = stores_.animation.state();
     const bool frameChanged = a.frame != frame_;
     const bool started = a.playing && !playing_;
@@ -54,14 +54,14 @@ void TimelineClock::onAnimationChanged() {
     if ((frameChanged || started) && a.playing && mode_ == EditorMode::Animate) stores_.animation.applyKeyframes();
 }
 
-void TimelineClock::onEditorChanged() {
+void PlaybackClock::onEditorChanged() {
     const EditorMode mode = stores_.editor.state().mode;
     const bool becameAnimate = mode == EditorMode::Animate && mode_ != EditorMode::Animate;
     mode_ = mode;
     if (becameAnimate && stores_.animation.state().playing) stores_.animation.applyKeyframes();
 }
 
-void TimelineClock::arm(bool continuing) {
+void PlaybackClock::arm(bool continuing) {
     const auto now = Clock::now();
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(periodMs(fps_)));
     // A frame our own tick showed is timed from the tick's deadline, so the
@@ -75,7 +75,7 @@ void TimelineClock::arm(bool continuing) {
     timer_.start(static_cast<int>(std::lround(std::max(0.0, waitMs))));
 }
 
-void TimelineClock::tick() {
+void PlaybackClock::tick() {
     const AnimationFields& a = stores_.animation.state();
     if (!a.playing) return;
     ticking_ = true;

@@ -11,7 +11,7 @@
 #include "host/HostServices.h"
 #include "io/ZipArchiveTestReading.h"
 #include "model/Stores.h"
-#include "views/SpineExportCommand.h"
+#include "app/SpineExportFlow.h"
 #include "support/DeferredScriptedDesktop.h"
 
 using namespace rigwell;

@@ -2,6 +2,8 @@
 
 #include "model/Keyframes.h"
 
+// Moving through the animation: the playback order and the frame steps.
+
 namespace rigwell {
 
 struct Stores;
@@ -23,6 +25,10 @@ void togglePlayback(Stores& stores);
 void stopPlayback(Stores& stores);
 
 enum class KeyStep { Previous, Next };
+
+// One frame back or on, kept within 0..duration; in animate mode the
+// skeleton takes the pose.
+void stepFrame(Stores& stores, KeyStep step);
 
 // Moves to the primary selected bone's nearest keyed frame before or after
 // the current one. False when there is no such bone or frame.

@@ -1,4 +1,4 @@
-#include "views/timeline/TimelinePlayback.h"
+#include "model/Playback.h"
 
 #include <algorithm>
 #include <limits>
@@ -41,6 +41,13 @@ void togglePlayback(Stores& stores) {
 void stopPlayback(Stores& stores) {
     stores.animation.stop();
     showFrame(stores, 0);
+}
+
+void stepFrame(Stores& stores, KeyStep step) {
+    const auto& animation = stores.animation.state();
+    const int next = step == KeyStep::Next ? std::min(animation.duration, animation.frame + 1)
+                                           : std::max(0, animation.frame - 1);
+    showFrame(stores, next);
 }
 
 bool stepToKeyframe(Stores& stores, KeyStep step) {

@@ -1,4 +1,4 @@
-#include "views/SpineExportCommand.h"
+#include "app/SpineExportFlow.h"
 
 #include <utility>
 

@@ -7,6 +7,7 @@
 #include "host/HostServices.h"
 #include "host/ScriptedHostTest.h"
 #include "io/FileAccess.h"
+#include "app/DocumentFlows.h"
 #include "io/ProjectFile.h"
 #include "model/Stores.h"
 
@@ -16,7 +17,7 @@ namespace {
 using testing::waitUntil;
 using testing::ScriptedDesktop;
 
-class ProjectCommandsTest : public testing::ScriptedHostTest {
+class DocumentFlowsTest : public testing::ScriptedHostTest {
 protected:
     std::optional<std::string> save(bool saveAs) {
         bool finished = false;
@@ -43,7 +44,7 @@ protected:
     Stores stores;
 };
 
-TEST_F(ProjectCommandsTest, ASaveThatEndsAfterAnotherDocumentCameKeepsItsPathOff) {
+TEST_F(DocumentFlowsTest, ASaveThatEndsAfterAnotherDocumentCameKeepsItsPathOff) {
     const std::string walk = path("walk.json");
     desktop->saveAnswers.push_back(walk);
     stores.skeleton.addBone(Bone{});
@@ -61,7 +62,7 @@ TEST_F(ProjectCommandsTest, ASaveThatEndsAfterAnotherDocumentCameKeepsItsPathOff
 }
 
 
-TEST_F(ProjectCommandsTest, FirstSaveAsksThenPlainSavesReuseThePath) {
+TEST_F(DocumentFlowsTest, FirstSaveAsksThenPlainSavesReuseThePath) {
     const std::string walk = path("walk.json");
     stores.skeleton.addBone(Bone{});
     desktop->saveAnswers.push_back(walk);
@@ -86,7 +87,7 @@ TEST_F(ProjectCommandsTest, FirstSaveAsksThenPlainSavesReuseThePath) {
     EXPECT_TRUE(log.messages.empty());
 }
 
-TEST_F(ProjectCommandsTest, AFailedSaveReportsAndKeepsThePath) {
+TEST_F(DocumentFlowsTest, AFailedSaveReportsAndKeepsThePath) {
     const std::string nowhere = dir.path().toStdString() + "/no-such-folder/walk.json";
     desktop->saveAnswers.push_back(nowhere);
     ::testing::internal::CaptureStderr();
@@ -98,7 +99,7 @@ TEST_F(ProjectCommandsTest, AFailedSaveReportsAndKeepsThePath) {
     EXPECT_FALSE(stores.editor.state().currentProjectPath);
 }
 
-TEST_F(ProjectCommandsTest, OpenLoadsThePickedFileAndClearsTheHistory) {
+TEST_F(DocumentFlowsTest, OpenLoadsThePickedFileAndClearsTheHistory) {
     const std::string walk = path("walk.json");
     Stores source;
     source.skeleton.addBone(Bone{});
@@ -119,7 +120,7 @@ TEST_F(ProjectCommandsTest, OpenLoadsThePickedFileAndClearsTheHistory) {
     EXPECT_TRUE(log.messages.empty());
 }
 
-TEST_F(ProjectCommandsTest, ARefusedFileLeavesTheDocumentUntouchedAndSaysWhy) {
+TEST_F(DocumentFlowsTest, ARefusedFileLeavesTheDocumentUntouchedAndSaysWhy) {
     struct Case {
         const char* text;
         const char* logged;
@@ -148,7 +149,7 @@ TEST_F(ProjectCommandsTest, ARefusedFileLeavesTheDocumentUntouchedAndSaysWhy) {
     }
 }
 
-TEST_F(ProjectCommandsTest, CancellingTheOpenDialogDoesNothingAndSaysNothing) {
+TEST_F(DocumentFlowsTest, CancellingTheOpenDialogDoesNothingAndSaysNothing) {
     stores.skeleton.addBone(Bone{});
     EXPECT_EQ(open(), std::nullopt);
     EXPECT_EQ(stores.skeleton.state().bones.size(), 1u);

@@ -1,4 +1,5 @@
-// The user's Save, Save As and Open: dialogs, the file, and the reports.
+#include "app/DocumentFlows.h"
+
 #include <cstdint>
 #include <exception>
 

@@ -4,13 +4,14 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QTemporaryDir>
+#include <QAction>
 #include <QTest>
 
+#include "app/EditorCommands.h"
 #include "host/HostServices.h"
 #include "host/widgets/QtDesktop.h"
 #include "model/Stores.h"
 #include "views/widgets/AnimatedButton.h"
-#include "views/EditorEvents.h"
 #include "views/widgets/Theme.h"
 #include "views/toolbar/Toolbar.h"
 #include "views/toolbar/ToolbarModeSwitch.h"
@@ -28,7 +29,7 @@ protected:
     ToolbarTest()
         : script(std::make_shared<DesktopScript>()),
           host(std::make_unique<DeferredScriptedDesktop>(script)),
-          toolbar(new Toolbar(stores, host, events)) {
+          toolbar(new Toolbar(stores, host, commands.toolbarCommands())) {
         window.setCentralWidget(toolbar);
         window.resize(1600, 48);
         window.show();
@@ -51,7 +52,7 @@ protected:
     QMainWindow window;
     Stores stores;
     HostServices host{std::make_unique<QtDesktop>(nullptr)};
-    EditorEvents events;
+    EditorCommands commands{stores, host};
     Toolbar* toolbar;
 };
 
@@ -211,25 +212,51 @@ TEST_F(ToolbarTest, BackgroundFailureIsShownAndCancelIsNot) {
     EXPECT_EQ(stores.editor.state().backgroundImage, before);
 }
 
-TEST_F(ToolbarTest, AnswersTheExportEventsWhileItExists) {
+TEST_F(ToolbarTest, ExportActionsRunTheirFlows) {
     addBone();
     int videoRuns = 0;
-    events.send(kExportVideoEvent);  // no video flow yet: nothing happens
-    toolbar->setVideoExportFlow([&videoRuns] { ++videoRuns; });
-    events.send(kExportVideoEvent);
+    commands.action(Command::ExportVideo)->trigger();  // no video flow yet: nothing happens
+    commands.setVideoExportFlow([&videoRuns] { ++videoRuns; });
+    commands.action(Command::ExportVideo)->trigger();
     EXPECT_EQ(videoRuns, 1);
 
-    events.send(kExportSpineEvent);
+    commands.action(Command::ExportSpine)->trigger();
     ASSERT_TRUE(waitUntil([this] { return script->saves.size() == 1; }));
     EXPECT_EQ(script->saves[0].defaultPath, "rigwell-project-export.zip");
     EXPECT_EQ(script->saves[0].filters, (std::vector<FileFilter>{{"ZIP Archive", {"zip"}}}));
-
-    delete toolbar;
-    events.send(kExportSpineEvent);
-    events.send(kExportVideoEvent);
     QTest::qWait(50);
     EXPECT_EQ(script->saves.size(), 1u);
-    EXPECT_EQ(videoRuns, 1);
+}
+
+// The button and the action are one command: the action's state is the
+// button's, and a click is a trigger.
+TEST_F(ToolbarTest, ButtonsShareTheEditorsActions) {
+    QAction* move = commands.action(Command::MoveTool);
+    int triggers = 0;
+    QObject::connect(move, &QAction::triggered, [&triggers] { ++triggers; });
+    click(ToolbarButton::Move);
+    EXPECT_EQ(triggers, 1);
+    EXPECT_TRUE(move->isChecked());
+    EXPECT_FALSE(commands.action(Command::PoseTool)->isChecked());
+
+    commands.action(Command::RotateTool)->trigger();
+    EXPECT_EQ(stores.editor.state().tool, Tool::Rotate);
+    EXPECT_TRUE(button(ToolbarButton::Rotate)->isCurrent());
+    EXPECT_FALSE(button(ToolbarButton::Move)->isCurrent());
+
+    // Choosing the current mode again keeps it checked.
+    click(ToolbarButton::Setup);
+    EXPECT_TRUE(commands.action(Command::SetupMode)->isChecked());
+    EXPECT_TRUE(button(ToolbarButton::Setup)->isCurrent());
+
+    EXPECT_FALSE(commands.action(Command::Undo)->isEnabled());
+    stores.history.captureSnapshot();
+    EXPECT_TRUE(commands.action(Command::Undo)->isEnabled());
+    EXPECT_TRUE(button(ToolbarButton::Undo)->isEnabled());
+    click(ToolbarButton::Undo);
+    EXPECT_FALSE(commands.action(Command::Undo)->isEnabled());
+    EXPECT_TRUE(commands.action(Command::Redo)->isEnabled());
+    EXPECT_TRUE(button(ToolbarButton::Redo)->isEnabled());
 }
 
 }  // namespace

@@ -16,10 +16,10 @@ struct Stores;
 // and poses the skeleton on every frame change in animate mode. Each change
 // of frame, rate, duration, keyframes or the playing flag starts a fresh
 // period, so a frame stays up for one full period after it was shown.
-class TimelineClock : public QObject {
+class PlaybackClock : public QObject {
     Q_OBJECT
 public:
-    explicit TimelineClock(Stores& stores, QObject* parent = nullptr);
+    explicit PlaybackClock(Stores& stores, QObject* parent = nullptr);
 
     bool isArmed() const { return timer_.isActive(); }
     // 1000 / fps in milliseconds; the rate is held to the field's 1..120 so

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "model/Stores.h"
-#include "views/timeline/TimelinePlayback.h"
+#include "model/Playback.h"
 #include "support/TestBones.h"
 
 namespace rigwell {
@@ -21,7 +21,7 @@ KeyframeTable keysAt(std::initializer_list<std::pair<BoneId, std::vector<int>>> 
     return table;
 }
 
-TEST(TimelinePlayback, NextFrameLoopsFromTheLastKeyedFrame) {
+TEST(Playback, NextFrameLoopsFromTheLastKeyedFrame) {
     struct Case {
         KeyframeTable keys;
         int frame;

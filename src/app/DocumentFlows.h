@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace rigwell {
+
+struct Stores;
+class HostServices;
+
+// The user's Save, Save As and Open: the dialogs, the file and the reports.
+// Both report their own failures (diagnostic log and a message) and answer
+// the path saved or opened, or none when cancelled or failed.
+
+void saveProject(Stores& stores, HostServices& host, bool saveAs = false,
+                 std::function<void(std::optional<std::string>)> done = {});
+void openProject(Stores& stores, HostServices& host, std::function<void(std::optional<std::string>)> done = {});
+
+}  // namespace rigwell

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QObject>
+#include <array>
+#include <functional>
+
+#include "model/Store.h"
+#include "views/toolbar/Toolbar.h"
+
+class QAction;
+
+namespace rigwell {
+
+struct Stores;
+class HostServices;
+
+// Every user command that more than one control reaches: the menu, the
+// toolbar and the keys all run the same action.
+enum class Command {
+    Save,
+    SaveAs,
+    Open,
+    Reload,
+    ExportSpine,
+    ExportVideo,
+    Undo,
+    Redo,
+    PoseTool,
+    BoneTool,
+    MoveTool,
+    RotateTool,
+    ScaleTool,
+    SetupMode,
+    AnimateMode,
+    InsertKeys,
+    ClearKeys,
+    DeleteBones,
+    PlayPause,
+    PreviousFrame,
+    NextFrame,
+    ToggleBoneIndicators,
+    ToggleAttachmentDrag,
+    ClearSelection,
+};
+inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::ClearSelection) + 1;
+
+// One QAction per command, created once with the editor and dropped with it.
+// The tool and mode actions are checked while their tool or mode is current,
+// Undo and Redo are enabled while the history has a step to take; both follow
+// the stores whoever changes them.
+class EditorCommands : public QObject {
+    Q_OBJECT
+public:
+    EditorCommands(Stores& stores, HostServices& host, QObject* parent = nullptr);
+    ~EditorCommands() override;
+
+    QAction* action(Command command) const { return actions_[static_cast<std::size_t>(command)]; }
+    // The toolbar buttons that run and show these actions.
+    ToolbarCommands toolbarCommands() const;
+    // Runs the command as a click on its action would: a disabled one does nothing.
+    void trigger(Command command) const;
+
+    // What Reload runs; the window owns the editor and rebuilds it.
+    void setReloadHandler(std::function<void()> handler) { reload_ = std::move(handler); }
+    // The video export flow behind File > Export Video; until one is set the
+    // item does nothing.
+    void setVideoExportFlow(std::function<void()> flow) { exportVideo_ = std::move(flow); }
+
+private:
+    QAction* add(Command command, const QString& text, std::function<void()> run, bool checkable = false);
+    void refresh();
+
+    Stores& stores_;
+    HostServices& host_;
+    std::array<QAction*, kCommandCount> actions_{};
+    std::function<void()> reload_;
+    std::function<void()> exportVideo_;
+    Subscription editorSubscription_;
+    Subscription historySubscription_;
+};
+
+}  // namespace rigwell
