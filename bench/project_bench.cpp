@@ -76,7 +76,7 @@ struct ProjectFixture {
     QTemporaryDir dir;
     std::string path = dir.filePath(QStringLiteral("large.json")).toStdString();
     FixedPathDesktop* desktop = new FixedPathDesktop(path);
-    HostServices host{nullptr, std::unique_ptr<NativeDesktop>(desktop)};
+    HostServices host{std::unique_ptr<NativeDesktop>(desktop)};
     Stores stores;
 
     ProjectFixture() {

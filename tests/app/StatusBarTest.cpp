@@ -29,7 +29,7 @@ class StatusBarTest : public ::testing::Test {
 protected:
     StatusBarTest()
         : script(std::make_shared<DesktopScript>()),
-          host(&window, std::make_unique<DeferredScriptedDesktop>(script)),
+          host(std::make_unique<DeferredScriptedDesktop>(script)),
           bar(new StatusBar(stores, host)) {
         window.setCentralWidget(bar);
         window.resize(1600, 22);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppInfo.h"
+#include "base/Version.h"
 #include "io/ProjectFile.h"
 #include "io/SpineExport.h"
 #include "io/ZipArchiveTestReading.h"
@@ -108,7 +108,7 @@ TEST_F(RigwellCli, HelpAndVersion) {
     EXPECT_NE(help.out.find("export-spine <in.json> <out.zip>"), std::string::npos);
     const CliRun version = runCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, std::string("rigwell-cli ") + appinfo::kVersion + "\n");
+    EXPECT_EQ(version.out, std::string("rigwell-cli ") + kRigwellVersion + "\n");
 }
 
 TEST_F(RigwellCli, CheckPrintsASummary) {

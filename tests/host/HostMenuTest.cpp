@@ -8,6 +8,7 @@
 #include <QMenuBar>
 
 #include "host/widgets/HostMenu.h"
+#include "support/WaitUntil.h"
 
 namespace rigwell {
 namespace {

@@ -33,7 +33,7 @@ class SlotsPanelTest : public ::testing::Test {
 protected:
     SlotsPanelTest()
         : script(std::make_shared<DesktopScript>()),
-          host(&window, std::make_unique<DeferredScriptedDesktop>(script)),
+          host(std::make_unique<DeferredScriptedDesktop>(script)),
           panel(new SlotsPanel(stores, host)) {
         window.setCentralWidget(panel);
         window.resize(250, 500);

@@ -29,7 +29,7 @@ class ToolbarTest : public ::testing::Test {
 protected:
     ToolbarTest()
         : script(std::make_shared<DesktopScript>()),
-          host(&window, std::make_unique<DeferredScriptedDesktop>(script)),
+          host(std::make_unique<DeferredScriptedDesktop>(script)),
           toolbar(new Toolbar(stores, host, events)) {
         window.setCentralWidget(toolbar);
         window.resize(1600, 48);
