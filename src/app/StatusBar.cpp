@@ -112,20 +112,20 @@ void StatusBar::fitHints() {
         return std::any_of(hints_.begin(), hints_.end(), [w](const Hint& h) { return h.item == w || h.separator == w; });
     };
     // Everything but the hints, as it is shown now.
-    int width = row->contentsMargins().left() + row->contentsMargins().right();
+    int needed = row->contentsMargins().left() + row->contentsMargins().right();
     int shown = 0;
     for (int i = 0; i < row->count(); ++i) {
         const QWidget* w = row->itemAt(i)->widget();
         if (!w || w->isHidden() || isHint(w)) continue;
-        width += w->sizeHint().width();
+        needed += w->sizeHint().width();
         ++shown;
     }
-    width += spacing * std::max(0, shown - 1);
+    needed += spacing * std::max(0, shown - 1);
     std::size_t kept = 0;
     for (const Hint& hint : hints_) {
         const int more = 2 * spacing + hint.separator->sizeHint().width() + hint.item->sizeHint().width();
-        if (width + more > this->width()) break;
-        width += more;
+        if (needed + more > width()) break;
+        needed += more;
         ++kept;
     }
     for (std::size_t i = 0; i < hints_.size(); ++i) {

@@ -97,8 +97,12 @@ TEST_F(StatusBarTest, NarrowWidthsDropWholeHintsFromTheRight) {
             << px;
         const QStringList hints = texts.mid(3);
         EXPECT_EQ(hints, kHints.mid(0, hints.size())) << px;  // a prefix: dropped from the right
-        if (px == 2400) EXPECT_EQ(hints, kHints);
-        if (px == 1200) EXPECT_LT(hints.size(), kHints.size());
+        if (px == 2400) {
+            EXPECT_EQ(hints, kHints);
+        }
+        if (px == 1200) {
+            EXPECT_LT(hints.size(), kHints.size());
+        }
         EXPECT_EQ(visibleSeparators(), texts.size() - 1) << px;
         int right = 0;
         for (const QWidget* item : bar->findChildren<QWidget*>()) {

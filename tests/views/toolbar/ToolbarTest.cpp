@@ -272,7 +272,9 @@ TEST_F(ToolbarTest, EveryControlStaysWholeAtEveryWidth) {
             } else {
                 EXPECT_TRUE(labelsSoFar || b->kind() == ButtonKind::Mode) << at;
             }
-            if (w.allLabels) EXPECT_TRUE(b->isLabelShown()) << at;
+            if (w.allLabels) {
+                EXPECT_TRUE(b->isLabelShown()) << at;
+            }
         }
         for (ToolbarButton mode : {ToolbarButton::Setup, ToolbarButton::Animate}) {
             EXPECT_GE(button(mode)->width(), 84) << w.px;
