@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTextDocumentFragment>
+#include <algorithm>
 
 #include "host/HostServices.h"
 #include "io/FileAccess.h"
@@ -41,7 +42,7 @@ QLabel* textItem(const QString& text, Qt::TextFormat format, QWidget* parent) {
 StatusBar::StatusBar(Stores& stores, HostServices& host, QWidget* parent)
     : QWidget(parent), stores_(stores), host_(host) {
     setObjectName(QStringLiteral("statusBar"));
-    setMinimumWidth(0);  // the hints are cut off on a narrow window
+    setMinimumWidth(0);  // a narrow window drops hints instead (fitHints)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kSideSpace, 0, kSideSpace, 0);
     layout->setSpacing(kItemGap);
@@ -72,6 +73,7 @@ StatusBar::StatusBar(Stores& stores, HostServices& host, QWidget* parent)
     };
     for (const auto& [bold, rest] : hints) {
         addItem(textItem(labelled(QString::fromLatin1(bold), QString::fromLatin1(rest)), Qt::RichText, this));
+        hints_.push_back({layout->itemAt(layout->count() - 2)->widget(), items_.back()});
     }
     layout->addStretch(1);
 
@@ -98,6 +100,40 @@ void StatusBar::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), theme::accent);
 }
 
+void StatusBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitHints();
+}
+
+void StatusBar::fitHints() {
+    const auto* row = static_cast<QHBoxLayout*>(layout());
+    const int spacing = row->spacing();
+    const auto isHint = [this](const QWidget* w) {
+        return std::any_of(hints_.begin(), hints_.end(), [w](const Hint& h) { return h.item == w || h.separator == w; });
+    };
+    // Everything but the hints, as it is shown now.
+    int needed = row->contentsMargins().left() + row->contentsMargins().right();
+    int shown = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        const QWidget* w = row->itemAt(i)->widget();
+        if (!w || w->isHidden() || isHint(w)) continue;
+        needed += w->sizeHint().width();
+        ++shown;
+    }
+    needed += spacing * std::max(0, shown - 1);
+    std::size_t kept = 0;
+    for (const Hint& hint : hints_) {
+        const int more = 2 * spacing + hint.separator->sizeHint().width() + hint.item->sizeHint().width();
+        if (needed + more > width()) break;
+        needed += more;
+        ++kept;
+    }
+    for (std::size_t i = 0; i < hints_.size(); ++i) {
+        hints_[i].separator->setVisible(i < kept);
+        hints_[i].item->setVisible(i < kept);
+    }
+}
+
 void StatusBar::refresh() {
     const auto& path = stores_.editor.state().currentProjectPath;
     const QString name = path ? QString::fromStdString(baseName(*path)) : QStringLiteral("Untitled");
@@ -105,6 +141,7 @@ void StatusBar::refresh() {
     openFile_->setVisible(path.has_value());
     openFileSeparator_->setVisible(path.has_value());
     openFile_->setToolTip(path ? QString::fromStdString(*path) : QString());
+    fitHints();
 }
 
 }  // namespace rigwell

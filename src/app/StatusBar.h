@@ -29,9 +29,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
+    // Drops whole hints, with their separators, from the right end until the
+    // row fits: a hint is shown complete or not at all.
+    void fitHints();
+
+    struct Hint {
+        QWidget* separator;
+        QWidget* item;
+    };
 
     Stores& stores_;
     HostServices& host_;
@@ -39,6 +48,7 @@ private:
     QLabel* openFileSeparator_ = nullptr;
     AnimatedButton* openFile_ = nullptr;
     std::vector<QWidget*> items_;
+    std::vector<Hint> hints_;
     Subscription editorSubscription_;
 };
 

@@ -1,9 +1,9 @@
 #include "model/BonePropertyEditing.h"
 
 #include <cmath>
-#include <numbers>
 #include <set>
 
+#include "model/ParentSpace.h"
 #include "model/Stores.h"
 
 namespace rigwell {
@@ -84,11 +84,9 @@ bool reparentBone(Stores& stores, BoneId id, std::optional<BoneId> parent) {
     double y = bone._wy;
     double rotation = bone._wrot;
     if (const Bone* p = parent ? stores.skeleton.findBone(*parent) : nullptr) {
-        const double theta = -p->_wrot * std::numbers::pi / 180.0;
-        const double dx = bone._wx - p->_wx;
-        const double dy = bone._wy - p->_wy;
-        x = (dx * std::cos(theta) - dy * std::sin(theta)) / p->scaleX;
-        y = (dx * std::sin(theta) + dy * std::cos(theta)) / p->scaleY;
+        const Point local = worldToParentLocal(*p, bone._wx, bone._wy);
+        x = local.x;
+        y = local.y;
         rotation = bone._wrot - p->_wrot;
     }
 

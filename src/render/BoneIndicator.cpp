@@ -16,6 +16,7 @@
 #include <QString>
 
 #include "render/Palette.h"
+#include "render/SkinColor.h"
 
 namespace rigwell {
 
@@ -44,10 +45,7 @@ constexpr int kMaxLabels = 4096;
 QColor markerColor(const Skin* skin, bool selected, bool hovered) {
     if (selected) return kSelected;
     if (hovered) return kHovered;
-    if (!skin || skin->color.empty()) return kNoSkin;
-    // An unreadable colour text falls back like a missing skin.
-    const QColor color = QColor::fromString(QLatin1String(skin->color.data(), static_cast<qsizetype>(skin->color.size())));
-    return color.isValid() ? color : kNoSkin;
+    return skinColor(skin, kNoSkin);
 }
 
 QPen strokePen(const QColor& color, double width) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <algorithm>
 #include <QMainWindow>
 #include <QTest>
 
@@ -79,6 +81,39 @@ TEST_F(StatusBarTest, FollowsTheProjectPathAndOpensTheFile) {
 TEST_F(StatusBarTest, ShowsFileNamesAsTextNotMarkup) {
     stores.editor.setCurrentProjectPath(std::string("/tmp/<i>x & y.json"));
     EXPECT_EQ(bar->visibleTexts().at(1), "Project: <i>x & y.json");
+}
+
+// A narrow window drops whole hints from the right end, with their
+// separators, instead of cutting any item mid-word.
+TEST_F(StatusBarTest, NarrowWidthsDropWholeHintsFromTheRight) {
+    stores.editor.setCurrentProjectPath("C:\\anim\\a-rather-long-project-name.json");
+    for (int px : {1200, 900, 1600, 2400}) {
+        bar->setFixedWidth(px);  // the window alone cannot go below the labels' own minimum here
+        window.resize(px, 22);
+        QApplication::processEvents();
+        EXPECT_EQ(bar->width(), px);
+        const QStringList texts = bar->visibleTexts();
+        ASSERT_GE(texts.size(), 3) << px;
+        EXPECT_EQ(texts.mid(0, 3), QStringList({"Rigwell v1.0", "Project: a-rather-long-project-name.json", "Open File"}))
+            << px;
+        const QStringList hints = texts.mid(3);
+        EXPECT_EQ(hints, kHints.mid(0, hints.size())) << px;  // a prefix: dropped from the right
+        if (px == 2400) {
+            EXPECT_EQ(hints, kHints);
+        }
+        if (px == 1200) {
+            EXPECT_LT(hints.size(), kHints.size());
+        }
+        EXPECT_EQ(visibleSeparators(), texts.size() - 1) << px;
+        int right = 0;
+        for (const QWidget* item : bar->findChildren<QWidget*>()) {
+            if (!item->isVisible() || item->parentWidget() != bar) continue;
+            EXPECT_GE(item->width(), item->sizeHint().width()) << px;  // nothing cut
+            EXPECT_LE(item->geometry().right(), bar->width()) << px;
+            right = std::max(right, item->geometry().right());
+        }
+        EXPECT_LE(right, bar->width() - 12) << px;
+    }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QLayout>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QAction>
 #include <QTest>
+#include <string>
 
 #include "app/EditorCommands.h"
 #include "host/HostServices.h"
@@ -257,6 +259,56 @@ TEST_F(ToolbarTest, ButtonsShareTheEditorsActions) {
     EXPECT_FALSE(commands.action(Command::Undo)->isEnabled());
     EXPECT_TRUE(commands.action(Command::Redo)->isEnabled());
     EXPECT_TRUE(button(ToolbarButton::Redo)->isEnabled());
+}
+
+// At every allowed window width each control is drawn whole: when the row
+// does not fit, the right-most groups show their icons alone (the tooltip
+// names them), nothing is squeezed or overlaps, and the mode switch keeps
+// its minimum width.
+TEST_F(ToolbarTest, EveryControlStaysWholeAtEveryWidth) {
+    const ToolbarButton order[] = {
+        ToolbarButton::Pose,    ToolbarButton::Bone,   ToolbarButton::Move,       ToolbarButton::Rotate,
+        ToolbarButton::Scale,   ToolbarButton::MirrorH, ToolbarButton::MirrorV,   ToolbarButton::Undo,
+        ToolbarButton::Redo,    ToolbarButton::Key,    ToolbarButton::Clear,      ToolbarButton::Loop,
+        ToolbarButton::FirstKey, ToolbarButton::Background, ToolbarButton::RemoveBackground,
+        ToolbarButton::Setup,   ToolbarButton::Animate,
+    };
+    struct Width {
+        int px;
+        bool allLabels;
+    };
+    // 1200 is the window's minimum width; the row with every label needs more than 1600.
+    for (const Width& w : {Width{1200, false}, Width{1600, false}, Width{2400, true}, Width{1300, false}}) {
+        toolbar->setFixedWidth(w.px);  // as the window's layout holds it; alone it would not go below its row
+        window.resize(w.px, 48);
+        QApplication::processEvents();
+        EXPECT_EQ(toolbar->width(), w.px);
+        int right = 0;
+        bool labelsSoFar = true;
+        for (ToolbarButton which : order) {
+            const AnimatedButton* b = button(which);
+            const QRect r = b->geometry();
+            const std::string at = std::to_string(w.px) + " px, " + b->text().toStdString();
+            EXPECT_GE(r.width(), b->sizeHint().width()) << at;
+            EXPECT_GE(b->mapTo(toolbar, QPoint(0, 0)).x(), right) << at;  // no overlap
+            right = b->mapTo(toolbar, QPoint(r.width(), 0)).x();
+            EXPECT_LE(right, toolbar->width()) << at;
+            // Labels go from the right end first.
+            if (!b->isLabelShown()) {
+                EXPECT_FALSE(b->toolTip().isEmpty()) << at;
+                labelsSoFar = false;
+            } else {
+                EXPECT_TRUE(labelsSoFar || b->kind() == ButtonKind::Mode) << at;
+            }
+            if (w.allLabels) {
+                EXPECT_TRUE(b->isLabelShown()) << at;
+            }
+        }
+        for (ToolbarButton mode : {ToolbarButton::Setup, ToolbarButton::Animate}) {
+            EXPECT_GE(button(mode)->width(), 84) << w.px;
+            EXPECT_TRUE(button(mode)->isLabelShown()) << w.px;
+        }
+    }
 }
 
 }  // namespace

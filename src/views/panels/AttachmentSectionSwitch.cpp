@@ -6,7 +6,8 @@
 #include <QPainter>
 #include <QtMath>
 
-#include "views/widgets/PanelHoverFade.h"
+#include "views/widgets/ColorMix.h"
+#include "views/widgets/HoverFade.h"
 #include "views/widgets/PanelText.h"
 #include "views/widgets/Theme.h"
 
@@ -54,19 +55,14 @@ Look mix(const Look& a, const Look& b, qreal t) {
 }  // namespace
 
 AttachmentSectionSwitch::AttachmentSectionSwitch(QWidget* parent)
-    : QAbstractButton(parent), glow_(new QGraphicsDropShadowEffect(this)) {
+    : QAbstractButton(parent), fade_(new HoverFade(this)), glow_(new QGraphicsDropShadowEffect(this)) {
     setFont(panelFont(theme::kFontSmall, theme::kWeightBold, theme::kLetterSpacingWide, true));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setText(kOffLabel);
     setToolTip(QStringLiteral("Enable canvas drag for this attachment"));
     setGraphicsEffect(glow_);
-    transition_.setDuration(theme::kHoverTransitionMs);
-    transition_.setEasingCurve(theme::hoverCurve());
-    transition_.setStartValue(0.0);
-    transition_.setEndValue(1.0);
-    connect(&transition_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& v) { applyLook(mix(from_, targetLook(), v.toReal())); });
+    connect(fade_, &HoverFade::moved, this, [this](qreal t) { applyLook(mix(from_, targetLook(), t)); });
     applyLook(targetLook());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -88,8 +84,7 @@ void AttachmentSectionSwitch::setOn(bool on) {
 
 void AttachmentSectionSwitch::startTransition() {
     from_ = shown_;
-    transition_.stop();
-    transition_.start();
+    fade_->restart();
 }
 
 void AttachmentSectionSwitch::applyLook(const Look& look) {

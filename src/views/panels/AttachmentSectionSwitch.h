@@ -2,11 +2,12 @@
 
 #include <QAbstractButton>
 #include <QColor>
-#include <QVariantAnimation>
 
 class QGraphicsDropShadowEffect;
 
 namespace rigwell {
+
+class HoverFade;
 
 // The canvas-drag switch of the attachment section. It shows the editor's
 // flag ("Canvas Drag" off, "Drag On" on); every change of its look (on, off,
@@ -46,7 +47,7 @@ private:
     bool hovered_ = false;
     Look from_;
     Look shown_;
-    QVariantAnimation transition_;
+    HoverFade* fade_;
     QGraphicsDropShadowEffect* glow_;
 };
 

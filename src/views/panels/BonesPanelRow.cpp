@@ -7,7 +7,8 @@
 #include <QPainter>
 #include <QtMath>
 
-#include "views/widgets/PanelHoverFade.h"
+#include "views/widgets/ColorMix.h"
+#include "views/widgets/HoverFade.h"
 #include "views/widgets/PanelText.h"
 #include "views/widgets/Theme.h"
 
@@ -36,7 +37,7 @@ QFont glyphFont() {
 }  // namespace
 
 BonesPanelRow::BonesPanelRow(QWidget* parent)
-    : QWidget(parent), rowFade_(new PanelHoverFade(this)), glyphFade_(new PanelHoverFade(this)) {
+    : QWidget(parent), rowFade_(new HoverFade(this)), glyphFade_(new HoverFade(this)) {
     setMouseTracking(true);
     setCursor(Qt::SizeAllCursor);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

@@ -8,7 +8,7 @@
 
 namespace rigwell {
 
-class PanelHoverFade;
+class HoverFade;
 
 // One row of the bone list: selection dot, name, and the remove glyph that
 // shows while the pointer is over the row. It reports what the pointer does;
@@ -65,8 +65,8 @@ private:
     bool dragging_ = false;
     QPoint pressPos_;
 
-    PanelHoverFade* rowFade_;
-    PanelHoverFade* glyphFade_;
+    HoverFade* rowFade_;
+    HoverFade* glyphFade_;
 };
 
 }  // namespace rigwell

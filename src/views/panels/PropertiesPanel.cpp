@@ -13,6 +13,7 @@
 #include "views/panels/PanelHeader.h"
 #include "views/widgets/PanelNumberField.h"
 #include "views/widgets/PanelNumberText.h"
+#include "views/widgets/PanelMessage.h"
 #include "views/widgets/PanelText.h"
 #include "views/widgets/PanelTextField.h"
 #include "views/widgets/Theme.h"
@@ -76,11 +77,8 @@ PropertiesPanel::PropertiesPanel(Stores& stores, QWidget* parent) : QWidget(pare
     setObjectName(QStringLiteral("propertiesPanel"));
     header_ = new PanelHeader(QStringLiteral("\u2699\uFE0F Properties"), this);
 
-    empty_ = new QLabel(QStringLiteral("Select a bone to edit its properties"), this);
-    empty_->setWordWrap(true);
-    empty_->setFont(panelFont(theme::kFontSmall));
-    empty_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(theme::textDim.name()));
-    empty_->setContentsMargins(16, 16, 16, 16);
+    empty_ = new PanelMessage(QMargins(16, 16, 16, 16), this);
+    empty_->setText(QStringLiteral("Select a bone to edit its properties"));
 
     section_ = new AttachmentSection(stores_, this);
 

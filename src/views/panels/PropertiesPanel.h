@@ -12,7 +12,6 @@
 #include "model/Store.h"
 
 class QComboBox;
-class QLabel;
 class QScrollArea;
 
 namespace rigwell {
@@ -20,6 +19,7 @@ namespace rigwell {
 struct Stores;
 class AttachmentSection;
 class PanelHeader;
+class PanelMessage;
 class PanelNumberField;
 class PanelTextField;
 
@@ -54,7 +54,7 @@ private:
     std::vector<std::pair<BoneId, std::string>> parentEntries_;
 
     PanelHeader* header_;
-    QLabel* empty_;
+    PanelMessage* empty_;
     AttachmentSection* section_;
     QScrollArea* rows_;
     QStringList labels_;

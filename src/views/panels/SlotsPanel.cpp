@@ -14,6 +14,7 @@
 #include "render/ImageCache.h"
 #include "views/panels/PanelHeader.h"
 #include "views/widgets/PanelIconButton.h"
+#include "views/widgets/PanelMessage.h"
 #include "views/widgets/PanelText.h"
 #include "views/widgets/PanelTextButton.h"
 #include "views/widgets/Theme.h"
@@ -23,6 +24,8 @@ namespace rigwell {
 namespace {
 
 const QColor kNone(0, 0, 0, 0);
+const QMargins kNoBonePadding(16, 16, 16, 16);
+const QMargins kNoSlotsPadding(16, 12, 12, 12);
 
 // A scroll area that asks for the height of its content, so the panel takes
 // its natural height and scrolls only when the column is too short.
@@ -58,14 +61,6 @@ protected:
     }
 };
 
-QLabel* hintLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setWordWrap(true);
-    label->setFont(panelFont(theme::kFontSmall));
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(theme::textDim.name()));
-    return label;
-}
-
 }  // namespace
 
 SlotsPanel::SlotsPanel(Stores& stores, HostServices& host, QWidget* parent)
@@ -76,7 +71,7 @@ SlotsPanel::SlotsPanel(Stores& stores, HostServices& host, QWidget* parent)
     header_->addTrailing(addButton_);
     connect(addButton_, &PanelIconButton::clicked, this, &SlotsPanel::addSlot);
 
-    message_ = hintLabel(this);
+    message_ = new PanelMessage(kNoBonePadding, this);
     list_ = new ContentSizedScrollArea(this);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setWidgetResizable(true);
@@ -138,7 +133,7 @@ void SlotsPanel::refresh() {
         header_->setTitle(QStringLiteral("\U0001F4CE Slots"));
         addButton_->hide();
         message_->setText(QStringLiteral("Select a bone to manage its slots"));
-        message_->setContentsMargins(16, 16, 16, 16);
+        message_->setPadding(kNoBonePadding);
         message_->show();
         list_->hide();
     } else {
@@ -146,7 +141,7 @@ void SlotsPanel::refresh() {
         addButton_->show();
         if (view.slotRows.empty()) {
             message_->setText(QStringLiteral("No slots. Click + to add one."));
-            message_->setContentsMargins(16, 12, 12, 12);
+            message_->setPadding(kNoSlotsPadding);
             message_->show();
             list_->hide();
         } else {

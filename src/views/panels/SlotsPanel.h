@@ -8,7 +8,6 @@
 #include "model/Slot.h"
 #include "model/Store.h"
 
-class QLabel;
 class QScrollArea;
 
 namespace rigwell {
@@ -17,6 +16,7 @@ struct Stores;
 class HostServices;
 class PanelHeader;
 class PanelIconButton;
+class PanelMessage;
 
 // The selected bone's slots: add and delete slots, upload images into a
 // slot as attachments, and choose each slot's active attachment.
@@ -68,7 +68,7 @@ private:
     HostServices& host_;
     PanelHeader* header_;
     PanelIconButton* addButton_;
-    QLabel* message_;
+    PanelMessage* message_;
     QScrollArea* list_;
     std::optional<View> shown_;
 

@@ -2,9 +2,12 @@
 
 #include <QAbstractButton>
 #include <QColor>
-#include <QVariantAnimation>
+
+#include "views/widgets/LineIcon.h"
 
 namespace rigwell {
+
+class HoverFade;
 
 enum class TimelineIcon { Play, Pause, Stop, PreviousKey, NextKey, MusicNote, Cross };
 
@@ -19,7 +22,7 @@ public:
     TimelineIcon icon() const { return icon_; }
 
     // How far the look has moved towards the hovered one (0..1).
-    qreal hoverProgress() const { return progress_; }
+    qreal hoverProgress() const;
     QColor shownBackground() const;
     QColor shownBorder() const;
     // The fill and border under the pointer; the accent unless set.
@@ -36,10 +39,9 @@ private:
     void setHovered(bool hovered);
 
     TimelineIcon icon_;
-    bool hovered_ = false;
-    qreal progress_ = 0;
+    LineIcon drawing_;
+    HoverFade* fade_;
     QColor hoverColour_;
-    QVariantAnimation transition_;
 };
 
 }  // namespace rigwell

@@ -29,10 +29,11 @@ int fieldValue(QStringView text, int lo, int hi, int fallback) {
 }
 
 TimelineNumberField::TimelineNumberField(int lo, int hi, int fallback, QWidget* parent)
-    : QLineEdit(parent), lo_(lo), hi_(hi), fallback_(fallback), shown_(fallback) {
+    : QLineEdit(parent), lo_(lo), hi_(hi), fallback_(fallback) {
     setAlignment(Qt::AlignCenter);
-    setText(QString::number(shown_));
+    shown_.reset(QString::number(fallback));
     connect(this, &QLineEdit::textEdited, this, [this](const QString&) {
+        shown_.userTyped();
         emit edited(value());
     });
 }
@@ -48,9 +49,8 @@ void TimelineNumberField::setRange(int lo, int hi) {
 }
 
 void TimelineNumberField::showValue(int value) {
-    shown_ = value;
-    if (hasFocus() && this->value() == value) return;
-    if (text() != QString::number(value)) setText(QString::number(value));
+    // A change from elsewhere (undo) replaces typed text that means another value.
+    shown_.store(QString::number(value), this->value() == value);
 }
 
 void TimelineNumberField::keyPressEvent(QKeyEvent* event) {
@@ -58,7 +58,7 @@ void TimelineNumberField::keyPressEvent(QKeyEvent* event) {
         // One step from the value the text means, inside the range.
         const int step = event->key() == Qt::Key_Up ? 1 : -1;
         const int next = std::clamp(value() + step, lo_, hi_);
-        setText(QString::number(next));
+        shown_.stepped(QString::number(next));
         emit edited(next);
         event->accept();
         return;
@@ -66,9 +66,14 @@ void TimelineNumberField::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
+void TimelineNumberField::focusInEvent(QFocusEvent* event) {
+    shown_.focusIn();
+    QLineEdit::focusInEvent(event);
+}
+
 void TimelineNumberField::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    if (text() != QString::number(shown_)) setText(QString::number(shown_));
+    shown_.focusOut();
 }
 
 }  // namespace rigwell

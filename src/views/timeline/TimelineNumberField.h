@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <optional>
 
+#include "views/widgets/StoredFieldText.h"
+
 namespace rigwell {
 
 // The integer a text starts with, read as the editor reads typed numbers:
@@ -16,7 +18,7 @@ int fieldValue(QStringView text, int lo, int hi, int fallback);
 
 // A number field of the timeline: every edit of the text (each keystroke,
 // each Up or Down) reports its value at once. While the user types, a text
-// that already means the stored value is left as typed.
+// that still means the stored value is left as typed.
 class TimelineNumberField : public QLineEdit {
     Q_OBJECT
 public:
@@ -36,13 +38,14 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     int lo_;
     int hi_;
     int fallback_;
-    int shown_;
+    StoredFieldText shown_{this};
     bool typedBounded_ = true;
 };
 

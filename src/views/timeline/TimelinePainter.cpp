@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "model/SkinLookup.h"
+#include "render/SkinColor.h"
 #include "views/widgets/Theme.h"
 #include "views/timeline/TimelineDiamonds.h"
 #include "views/timeline/TimelineGeometry.h"
@@ -45,10 +47,7 @@ void horizontalLine(QPainter& p, double y, double x0, double x1, const QColor& c
 }
 
 QColor stripeColour(const Bone& bone, const std::vector<Skin>& skins) {
-    const auto skin = std::find_if(skins.begin(), skins.end(), [&](const Skin& s) { return s.id == bone.skinId; });
-    if (skin == skins.end() || skin->color.empty()) return theme::accent;
-    const QColor colour(QString::fromStdString(skin->color));
-    return colour.isValid() ? colour : theme::accent;
+    return skinColor(findSkin(skins, bone.skinId), theme::accent);
 }
 
 bool isSelected(const TimelineScene& scene, BoneId id) {

@@ -23,6 +23,13 @@ namespace rigwell {
 
 namespace {
 
+// A deleted key takes its pose with it: in animate mode the bones are
+// posed again for the current frame, as a change of frame would.
+void deleteKeyframeShown(Stores& stores, const KeyframeRef& key) {
+    stores.animation.deleteKeyframe(key.bone, key.frame);
+    if (stores.editor.state().mode == EditorMode::Animate) stores.animation.applyKeyframes();
+}
+
 // Keys typed into a text field are text, never a command.
 bool isTextInput(const QWidget* widget) {
     for (const QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
@@ -123,7 +130,7 @@ void TimelineStrip::press(QPointF pos, bool secondOfDoubleClick) {
         const auto key = keyframeAt(layoutNow(), stores_.skeleton.state().bones, stores_.animation.state().keyframes,
                                     pos.x(), pos.y());
         if (key) {
-            stores_.animation.deleteKeyframe(key->bone, key->frame);
+            deleteKeyframeShown(stores_, *key);
             return;
         }
     }
@@ -181,7 +188,7 @@ void TimelineStrip::contextMenuEvent(QContextMenuEvent* event) {
                                 pos.x(), pos.y());
     if (!key) return;
     const UndoStep step(stores_.history);
-    stores_.animation.deleteKeyframe(key->bone, key->frame);
+    deleteKeyframeShown(stores_, *key);
 }
 
 void TimelineStrip::leaveEvent(QEvent* event) {
@@ -262,7 +269,7 @@ bool TimelineStrip::handleDeletionKey(QObject* watched, QEvent* event) {
     }
     if (isTextInput(focus) || !hovered_) return false;
     const KeyframeRef doomed = *hovered_;
-    stores_.animation.deleteKeyframe(doomed.bone, doomed.frame);
+    deleteKeyframeShown(stores_, doomed);
     return true;
 }
 

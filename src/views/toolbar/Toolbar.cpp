@@ -12,6 +12,7 @@
 #include "views/widgets/Theme.h"
 #include "model/EditCommands.h"
 #include "views/toolbar/ToolbarBackground.h"
+#include "views/toolbar/ToolbarFit.h"
 #include "views/toolbar/ToolbarModeSwitch.h"
 
 namespace rigwell {
@@ -60,8 +61,8 @@ constexpr ToolEntry kTools[] = {
 Toolbar::Toolbar(Stores& stores, HostServices& host, const ToolbarCommands& commands, QWidget* parent)
     : QWidget(parent), stores_(stores), host_(host) {
     setObjectName(QStringLiteral("toolbar"));
-    // The row neither wraps nor scrolls: on a narrow window its right end is
-    // cut off rather than the window being held wider than its minimum.
+    // The row neither wraps nor scrolls, and must not hold the window wider
+    // than its minimum: ToolbarFit drops labels instead.
     setMinimumWidth(0);
     auto* layout = new QHBoxLayout(this);
     // Controls are centred in the 48 px strip; the mode switch is taller than
@@ -110,6 +111,18 @@ Toolbar::Toolbar(Stores& stores, HostServices& host, const ToolbarCommands& comm
     buttons_[ToolbarButton::Animate] = modeSwitch_->animateButton();
 
     for (const auto& [which, action] : commands) bind(which, action);
+
+    const auto group = [this](std::initializer_list<ToolbarButton> which) {
+        ToolbarFit::Group buttons;
+        for (ToolbarButton b : which) buttons.push_back(buttons_.at(b));
+        return buttons;
+    };
+    using B = ToolbarButton;
+    new ToolbarFit(this, layout,
+                   {group({B::Pose, B::Bone, B::Move, B::Rotate, B::Scale}), group({B::MirrorH, B::MirrorV}),
+                    group({B::Undo, B::Redo}), group({B::Key, B::Clear, B::Loop, B::FirstKey}),
+                    group({B::Background, B::RemoveBackground})});
+
     editorSubscription_ = stores_.editor.subscribe([this] { refresh(); });
     refresh();
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/ParentSpace.h"
 #include "model/PoseMath.h"
 #include "model/Stores.h"
 #include "views/viewport/ViewportTargets.h"
@@ -220,11 +221,9 @@ void ViewportGestures::moveBones(Point at, const std::vector<BoneId>& members) {
         double y = start.wy + dy;
         if (start.parentId) {
             if (const Bone* parent = findFirst(bones, *start.parentId)) {
-                const double rx = x - parent->_wx;
-                const double ry = y - parent->_wy;
-                const double phi = -radians(parent->_wrot);
-                x = (rx * std::cos(phi) - ry * std::sin(phi)) / parent->scaleX;
-                y = (rx * std::sin(phi) + ry * std::cos(phi)) / parent->scaleY;
+                const Point local = worldToParentLocal(*parent, x, y);
+                x = local.x;
+                y = local.y;
             }
         }
         // A zero (or broken) parent scale has no inverse: keep that axis as it is.

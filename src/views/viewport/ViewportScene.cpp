@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QSizeF>
 
+#include "model/SkinLookup.h"
 #include "model/Stores.h"
 #include "render/BoneIndicator.h"
 #include "render/CoverImage.h"
@@ -16,11 +17,6 @@ namespace rigwell {
 
 namespace {
 constexpr double kBackgroundOpacity = 0.3;
-
-const Skin* findSkin(const std::vector<Skin>& skins, SkinId id) {
-    const auto it = std::find_if(skins.begin(), skins.end(), [id](const Skin& s) { return s.id == id; });
-    return it == skins.end() ? nullptr : &*it;
-}
 }  // namespace
 
 void drawViewportSceneBase(QPainter& painter, const Stores& stores, SurfaceSize surface, const QImage* background,

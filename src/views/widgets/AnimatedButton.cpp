@@ -3,10 +3,11 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <algorithm>
 #include <cmath>
 
+#include "views/widgets/ColorMix.h"
+#include "views/widgets/HoverFade.h"
 #include "views/widgets/Theme.h"
 
 namespace rigwell {
@@ -60,22 +61,9 @@ constexpr int kIconGap = 8;
 // The theme's line height: text boxes are 1.5 times the font size.
 constexpr double kLineHeight = 1.5;
 
-// Mixed as CSS transitions do, in premultiplied colour, so that fading in
-// from "transparent" does not pass through grey.
-QColor mix(const QColor& a, const QColor& b, qreal t) {
-    const qreal alpha = a.alphaF() * (1 - t) + b.alphaF() * t;
-    if (alpha <= 0) return kNone;
-    const auto channel = [&](qreal ca, qreal cb) {
-        return std::clamp((ca * a.alphaF() * (1 - t) + cb * b.alphaF() * t) / alpha, 0.0, 1.0);
-    };
-    return QColor::fromRgbF(static_cast<float>(channel(a.redF(), b.redF())),
-                            static_cast<float>(channel(a.greenF(), b.greenF())),
-                            static_cast<float>(channel(a.blueF(), b.blueF())), static_cast<float>(alpha));
-}
-
 ButtonLook mix(const ButtonLook& a, const ButtonLook& b, qreal t) {
-    return {mix(a.background, b.background, t), mix(a.border, b.border, t), mix(a.text, b.text, t),
-            mix(a.ring, b.ring, t)};
+    return {mixColor(a.background, b.background, t), mixColor(a.border, b.border, t), mixColor(a.text, b.text, t),
+            mixColor(a.ring, b.ring, t)};
 }
 
 QFont fontFor(const KindStyle& style) {
@@ -87,20 +75,15 @@ QFont fontFor(const KindStyle& style) {
 }  // namespace
 
 AnimatedButton::AnimatedButton(ButtonKind kind, const QString& label, const QString& iconName, QWidget* parent)
-    : QAbstractButton(parent), kind_(kind), font_(fontFor(styleFor(kind))) {
+    : QAbstractButton(parent), kind_(kind), font_(fontFor(styleFor(kind))), fade_(new HoverFade(this)) {
     setText(label);
-    if (!iconName.isEmpty()) iconPath_ = QStringLiteral(":/icons/%1.svg").arg(iconName);
+    icon_ = LineIcon(iconName);
     setAttribute(Qt::WA_Hover, true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     shown_ = from_ = targetLook();
     shownOpacity_ = fromOpacity_ = targetOpacity();
-    transition_.setStartValue(0.0);
-    transition_.setEndValue(1.0);
-    transition_.setDuration(theme::kHoverTransitionMs);
-    transition_.setEasingCurve(theme::hoverCurve());
-    connect(&transition_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        const qreal t = value.toReal();
+    connect(fade_, &HoverFade::moved, this, [this](qreal t) {
         if (t >= 1.0) {
             shown_ = targetLook();
             shownOpacity_ = targetOpacity();
@@ -108,7 +91,6 @@ AnimatedButton::AnimatedButton(ButtonKind kind, const QString& label, const QStr
             shown_ = mix(from_, targetLook(), t);
             shownOpacity_ = fromOpacity_ + (targetOpacity() - fromOpacity_) * t;
         }
-        update();
     });
 }
 
@@ -141,14 +123,13 @@ void AnimatedButton::setHovered(bool hovered) {
 
 void AnimatedButton::startTransition() {
     if (shown_ == targetLook() && qFuzzyCompare(shownOpacity_, targetOpacity())) {
-        transition_.stop();
+        fade_->stop();
         return;
     }
     // Start from what is on screen now, also when a transition is under way.
     from_ = shown_;
     fromOpacity_ = shownOpacity_;
-    transition_.stop();
-    transition_.start();
+    fade_->restart();
 }
 
 bool AnimatedButton::event(QEvent* event) {
@@ -173,39 +154,32 @@ void AnimatedButton::changeEvent(QEvent* event) {
     QAbstractButton::changeEvent(event);
 }
 
-QSize AnimatedButton::sizeHint() const {
+void AnimatedButton::setLabelShown(bool shown) {
+    // An icon-less button always keeps its label.
+    if (icon_.isNull() || labelShown_ == shown) return;
+    labelShown_ = shown;
+    updateGeometry();
+    update();
+}
+
+QSize AnimatedButton::sizeHint() const { return sizeFor(shownLabel()); }
+
+QSize AnimatedButton::labelledSizeHint() const { return sizeFor(text()); }
+
+QSize AnimatedButton::iconOnlySizeHint() const { return icon_.isNull() ? sizeFor(text()) : sizeFor({}); }
+
+QSize AnimatedButton::sizeFor(const QString& label) const {
     const KindStyle& style = styleFor(kind_);
     const QFontMetricsF metrics(font_);
-    const bool hasIcon = !iconPath_.isEmpty();
-    const bool hasText = !text().isEmpty();
-    const qreal textWidth = hasText ? metrics.horizontalAdvance(text()) : 0;
+    const bool hasIcon = !icon_.isNull();
+    const bool hasText = !label.isEmpty();
+    const qreal textWidth = hasText ? metrics.horizontalAdvance(label) : 0;
     const qreal contentWidth = (hasIcon ? kIconSize : 0) + (hasIcon && hasText ? kIconGap : 0) + textWidth;
     const qreal contentHeight = std::max<qreal>(hasIcon ? kIconSize : 0, hasText ? style.fontPx * kLineHeight : 0);
     const int frame = 2 * style.borderWidth;
     const int width = static_cast<int>(std::ceil(frame + 2 * style.padX + contentWidth));
     const int height = static_cast<int>(std::ceil(frame + 2 * style.padY + contentHeight));
     return {std::max(width, style.minimumWidth), height};
-}
-
-QImage AnimatedButton::tintedIcon(const QColor& color) const {
-    const qreal ratio = devicePixelRatioF();
-    const int side = qRound(kIconSize * ratio);
-    if (iconMask_.isNull() || iconMask_.width() != side) {
-        iconMask_ = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
-        iconMask_.fill(Qt::transparent);
-        QSvgRenderer renderer(iconPath_);
-        QPainter painter(&iconMask_);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter, QRectF(0, 0, side, side));
-    }
-    // The drawing's own colour is ignored: its coverage takes the text colour.
-    QImage tinted = iconMask_;
-    QPainter painter(&tinted);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(tinted.rect(), color);
-    painter.end();
-    tinted.setDevicePixelRatio(ratio);
-    return tinted;
 }
 
 void AnimatedButton::paintEvent(QPaintEvent*) {
@@ -233,18 +207,19 @@ void AnimatedButton::paintEvent(QPaintEvent*) {
     }
 
     const QFontMetricsF metrics(font_);
-    const bool hasIcon = !iconPath_.isEmpty();
-    const qreal textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
+    const bool hasIcon = !icon_.isNull();
+    const QString label = shownLabel();
+    const qreal textWidth = label.isEmpty() ? 0 : metrics.horizontalAdvance(label);
     const qreal contentWidth = (hasIcon ? kIconSize : 0) + (hasIcon && textWidth > 0 ? kIconGap : 0) + textWidth;
     qreal x = (width() - contentWidth) / 2.0;
     if (hasIcon) {
-        painter.drawImage(QPointF(x, (height() - kIconSize) / 2.0), tintedIcon(shown_.text));
+        icon_.draw(painter, QRectF(x, (height() - kIconSize) / 2.0, kIconSize, kIconSize), shown_.text);
         x += kIconSize + (textWidth > 0 ? kIconGap : 0);
     }
     if (textWidth > 0) {
         painter.setPen(shown_.text);
         painter.setFont(font_);
-        painter.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        painter.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, label);
     }
 }
 

@@ -3,10 +3,12 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
-#include <QImage>
-#include <QVariantAnimation>
+
+#include "views/widgets/LineIcon.h"
 
 namespace rigwell {
+
+class HoverFade;
 
 // The colours of one look of a button. Transparent means "not drawn".
 struct ButtonLook {
@@ -39,6 +41,14 @@ public:
     void setCurrent(bool current);
     bool isCurrent() const { return current_; }
 
+    // Without its label the button shows the icon alone; the label stays the
+    // button's text (and accessible name), and the tooltip names it.
+    void setLabelShown(bool shown);
+    bool isLabelShown() const { return labelShown_; }
+    // The sizes with and without the label, whichever is shown now.
+    QSize labelledSizeHint() const;
+    QSize iconOnlySizeHint() const;
+
     // Normally a disabled button ignores the pointer; this one keeps its
     // under-the-pointer look while disabled.
     void setHoverWhenDisabled(bool flag);
@@ -61,21 +71,22 @@ protected:
 private:
     void setHovered(bool hovered);
     void startTransition();
-    QImage tintedIcon(const QColor& color) const;
+    QSize sizeFor(const QString& label) const;
+    QString shownLabel() const { return labelShown_ ? text() : QString(); }
 
     ButtonKind kind_;
     QFont font_;  // own font: the application style sheet must not change the look
-    QString iconPath_;
+    LineIcon icon_;
     bool current_ = false;
     bool hovered_ = false;
     bool hoverWhenDisabled_ = false;
+    bool labelShown_ = true;
 
     ButtonLook from_;
     ButtonLook shown_;
     qreal fromOpacity_ = 1;
     qreal shownOpacity_ = 1;
-    QVariantAnimation transition_;
-    mutable QImage iconMask_;  // the icon's shape, rendered once per pixel ratio
+    HoverFade* fade_;
 };
 
 }  // namespace rigwell

@@ -3,11 +3,13 @@
 #include <QAbstractButton>
 #include <QColor>
 
+#include "views/widgets/LineIcon.h"
+
 namespace rigwell {
 
-class PanelHoverFade;
+class HoverFade;
 
-// The panels' small line icons, drawn on a 24-unit grid with 2-unit round strokes.
+// The panels' small line icons.
 enum class PanelIcon { Plus, Upload, Trash };
 
 // A square icon-only button: dim at rest; under the pointer the icon turns
@@ -18,7 +20,7 @@ public:
     PanelIconButton(PanelIcon icon, const QString& tooltip, int padding, const QColor& hoverFill,
                     QWidget* parent = nullptr);
 
-    PanelIcon icon() const { return icon_; }
+    PanelIcon icon() const { return kind_; }
     QSize sizeHint() const override;
 
 protected:
@@ -26,10 +28,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    PanelIcon icon_;
+    PanelIcon kind_;
+    LineIcon icon_;
     int padding_;
     QColor hoverFill_;
-    PanelHoverFade* fade_;
+    HoverFade* fade_;
 };
 
 }  // namespace rigwell

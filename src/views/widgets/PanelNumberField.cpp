@@ -21,35 +21,29 @@ PanelNumberField::PanelNumberField(double step, Formatter format, QWidget* paren
     setMinimumWidth(0);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);  // repaint the arrow under the pointer
-    showText(format_(stored_));
+    shown_ = std::make_unique<StoredFieldText>(lineEdit());
+    shown_->reset(format_(stored_));
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        typing_ = true;
+        shown_->userTyped();
         emit edited(parseDecimal(text));
     });
 }
 
 void PanelNumberField::showValue(double value) {
     stored_ = value;
-    if (typing_ && hasFocus()) return;
-    showText(format_(value));
+    shown_->store(format_(value));
 }
 
 void PanelNumberField::resetValue(double value) {
-    typing_ = false;
     stored_ = value;
-    showText(format_(value));
-}
-
-void PanelNumberField::showText(const QString& text) {
-    if (lineEdit()->text() != text) lineEdit()->setText(text);
+    shown_->reset(format_(value));
 }
 
 void PanelNumberField::stepBy(int steps) {
     const double base = parseDecimal(lineEdit()->text()).value_or(stored_);
     // Through 15 significant digits, so 0.1 steps do not pile up binary noise.
     const double next = QString::number(base + steps * step_, 'g', 15).toDouble();
-    typing_ = false;
-    showText(format_(next));
+    shown_->stepped(format_(next));
     emit edited(next);
 }
 
@@ -67,14 +61,13 @@ QValidator::State PanelNumberField::validate(QString&, int&) const {
 void PanelNumberField::fixup(QString&) const {}
 
 void PanelNumberField::focusInEvent(QFocusEvent* event) {
-    typing_ = false;
+    shown_->focusIn();
     QAbstractSpinBox::focusInEvent(event);
 }
 
 void PanelNumberField::focusOutEvent(QFocusEvent* event) {
     QAbstractSpinBox::focusOutEvent(event);
-    typing_ = false;
-    showText(format_(stored_));
+    shown_->focusOut();
 }
 
 void PanelNumberField::wheelEvent(QWheelEvent* event) {

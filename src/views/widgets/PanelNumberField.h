@@ -2,7 +2,10 @@
 
 #include <QAbstractSpinBox>
 #include <functional>
+#include <memory>
 #include <optional>
+
+#include "views/widgets/StoredFieldText.h"
 
 namespace rigwell {
 
@@ -42,12 +45,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void showText(const QString& text);
-
     double step_;
     Formatter format_;
     double stored_ = 0;
-    bool typing_ = false;
+    std::unique_ptr<StoredFieldText> shown_;  // needs the spin box's edit
 };
 
 }  // namespace rigwell

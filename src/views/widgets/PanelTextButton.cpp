@@ -5,14 +5,15 @@
 #include <QPainter>
 #include <cmath>
 
-#include "views/widgets/PanelHoverFade.h"
+#include "views/widgets/ColorMix.h"
+#include "views/widgets/HoverFade.h"
 #include "views/widgets/Theme.h"
 
 namespace rigwell {
 
 PanelTextButton::PanelTextButton(const QString& text, const QFont& font, QMargins padding, int radius,
                                  QWidget* parent)
-    : QAbstractButton(parent), padding_(padding), radius_(radius), fade_(new PanelHoverFade(this)) {
+    : QAbstractButton(parent), padding_(padding), radius_(radius), fade_(new HoverFade(this)) {
     setText(text);
     setFont(font);
     setFocusPolicy(Qt::NoFocus);

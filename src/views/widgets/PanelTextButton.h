@@ -6,7 +6,7 @@
 
 namespace rigwell {
 
-class PanelHoverFade;
+class HoverFade;
 
 struct PanelButtonLook {
     QColor background;  // transparent for none
@@ -35,7 +35,7 @@ private:
     int radius_;
     PanelButtonLook rest_;
     PanelButtonLook hover_;
-    PanelHoverFade* fade_;
+    HoverFade* fade_;
 };
 
 }  // namespace rigwell

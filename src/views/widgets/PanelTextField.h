@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+#include "views/widgets/StoredFieldText.h"
+
 namespace rigwell {
 
 // A text field that hands every change to the panel at once and shows the
@@ -24,10 +26,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void showText(const QString& text);
-
-    QString stored_;
-    bool typing_ = false;
+    StoredFieldText shown_{this};
 };
 
 }  // namespace rigwell

@@ -116,6 +116,37 @@ TEST_F(AttachmentSectionTest, FieldsStoreTheirFallbacksAndKeepTheTypedText) {
     EXPECT_DOUBLE_EQ(first().scaleY, -2);
 }
 
+// A long number reads from its first digit whenever the field is not being
+// edited: shown from the store, and after the user typed and left.
+TEST_F(AttachmentSectionTest, LongNumbersShowTheirStartWhenNotEdited) {
+    const BoneId bone = selectNewBone();
+    const SlotId slot = stores.slots.addSlot(bone, "s").id;
+    Attachment a;
+    a.name = "hand";
+    a.scaleX = 2.0 / 3.0;
+    a.x = 55.529123456789012;
+    attachToSlot(stores.slots, slot, a);
+    const auto edit = [&](AttachmentField which) { return field(which)->findChild<QLineEdit*>(); };
+
+    for (AttachmentField which : {AttachmentField::ScaleX, AttachmentField::X}) {
+        ASSERT_GT(edit(which)->fontMetrics().horizontalAdvance(text(which)), edit(which)->width() / 2);
+        EXPECT_EQ(edit(which)->cursorPosition(), 0) << text(which).toStdString();
+    }
+    EXPECT_EQ(text(AttachmentField::ScaleX), QStringLiteral("0.6666666666666666"));
+
+    typeInto(AttachmentField::Y, QStringLiteral("123.45678901234567"));
+    EXPECT_EQ(edit(AttachmentField::Y)->cursorPosition(), 18);  // the caret stays where the user typed
+    field(AttachmentField::X)->setFocus();
+    EXPECT_EQ(edit(AttachmentField::Y)->cursorPosition(), 0);
+
+    // A change from elsewhere while another field has focus.
+    AttachmentPatch third;
+    third.scaleX = 1.0 / 3.0;
+    stores.slots.updateAttachment(slot, "hand", third);
+    EXPECT_EQ(text(AttachmentField::ScaleX), QStringLiteral("0.3333333333333333"));
+    EXPECT_EQ(edit(AttachmentField::ScaleX)->cursorPosition(), 0);
+}
+
 TEST_F(AttachmentSectionTest, SwitchTogglesTheEditorsDragFlag) {
     const BoneId bone = selectNewBone();
     slotWith(bone, "hand");

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <string>
@@ -14,6 +15,7 @@
 #include "views/widgets/PanelNumberField.h"
 #include "views/widgets/PanelTextField.h"
 #include "views/panels/PropertiesPanel.h"
+#include "support/InkBounds.h"
 
 namespace {
 
@@ -81,6 +83,26 @@ TEST_F(PropertiesPanelTest, WithoutABoneShowsOnlyTheHeaderAndAHint) {
     stores.skeleton.deleteBone(gone);
     EXPECT_EQ(panel->emptyText(), QStringLiteral("Select a bone to edit its properties"));
     EXPECT_FALSE(panel->shownBone().has_value());
+}
+
+// The hint sits inside the panel's padding, not against its left edge and
+// right under the header, also when it comes back after a selection.
+TEST_F(PropertiesPanelTest, HintTextKeepsItsPadding) {
+    const QString hint = QStringLiteral("Select a bone to edit its properties");
+    const auto check = [&](const char* when) {
+        QApplication::processEvents();
+        QLabel* label = rigwell::testing::labelShowing(panel, hint);
+        ASSERT_NE(label, nullptr) << when;
+        const QRect ink = rigwell::testing::labelInk(panel, label);
+        ASSERT_FALSE(ink.isEmpty()) << when;
+        EXPECT_GE(ink.left(), 16) << when;
+        EXPECT_LE(ink.left(), 16 + 3) << when;
+        EXPECT_GE(ink.top(), 16) << when;
+    };
+    check("at start-up");
+    stores.editor.selectBone(addBone("arm"));
+    stores.editor.selectBone(std::nullopt);
+    check("after deselecting");
 }
 
 TEST_F(PropertiesPanelTest, ShowsTheRowsInOrderWithFixedDecimals) {

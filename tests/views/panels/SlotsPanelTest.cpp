@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "views/panels/SlotsPanel.h"
 #include "views/widgets/Theme.h"
 #include "support/DeferredScriptedDesktop.h"
+#include "support/InkBounds.h"
 
 namespace {
 
@@ -107,6 +111,40 @@ TEST_F(SlotsPanelTest, WithoutABoneAsksForOne) {
 
     stores.editor.selectBone(42);  // names no bone
     EXPECT_EQ(panel->message(), QStringLiteral("Select a bone to manage its slots"));
+}
+
+// The hint is drawn inside its padding from the first paint on, not only
+// once a bone has been selected and deselected.
+TEST_F(SlotsPanelTest, HintTextKeepsItsPaddingInEveryState) {
+    const auto inkOf = [&](const QString& text) {
+        QLabel* label = rigwell::testing::labelShowing(panel, text);
+        EXPECT_NE(label, nullptr) << text.toStdString();
+        return label ? rigwell::testing::labelInk(panel, label) : QRect();
+    };
+    const QString noBone = QStringLiteral("Select a bone to manage its slots");
+    const QString noSlots = QStringLiteral("No slots. Click + to add one.");
+    struct Step {
+        const char* when;
+        std::function<void()> act;
+        QString text;
+        int left;
+        int top;
+    };
+    const Step steps[] = {
+        {"at start-up", [] {}, noBone, 16, 16},
+        {"bone without slots", [&] { selectNewBone("arm"); }, noSlots, 16, 12},
+        {"after deselecting", [&] { stores.editor.selectBone(std::nullopt); }, noBone, 16, 16},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        QApplication::processEvents();
+        const QRect ink = inkOf(step.text);
+        ASSERT_FALSE(ink.isEmpty()) << step.when;
+        // A glyph's ink starts a pixel or two inside its box.
+        EXPECT_GE(ink.left(), step.left) << step.when;
+        EXPECT_LE(ink.left(), step.left + 3) << step.when;
+        EXPECT_GE(ink.top(), step.top) << step.when;
+    }
 }
 
 TEST_F(SlotsPanelTest, AddButtonNamesSlotsByTheBonesSlotCount) {

@@ -206,6 +206,34 @@ TEST_F(StripPointer, DeletionKeysDeleteTheHoveredKeyframe) {
     }
 }
 
+// In animate mode the bone leaves the deleted pose at once, whichever way
+// the key goes, as it would on a change of frame.
+TEST_F(StripPointer, DeletingAKeyframeInAnimateModePosesTheBonesAgain) {
+    struct Way {
+        const char* name;
+        std::function<void()> remove;
+    };
+    const Way ways[] = {
+        {"double click", [&] { doubleClick({frameX(30) + 3, 34 + 2}); }},
+        {"right click", [&] { rightClick({frameX(30), 34}); }},
+        {"hover and x",
+         [&] {
+             hover({frameX(30), 34});
+             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, 'x');
+         }},
+    };
+    s.editor.setMode(EditorMode::Animate);
+    for (const Way& way : ways) {
+        key(hip, 30, 300);
+        s.animation.applyKeyframes();
+        ASSERT_DOUBLE_EQ(s.skeleton.findBone(hip)->x, 300) << way.name;
+        way.remove();
+        EXPECT_FALSE(hasKey(hip, 30)) << way.name;
+        EXPECT_EQ(frame(), 30) << way.name;
+        EXPECT_DOUBLE_EQ(s.skeleton.findBone(hip)->x, 0) << way.name;  // held from the key at 0
+    }
+}
+
 TEST_F(StripPointer, OneKeyPressDeletesOneKeyframe) {
     // Two keys close enough that the pointer between them reaches both.
     key(hip, 31, 310);

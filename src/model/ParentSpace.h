@@ -1,0 +1,14 @@
+#pragma once
+
+#include "model/Bone.h"
+#include "model/CameraStore.h"
+
+namespace rigwell {
+
+// A world point in the space a bone's local x and y live in, that of its
+// parent: the parent's world position and rotation (its cached world fields,
+// which must be current) and its own scale are undone. An axis whose parent
+// scale is 0 has no inverse and comes out not finite; callers keep that axis.
+Point worldToParentLocal(const Bone& parent, double wx, double wy);
+
+}  // namespace rigwell
