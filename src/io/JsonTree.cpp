@@ -3,8 +3,10 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace rigwell {
 
@@ -52,6 +54,37 @@ bool isNumberGrammar(std::string_view s) {
     return i == s.size();
 }
 
+// Whether a well-formed number lies beyond the largest double (rather than
+// below the smallest, which reads as zero).
+bool isTooLarge(std::string_view digits) {
+    double value = 0;
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec != std::errc::result_out_of_range)
+        return false;
+    // The power of ten of the first significant digit, plus the exponent.
+    std::size_t i = digits.front() == '-' ? 1 : 0;
+    long scale = 0;
+    bool significant = false;
+    for (; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i) {
+        if (digits[i] != '0') significant = true;
+        if (significant) ++scale;
+    }
+    if (i < digits.size() && digits[i] == '.') {
+        for (++i; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i) {
+            if (digits[i] != '0') significant = true;
+            if (!significant) --scale;
+        }
+    }
+    long exponent = 0;
+    if (i < digits.size()) {  // e or E
+        ++i;
+        const bool negative = digits[i] == '-';
+        if (digits[i] == '-' || digits[i] == '+') ++i;
+        for (; i < digits.size(); ++i) exponent = std::min(exponent * 10 + (digits[i] - '0'), 1L << 40);
+        if (negative) exponent = -exponent;
+    }
+    return significant && scale + exponent > 0;
+}
+
 }  // namespace
 
 struct JsonTree::Builder {
@@ -60,6 +93,7 @@ struct JsonTree::Builder {
     std::size_t maxDepth;
     std::vector<std::uint32_t> pendingElements;
     std::vector<Member> pendingMembers;
+    bool rootTaken = false;  // the whole text was read without the parser
 
     [[noreturn]] void fail(const char* at, std::string_view what) const {
         std::string message = "parse error";
@@ -128,8 +162,10 @@ struct JsonTree::Builder {
     double numberValue(V& value, const char* at) {
         double number = 0;
         if (const auto error = value.get_double().get(number)) {
+            // A well-formed number too large for a double is told apart.
             const std::string_view digits = trimmedToken(token(value, at));
-            if (isNumberGrammar(digits)) throw ParseFailure{"number overflow parsing '" + std::string(digits) + "'"};
+            if (isNumberGrammar(digits) && isTooLarge(digits))
+                throw ParseFailure{"number overflow parsing '" + std::string(digits) + "'"};
             fail(at, error);
         }
         // A whole number reads as an integer: "-0" is 0.
@@ -192,16 +228,29 @@ struct JsonTree::Builder {
                 return node;
             }
             case ondemand::json_type::boolean: {
-                const bool b = take(value.get_bool(), at);
+                bool b;
+                if constexpr (std::is_same_v<V, ondemand::document>) b = rootLiteral(at) == "true";
+                else b = take(value.get_bool(), at);
                 const std::uint32_t node = newNode(JsonKind::Boolean);
                 tree.nodes_[node].boolean = b;
                 return node;
             }
             case ondemand::json_type::null:
-                if (!take(value.is_null(), at)) fail(at, "invalid literal");
+                if constexpr (std::is_same_v<V, ondemand::document>) rootLiteral(at);
+                else if (!take(value.is_null(), at)) fail(at, "invalid literal");
                 return newNode(JsonKind::Null);
         }
         fail(at, "invalid value");
+    }
+
+    // A whole text that is one literal. Checked here: the parser refuses
+    // such a text when spaces follow the literal.
+    std::string_view rootLiteral(const char* at) {
+        const std::string_view literal =
+            trimmedToken(text.substr(static_cast<std::size_t>(at - text.data())));
+        if (literal != "true" && literal != "false" && literal != "null") fail(at, "invalid literal");
+        rootTaken = true;
+        return literal;
     }
 
     template <class Pending, class Store>
@@ -228,6 +277,9 @@ std::optional<std::string> JsonTree::parse(std::string_view text, std::size_t ca
         text.remove_prefix(3);
         capacity -= 3;
     }
+    // A NUL byte ends the text, as it does for C strings: what follows is not read.
+    if (const void* nul = std::memchr(text.data(), '\0', text.size()))
+        text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
     parser_ = std::make_unique<Parser>();
     ondemand::document document;
     if (const auto error = parser_->parser.iterate(text.data(), text.size(), capacity).get(document))
@@ -237,7 +289,8 @@ std::optional<std::string> JsonTree::parse(std::string_view text, std::size_t ca
         builder.value(document, 0);
         // Anything left after the value is an error.
         const char* rest = nullptr;
-        if (!document.current_location().get(rest)) builder.fail(rest, "unexpected text after the value");
+        if (!builder.rootTaken && !document.current_location().get(rest))
+            builder.fail(rest, "unexpected text after the value");
     } catch (const ParseFailure& failure) {
         nodes_.clear();
         return failure.message;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "host/LargeText.h"
 #include "io/DataUrl.h"
 #include "io/JsonTree.h"
 #include "io/JsonWriter.h"
@@ -113,7 +114,10 @@ std::optional<std::string> textOrNull(Json value, const Where& where) {
 SharedText dataUrl(Json value, const Where& where) {
     if (value.kind() != JsonKind::Text) refuse(where, "a data: URL", kindOf(value));
     if (!isDataUrl(value.text())) refuse(where, "a data: URL", "other text");
-    return makeSharedText(std::string(value.text()));
+    std::string url;
+    reserveLargeText(url, value.text().size());
+    url.append(value.text());
+    return makeSharedText(std::move(url));
 }
 
 SharedText dataUrlOrNull(Json value, const Where& where) {
