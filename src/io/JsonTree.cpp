@@ -162,11 +162,22 @@ struct JsonTree::Builder {
     double numberValue(V& value, const char* at) {
         double number = 0;
         if (const auto error = value.get_double().get(number)) {
-            // A well-formed number too large for a double is told apart.
-            const std::string_view digits = trimmedToken(token(value, at));
-            if (isNumberGrammar(digits) && isTooLarge(digits))
-                throw ParseFailure{"number overflow parsing '" + std::string(digits) + "'"};
-            fail(at, error);
+            // The parser also refuses some well-formed numbers (an exponent of
+            // twenty digits, a value past the largest double): those are read
+            // here, and one too large for a double is told apart.
+            const std::string_view raw = token(value, at);
+            const std::string_view digits = trimmedToken(raw);
+            const char* after = raw.data() + raw.size();
+            const bool delimited = after == text.data() + text.size() || *after == ',' || *after == ']' || *after == '}';
+            if (!delimited || !isNumberGrammar(digits)) fail(at, error);
+            const auto read = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+            if (read.ec == std::errc::result_out_of_range) {
+                if (isTooLarge(digits)) throw ParseFailure{"number overflow parsing '" + std::string(digits) + "'"};
+                number = digits.front() == '-' ? -0.0 : 0.0;
+            } else if (read.ec != std::errc()) {
+                fail(at, error);
+            }
+            if constexpr (std::is_same_v<V, ondemand::document>) rootTaken = true;
         }
         // A whole number reads as an integer: "-0" is 0.
         if (number == 0 && std::signbit(number)) {

@@ -18,6 +18,7 @@ TEST(ProjectReaderText, TakesEveryJsonTextAndNothingElse) {
         " \t\r\n{ } \n",
         "\xEF\xBB\xBF{}",  // a byte-order mark before the text
         R"({"future":[true,false,null,-0,0.5e-3,1E+2,-1e-400,123456789012345678901234567890,"\u0000\ud83d\ude00\/"]})",
+        R"({"future":[0e3666666666666666666666,-1e-99999999999999999999]})",  // exponents of many digits
         nested(256),
         std::string("{}\0\xFF[", 5),  // a NUL byte ends the text, as it always has here
     };
@@ -36,6 +37,13 @@ TEST(ProjectReaderText, TakesEveryJsonTextAndNothingElse) {
         auto result = readProjectText(text);
         ASSERT_FALSE(result.ok()) << text;
         EXPECT_EQ(result.error().rfind("parse error", 0), 0u) << text << ": " << result.error();
+    }
+
+    // A text that is one value, spaces after it, is JSON: refused only for not being an object.
+    for (const char* text : {"true \n", "null\t", "0e3666666666666666666666 "}) {
+        auto result = readProjectText(text);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().rfind("the project must be a JSON object", 0), 0u) << text << ": " << result.error();
     }
 
     auto deep = readProjectText(nested(257));
