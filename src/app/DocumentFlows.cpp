@@ -68,8 +68,8 @@ void openProject(Stores& stores, HostServices& host, Done done) {
                      if (!answer.value()) return finish(done, std::nullopt);
                      PickedFile& picked = *answer.value();
                      try {
-                         auto document = readProjectText(picked.text);
-                         std::string().swap(picked.text);  // not needed any more: free it before the load
+                         // Taken over and freed by the reader, before the load.
+                         auto document = readProjectText(std::move(picked.text));
                          if (!document) return report(*hostPtr, kLoadPrefix, kLoadMessage, document.error(), done);
                          loadProjectDocument(*storesPtr, std::move(document).value(), picked.path);
                      } catch (const std::exception& e) {

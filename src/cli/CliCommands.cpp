@@ -37,7 +37,7 @@ void openProjectFile(HostServices& host, const std::string& path, CommandDone do
                          printError(path + ": no file to open");
                          return done(kExitFailure);
                      }
-                     Result<ProjectDocument> document = readProjectText(picked.value()->text);
+                     Result<ProjectDocument> document = readProjectText(std::move(picked.value()->text));
                      if (!document) {
                          printError(path + ": " + document.error());
                          return done(kExitFailure);

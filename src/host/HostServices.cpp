@@ -4,14 +4,17 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
+#include "host/LargeText.h"
 
 namespace rigwell {
 
 namespace {
 
 constexpr qint64 kMaxTextFileBytes = qint64{2} << 30;
+constexpr std::size_t kTextReadAhead = 64;
 
 QString qpath(const std::string& path) { return QString::fromStdString(path); }
 
@@ -30,6 +33,11 @@ Result<Buffer> readWhole(const std::string& path, qint64 limit, bool dropByteOrd
     if (limit > 0 && size > limit)
         return Result<Buffer>::failure("Could not read " + path + ": the file is larger than 2 GB");
     Buffer bytes;
+    if constexpr (std::is_same_v<Buffer, std::string>) {
+        // Spare room past the end lets a parser that reads ahead in blocks
+        // take the text where it lies instead of copying it.
+        reserveLargeText(bytes, static_cast<std::size_t>(size) + kTextReadAhead);
+    }
     bytes.resize(static_cast<decltype(bytes.size())>(size));
     qint64 got = 0;
     while (got < size) {

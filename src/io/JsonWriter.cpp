@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace rigwell {
 
@@ -105,30 +106,61 @@ void appendJsonNumber(std::string& out, double number) {
     }
 }
 
-void appendJsonString(std::string& out, std::string_view text) {
+namespace {
+
+// Whether any of the eight bytes in `word` must be escaped: a control
+// character, a quotation mark or a backslash.
+bool needsEscape(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    const auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+    const std::uint64_t control = (word - kOnes * 0x20) & ~word & kHigh;
+    return (control | hasZeroByte(word ^ (kOnes * '"')) | hasZeroByte(word ^ (kOnes * '\\'))) != 0;
+}
+
+void appendEscaped(std::string& out, unsigned char c) {
     static constexpr char kHex[] = "0123456789abcdef";
+    switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+    }
+}
+
+}  // namespace
+
+void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
+    // Runs that need no escape (all of a data URL) are found eight bytes at a
+    // time and copied whole.
+    const char* data = text.data();
+    const std::size_t size = text.size();
     std::size_t runStart = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(text.data() + runStart, i - runStart);
-        runStart = i + 1;
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                out += "\\u00";
-                out += kHex[c >> 4];
-                out += kHex[c & 0xF];
+    std::size_t i = 0;
+    while (i < size) {
+        std::uint64_t word;
+        while (i + 8 <= size) {
+            std::memcpy(&word, data + i, 8);
+            if (needsEscape(word)) break;
+            i += 8;
+        }
+        for (const std::size_t stop = std::min(size, i + 8); i < stop; ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') continue;
+            out.append(data + runStart, i - runStart);
+            appendEscaped(out, c);
+            runStart = i + 1;
         }
     }
-    out.append(text.data() + runStart, text.size() - runStart);
+    out.append(data + runStart, size - runStart);
     out += '"';
 }
 

@@ -43,6 +43,10 @@ std::string defaultProjectFileName(const std::optional<std::string>& currentProj
 // wrong type (e.g. "bones[3].x: expected a number, found text"). Unknown
 // members are ignored; nesting depth and size are bounded.
 Result<ProjectDocument> readProjectText(std::string_view text);
+Result<ProjectDocument> readProjectText(const char* text);
+// The same, taking the text over: a large file is then read where it lies,
+// without a copy, when the string has 64 bytes of spare capacity.
+Result<ProjectDocument> readProjectText(std::string&& text);
 
 // Replaces the contents of the skeleton, slot, animation and editor stores
 // with the document (defaults for missing members), records or applies the

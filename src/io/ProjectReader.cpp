@@ -1,12 +1,13 @@
 // Reading a project text: parse with a bounded depth, then check every known
 // member before anything is taken, so a bad file is refused whole.
-#include <nlohmann/json.hpp>
-
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
+#include "host/LargeText.h"
 #include "io/DataUrl.h"
+#include "io/JsonTree.h"
 #include "io/JsonWriter.h"
 #include "io/ProjectFile.h"
 
@@ -14,76 +15,10 @@ namespace rigwell {
 
 namespace {
 
-using nlohmann::json;
+using Json = JsonTree::Value;
 
 constexpr std::size_t kMaxNesting = 256;
 constexpr double kMaxId = std::numeric_limits<int>::max() - 1;  // the counter after it must still fit
-
-// Builds the parsed tree like nlohmann's own DOM builder, but refuses deep
-// nesting and moves each string out of the lexer instead of copying it.
-class BoundedDomBuilder {
-public:
-    json root;
-    std::string error;
-
-    bool null() { return put(json(nullptr)); }
-    bool boolean(bool value) { return put(json(value)); }
-    bool number_integer(json::number_integer_t value) { return put(json(value)); }
-    bool number_unsigned(json::number_unsigned_t value) { return put(json(value)); }
-    bool number_float(json::number_float_t value, const json::string_t&) { return put(json(value)); }
-    bool string(json::string_t& value) { return put(json(std::move(value))); }
-    bool binary(json::binary_t&) { return false; }
-
-    bool start_object(std::size_t) { return open(json::object()); }
-    bool start_array(std::size_t) { return open(json::array()); }
-    bool end_object() { return close(); }
-    bool end_array() { return close(); }
-    bool key(json::string_t& name) {
-        slot_ = &(*stack_.back())[std::move(name)];  // a repeated name keeps the last value
-        return true;
-    }
-
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
-        std::string text = ex.what();
-        // Drop nlohmann's "[json.exception.parse_error.101] " tag.
-        if (!text.empty() && text.front() == '[') {
-            const auto end = text.find("] ");
-            if (end != std::string::npos) text.erase(0, end + 2);
-        }
-        error = std::move(text);
-        return false;
-    }
-
-private:
-    json* put(json&& value) {
-        if (stack_.empty()) {
-            root = std::move(value);
-            return &root;
-        }
-        json& container = *stack_.back();
-        if (container.is_array()) {
-            container.get_ref<json::array_t&>().push_back(std::move(value));
-            return &container.get_ref<json::array_t&>().back();
-        }
-        *slot_ = std::move(value);
-        return slot_;
-    }
-    bool open(json&& container) {
-        if (stack_.size() >= kMaxNesting) {
-            error = "the text nests deeper than " + std::to_string(kMaxNesting) + " levels";
-            return false;
-        }
-        stack_.push_back(put(std::move(container)));
-        return true;
-    }
-    bool close() {
-        stack_.pop_back();
-        return true;
-    }
-
-    std::vector<json*> stack_;
-    json* slot_ = nullptr;
-};
 
 // Where a member sits, for the error message: bones[3].x. Rendered only on failure.
 struct Where {
@@ -106,16 +41,16 @@ struct Where {
     }
 };
 
-std::string kindOf(const json& value) {
-    switch (value.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a boolean";
-        case json::value_t::string: return "text";
-        case json::value_t::array: return "an array";
-        case json::value_t::object: return "an object";
-        case json::value_t::discarded: return "nothing";
-        default: return "a number";
+std::string kindOf(Json value) {
+    switch (value.kind()) {
+        case JsonKind::Null: return "null";
+        case JsonKind::Boolean: return "a boolean";
+        case JsonKind::Text: return "text";
+        case JsonKind::Array: return "an array";
+        case JsonKind::Object: return "an object";
+        case JsonKind::Number: break;
     }
+    return "a number";
 }
 
 std::string numberText(double value) {
@@ -133,9 +68,9 @@ struct Refusal {
     throw Refusal{where.text() + ": expected " + expected + ", found " + found};
 }
 
-double number(const json& value, const Where& where) {
-    if (!value.is_number()) refuse(where, "a number", kindOf(value));
-    const double d = value.get<double>();
+double number(Json value, const Where& where) {
+    if (value.kind() != JsonKind::Number) refuse(where, "a number", kindOf(value));
+    const double d = value.number();
     if (!std::isfinite(d)) refuse(where, "a finite number", numberText(d));
     return d;
 }
@@ -144,12 +79,12 @@ double number(const json& value, const Where& where) {
 // such a member counts as missing and keeps its default, so that every file
 // we save opens again.
 template <class Field>
-void readNumber(Field& field, const json& value, const Where& where) {
-    if (value.is_null()) return;
+void readNumber(Field& field, Json value, const Where& where) {
+    if (value.isNull()) return;
     field = number(value, where);
 }
 
-int wholeNumber(const json& value, const Where& where) {
+int wholeNumber(Json value, const Where& where) {
     const double d = number(value, where);
     if (d != std::trunc(d)) refuse(where, "a whole number", numberText(d));
     if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
@@ -159,54 +94,77 @@ int wholeNumber(const json& value, const Where& where) {
 
 // Playback steps by 1000 / fps ms and the timeline spans duration frames;
 // neither works below one.
-int countFromOne(const json& value, const Where& where) {
+int countFromOne(Json value, const Where& where) {
     const int n = wholeNumber(value, where);
     if (n < 1) refuse(where, "a whole number from 1 to 2147483647", numberText(n));
     return n;
 }
 
-int id(const json& value, const Where& where) {
+int id(Json value, const Where& where) {
     const double d = number(value, where);
     if (d != std::trunc(d) || d < 0) refuse(where, "a non-negative whole number", numberText(d));
     if (d > kMaxId) refuse(where, "a whole number from 0 to 2147483646", numberText(d));
     return static_cast<int>(d);
 }
 
-std::string text(json& value, const Where& where) {
-    if (!value.is_string()) refuse(where, "text", kindOf(value));
-    return std::move(value.get_ref<std::string&>());
+std::string text(Json value, const Where& where) {
+    if (value.kind() != JsonKind::Text) refuse(where, "text", kindOf(value));
+    return std::string(value.text());
 }
 
-std::optional<std::string> textOrNull(json& value, const Where& where) {
-    if (value.is_null()) return std::nullopt;
-    if (!value.is_string()) refuse(where, "text or null", kindOf(value));
-    return std::move(value.get_ref<std::string&>());
+std::optional<std::string> textOrNull(Json value, const Where& where) {
+    if (value.isNull()) return std::nullopt;
+    if (value.kind() != JsonKind::Text) refuse(where, "text or null", kindOf(value));
+    return std::string(value.text());
 }
 
-SharedText dataUrl(json& value, const Where& where) {
-    if (!value.is_string()) refuse(where, "a data: URL", kindOf(value));
-    if (!isDataUrl(value.get_ref<const std::string&>())) refuse(where, "a data: URL", "other text");
-    return makeSharedText(std::move(value.get_ref<std::string&>()));
+// One bulk copy out of the text; the result is shared from here on.
+SharedText dataUrl(Json value, const Where& where) {
+    if (value.kind() != JsonKind::Text) refuse(where, "a data: URL", kindOf(value));
+    if (!isDataUrl(value.text())) refuse(where, "a data: URL", "other text");
+    std::string url;
+    reserveLargeText(url, value.text().size());
+    url.append(value.text());
+    return makeSharedText(std::move(url));
 }
 
-SharedText dataUrlOrNull(json& value, const Where& where) {
-    if (value.is_null()) return nullptr;
-    if (!value.is_string()) refuse(where, "a data: URL or null", kindOf(value));
+SharedText dataUrlOrNull(Json value, const Where& where) {
+    if (value.isNull()) return nullptr;
+    if (value.kind() != JsonKind::Text) refuse(where, "a data: URL or null", kindOf(value));
     return dataUrl(value, where);
 }
 
-json::object_t& object(json& value, const Where& where) {
-    if (!value.is_object()) refuse(where, "an object", kindOf(value));
-    return value.get_ref<json::object_t&>();
+// The members in name order, a repeated name standing once with its last
+// value: the order in which a record's members are checked, so the first
+// offending one does not depend on the order in the text.
+class Members {
+public:
+    explicit Members(std::span<const JsonTree::Member> members) : members_(members) {}
+
+    template <class Visit>
+    void each(Visit&& visit) const {
+        for (std::size_t i = 0; i < members_.size(); ++i) {
+            if (i + 1 < members_.size() && members_[i + 1].name == members_[i].name) continue;
+            visit(members_[i].name, members_[i].value);
+        }
+    }
+
+private:
+    std::span<const JsonTree::Member> members_;
+};
+
+Members object(Json value, const Where& where) {
+    if (value.kind() != JsonKind::Object) refuse(where, "an object", kindOf(value));
+    return Members(value.members());
 }
 
-json::array_t& array(json& value, const Where& where) {
-    if (!value.is_array()) refuse(where, "an array", kindOf(value));
-    return value.get_ref<json::array_t&>();
+Json array(Json value, const Where& where) {
+    if (value.kind() != JsonKind::Array) refuse(where, "an array", kindOf(value));
+    return value;
 }
 
 // A member name that is a whole number in canonical form ("7", "-2"; not "07").
-std::optional<long long> wholeName(const std::string& name) {
+std::optional<long long> wholeName(std::string_view name) {
     std::string_view digits = name;
     if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
     if (digits.empty() || digits.size() > 10) return std::nullopt;
@@ -225,26 +183,24 @@ std::optional<long long> wholeName(const std::string& name) {
 
 // Reads the members of `record` that `fields` knows; the rest are ignored.
 template <class Fields>
-void readMembers(json& record, const Where& where, Fields&& fields) {
-    auto& members = object(record, where);
-    for (auto& [name, value] : members) fields(name, value, where.member(name));
+void readMembers(Json record, const Where& where, Fields&& fields) {
+    object(record, where).each([&](std::string_view name, Json value) { fields(name, value, where.member(name)); });
 }
 
-void readPose(const std::string& name, json& value, const Where& at, BonePose& pose) {
+void readPose(std::string_view name, Json value, const Where& at, BonePose& pose) {
     if (name == "x") readNumber(pose.x, value, at);
     else if (name == "y") readNumber(pose.y, value, at);
     else if (name == "rotation") readNumber(pose.rotation, value, at);
     else if (name == "scaleX") readNumber(pose.scaleX, value, at);
     else if (name == "scaleY") readNumber(pose.scaleY, value, at);
 }
-
-Bone readBone(json& record, const Where& where) {
+Bone readBone(Json record, const Where& where) {
     Bone bone;
     bool hasId = false;
-    readMembers(record, where, [&](const std::string& name, json& value, const Where& at) {
+    readMembers(record, where, [&](std::string_view name, Json value, const Where& at) {
         if (name == "id") bone.id = id(value, at), hasId = true;
         else if (name == "name") bone.name = text(value, at);
-        else if (name == "parentId") bone.parentId = value.is_null() ? std::nullopt : std::optional<BoneId>(id(value, at));
+        else if (name == "parentId") bone.parentId = value.isNull() ? std::nullopt : std::optional<BoneId>(id(value, at));
         else if (name == "x") readNumber(bone.x, value, at);
         else if (name == "y") readNumber(bone.y, value, at);
         else if (name == "rotation") readNumber(bone.rotation, value, at);
@@ -260,10 +216,10 @@ Bone readBone(json& record, const Where& where) {
     return bone;
 }
 
-Skin readSkin(json& record, const Where& where) {
+Skin readSkin(Json record, const Where& where) {
     Skin skin;
     bool hasId = false;
-    readMembers(record, where, [&](const std::string& name, json& value, const Where& at) {
+    readMembers(record, where, [&](std::string_view name, Json value, const Where& at) {
         if (name == "id") skin.id = id(value, at), hasId = true;
         else if (name == "name") skin.name = text(value, at);
         else if (name == "color") skin.color = text(value, at);
@@ -272,10 +228,10 @@ Skin readSkin(json& record, const Where& where) {
     return skin;
 }
 
-Slot readSlot(json& record, const Where& where) {
+Slot readSlot(Json record, const Where& where) {
     Slot slot;
     bool hasId = false;
-    readMembers(record, where, [&](const std::string& name, json& value, const Where& at) {
+    readMembers(record, where, [&](std::string_view name, Json value, const Where& at) {
         if (name == "id") slot.id = id(value, at), hasId = true;
         else if (name == "name") slot.name = text(value, at);
         else if (name == "boneId") slot.boneId = id(value, at);
@@ -287,9 +243,9 @@ Slot readSlot(json& record, const Where& where) {
     return slot;
 }
 
-Attachment readAttachment(json& record, const Where& where) {
+Attachment readAttachment(Json record, const Where& where) {
     Attachment attachment;
-    readMembers(record, where, [&](const std::string& name, json& value, const Where& at) {
+    readMembers(record, where, [&](std::string_view name, Json value, const Where& at) {
         if (name == "slotId") attachment.slotId = id(value, at);
         else if (name == "name") attachment.name = text(value, at);
         else if (name == "type") attachment.type = text(value, at);
@@ -307,63 +263,64 @@ Attachment readAttachment(json& record, const Where& where) {
 }
 
 template <class T, class ReadOne>
-std::vector<T> readList(json& value, const Where& where, ReadOne readOne) {
-    auto& elements = array(value, where);
+std::vector<T> readList(Json value, const Where& where, ReadOne readOne) {
+    const Json elements = array(value, where);
     std::vector<T> list;
     list.reserve(elements.size());
-    for (std::size_t i = 0; i < elements.size(); ++i) list.push_back(readOne(elements[i], where.element(i)));
+    for (std::size_t i = 0; i < elements.size(); ++i) list.push_back(readOne(elements.element(i), where.element(i)));
     return list;
 }
 
-BoneId boneIdName(const std::string& name, const Where& at) {
+BoneId boneIdName(std::string_view name, const Where& at) {
     const auto value = wholeName(name);
-    if (!value || *value < 0 || *value > kMaxId) refuse(at, "a bone id as the member name", "\"" + name + "\"");
+    if (!value || *value < 0 || *value > kMaxId)
+        refuse(at, "a bone id as the member name", "\"" + std::string(name) + "\"");
     return static_cast<BoneId>(*value);
 }
 
-std::map<BoneId, BonePose> readSetupPose(json& value, const Where& where) {
+std::map<BoneId, BonePose> readSetupPose(Json value, const Where& where) {
     std::map<BoneId, BonePose> setupPose;
-    for (auto& [name, entry] : object(value, where)) {
+    object(value, where).each([&](std::string_view name, Json entry) {
         const Where at = where.member(name);
         const BoneId bone = boneIdName(name, at);
         BonePose pose;
-        readMembers(entry, at, [&](const std::string& member, json& v, const Where& w) { readPose(member, v, w, pose); });
+        readMembers(entry, at, [&](std::string_view member, Json v, const Where& w) { readPose(member, v, w, pose); });
         setupPose[bone] = pose;
-    }
+    });
     return setupPose;
 }
 
-KeyframeTable readKeyframes(json& value, const Where& where) {
+KeyframeTable readKeyframes(Json value, const Where& where) {
     KeyframeTable table;
-    for (auto& [name, frames] : object(value, where)) {
+    object(value, where).each([&](std::string_view name, Json frames) {
         const Where boneAt = where.member(name);
         const BoneId bone = boneIdName(name, boneAt);
         BoneKeys keys;
-        for (auto& [frameName, entry] : object(frames, boneAt)) {
+        object(frames, boneAt).each([&](std::string_view frameName, Json entry) {
             const Where at = boneAt.member(frameName);
             const auto frame = wholeName(frameName);
             if (!frame || *frame < std::numeric_limits<int>::min() || *frame > std::numeric_limits<int>::max())
-                refuse(at, "a whole frame number as the member name", "\"" + frameName + "\"");
+                refuse(at, "a whole frame number as the member name", "\"" + std::string(frameName) + "\"");
             BonePose pose;
             std::optional<double> length;
-            readMembers(entry, at, [&](const std::string& member, json& v, const Where& w) {
+            readMembers(entry, at, [&](std::string_view member, Json v, const Where& w) {
                 if (member == "length") readNumber(length, v, w);
                 else readPose(member, v, w, pose);
             });
             keys[static_cast<int>(*frame)] = Keyframe(pose, length);
-        }
+        });
         table.set(bone, std::move(keys));
-    }
+    });
     return table;
 }
 
-ProjectDocument readDocument(json& root) {
+ProjectDocument readDocument(Json root) {
     const Where top;
-    if (!root.is_object()) throw Refusal{"the project must be a JSON object, found " + kindOf(root)};
+    if (root.kind() != JsonKind::Object) throw Refusal{"the project must be a JSON object, found " + kindOf(root)};
     ProjectDocument document;
-    for (auto& [name, value] : root.get_ref<json::object_t&>()) {
+    Members(root.members()).each([&](std::string_view name, Json value) {
         const Where at = top.member(name);
-        if (value.is_null()) continue;  // a null member counts as missing
+        if (value.isNull()) return;  // a null member counts as missing
         if (name == "version") document.version = text(value, at);
         else if (name == "bones") document.bones = readList<Bone>(value, at, readBone);
         else if (name == "skins") document.skins = readList<Skin>(value, at, readSkin);
@@ -379,22 +336,34 @@ ProjectDocument readDocument(json& root) {
         else if (name == "audioName") document.audioName = textOrNull(value, at);
         else if (name == "audioVolume") readNumber(document.audioVolume, value, at);
         else if (name == "audioOffsetFrames") document.audioOffsetFrames = wholeNumber(value, at);
-    }
+    });
     return document;
 }
 
 }  // namespace
 
-Result<ProjectDocument> readProjectText(std::string_view text) {
+Result<ProjectDocument> readProjectText(std::string&& taken) {
+    std::string text = std::move(taken);  // freed on return, before the caller goes on
     if (text.size() > kMaxProjectFileBytes) return Result<ProjectDocument>::failure("the project is larger than 2 GB");
-    BoundedDomBuilder builder;
-    const bool parsed = json::sax_parse(text, &builder, json::input_format_t::json, true);
-    if (!parsed) return Result<ProjectDocument>::failure(builder.error.empty() ? "the text is not valid JSON" : builder.error);
+    // The parser reads a little past the end; a buffer without room for that is copied once.
+    if (text.capacity() - text.size() < JsonTree::kReadAhead) text.reserve(text.size() + JsonTree::kReadAhead);
+    JsonTree tree;
+    if (auto error = tree.parse(text, text.capacity(), kMaxNesting)) return Result<ProjectDocument>::failure(std::move(*error));
     try {
-        return Result<ProjectDocument>::success(readDocument(builder.root));
+        return Result<ProjectDocument>::success(readDocument(tree.root()));
     } catch (const Refusal& refusal) {
         return Result<ProjectDocument>::failure(refusal.message);
     }
 }
+
+Result<ProjectDocument> readProjectText(std::string_view text) {
+    if (text.size() > kMaxProjectFileBytes) return Result<ProjectDocument>::failure("the project is larger than 2 GB");
+    std::string copy;
+    copy.reserve(text.size() + JsonTree::kReadAhead);
+    copy.append(text);
+    return readProjectText(std::move(copy));
+}
+
+Result<ProjectDocument> readProjectText(const char* text) { return readProjectText(std::string_view(text)); }
 
 }  // namespace rigwell

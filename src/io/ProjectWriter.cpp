@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "host/LargeText.h"
 #include "io/JsonWriter.h"
 #include "io/PathRules.h"
 #include "io/ProjectFile.h"
@@ -139,14 +140,28 @@ JsonValue keyframesJson(const std::optional<KeyframeTable>& table) {
     return out;
 }
 
-std::size_t bigTextSize(const ProjectDocument& document) {
-    std::size_t size = 0;
+// Room for the whole text, so it is printed into one buffer that never
+// moves: the big texts as they are, plus a generous share for every record
+// (a keyframe prints in about 200 bytes).
+std::size_t expectedTextSize(const ProjectDocument& document) {
+    constexpr std::size_t kPerRecord = 512;
+    std::size_t size = std::size_t{64} << 10;
     for (const SharedText& text : {document.backgroundImage, document.audioData})
         if (text) size += text->size();
-    if (document.attachments)
-        for (const auto& attachment : *document.attachments)
+    if (document.attachments) {
+        for (const auto& attachment : *document.attachments) {
+            size += kPerRecord + attachment.name.size() + attachment.imagePath.size();
             if (attachment.imageData) size += attachment.imageData->size();
-    return size;
+        }
+    }
+    std::size_t records = 0;
+    if (document.bones) records += document.bones->size();
+    if (document.skins) records += document.skins->size();
+    if (document.slots) records += document.slots->size();
+    if (document.setupPose) records += document.setupPose->size();
+    if (document.keyframes)
+        for (const auto& [bone, keys] : document.keyframes->entries()) records += 1 + keys->size();
+    return size + records * kPerRecord;
 }
 
 }  // namespace
@@ -213,7 +228,7 @@ std::string serializeProject(const ProjectDocument& document) {
         .add("audioVolume", optionalNumber(document.audioVolume))
         .add("audioOffsetFrames", optionalNumber(document.audioOffsetFrames));
     std::string text;
-    text.reserve(bigTextSize(document) + (std::size_t{1} << 20));
+    reserveLargeText(text, expectedTextSize(document));
     appendJsonText(text, root);
     return text;
 }
