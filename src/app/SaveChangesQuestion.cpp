@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "app/DocumentFlows.h"
 #include "host/HostServices.h"
 #include "io/PathRules.h"
 #include "io/ProjectFile.h"

@@ -37,7 +37,7 @@ protected:
         Attachment a;
         a.name = attachment;
         a.scaleX = a.scaleY = 0.5;
-        attachToSlot(stores.slots, slot, a);
+        attachToSlot(stores, slot, a);
         return slot;
     }
 
@@ -125,7 +125,7 @@ TEST_F(AttachmentSectionTest, LongNumbersShowTheirStartWhenNotEdited) {
     a.name = "hand";
     a.scaleX = 2.0 / 3.0;
     a.x = 55.529123456789012;
-    attachToSlot(stores.slots, slot, a);
+    attachToSlot(stores, slot, a);
     const auto edit = [&](AttachmentField which) { return field(which)->findChild<QLineEdit*>(); };
 
     for (AttachmentField which : {AttachmentField::ScaleX, AttachmentField::X}) {
