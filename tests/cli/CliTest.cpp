@@ -22,6 +22,7 @@
 #include "render/ImageTestSupport.h"
 #include "model/Stores.h"
 #include "support/DeferredScriptedDesktop.h"
+#include "app/DocumentFlows.h"
 #include "app/SpineExportFlow.h"
 
 using namespace rigwell;
@@ -249,7 +250,7 @@ TEST_F(RigwellCli, ExportingTheSavedFileGivesTheEditorsPackageByteForByte) {
     stores.skeleton.updateBone(hipId, edit);
 
     auto script = std::make_shared<rigwell::testing::DesktopScript>();
-    HostServices host{nullptr, std::make_unique<rigwell::testing::DeferredScriptedDesktop>(script)};
+    HostServices host{std::make_unique<rigwell::testing::DeferredScriptedDesktop>(script)};
     const QString project = path("walk.json");
     const QString editorZip = path("editor.zip");
     script->saveAnswers = {project.toStdString(), editorZip.toStdString()};
@@ -276,6 +277,7 @@ TEST_F(RigwellCli, ExportingTheSavedFileGivesTheEditorsPackageByteForByte) {
     ASSERT_EQ(rotate.size(), 3u);
     EXPECT_EQ(rotate[1]["time"], 7.0 / 30);
     EXPECT_EQ(rotate[1]["value"], -45);  // the key 55 carried on by the edit to 70, less the new setup 25, y up
+}
 
 namespace {
 
