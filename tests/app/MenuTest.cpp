@@ -17,6 +17,7 @@
 #include "host/HostServices.h"
 #include "host/widgets/HostMenu.h"
 #include "model/Stores.h"
+#include "app/MenuItems.h"
 #include "support/DeferredScriptedDesktop.h"
 #include "views/toolbar/Toolbar.h"
 #include "views/widgets/AnimatedButton.h"
@@ -51,9 +52,7 @@ QMenu* menuTitled(QMenuBar* bar, const QString& title) {
     return nullptr;
 }
 
-QAction* itemWithId(QMainWindow& window, const char* id) {
-    return window.menuBar()->findChild<QAction*>(QString::fromLatin1(id));
-}
+QAction* itemWithId(QMainWindow& window, const char* id) { return rigwell::testing::menuItemWithId(window, id); }
 
 class MenuTest : public ::testing::Test {
 protected:
@@ -110,8 +109,9 @@ TEST(MenuInstaller, BuildsTheMenuOnlyOnce) {
     QMenuBar* first = window.menuBar();
     ASSERT_TRUE(installer.install(host, actions).ok());
     EXPECT_EQ(window.menuBar(), first);
-    EXPECT_EQ(window.menuBar()->findChildren<QAction*>(QStringLiteral("file-save")).size(), 1);
-    window.menuBar()->findChild<QAction*>(QStringLiteral("file-save"))->trigger();
+    const QList<QAction*> saveItems = rigwell::testing::menuItemsWithId(window, "file-save");
+    ASSERT_EQ(saveItems.size(), 1);
+    saveItems.front()->trigger();
     EXPECT_EQ(saves, 1);
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/EditorRoot.h"
 #include "app/MainWindow.h"
+#include "app/MenuItems.h"
 #include "app/SaveChangesQuestion.h"
 #include "host/HostServices.h"
 #include "model/Stores.h"
@@ -34,7 +35,7 @@ protected:
     }
 
     void trigger(const char* id) {
-        QAction* item = window.menuBar()->findChild<QAction*>(QString::fromLatin1(id));
+        QAction* item = rigwell::testing::menuItemWithId(window, id);
         ASSERT_NE(item, nullptr) << id;
         item->trigger();
     }
