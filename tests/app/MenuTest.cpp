@@ -127,6 +127,8 @@ TEST_F(MenuTest, ItemsRunTheRootsActions) {
     itemWithId(window, "file-save")->trigger();
     ASSERT_TRUE(waitUntil([this] { return script->saves.size() == 2; }));
     EXPECT_EQ(script->saves[1].defaultPath, "rigwell-project.json");
+    // The added bone is unsaved work: Open asks first.
+    script->saveChangesAnswers.push_back(SaveChangesAnswer::Discard);
     itemWithId(window, "file-open")->trigger();
     ASSERT_TRUE(waitUntil([this] { return script->opens.size() == 1; }));
 }
@@ -164,6 +166,7 @@ TEST_F(MenuTest, ReloadFromItsAccelerator) {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     window.stores().skeleton.addBone(Bone{});
+    script->saveChangesAnswers.push_back(SaveChangesAnswer::Discard);
     const QPointer<EditorRoot> oldRoot = window.editorRoot();
     QTest::keyClick(window.windowHandle(), Qt::Key_R, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return oldRoot.isNull(); }));

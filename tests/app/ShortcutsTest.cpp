@@ -383,8 +383,11 @@ TEST_P(OncePerPress, RunsExactlyOneActionOnce) {
     const BoneId bone = addBone();
     stores().editor.selectBone(bone);
     stores().history.captureSnapshot();
-    stores().history.captureSnapshot();
-    stores().history.undo();  // both Undo and Redo have a step to take
+    BonePatch moved;
+    moved.x = 5;
+    stores().skeleton.updateBone(bone, moved);
+    stores().history.captureSnapshot();  // a step that changes something: equal states are one step
+    stores().history.undo();             // both Undo and Redo have a step to take
     TriggerCounter counter(window.editorRoot()->commands());
     press(c.key, c.modifiers);
     EXPECT_EQ(counter.ran(), std::vector<std::string>{once(c.command)});

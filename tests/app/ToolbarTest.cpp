@@ -152,6 +152,8 @@ TEST_F(ToolbarTest, ButtonsRunTheirCommands) {
     EXPECT_EQ(stores.skeleton.findBone(bone)->scaleX, -1);
     click(ToolbarButton::Undo);
     EXPECT_EQ(stores.skeleton.findBone(bone)->scaleX, 1);
+    EXPECT_TRUE(stores.history.canRedo());
+    EXPECT_TRUE(toolbar->button(ToolbarButton::Redo)->isEnabled());
     click(ToolbarButton::Redo);
     EXPECT_EQ(stores.skeleton.findBone(bone)->scaleX, -1);
 
