@@ -85,8 +85,7 @@ Toolbar::Toolbar(Stores& stores, HostServices& host, const ToolbarCommands& comm
               QStringLiteral("Mirror selected bones vertically"),
               [this] { mirrorSelectedBones(stores_, MirrorAxis::Vertical); });
     addSeparator();
-    addButton(ToolbarButton::Undo, QStringLiteral("Undo"), QStringLiteral("undo"), QStringLiteral("Undo (Ctrl/Cmd+Z)"),
-              [this] { stores_.history.undo(); });
+    addButton(ToolbarButton::Undo, QStringLiteral("Undo"), QStringLiteral("undo"), QStringLiteral("Undo (Ctrl/Cmd+Z)"), {});
     addButton(ToolbarButton::Redo, QStringLiteral("Redo"), QStringLiteral("redo"),
               QStringLiteral("Redo (Ctrl/Cmd+Shift+Z / Ctrl/Cmd+Y)"), {});
     addSeparator();
