@@ -38,6 +38,7 @@ protected:
         a.name = attachment;
         a.scaleX = a.scaleY = 0.5;
         attachToSlot(stores, slot, a);
+        stores.history.clearHistory();  // set-up, not part of what is checked
         return slot;
     }
 

@@ -216,7 +216,8 @@ TEST_F(SlotsPanelTest, UploadDecodesTheImageAndAppliesTheScaleRule) {
     EXPECT_EQ(script->opens.front().filters.front().extensions,
               (std::vector<std::string>{"png", "jpg", "jpeg", "webp", "gif", "svg"}));
     EXPECT_TRUE(script->messages.empty());
-    EXPECT_FALSE(stores.history.canUndo());
+    // Loading an image into a slot is one undo step.
+    EXPECT_TRUE(stores.history.canUndo());
 }
 
 TEST_F(SlotsPanelTest, AFileThatIsNoImageAddsNothing) {

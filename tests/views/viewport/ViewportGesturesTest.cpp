@@ -378,8 +378,8 @@ TEST_F(AttachmentGrab, DragMovesTheOffsetInTheRotatedFrameWhateverTheTool) {
         EXPECT_EQ(stores.editor.state().selectedBoneIds, std::vector<BoneId>{boneId});
         EXPECT_EQ(undoSteps(), 1u);
 
-        stores.history.undo();  // the offset is outside the history
-        EXPECT_NEAR(sleeve().y, -5, 1e-9);
+        stores.history.undo();  // the drag is one undo step: the offset goes back
+        EXPECT_NEAR(sleeve().y, 0, 1e-9);
     }
 }
 
