@@ -17,6 +17,7 @@
 #include "host/HostServices.h"
 #include "host/widgets/HostMenu.h"
 #include "model/Stores.h"
+#include "app/EditorWindowTest.h"
 #include "app/MenuItems.h"
 #include "support/DeferredScriptedDesktop.h"
 #include "views/toolbar/Toolbar.h"
@@ -54,15 +55,7 @@ QMenu* menuTitled(QMenuBar* bar, const QString& title) {
 
 QAction* itemWithId(QMainWindow& window, const char* id) { return rigwell::testing::menuItemWithId(window, id); }
 
-class MenuTest : public ::testing::Test {
-protected:
-    MenuTest() : script(std::make_shared<DesktopScript>()) {
-        window.host().setDesktop(std::make_unique<DeferredScriptedDesktop>(script));
-    }
-
-    std::shared_ptr<DesktopScript> script;
-    MainWindow window;
-};
+class MenuTest : public rigwell::testing::EditorWindowTest {};
 
 TEST_F(MenuTest, HasTheFourMenusWithTheirItems) {
     QMenuBar* bar = window.menuBar();

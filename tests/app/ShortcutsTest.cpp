@@ -17,6 +17,7 @@
 
 #include "app/EditorCommands.h"
 #include "app/EditorRoot.h"
+#include "app/EditorWindowTest.h"
 #include "app/MainWindow.h"
 #include "host/HostServices.h"
 #include "model/Stores.h"
@@ -31,10 +32,9 @@ using rigwell::testing::DesktopScript;
 using rigwell::testing::DeferredScriptedDesktop;
 using rigwell::testing::waitUntil;
 
-class ShortcutsTest : public ::testing::Test {
+class ShortcutsTest : public rigwell::testing::EditorWindowTest {
 protected:
-    ShortcutsTest() : script(std::make_shared<DesktopScript>()) {
-        window.host().setDesktop(std::make_unique<DeferredScriptedDesktop>(script));
+    ShortcutsTest() {
         window.show();
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -64,8 +64,6 @@ protected:
         return stores().skeleton.addBone(bone).id;
     }
 
-    std::shared_ptr<DesktopScript> script;
-    MainWindow window;
 };
 
 struct Row {

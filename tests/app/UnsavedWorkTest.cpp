@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "app/EditorRoot.h"
+#include "app/EditorWindowTest.h"
 #include "app/MainWindow.h"
 #include "app/MenuItems.h"
 #include "app/SaveChangesQuestion.h"
@@ -21,10 +22,9 @@ using rigwell::testing::DeferredScriptedDesktop;
 using rigwell::testing::DesktopScript;
 using rigwell::testing::waitUntil;
 
-class UnsavedWork : public ::testing::Test {
+class UnsavedWork : public rigwell::testing::EditorWindowTest {
 protected:
-    UnsavedWork() : script(std::make_shared<DesktopScript>()) {
-        window.host().setDesktop(std::make_unique<DeferredScriptedDesktop>(script));
+    UnsavedWork() {
         window.show();
     }
 
@@ -45,8 +45,6 @@ protected:
         for (int i = 0; i < 5; ++i) QTest::qWait(10);
     }
 
-    std::shared_ptr<DesktopScript> script;
-    MainWindow window;
     QTemporaryDir dir;
 };
 
