@@ -64,6 +64,27 @@ void BM_DecodeAudio(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeAudio)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The yardstick for BM_DecodeAudio, in the same run: the ffmpeg command-line
+// tool decoding the same file to mono floats, thrown away.
+void BM_DecodeAudioFfmpegCli(benchmark::State& state) {
+    const QString path = longMp3();
+    if (path.isEmpty()) {
+        state.SkipWithError("needs the ffmpeg command-line tool");
+        return;
+    }
+    for (auto _ : state) {
+        QProcess ffmpeg;
+        ffmpeg.setStandardOutputFile(QProcess::nullDevice());
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-i", path, "-f", "f32le", "-ac",
+                                                "1", "-"});
+        if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
+            state.SkipWithError("ffmpeg failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_DecodeAudioFfmpegCli)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // What one import of the 10-minute clip costs the UI thread, from the picked
 // file's arrival to the decoded waveform and player: the reported time is the
 // longest single stretch the event loop was busy (a frame at 60 Hz is 16 ms);

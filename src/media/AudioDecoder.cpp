@@ -14,6 +14,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "base/HugePages.h"
 #include "media/WaveformPeaks.h"
 
 namespace rigwell {
@@ -218,6 +219,8 @@ private:
         inChannels_ = frame->ch_layout.nb_channels;
         maxFrames_ = static_cast<std::size_t>(kMaxAudioSeconds * out_.sampleRate);
         out_.interleaved.reserve(std::min(expectedFrames_, maxFrames_) * static_cast<std::size_t>(out_.channels));
+        // Minutes of audio are hundreds of megabytes, written once front to back.
+        adviseHugePages(out_.interleaved.data(), out_.interleaved.capacity() * sizeof(float));
 
         AVChannelLayout inLayout;
         if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
@@ -246,7 +249,10 @@ private:
         if (room == 0) return Result<void>::success();
         const auto channels = static_cast<std::size_t>(out_.channels);
         const std::size_t before = out_.interleaved.size();
+        const std::size_t capacity = out_.interleaved.capacity();
         out_.interleaved.resize(before + static_cast<std::size_t>(room) * channels);
+        if (out_.interleaved.capacity() != capacity)
+            adviseHugePages(out_.interleaved.data(), out_.interleaved.capacity() * sizeof(float));
         uint8_t* target = reinterpret_cast<uint8_t*>(out_.interleaved.data() + before);
         const int written = swr_convert(resampler_.get(), &target, room, input, count);
         if (written < 0) {
