@@ -157,6 +157,9 @@ void BM_ExportVideo(benchmark::State& state) {
     const VideoExportInputs inputs = tenSecondAnimation();
     VideoExportControl control;
     if (state.range(0) >= 0) control.cpuUsed = static_cast<int>(state.range(0));
+    if (state.range(1) > 0) control.encoderThreads = static_cast<int>(state.range(1));
+    if (state.range(2) > 0) control.drawingThreads = static_cast<int>(state.range(2));
+    if (state.range(3) >= 0) control.staticThreshold = static_cast<int>(state.range(3));
     QByteArray video;
     for (auto _ : state) {
         Result<QByteArray> result = renderVideo(inputs, control);
@@ -169,6 +172,9 @@ void BM_ExportVideo(benchmark::State& state) {
     state.counters["video_s"] = 10;
     state.counters["bytes"] = static_cast<double>(video.size());
     state.counters["cpu_used"] = control.cpuUsed;
+    state.counters["encoder_threads"] = static_cast<double>(state.range(1));
+    state.counters["drawing_threads"] = static_cast<double>(state.range(2));
+    state.counters["static_threshold"] = static_cast<double>(state.range(3));
 
     // Quality: sampled decoded frames against the frames as drawn.
     const std::set<int> sampled = {0, 60, 120, 180, 239};
@@ -218,7 +224,26 @@ void BM_ExportVideo(benchmark::State& state) {
     }
 }
 // -1: the export's own speed setting; the others compare libvpx speed steps.
-BENCHMARK(BM_ExportVideo)->Arg(-1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ExportVideo)->Name("BM_ExportVideoSpeedStep")->DenseRange(4, 16, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Arguments: libvpx speed step, encoder threads, drawing threads, static
+// threshold; -1 and 0 leave the export's own choice.
+BENCHMARK(BM_ExportVideo)->Args({-1, 0, 0, -1})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ExportVideo)
+    ->Name("BM_ExportVideoSpeedStep")
+    ->ArgsProduct({{4, 8, 12, 16}, {0}, {0}, {-1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(BM_ExportVideo)
+    ->Name("BM_ExportVideoStaticThreshold")
+    ->ArgsProduct({{-1}, {0}, {0}, {0, 100, 500, 1000, 2000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(BM_ExportVideo)
+    ->Name("BM_ExportVideoThreads")
+    ->ArgsProduct({{-1}, {1, 2}, {1, 2}, {-1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace

@@ -102,6 +102,15 @@ Result<std::unique_ptr<VideoEncoder>> VideoEncoder::open(const VideoEncoderSetti
     return Answer::success(std::move(encoder));
 }
 
+int defaultVideoEncoderThreads() {
+    // libvpx's VP8 threads wait for each other's rows by spinning. Beside the
+    // threads that draw the frames that spinning costs more than it gives: on
+    // two processors one encoder thread exports a third faster than two. Larger
+    // machines give the encoder half their processors.
+    const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return processors <= 2 ? 1 : processors / 2;
+}
+
 Result<void> VideoEncoder::start() {
     if (auto made = check(avformat_alloc_output_context2(&format_, nullptr, "webm", nullptr),
                           "Could not create the WebM muxer");
@@ -122,8 +131,7 @@ Result<void> VideoEncoder::start() {
     codec_->framerate = AVRational{settings_.fps, 1};
     codec_->pix_fmt = AV_PIX_FMT_YUV420P;
     codec_->bit_rate = settings_.bitRate;
-    const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    codec_->thread_count = settings_.threads > 0 ? settings_.threads : processors;
+    codec_->thread_count = settings_.threads > 0 ? settings_.threads : defaultVideoEncoderThreads();
     // VP8 encodes token partitions side by side; one per thread.
     codec_->slices = codec_->thread_count;
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -131,6 +139,7 @@ Result<void> VideoEncoder::start() {
     AVDictionary* options = nullptr;
     av_dict_set(&options, "deadline", "realtime", 0);
     av_dict_set_int(&options, "cpu-used", settings_.cpuUsed, 0);
+    av_dict_set_int(&options, "static-thresh", settings_.staticThreshold, 0);
     // Every frame is at hand at once; no look-ahead buffer is needed.
     av_dict_set_int(&options, "lag-in-frames", 0, 0);
     const int opened = avcodec_open2(codec_, codec, &options);

@@ -26,8 +26,11 @@ struct VideoEncoderSettings {
     std::int64_t bitRate = 5'000'000;
     // libvpx's speed step for real-time encoding (0 slowest .. 16 fastest).
     int cpuUsed = 8;
-    // Encoder threads; 0 means one per processor.
+    // Encoder threads; 0 picks by the number of processors.
     int threads = 0;
+    // Blocks that change less than this between frames are kept as they were
+    // (libvpx's static threshold; 0 encodes every block).
+    int staticThreshold = 0;
 };
 
 // One frame in the encoder's own layout (YUV 4:2:0), filled from a drawn image.
@@ -85,6 +88,9 @@ private:
     bool headerWritten_ = false;
     bool finished_ = false;
 };
+
+// The encoder threads used when the settings leave them open.
+int defaultVideoEncoderThreads();
 
 // FFmpeg's text for an error code.
 std::string ffmpegErrorText(int code);

@@ -39,7 +39,13 @@ struct VideoExportControl {
     // Checked between frames; when set the export stops and fails.
     const std::atomic<bool>* cancel = nullptr;
     // libvpx speed step; the default was chosen by measurement.
-    int cpuUsed = 10;
+    int cpuUsed = 16;
+    // Threads inside the encoder and threads drawing frames; 0 picks by the
+    // number of processors.
+    int encoderThreads = 0;
+    int drawingThreads = 0;
+    // libvpx's static threshold; -1 keeps the export's own, chosen by measurement.
+    int staticThreshold = -1;
 };
 
 inline constexpr const char* kVideoCancelled = "Video export cancelled";
