@@ -34,24 +34,27 @@ void report(HostServices& host, const char* prefix, const char* message, const s
 
 void saveProject(Stores& stores, HostServices& host, bool saveAs, Done done) {
     // Built before any dialog opens: later edits are not in this save.
-    std::string text;
+    std::shared_ptr<const ProjectDocument> document;
     try {
-        text = projectText(stores);
+        document = std::make_shared<const ProjectDocument>(buildProjectDocument(stores));
     } catch (const std::exception& e) {
         report(host, kSavePrefix, kSaveMessage, e.what(), done);
         return;
     }
+    // The document shares the big texts, which never change, and copies the
+    // rest: printing it on the file thread reads nothing the editor changes.
+    auto produce = [document](const HostServices::TextPieces& write) { writeProject(*document, write); };
     const std::optional<std::string> current = stores.editor.state().currentProjectPath;
     DocumentContent written = stores.changes.currentContent();
     auto* storesPtr = &stores;
     auto* hostPtr = &host;
-    const std::uint64_t document = stores.documentGeneration;
-    saveText(host, defaultProjectFileName(current), std::move(text), {projectFileFilter()}, current, saveAs,
-             [storesPtr, hostPtr, document, written = std::move(written),
+    const std::uint64_t generation = stores.documentGeneration;
+    saveTextFrom(host, defaultProjectFileName(current), std::move(produce), {projectFileFilter()}, current, saveAs,
+             [storesPtr, hostPtr, generation, written = std::move(written),
               done = std::move(done)](Result<std::optional<std::string>> answer) mutable {
                  if (!answer) return report(*hostPtr, kSavePrefix, kSaveMessage, answer.error(), done);
                  // The file holds the document as it was; another one may be open by now.
-                 if (answer.value() && storesPtr->documentGeneration == document) {
+                 if (answer.value() && storesPtr->documentGeneration == generation) {
                      storesPtr->editor.setCurrentProjectPath(*answer.value());
                      storesPtr->changes.markSaved(std::move(written));
                  }

@@ -84,10 +84,12 @@ void runCheck(HostServices& host, const std::string& projectPath, CommandDone do
 void runFormat(HostServices& host, const std::string& inputPath, CommandDone done) {
     openProjectFile(host, inputPath, done, [&host, done](std::shared_ptr<Stores> stores) {
         // A fresh editor is in setup mode, so this is the setup-mode save.
-        std::string text = projectText(*stores);
-        saveText(host, defaultProjectFileName(stores->editor.state().currentProjectPath), std::move(text),
-                 {projectFileFilter()}, std::nullopt, true,
-                 [done](Result<std::optional<std::string>> saved) { finishSave(std::move(saved), done); });
+        auto document = std::make_shared<const ProjectDocument>(buildProjectDocument(*stores));
+        saveTextFrom(
+            host, defaultProjectFileName(stores->editor.state().currentProjectPath),
+            [document](const HostServices::TextPieces& write) { writeProject(*document, write); },
+            {projectFileFilter()}, std::nullopt, true,
+            [done](Result<std::optional<std::string>> saved) { finishSave(std::move(saved), done); });
     });
 }
 

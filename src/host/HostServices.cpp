@@ -7,6 +7,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__linux__)
+#include <fcntl.h>
+#endif
+
 #include "host/LargeText.h"
 
 namespace rigwell {
@@ -74,15 +78,56 @@ std::string decodeUtf8(std::string bytes) {
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).toStdString();
 }
 
-Result<void> writeWhole(const std::string& path, const char* data, qint64 size) {
+// Writes `produce`'s pieces to a temporary file beside `path`, flushes it and
+// renames it over `path`. `replaced`, when given, is left holding the file the
+// write replaces, open: the system then frees the old file's blocks when it
+// closes rather than inside the rename, tens of milliseconds for a large
+// project. The callers close it after the answer has gone. (Unix only:
+// elsewhere an open file cannot be replaced.)
+Result<void> writeWhole(const std::string& path, const HostServices::TextProducer& produce, QFile* replaced) {
     QSaveFile file(qpath(path));
     if (!file.open(QIODevice::WriteOnly))
         return Result<void>::failure(failureText("Could not write", path, file.errorString()));
-    if (file.write(data, size) != size) {
+    // Every few megabytes the written part is handed to the disk, so the flush
+    // at commit waits for the last part only rather than for the whole file.
+    constexpr qint64 kHandOver = 8 << 20;
+    qint64 written = 0;
+    qint64 handedOver = 0;
+    bool failed = false;
+    const HostServices::TextPieces write = [&](std::string_view piece) {
+        if (failed || piece.empty()) return;
+        const auto size = static_cast<qint64>(piece.size());
+        if (file.write(piece.data(), size) != size) {
+            failed = true;
+            return;
+        }
+        written += size;
+#if defined(Q_OS_LINUX)
+        if (written - handedOver >= kHandOver && file.flush()) {
+            (void)sync_file_range(file.handle(), handedOver, written - handedOver, SYNC_FILE_RANGE_WRITE);  // advice
+            handedOver = written;
+        }
+#endif
+    };
+    try {
+        produce(write);
+    } catch (const std::exception& e) {
+        file.cancelWriting();
+        return Result<void>::failure(failureText("Could not write", path, QString::fromUtf8(e.what())));
+    }
+    if (failed) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return Result<void>::failure(failureText("Could not write", path, reason));
     }
+#if defined(Q_OS_UNIX)
+    if (replaced) {
+        replaced->setFileName(qpath(path));
+        (void)replaced->open(QIODevice::ReadOnly);  // a new file has nothing to keep
+    }
+#else
+    (void)replaced;
+#endif
     if (!file.commit()) return Result<void>::failure(failureText("Could not write", path, file.errorString()));
     return Result<void>::success();
 }
@@ -168,16 +213,24 @@ void HostServices::readTextFile(std::string path, Completion<std::string> done) 
 }
 
 void HostServices::writeFile(std::string path, QByteArray bytes, Completion<void> done) {
-    runFileRequest(std::move(path), std::move(done), [bytes = std::move(bytes)](const std::string& p) {
-        return writeWhole(p, bytes.constData(), bytes.size());
-    });
+    writeTextFileFrom(std::move(path),
+                      [bytes = std::move(bytes)](const TextPieces& write) {
+                          write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+                      },
+                      std::move(done));
 }
 
 void HostServices::writeTextFile(std::string path, std::string text, Completion<void> done) {
     // Shared, so handing the text to the file thread copies nothing.
     auto shared = std::make_shared<const std::string>(std::move(text));
-    runFileRequest(std::move(path), std::move(done), [shared](const std::string& p) {
-        return writeWhole(p, shared->data(), static_cast<qint64>(shared->size()));
+    writeTextFileFrom(std::move(path), [shared](const TextPieces& write) { write(*shared); }, std::move(done));
+}
+
+void HostServices::writeTextFileFrom(std::string path, TextProducer produce, Completion<void> done) {
+    // The request, and with it the replaced file, is let go after it answers.
+    auto replaced = std::make_shared<QFile>();
+    runFileRequest(std::move(path), std::move(done), [produce = std::move(produce), replaced](const std::string& p) {
+        return writeWhole(p, produce, replaced.get());
     });
 }
 

@@ -61,6 +61,12 @@ public:
     void writeFile(std::string path, QByteArray bytes, Completion<void> done);
     // The UTF-8 text, without a byte-order mark; otherwise as writeFile.
     void writeTextFile(std::string path, std::string text, Completion<void> done);
+    // As writeTextFile, with the text printed on the file thread by `produce`,
+    // piece by piece, while the earlier pieces are already on their way to
+    // the disk. An exception from `produce` fails the write.
+    using TextPieces = std::function<void(std::string_view)>;
+    using TextProducer = std::function<void(const TextPieces&)>;
+    void writeTextFileFrom(std::string path, TextProducer produce, Completion<void> done);
 
     // --- opener ---
     // Opens a permitted file with its associated desktop program.

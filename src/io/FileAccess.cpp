@@ -72,26 +72,33 @@ void pickAudioFile(HostServices& host, std::vector<FileFilter> filters, Completi
 
 void saveText(HostServices& host, std::string defaultName, std::string text, std::vector<FileFilter> filters,
               std::optional<std::string> currentPath, bool saveAs, Completion<std::optional<std::string>> done) {
+    auto shared = std::make_shared<const std::string>(std::move(text));
+    saveTextFrom(host, std::move(defaultName), [shared](const HostServices::TextPieces& write) { write(*shared); },
+                 std::move(filters), std::move(currentPath), saveAs, std::move(done));
+}
+
+void saveTextFrom(HostServices& host, std::string defaultName, HostServices::TextProducer produce,
+                  std::vector<FileFilter> filters, std::optional<std::string> currentPath, bool saveAs,
+                  Completion<std::optional<std::string>> done) {
     auto* hostPtr = &host;
-    auto write = [hostPtr, done](std::string target, std::string content) mutable {
-        hostPtr->writeTextFile(target, std::move(content), [target, done = std::move(done)](Result<void> written) mutable {
-            if (!written) return done(SaveAnswer::failure(written.error()));
-            done(SaveAnswer::success(std::move(target)));
-        });
+    auto write = [hostPtr, done, produce = std::move(produce)](std::string target) mutable {
+        hostPtr->writeTextFileFrom(target, std::move(produce),
+                                   [target, done = std::move(done)](Result<void> written) mutable {
+                                       if (!written) return done(SaveAnswer::failure(written.error()));
+                                       done(SaveAnswer::success(std::move(target)));
+                                   });
     };
     if (!saveAs && currentPath) {
-        write(std::move(*currentPath), std::move(text));
+        write(std::move(*currentPath));
         return;
     }
     SaveDialogOptions options;
     options.defaultPath = currentPath ? *currentPath : std::move(defaultName);
     options.filters = std::move(filters);
-    // The text is fixed now: edits made while the dialog is open are not saved.
-    auto content = std::make_shared<std::string>(std::move(text));
-    host.saveFileDialog(std::move(options), [write = std::move(write), content, done](auto answer) mutable {
+    host.saveFileDialog(std::move(options), [write = std::move(write), done](auto answer) mutable {
         if (!answer) return done(SaveAnswer::failure(answer.error()));
         if (!answer.value()) return done(SaveAnswer::success(std::nullopt));
-        write(std::move(*answer.value()), std::move(*content));
+        write(std::move(*answer.value()));
     });
 }
 

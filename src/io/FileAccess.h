@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/DialogOptions.h"
+#include "host/HostServices.h"
 #include "base/Result.h"
 #include "io/DataUrl.h"
 #include "base/SharedText.h"
@@ -40,6 +41,12 @@ void pickAudioFile(HostServices& host, std::vector<FileFilter> filters, Completi
 // else the default name. Answers the path written, or none.
 void saveText(HostServices& host, std::string defaultName, std::string text, std::vector<FileFilter> filters,
               std::optional<std::string> currentPath, bool saveAs, Completion<std::optional<std::string>> done);
+// As saveText, with the text printed on the file thread by `produce` while it
+// is written. `produce` must only read what it holds: the content is fixed
+// when this is called, and edits made meanwhile are not in the file.
+void saveTextFrom(HostServices& host, std::string defaultName, HostServices::TextProducer produce,
+                  std::vector<FileFilter> filters, std::optional<std::string> currentPath, bool saveAs,
+                  Completion<std::optional<std::string>> done);
 
 // Always asks the save dialog, pre-filled with the default name.
 void saveBytes(HostServices& host, std::string defaultName, QByteArray bytes, std::vector<FileFilter> filters,

@@ -137,8 +137,25 @@ void appendEscaped(std::string& out, unsigned char c) {
 
 }  // namespace
 
-void appendJsonString(std::string& out, std::string_view text) {
+namespace {
+
+// Escape-free runs at least this long skip the buffer when printing to a sink.
+constexpr std::size_t kDirectRun = 64 * 1024;
+// A sink gets the buffered text once it is this long.
+constexpr std::size_t kPieceSize = 1 << 20;
+
+// `sink` may be null: everything then goes to `out`.
+void printJsonString(std::string& out, std::string_view text, const JsonTextSink* sink) {
     out += '"';
+    const auto copyRun = [&](const char* run, std::size_t length) {
+        if (sink && length >= kDirectRun) {
+            (*sink)(out);
+            out.clear();
+            (*sink)(std::string_view(run, length));
+        } else {
+            out.append(run, length);
+        }
+    };
     // Runs that need no escape (all of a data URL) are found eight bytes at a
     // time and copied whole.
     const char* data = text.data();
@@ -155,18 +172,30 @@ void appendJsonString(std::string& out, std::string_view text) {
         for (const std::size_t stop = std::min(size, i + 8); i < stop; ++i) {
             const auto c = static_cast<unsigned char>(data[i]);
             if (c >= 0x20 && c != '"' && c != '\\') continue;
-            out.append(data + runStart, i - runStart);
+            copyRun(data + runStart, i - runStart);
             appendEscaped(out, c);
             runStart = i + 1;
         }
     }
-    out.append(data + runStart, size - runStart);
+    copyRun(data + runStart, size - runStart);
     out += '"';
 }
+
+}  // namespace
+
+void appendJsonString(std::string& out, std::string_view text) { printJsonString(out, text, nullptr); }
 
 struct JsonPrinter {
     std::string& out;
     bool indented;
+    const JsonTextSink* sink = nullptr;
+
+    // Between values, the buffered text goes to the sink once there is enough.
+    void handOver() {
+        if (!sink || out.size() < kPieceSize) return;
+        (*sink)(out);
+        out.clear();
+    }
 
     void newline(int depth) {
         if (!indented) return;
@@ -181,9 +210,9 @@ struct JsonPrinter {
     void printAlternative(std::nullptr_t, int) { out += "null"; }
     void printAlternative(bool b, int) { out += b ? "true" : "false"; }
     void printAlternative(double d, int) { appendJsonNumber(out, d); }
-    void printAlternative(const std::string& s, int) { appendJsonString(out, s); }
+    void printAlternative(const std::string& s, int) { printJsonString(out, s, sink); }
     void printAlternative(const SharedText& s, int) {
-        if (s) appendJsonString(out, *s);
+        if (s) printJsonString(out, *s, sink);
         else out += "null";
     }
 
@@ -199,6 +228,7 @@ struct JsonPrinter {
             first = false;
             newline(depth + 1);
             print(element, depth + 1);
+            handOver();
         }
         newline(depth);
         out += ']';
@@ -218,6 +248,7 @@ struct JsonPrinter {
             appendJsonString(out, member.name);
             out += indented ? ": " : ":";
             print(member.value, depth + 1);
+            handOver();
         };
         // Index-named members come first, ascending, as in a JavaScript object.
         std::vector<std::pair<std::uint32_t, const JsonValue::Member*>> indexed;
@@ -241,6 +272,13 @@ struct JsonPrinter {
 
 void appendJsonText(std::string& out, const JsonValue& value, JsonStyle style) {
     JsonPrinter{out, style == JsonStyle::Indented}.print(value, 0);
+}
+
+void writeJsonText(const JsonValue& value, const JsonTextSink& sink, JsonStyle style) {
+    std::string buffer;
+    buffer.reserve(2 * kPieceSize);
+    JsonPrinter{buffer, style == JsonStyle::Indented, &sink}.print(value, 0);
+    if (!buffer.empty()) sink(buffer);
 }
 
 std::string toJsonText(const JsonValue& value, JsonStyle style) {

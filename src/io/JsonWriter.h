@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -105,6 +106,13 @@ enum class JsonStyle {
 // empty containers; no line break at the end.
 std::string toJsonText(const JsonValue& value, JsonStyle style = JsonStyle::Indented);
 void appendJsonText(std::string& out, const JsonValue& value, JsonStyle style = JsonStyle::Indented);
+
+// Receives a printed text piece by piece, in order.
+using JsonTextSink = std::function<void(std::string_view)>;
+// The same text as appendJsonText, handed to `sink` in pieces of about a
+// megabyte as it is printed. The long escape-free runs of big texts (data
+// URLs) go to the sink as they lie in the value, uncopied.
+void writeJsonText(const JsonValue& value, const JsonTextSink& sink, JsonStyle style = JsonStyle::Indented);
 
 // The pieces, for writers that stream their own layout.
 void appendJsonNumber(std::string& out, double number);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/Result.h"
+#include "io/JsonWriter.h"
 #include "io/ProjectDocument.h"
 
 namespace rigwell {
@@ -28,6 +29,9 @@ ProjectDocument buildProjectDocument(const Stores& stores);
 
 // The file's text: two-space indented JSON, members in their fixed order.
 std::string serializeProject(const ProjectDocument& document);
+// The same text, handed to `sink` piece by piece as it is printed, so that a
+// save writes it while printing and never holds all of it.
+void writeProject(const ProjectDocument& document, const JsonTextSink& sink);
 
 // serializeProject(buildProjectDocument(stores)).
 std::string projectText(const Stores& stores);

@@ -21,6 +21,7 @@ int counterAfter(const Records& records, IdOf idOf) {
 void loadProjectDocument(Stores& stores, ProjectDocument document, std::optional<std::string> path) {
     const bool recordSetupPose = !document.setupPose || document.setupPose->empty();
     ++stores.documentGeneration;
+    const UnsavedChanges::Replacing replacing(stores.changes);
 
     stores.skeleton.assign([&](SkeletonFields& s) {
         s.bones = document.bones ? std::move(*document.bones) : std::vector<Bone>{};
@@ -56,7 +57,6 @@ void loadProjectDocument(Stores& stores, ProjectDocument document, std::optional
     if (recordSetupPose) stores.skeleton.saveSetupPose();
     stores.skeleton.restoreSetupPose();
     stores.history.clearHistory();
-    stores.changes.markClean();
 }
 
 }  // namespace rigwell

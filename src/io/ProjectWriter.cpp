@@ -210,7 +210,9 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
     return document;
 }
 
-std::string serializeProject(const ProjectDocument& document) {
+namespace {
+
+JsonValue projectJson(const ProjectDocument& document) {
     JsonValue root = JsonValue::object();
     root.add("version", optionalText(document.version))
         .add("bones", listJson(document.bones, boneJson))
@@ -227,10 +229,20 @@ std::string serializeProject(const ProjectDocument& document) {
         .add("audioName", optionalText(document.audioName))
         .add("audioVolume", optionalNumber(document.audioVolume))
         .add("audioOffsetFrames", optionalNumber(document.audioOffsetFrames));
+    return root;
+}
+
+}  // namespace
+
+std::string serializeProject(const ProjectDocument& document) {
     std::string text;
     reserveLargeText(text, expectedTextSize(document));
-    appendJsonText(text, root);
+    appendJsonText(text, projectJson(document));
     return text;
+}
+
+void writeProject(const ProjectDocument& document, const JsonTextSink& sink) {
+    writeJsonText(projectJson(document), sink);
 }
 
 std::string projectText(const Stores& stores) { return serializeProject(buildProjectDocument(stores)); }

@@ -30,13 +30,13 @@ struct Stores {
     // Every store back to its defaults (editor reload).
     void resetAll() {
         ++documentGeneration;
+        const UnsavedChanges::Replacing replacing(changes);
         history.reset();
         animation.reset();
         slots.reset();
         skeleton.reset();
         camera.reset();
         editor.reset();
-        changes.markClean();
     }
 };
 

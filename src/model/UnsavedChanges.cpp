@@ -81,6 +81,7 @@ void UnsavedChanges::markSaved(DocumentContent written) {
 }
 
 void UnsavedChanges::refresh() {
+    if (replacing_ > 0) return;
     const bool modified = !sameContent(currentContent(), clean_);
     if (modified == state_.modified) return;
     state_.modified = modified;

@@ -65,7 +65,25 @@ public:
     // Compares the stores with the clean point; notifies when the answer flips.
     void refresh();
 
+    // Held while a whole document replaces the stores' content, store by
+    // store: the partial steps are not compared with the old clean point
+    // (which for a reopened file means comparing every image byte by byte),
+    // and the stores are clean when the last holder lets go.
+    class Replacing {
+    public:
+        explicit Replacing(UnsavedChanges& changes) : changes_(changes) { ++changes_.replacing_; }
+        Replacing(const Replacing&) = delete;
+        Replacing& operator=(const Replacing&) = delete;
+        ~Replacing() {
+            if (--changes_.replacing_ == 0) changes_.markClean();
+        }
+
+    private:
+        UnsavedChanges& changes_;
+    };
+
 private:
+    int replacing_ = 0;
     const EditorState& editor_;
     const SkeletonStore& skeleton_;
     const SlotStore& slots_;

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <csignal>
+#include <stdexcept>
 #include <sys/resource.h>
 
 #include "host/HostServices.h"
@@ -175,6 +176,35 @@ TEST_F(HostServicesTest, AFailedWriteKeepsTheOldFileAndReportsTheError) {
     EXPECT_EQ(fileContent(p), "the old project");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("walk.json")})
         << "no temporary file left behind";
+}
+
+TEST_F(HostServicesTest, TextPrintedWhileWritingArrivesWholeAndAFailingPrinterKeepsTheOldFile) {
+    const std::string p = path("walk.json");
+    putFile(p, "the old project");
+    pick(p);
+    const auto writeFrom = [&](HostServices::TextProducer produce) {
+        std::optional<Result<void>> out;
+        host->writeTextFileFrom(p, std::move(produce), [&](Result<void> r) { out.emplace(std::move(r)); });
+        EXPECT_TRUE(waitUntil([&] { return out.has_value(); }));
+        return std::move(*out);
+    };
+
+    const Result<void> failed = writeFrom([](const HostServices::TextPieces& write) {
+        write(std::string(9 << 20, 'x'));
+        throw std::runtime_error("out of memory while printing");
+    });
+    ASSERT_FALSE(failed.ok());
+    EXPECT_NE(failed.error().find("out of memory while printing"), std::string::npos) << failed.error();
+    EXPECT_EQ(fileContent(p), "the old project");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("walk.json")});
+
+    // Many pieces, past the points where written parts are handed to the disk.
+    std::string expected;
+    for (int i = 0; i < 20; ++i) expected += std::string(1 << 20, static_cast<char>('a' + i));
+    ASSERT_TRUE(writeFrom([&](const HostServices::TextPieces& write) {
+                    for (int i = 0; i < 20; ++i) write(std::string_view(expected).substr(std::size_t(i) << 20, 1 << 20));
+                }).ok());
+    EXPECT_EQ(fileContent(p), expected);
 }
 
 TEST_F(HostServicesTest, AMissingFileFailsWithAnError) {

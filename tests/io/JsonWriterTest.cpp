@@ -120,5 +120,30 @@ TEST(JsonValueText, SharedTextIsWrittenAsTextAndNullAsNull) {
     EXPECT_EQ(toJsonText(object, JsonStyle::Compact), "{\"data\":\"data:image/png;base64,YWJj\",\"none\":null}");
 }
 
+// Printing to a sink must give the very text printed at once, wherever the
+// pieces and the uncopied runs of long texts fall, escapes among them.
+TEST(JsonTextSink, StreamedPiecesJoinToTheTextPrintedAtOnce) {
+    const std::string longRun(300 * 1024, 'A');
+    const std::string withEscapes = longRun + "\"quote\"\n" + longRun + '\\' + std::string(70 * 1024, 'b') + '\x01';
+    JsonValue root = JsonValue::object();
+    JsonValue list = JsonValue::array();
+    for (int i = 0; i < 3000; ++i) list.push(JsonValue::object().add("i", i).add("name", "bone \"" + std::to_string(i)));
+    root.add("records", std::move(list))
+        .add("escaped", withEscapes)
+        .add("url", makeSharedText("data:image/png;base64," + std::string(3 << 20, 'Q')))
+        .add("none", SharedText())
+        .add("tail", 0.1);
+    for (const JsonStyle style : {JsonStyle::Indented, JsonStyle::Compact}) {
+        std::string joined;
+        int pieces = 0;
+        writeJsonText(root, [&](std::string_view piece) {
+            joined.append(piece);
+            ++pieces;
+        }, style);
+        EXPECT_EQ(joined, toJsonText(root, style));
+        EXPECT_GT(pieces, 3) << "the text arrives in pieces, not at the end";
+    }
+}
+
 }  // namespace
 }  // namespace rigwell
