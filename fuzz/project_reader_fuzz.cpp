@@ -4,6 +4,7 @@
 // reader accepts is written back in a form that reads again to the same text.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -41,7 +42,10 @@ bool startsWith(const std::string& text, std::string_view prefix) { return text.
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const bool isJson = nlohmann::json::accept(text) && nesting(text) <= kMaxNesting;
+    // The reader ends a text at its first NUL byte, as a C string ends; the
+    // reference parser is given the same text.
+    const std::string_view read = text.substr(0, std::min(text.size(), text.find('\0')));
+    const bool isJson = nlohmann::json::accept(read) && nesting(read) <= kMaxNesting;
     auto document = rigwell::readProjectText(text);
     if (!document.ok()) {
         // Valid JSON may only be refused for what its members hold.
