@@ -1,13 +1,13 @@
 #include "media/VideoExport.h"
 
 #include <algorithm>
-#include <string>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <unordered_set>

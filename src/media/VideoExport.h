@@ -51,8 +51,8 @@ struct VideoExportControl {
 inline constexpr const char* kVideoCancelled = "Video export cancelled";
 
 // Renders `duration` frames of 1920 x 1080 and encodes them as a VP8 WebM at
-// 5 Mbit/s, as fast as the machine allows: frame k + 1 is drawn while frame k
-// is encoded. Blocks; may run on any thread. Every picture is decoded before
+// 5 Mbit/s, as fast as the machine allows: later frames are drawn on every
+// processor while earlier ones are encoded. Blocks; may run on any thread. Every picture is decoded before
 // the first frame. Fails with the message of the first failure, or
 // kVideoCancelled.
 Result<QByteArray> renderVideo(VideoExportInputs inputs, const VideoExportControl& control = {});
