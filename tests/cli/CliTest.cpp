@@ -114,7 +114,7 @@ TEST_F(RigwellCli, HelpAndVersion) {
     const CliRun help = runCli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("export-spine <in.json> <out.zip>"), std::string::npos);
-    EXPECT_NE(help.out.find("export-video <in.json> <out.webm> [--camera X,Y,ZOOM]"), std::string::npos);
+    EXPECT_NE(help.out.find("export-video <in.json> <out.webm> [--camera X,Y,ZOOM] [--animation NAME]"), std::string::npos);
     const CliRun version = runCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, std::string("rigwell-cli ") + kRigwellVersion + "\n");
@@ -125,7 +125,35 @@ TEST_F(RigwellCli, CheckPrintsASummary) {
     const QString project = write("walk.json", QByteArray("\xEF\xBB\xBF") + kProject);
     const CliRun run = runCli({"check", project});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, project.toStdString() + ": 2 bones, 1 slots, 1 attachments, 3 keyframes, 60 frames at 24 fps\n");
+    EXPECT_EQ(run.out, project.toStdString() + ": 2 bones, 1 slots, 1 attachments, 3 keyframes, 60 frames at 24 fps\n" +
+                           "  animation \"animation\": 60 frames, 3 keyframes, 0 slot keys\n");
+}
+
+TEST_F(RigwellCli, ChecksListsTheAnimationsAndVideoExportPicksOneByName) {
+    const QString project = write("moves.json", R"({"version": "1.2",
+      "bones": [{"id": 0, "name": "hip", "length": 40}],
+      "animations": [
+        {"name": "walk", "duration": 4, "keyframes": {"0": {"0": {"x": 0, "curve": "stepped"}, "3": {"x": 30}}},
+         "slotKeys": {"1": {"2": null}}},
+        {"name": "run", "duration": 2, "keyframes": {}, "slotKeys": {}}]})");
+    const CliRun check = runCli({"check", project});
+    EXPECT_EQ(check.exitCode, 0) << check.err;
+    EXPECT_NE(check.out.find("  animation \"walk\": 4 frames, 2 keyframes, 1 slot keys\n"
+                             "  animation \"run\": 2 frames, 0 keyframes, 0 slot keys\n"),
+              std::string::npos)
+        << check.out;
+
+    const QString out = path("run.webm");
+    const CliRun unknown = runCli({"export-video", project, out, "--animation", "jump"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("no animation named \"jump\"; the project's animations are \"walk\", \"run\""),
+              std::string::npos)
+        << unknown.err;
+    EXPECT_FALSE(QFile::exists(out));
+
+    const CliRun run = runCli({"export-video", project, out, "--animation", "run", "--camera", "0,0,1"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(QFile::exists(out));
 }
 
 TEST_F(RigwellCli, FailuresExitWithOneAndNameTheFile) {

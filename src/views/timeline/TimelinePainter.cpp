@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -85,6 +86,24 @@ void drawRuler(QPainter& p, const TimelineScene& scene, const TimelineGeometry& 
 // Each row's diamonds are stamped straight after the row, while its pixels
 // are still in the cache; rows do not overlap, so the result is the same as
 // stamping them all at the end.
+
+// A segment that is not linear shows as a line from its key to the next:
+// solid for a curve, dashed for a hold.
+void drawEasedSegments(QPainter& p, const BoneKeys& keys, const TimelineGeometry& g, double cy, double left,
+                       double right) {
+    for (auto key = keys.begin(); key != keys.end(); ++key) {
+        const auto next = std::next(key);
+        if (next == keys.end()) break;
+        if (key->second.curve.isLinear()) continue;
+        const double x0 = g.frameX(key->first);
+        const double x1 = g.frameX(next->first);
+        if (x1 < left || x0 > right) continue;
+        const bool stepped = key->second.curve.kind == KeyCurve::Kind::Stepped;
+        p.setPen(QPen(stepped ? theme::textDim : theme::accent2, 2, stepped ? Qt::DashLine : Qt::SolidLine));
+        p.drawLine(QPointF(x0, cy), QPointF(x1, cy));
+    }
+}
+
 void drawRows(QPainter& p, QImage& surface, QPoint origin, const TimelineScene& scene, const TimelineGeometry& g,
               const QRectF& exposed, TimelineLabels& labels) {
     const int count = static_cast<int>(scene.bones.size());
@@ -120,6 +139,7 @@ void drawRows(QPainter& p, QImage& surface, QPoint origin, const TimelineScene& 
         p.fillRect(QRectF(0, y, kStripeWidth, kRowHeight), stripeColour(bone, scene.skins));
 
         if (const BoneKeys* keys = scene.keyframes.find(bone.id)) {
+            drawEasedSegments(p, *keys, g, y + kRowHeight / 2, left, right);
             const double cy = y + kRowHeight / 2 - origin.y();
             diamonds.clear();
             const double firstFrame = std::ceil((left - kLabelWidth) / f);

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -14,7 +15,9 @@
 #include <cmath>
 #include <utility>
 
+#include "model/AnimationEditing.h"
 #include "model/Stores.h"
+#include "views/timeline/CurveEditorDialog.h"
 #include "views/widgets/Theme.h"
 #include "views/timeline/TimelinePainter.h"
 #include "model/Playback.h"
@@ -187,8 +190,50 @@ void TimelineStrip::contextMenuEvent(QContextMenuEvent* event) {
     const auto key = keyframeAt(layoutNow(), stores_.skeleton.state().bones, stores_.animation.state().keyframes,
                                 pos.x(), pos.y());
     if (!key) return;
-    const UndoStep step(stores_.history);
-    deleteKeyframeShown(stores_, *key);
+    openKeyMenu(*key, event->globalPos());
+}
+
+void TimelineStrip::openKeyMenu(const KeyframeRef& key, QPoint globalPos) {
+    if (!keyMenu_) {
+        keyMenu_ = new QMenu(this);
+        keyMenu_->setObjectName(QStringLiteral("keyMenu"));
+    }
+    keyMenu_->clear();
+    keyMenu_->addAction(tr("Delete Key"), this, [this, key] {
+        const UndoStep step(stores_.history);
+        deleteKeyframeShown(stores_, key);
+    });
+    keyMenu_->addSeparator();
+    const BoneKeys* keys = stores_.animation.state().keyframes.find(key.bone);
+    const KeyCurve current = keys && keys->contains(key.frame) ? keys->at(key.frame).curve : KeyCurve{};
+    struct Ease {
+        QString text;
+        KeyCurve curve;
+    };
+    // The usual presets: CSS's ease-in, ease-out and ease-in-out handles.
+    const Ease eases[] = {
+        {tr("Linear"), KeyCurve::linear()},
+        {tr("Stepped"), KeyCurve::stepped()},
+        {tr("Ease In"), KeyCurve::bezier(0.42, 0, 1, 1)},
+        {tr("Ease Out"), KeyCurve::bezier(0, 0, 0.58, 1)},
+        {tr("Ease In-Out"), KeyCurve::bezier(0.42, 0, 0.58, 1)},
+    };
+    bool preset = false;
+    for (const Ease& ease : eases) {
+        QAction* action = keyMenu_->addAction(ease.text, this, [this, key, curve = ease.curve] {
+            setKeyEase(stores_, key.bone, key.frame, curve);
+        });
+        action->setCheckable(true);
+        action->setChecked(ease.curve == current);
+        preset = preset || ease.curve == current;
+    }
+    QAction* custom = keyMenu_->addAction(tr("Custom…"), this, [this, key, current] {
+        CurveEditorDialog dialog(current, this);
+        if (dialog.exec() == QDialog::Accepted) setKeyEase(stores_, key.bone, key.frame, dialog.curve());
+    });
+    custom->setCheckable(true);
+    custom->setChecked(!preset);
+    keyMenu_->popup(globalPos);
 }
 
 void TimelineStrip::leaveEvent(QEvent* event) {

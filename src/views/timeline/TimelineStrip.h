@@ -10,6 +10,8 @@
 #include "views/timeline/TimelineGeometry.h"
 #include "views/timeline/TimelineLabels.h"
 
+class QMenu;
+
 namespace rigwell {
 
 struct Stores;
@@ -37,6 +39,9 @@ public:
     void setAudioRowPainter(AudioRowPainter painter);
 
     std::optional<KeyframeRef> hoveredKeyframe() const { return hovered_; }
+    // The menu a right-click on a key opens (Delete Key and the eases); null
+    // before the first one.
+    QMenu* keyMenu() const { return keyMenu_; }
     Drag drag() const { return drag_; }
 
 protected:
@@ -59,6 +64,7 @@ private:
     void updateCursor();
     void refitHeight();
     bool handleDeletionKey(QObject* watched, QEvent* event);
+    void openKeyMenu(const KeyframeRef& key, QPoint globalPos);
 
     Stores& stores_;
     AudioLaneInfo audioLane_;
@@ -69,6 +75,7 @@ private:
     std::optional<QPointF> pointer_;  // last position over the surface
     std::optional<KeyframeRef> hovered_;
     bool deletionKeyOverridden_ = false;
+    QMenu* keyMenu_ = nullptr;
     Subscription skeletonSubscription_;
     Subscription animationSubscription_;
     Subscription editorSubscription_;

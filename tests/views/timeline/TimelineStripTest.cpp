@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -69,11 +70,31 @@ protected:
         QTest::mouseDClick(strip, Qt::LeftButton, {}, at.toPoint());
         release(at);
     }
-    void rightClick(QPointF at) {
+    // Opens the key's menu (when over a key) and leaves it open.
+    void openMenu(QPointF at) {
+        if (strip->keyMenu()) strip->keyMenu()->hide();
         press(at, Qt::RightButton);
         QContextMenuEvent menu(QContextMenuEvent::Mouse, at.toPoint(), strip->mapToGlobal(at.toPoint()));
         QApplication::sendEvent(strip, &menu);
         release(at, Qt::RightButton);
+    }
+    // Chooses the item of the open key menu; false when no menu is open.
+    bool choose(const QString& item) {
+        QMenu* menu = strip->keyMenu();
+        if (!menu || !menu->isVisible()) return false;
+        for (QAction* action : menu->actions()) {
+            if (action->text() != item) continue;
+            menu->hide();
+            action->trigger();
+            return true;
+        }
+        ADD_FAILURE() << "no menu item " << item.toStdString();
+        return false;
+    }
+    // A right-click on a key and Delete Key from its menu.
+    void rightClick(QPointF at) {
+        openMenu(at);
+        choose("Delete Key");
     }
     void hover(QPointF at) {
         QMouseEvent move(QEvent::MouseMove, at, strip->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -177,9 +198,34 @@ TEST_F(StripPointer, RightClickDeletesAsItsOwnUndoStep) {
     EXPECT_EQ(s.animation.state().fps, 30);  // the change before stays
 }
 
+TEST_F(StripPointer, KeyMenuSetsTheEaseAsOneUndoStep) {
+    s.history.clearHistory();
+    struct Case {
+        const char* item;
+        KeyCurve curve;
+    };
+    for (const Case& c : {Case{"Stepped", KeyCurve::stepped()}, Case{"Ease In", KeyCurve::bezier(0.42, 0, 1, 1)},
+                          Case{"Ease Out", KeyCurve::bezier(0, 0, 0.58, 1)},
+                          Case{"Ease In-Out", KeyCurve::bezier(0.42, 0, 0.58, 1)}, Case{"Linear", KeyCurve::linear()}}) {
+        const std::size_t steps = undoSteps();
+        openMenu({frameX(10), 62});
+        ASSERT_TRUE(choose(c.item)) << c.item;
+        EXPECT_EQ(s.animation.state().keyframes.find(arm)->at(10).curve, c.curve) << c.item;
+        EXPECT_EQ(undoSteps(), steps + 1) << c.item;
+    }
+    // Choosing the ease the key has already takes no step.
+    const std::size_t steps = undoSteps();
+    openMenu({frameX(10), 62});
+    ASSERT_TRUE(choose("Linear"));
+    EXPECT_EQ(undoSteps(), steps);
+    s.history.undo();
+    EXPECT_EQ(s.animation.state().keyframes.find(arm)->at(10).curve, KeyCurve::bezier(0.42, 0, 0.58, 1));
+}
+
 TEST_F(StripPointer, RightClickAwayFromKeysTakesNoStep) {
     const std::size_t steps = undoSteps();
-    rightClick({frameX(40), 62});
+    openMenu({frameX(40), 62});
+    EXPECT_FALSE(strip->keyMenu() && strip->keyMenu()->isVisible());
     EXPECT_EQ(undoSteps(), steps);
     EXPECT_TRUE(hasKey(arm, 10));
 }
