@@ -66,6 +66,31 @@ std::size_t keyframeCount(const KeyframeTable& table) {
     return count;
 }
 
+std::size_t slotKeyCount(const SlotKeyTable& table) {
+    std::size_t count = 0;
+    for (const auto& entry : table) count += entry.second.size();
+    return count;
+}
+
+// Makes the named animation the current one; false when none has the name.
+bool chooseAnimation(Stores& stores, const std::optional<std::string>& name) {
+    if (!name) return true;
+    const auto& list = stores.animation.state().animations;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].name != *name) continue;
+        stores.animation.selectAnimation(static_cast<int>(i));
+        return true;
+    }
+    return false;
+}
+
+std::string animationNamesText(const Stores& stores) {
+    std::string names;
+    for (const Animation& animation : stores.animation.state().animations)
+        names += (names.empty() ? "\"" : ", \"") + animation.name + "\"";
+    return names;
+}
+
 }  // namespace
 
 void runCheck(HostServices& host, const std::string& projectPath, CommandDone done) {
@@ -76,6 +101,9 @@ void runCheck(HostServices& host, const std::string& projectPath, CommandDone do
         std::printf("%s: %zu bones, %zu slots, %zu attachments, %zu keyframes, %d frames at %d fps\n",
                     projectPath.c_str(), skeleton.bones.size(), slots.slots.size(), slots.attachments.size(),
                     keyframeCount(animation.keyframes), animation.duration, animation.fps);
+        for (const Animation& each : allAnimations(animation))
+            std::printf("  animation \"%s\": %d frames, %zu keyframes, %zu slot keys\n", each.name.c_str(),
+                        each.duration, keyframeCount(each.keyframes), slotKeyCount(each.slotKeys));
         std::fflush(stdout);
         done(kExitOk);
     });
@@ -122,8 +150,14 @@ std::optional<CliCamera> parseCliCamera(const std::string& text) {
     return CliCamera{values[0], values[1], std::clamp(values[2], CameraStore::kMinZoom, CameraStore::kMaxZoom)};
 }
 
-void runExportVideo(HostServices& host, const std::string& inputPath, CliCamera camera, CommandDone done) {
-    openProjectFile(host, inputPath, done, [&host, inputPath, camera, done](std::shared_ptr<Stores> stores) {
+void runExportVideo(HostServices& host, const std::string& inputPath, CliCamera camera,
+                    std::optional<std::string> animation, CommandDone done) {
+    openProjectFile(host, inputPath, done, [&host, inputPath, camera, animation, done](std::shared_ptr<Stores> stores) {
+        if (!chooseAnimation(*stores, animation)) {
+            printError(inputPath + ": no animation named \"" + *animation + "\"; the project's animations are " +
+                       animationNamesText(*stores));
+            return done(kExitUsage);
+        }
         VideoExportInputs inputs = videoExportInputs(*stores);
         inputs.camera = {camera.x, camera.y, camera.zoom};
         VideoExportControl control;

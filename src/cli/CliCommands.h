@@ -39,6 +39,9 @@ std::optional<CliCamera> parseCliCamera(const std::string& text);
 // Opens the project and writes its 1920 x 1080 WebM video, seen through
 // `camera`. Progress goes to standard error when that is a terminal. Nothing
 // is written when the export fails.
-void runExportVideo(HostServices& host, const std::string& inputPath, CliCamera camera, CommandDone done);
+// Exports the animation named `animation` (the first when none is given); a
+// name no animation has is a usage error naming the project's animations.
+void runExportVideo(HostServices& host, const std::string& inputPath, CliCamera camera,
+                    std::optional<std::string> animation, CommandDone done);
 
 }  // namespace rigwell

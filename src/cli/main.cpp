@@ -23,9 +23,10 @@ constexpr const char* kUsage =
     "  check <project.json>              open a project and print a summary\n"
     "  format <in.json> <out.json>       rewrite a project in its canonical form\n"
     "  export-spine <in.json> <out.zip>  write the Spine 4.1 package of a project\n"
-    "  export-video <in.json> <out.webm> [--camera X,Y,ZOOM]\n"
-    "                                    write the 1920x1080 WebM video of a project's\n"
-    "                                    animation; camera 0,0,1 by default\n"
+    "  export-video <in.json> <out.webm> [--camera X,Y,ZOOM] [--animation NAME]\n"
+    "                                    write the 1920x1080 WebM video of one of the\n"
+    "                                    project's animations (the first by default);\n"
+    "                                    camera 0,0,1 by default\n"
     "\n"
     "Options:\n"
     "  --help                            show this help\n"
@@ -43,6 +44,7 @@ struct Invocation {
     std::string input;
     std::optional<std::string> output;
     rigwell::CliCamera camera;
+    std::optional<std::string> animation;
 };
 
 }  // namespace
@@ -65,17 +67,23 @@ int main(int argc, char** argv) {
         }
     }
     if (args.empty()) return usageError("no command given");
-    Invocation call{args[0], {}, std::nullopt, {}};
+    Invocation call{args[0], {}, std::nullopt, {}, std::nullopt};
     if (call.command == "export-video") {
-        // Its value may start with a minus sign, so it is taken out first.
-        for (std::size_t i = 1; i < args.size(); ++i) {
-            if (args[i] != "--camera") continue;
-            if (i + 1 >= args.size()) return usageError("--camera needs X,Y,ZOOM");
-            const auto camera = rigwell::parseCliCamera(args[i + 1]);
-            if (!camera) return usageError("--camera needs three numbers X,Y,ZOOM, not " + args[i + 1]);
-            call.camera = *camera;
+        // Their values may start with a minus sign, so they are taken out first.
+        for (std::size_t i = 1; i < args.size();) {
+            if (args[i] == "--camera") {
+                if (i + 1 >= args.size()) return usageError("--camera needs X,Y,ZOOM");
+                const auto camera = rigwell::parseCliCamera(args[i + 1]);
+                if (!camera) return usageError("--camera needs three numbers X,Y,ZOOM, not " + args[i + 1]);
+                call.camera = *camera;
+            } else if (args[i] == "--animation") {
+                if (i + 1 >= args.size()) return usageError("--animation needs the name of an animation");
+                call.animation = args[i + 1];
+            } else {
+                ++i;
+                continue;
+            }
             args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
-            break;
         }
     }
     for (const std::string& arg : args) {
@@ -106,7 +114,7 @@ int main(int argc, char** argv) {
     } else if (call.command == "export-spine") {
         rigwell::runExportSpine(host, call.input, done);
     } else {
-        rigwell::runExportVideo(host, call.input, call.camera, done);
+        rigwell::runExportVideo(host, call.input, call.camera, call.animation, done);
     }
     if (!exitCode) app.exec();
     return exitCode.value_or(rigwell::kExitFailure);

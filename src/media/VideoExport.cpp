@@ -16,6 +16,7 @@
 
 #include "media/VideoEncoder.h"
 #include "model/PoseMath.h"
+#include "model/KeySampler.h"
 #include "model/Stores.h"
 #include "model/VideoPose.h"
 #include "render/DecodedImages.h"
@@ -78,6 +79,7 @@ VideoExportInputs videoExportInputs(const Stores& stores) {
     inputs.attachments = stores.slots.state().attachments;
     const auto& animation = stores.animation.state();
     inputs.keyframes = animation.keyframes;  // each bone's keys are immutable and shared
+    inputs.slotKeys = animation.slotKeys;
     inputs.duration = animation.duration;
     inputs.fps = animation.fps;
     const auto& camera = stores.camera.state();
@@ -161,7 +163,12 @@ Result<QByteArray> renderVideo(VideoExportInputs inputs, const VideoExportContro
             // others drew as well: every frame sees the pose a single pass would.
             while (posedFrame < k) poseBonesForVideoFrame(bones, inputs.keyframes, ++posedFrame);
             computeWorldTransforms(bones);
-            drawVideoFrame(frame, base, bones, inputs.slots, inputs.attachments, inputs.camera, images);
+            if (inputs.slotKeys.empty()) {
+                drawVideoFrame(frame, base, bones, inputs.slots, inputs.attachments, inputs.camera, images);
+            } else {
+                drawVideoFrame(frame, base, bones, slotsAtFrame(inputs.slots, inputs.slotKeys, k), inputs.attachments,
+                               inputs.camera, images);
+            }
             if (frame.isNull()) {
                 error = "Could not get canvas context";
             } else if (auto filled = place.picture->fill(frame); !filled) {

@@ -24,7 +24,9 @@ struct VideoExportInputs {
     std::vector<Bone> bones;
     std::vector<Slot> slots;
     std::vector<Attachment> attachments;
+    // The current animation's keys and length.
     KeyframeTable keyframes;
+    SlotKeyTable slotKeys;
     int duration = 0;
     int fps = 0;
     VideoCamera camera;

@@ -7,6 +7,7 @@
 #include <QSizeF>
 
 #include "model/SkinLookup.h"
+#include "model/KeySampler.h"
 #include "model/Stores.h"
 #include "render/BoneIndicator.h"
 #include "render/CoverImage.h"
@@ -31,8 +32,15 @@ void drawViewportSceneBase(QPainter& painter, const Stores& stores, SurfaceSize 
     drawOriginCross(painter, toScreen);
 
     const auto& slotFields = stores.slots.state();
-    drawSlotAttachments(painter, slotFields.slots, slotFields.attachments, stores.skeleton.state().bones, toScreen,
-                        camera.zoom, onImageReady);
+    const auto& animation = stores.animation.state();
+    // In animate mode each slot shows what its keys choose at the current frame.
+    if (stores.editor.state().mode == EditorMode::Animate && !animation.slotKeys.empty()) {
+        drawSlotAttachments(painter, slotsAtFrame(slotFields.slots, animation.slotKeys, animation.frame),
+                            slotFields.attachments, stores.skeleton.state().bones, toScreen, camera.zoom, onImageReady);
+    } else {
+        drawSlotAttachments(painter, slotFields.slots, slotFields.attachments, stores.skeleton.state().bones, toScreen,
+                            camera.zoom, onImageReady);
+    }
 }
 
 void drawViewportOverlay(QPainter& painter, const Stores& stores, SurfaceSize surface,
