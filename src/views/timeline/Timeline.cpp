@@ -29,8 +29,9 @@ Timeline::Timeline(Stores& stores, HostServices& host, QWidget* parent) : QWidge
     controls_ = new TimelineControls(stores, this);
     column->addWidget(controls_);
 
-    // The surface is as wide as the area and as tall as its rows; only the
-    // vertical direction scrolls.
+    // The surface is as wide as the area and as tall as its rows: the area
+    // scrolls the rows, and the frames scroll sideways inside the surface
+    // under its fixed name column.
     stripArea_ = new QScrollArea(this);
     stripArea_->setObjectName(QStringLiteral("timelineStripArea"));
     stripArea_->setFrameShape(QFrame::NoFrame);

@@ -16,8 +16,9 @@ class TimelineControls;
 class TimelineStrip;
 class TimelineButton;
 
-// The timeline strip of the editor: the controls bar over the vertically
-// scrolling keyframe strip, and the preview audio: its controls, its row in
+// The timeline strip of the editor: the controls bar over the keyframe strip
+// (its rows scroll vertically, its frames sideways with the scroll bar under
+// it, next to the fit-to-duration button), and the preview audio: its controls, its row in
 // the strip and its player kept in step.
 class Timeline : public QWidget {
     Q_OBJECT
