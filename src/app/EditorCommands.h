@@ -4,10 +4,12 @@
 #include <array>
 #include <functional>
 
+#include "model/KeyEditing.h"
 #include "model/Store.h"
 #include "views/toolbar/Toolbar.h"
 
 class QAction;
+class QMenu;
 
 namespace rigwell {
 
@@ -41,8 +43,13 @@ enum class Command {
     ToggleBoneIndicators,
     ToggleAttachmentDrag,
     ClearSelection,
+    Cut,
+    Copy,
+    Paste,
+    ToggleOnionSkin,
+    ClearRecent,
 };
-inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::ClearSelection) + 1;
+inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::ClearRecent) + 1;
 
 // One QAction per command, created once with the editor and dropped with it.
 // The tool and mode actions are checked while their tool or mode is current,
@@ -66,15 +73,30 @@ public:
     // item does nothing.
     void setVideoExportFlow(std::function<void()> flow) { exportVideo_ = std::move(flow); }
 
+    // Opens a project the user named (a recent file, the command line),
+    // asking about unsaved changes first. A recent file that is gone is
+    // reported and dropped from the list.
+    void openRecent(const QString& path);
+    // Fills File > Open Recent with the recent files and Clear Recent.
+    void fillRecentMenu(QMenu* menu);
+    // The keys Cut and Copy took, for Paste.
+    const KeyClip& keyClip() const { return clip_; }
+
 private:
     QAction* add(Command command, const QString& text, std::function<void()> run, bool checkable = false);
     void refresh();
+    // Cut, Copy and Paste act on a focused text field's text, else on keys.
+    void editText(Command command);
+    void copySelectedKeys(bool cut);
+    void pasteKeysAtCurrentFrame();
 
     Stores& stores_;
     HostServices& host_;
     std::array<QAction*, kCommandCount> actions_{};
     std::function<void()> reload_;
     std::function<void()> exportVideo_;
+    KeyClip clip_;
+    Subscription animationSubscription_;
     Subscription editorSubscription_;
     Subscription historySubscription_;
 };

@@ -134,6 +134,11 @@ MenuActions EditorRoot::menuActions() const {
     actions.redo = commands_->action(Command::Redo);
     actions.reload = commands_->action(Command::Reload);
     actions.toggleBoneIndicators = commands_->action(Command::ToggleBoneIndicators);
+    actions.cut = commands_->action(Command::Cut);
+    actions.copy = commands_->action(Command::Copy);
+    actions.paste = commands_->action(Command::Paste);
+    actions.onionSkin = commands_->action(Command::ToggleOnionSkin);
+    actions.fillRecent = [commands = commands_](QMenu* menu) { commands->fillRecentMenu(menu); };
     return actions;
 }
 

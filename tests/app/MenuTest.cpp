@@ -67,6 +67,7 @@ TEST_F(MenuTest, HasTheFourMenusWithTheirItems) {
                                                      "file-save | Save | Ctrl+S",
                                                      "file-save-as | Save As… | Ctrl+Shift+S",
                                                      "file-open | Open… | Ctrl+O",
+                                                     "Open Recent",
                                                      "---",
                                                      "file-export-spine | Export Spine | ",
                                                      "file-export-video | Export Video | ",
@@ -78,6 +79,7 @@ TEST_F(MenuTest, HasTheFourMenusWithTheirItems) {
     EXPECT_EQ(describe(menuTitled(bar, "View")), (QStringList{
                                                      "view-reload | Reload | Ctrl+R",
                                                      "view-toggle-bone-indicators | Toggle Bone Indicators | Ctrl+B",
+                                                     "view-onion-skin | Onion Skin\tO | ",
                                                      "Toggle Full Screen",
                                                  }));
     EXPECT_EQ(describe(menuTitled(bar, "Window")), (QStringList{"Minimize", "Maximize", "---", "Close Window"}));
@@ -91,7 +93,8 @@ TEST(MenuInstaller, BuildsTheMenuOnlyOnce) {
     std::vector<std::unique_ptr<QAction>> owned;
     MenuActions actions;
     for (QAction** slot : {&actions.save, &actions.saveAs, &actions.open, &actions.exportSpine, &actions.exportVideo,
-                           &actions.undo, &actions.redo, &actions.reload, &actions.toggleBoneIndicators}) {
+                           &actions.undo, &actions.redo, &actions.reload, &actions.toggleBoneIndicators,
+                           &actions.cut, &actions.copy, &actions.paste, &actions.onionSkin}) {
         owned.push_back(std::make_unique<QAction>());
         *slot = owned.back().get();
     }
