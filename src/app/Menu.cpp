@@ -29,7 +29,7 @@ std::string withKeyHint(const char* text, QKeySequence::StandardKey key) {
 
 Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
     for (QAction* action : {actions.save, actions.saveAs, actions.open, actions.exportSpine, actions.exportVideo,
-                            actions.undo, actions.redo, actions.reload, actions.toggleBoneIndicators}) {
+                            actions.exportGif, actions.exportFrames, actions.transparentVideo, actions.undo, actions.redo, actions.reload, actions.toggleBoneIndicators}) {
         if (!action) return Result<void>::failure("A menu command has no action");
     }
     std::string error;
@@ -52,6 +52,10 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
                                      fileSeparator1,
                                      InlineMenuItem{"file-export-spine", "Export Spine", std::nullopt, {}, actions.exportSpine},
                                      InlineMenuItem{"file-export-video", "Export Video", std::nullopt, {}, actions.exportVideo},
+                                     InlineMenuItem{"file-export-gif", "Export GIF", std::nullopt, {}, actions.exportGif},
+                                     InlineMenuItem{"file-export-frames", "Export Frames…", std::nullopt, {}, actions.exportFrames},
+                                     InlineMenuItem{"file-transparent-video", "Transparent Video", std::nullopt, {},
+                                                    actions.transparentVideo},
                                      fileSeparator2,
                                      fileClose,
                                  }),
