@@ -15,9 +15,16 @@ class SkeletonStore;
 class EditorState;
 
 struct AnimationFields {
+    // The current animation's bone keys, slot keys and length; the editor
+    // works on these.
     KeyframeTable keyframes;
+    SlotKeyTable slotKeys;
     int frame = 0;
     int duration = 60;
+    // Every animation in the user's order. The entry at `current` supplies
+    // only its name: its keys and length are the fields above.
+    std::vector<Animation> animations{Animation{}};
+    int current = 0;
     int fps = 24;
     bool playing = false;
     SharedText audioData;  // data URL, or null for none
@@ -34,12 +41,29 @@ struct PoseDelta {
     double dScaleY = 0;
 };
 
-// The single animation: keyframes, the current frame, timing, preview audio.
+// Every animation of the whole list, the current one's keys and length filled in.
+std::vector<Animation> allAnimations(const AnimationFields& fields);
+// The current animation, whole.
+Animation currentAnimation(const AnimationFields& fields);
+
+// The animations, the current one's keys, the current frame, timing, preview audio.
 class AnimationStore : public Store<AnimationFields> {
 public:
     explicit AnimationStore(SkeletonStore& skeleton) : skeleton_(skeleton) {}
 
+    // Replaces the whole list and makes `current` the one worked on (clamped
+    // into the list; an empty list becomes one empty animation). Frame 0, stopped.
+    void setAnimations(std::vector<Animation> animations, int current);
+    // Makes another animation the current one: frame 0, stopped.
+    void selectAnimation(int index);
+    void renameAnimation(int index, std::string name);
+
     void insertKeyframe(BoneId bone, const Keyframe& key);
+    // Sets the ease of the bone's key at `frame`; false when there is none.
+    bool setKeyCurve(BoneId bone, int frame, const KeyCurve& curve);
+    // Records the slot's attachment (nothing hides it) at the current frame.
+    void insertSlotKey(SlotId slot, std::optional<std::string> attachment);
+    void deleteSlotKey(SlotId slot, int frame);
     void deleteKeyframe(BoneId bone, int frame);
     void clearKeyframes(BoneId bone);
     void setFrame(int frame);
@@ -54,6 +78,7 @@ public:
     // Poses every bone of the skeleton for the current frame.
     void applyKeyframes();
     std::vector<int> getKeyframesForBone(BoneId bone) const;
+    // Moves the keys of the bones in every animation.
     void shiftKeyframes(const std::map<BoneId, PoseDelta>& deltas);
 
 private:
