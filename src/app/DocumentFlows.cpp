@@ -15,9 +15,9 @@ namespace rigwell {
 namespace {
 
 constexpr const char* kSavePrefix = "Failed to save project:";
-constexpr const char* kSaveMessage = "Failed to save project. Check console for details.";
+constexpr const char* kSaveMessage = "Failed to save project";
 constexpr const char* kLoadPrefix = "Failed to load project:";
-constexpr const char* kLoadMessage = "Failed to load project. Check console for details.";
+constexpr const char* kLoadMessage = "Failed to load project";
 
 using Done = std::function<void(std::optional<std::string>)>;
 
@@ -27,7 +27,7 @@ void finish(const Done& done, std::optional<std::string> path) {
 
 void report(HostServices& host, const char* prefix, const char* message, const std::string& error, const Done& done) {
     diag::error(prefix, error);
-    host.showMessage(message);
+    host.showMessage(diag::failureMessage(message, error));
     finish(done, std::nullopt);
 }
 

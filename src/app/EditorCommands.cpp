@@ -47,10 +47,23 @@ EditorCommands::EditorCommands(Stores& stores, HostServices& host, QObject* pare
     add(Command::Reload, QStringLiteral("Reload"), [this] {
         if (reload_) reload_();
     });
-    add(Command::ExportSpine, QStringLiteral("Export Spine"), [this] { runSpineExport(stores_, host_); });
+    add(Command::ExportSpine, QStringLiteral("Export Spine"), [this] {
+        const QPointer<EditorCommands> self(this);
+        runSpineExport(stores_, host_, [self](std::optional<std::string> path) {
+            if (self && self->status_) self->status_(exportStatus("Spine package", path));
+        });
+    });
     add(Command::ExportVideo, QStringLiteral("Export Video"), [this] {
         if (exportVideo_) exportVideo_();
     });
+    add(Command::ExportGif, QStringLiteral("Export GIF"), [this] {
+        if (exportGif_) exportGif_();
+    });
+    add(Command::ExportFrames, QStringLiteral("Export Frames…"), [this] {
+        if (exportFrames_) exportFrames_();
+    });
+    // Read by the video export when it starts; it stays as the user left it.
+    add(Command::TransparentVideo, QStringLiteral("Transparent Video"), [] {}, true);
     add(Command::Undo, QStringLiteral("Undo"), [this] { stores_.history.undo(); });
     add(Command::Redo, QStringLiteral("Redo"), [this] { stores_.history.redo(); });
 
@@ -160,6 +173,10 @@ void EditorCommands::fillRecentMenu(QMenu* menu) {
 }
 
 EditorCommands::~EditorCommands() = default;
+
+std::string exportStatus(const std::string& what, const std::optional<std::string>& writtenTo) {
+    return writtenTo ? what + " written to " + *writtenTo : what + " not written";
+}
 
 QAction* EditorCommands::add(Command command, const QString& text, std::function<void()> run, bool checkable) {
     auto* created = new QAction(text, this);

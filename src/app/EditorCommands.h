@@ -3,6 +3,8 @@
 #include <QObject>
 #include <array>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "model/KeyEditing.h"
 #include "model/Store.h"
@@ -25,6 +27,9 @@ enum class Command {
     Reload,
     ExportSpine,
     ExportVideo,
+    ExportGif,
+    ExportFrames,
+    TransparentVideo,
     Undo,
     Redo,
     PoseTool,
@@ -69,9 +74,14 @@ public:
 
     // What Reload runs; the window owns the editor and rebuilds it.
     void setReloadHandler(std::function<void()> handler) { reload_ = std::move(handler); }
-    // The video export flow behind File > Export Video; until one is set the
-    // item does nothing.
+    // The export flows behind File > Export Video, Export GIF and Export
+    // Frames; until one is set its item does nothing. The video flow reads
+    // whether Transparent Video is checked.
     void setVideoExportFlow(std::function<void()> flow) { exportVideo_ = std::move(flow); }
+    void setGifExportFlow(std::function<void()> flow) { exportGif_ = std::move(flow); }
+    void setFramesExportFlow(std::function<void()> flow) { exportFrames_ = std::move(flow); }
+    // Where a finished export says what it wrote (the status bar).
+    void setStatusReporter(std::function<void(const std::string&)> report) { status_ = std::move(report); }
 
     // Opens a project the user named (a recent file, the command line),
     // asking about unsaved changes first. A recent file that is gone is
@@ -97,8 +107,15 @@ private:
     std::function<void()> exportVideo_;
     KeyClip clip_;
     Subscription animationSubscription_;
+    std::function<void()> exportGif_;
+    std::function<void()> exportFrames_;
+    std::function<void(const std::string&)> status_;
     Subscription editorSubscription_;
     Subscription historySubscription_;
 };
+
+// The status bar's word on an export: "<what> written to <path>", or
+// "<what> not written" when it was cancelled or failed.
+std::string exportStatus(const std::string& what, const std::optional<std::string>& writtenTo);
 
 }  // namespace rigwell

@@ -30,8 +30,9 @@ std::string withKeyHint(const char* text, QKeySequence::StandardKey key) {
 
 Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
     for (QAction* action : {actions.save, actions.saveAs, actions.open, actions.exportSpine, actions.exportVideo,
-                            actions.undo, actions.redo, actions.reload, actions.toggleBoneIndicators, actions.cut,
-                            actions.copy, actions.paste, actions.onionSkin}) {
+                            actions.exportGif, actions.exportFrames, actions.transparentVideo, actions.undo,
+                            actions.redo, actions.reload, actions.toggleBoneIndicators, actions.cut, actions.copy,
+                            actions.paste, actions.onionSkin}) {
         if (!action) return Result<void>::failure("A menu command has no action");
     }
     std::string error;
@@ -63,6 +64,10 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
                                      fileSeparator1,
                                      InlineMenuItem{"file-export-spine", "Export Spine", std::nullopt, {}, actions.exportSpine},
                                      InlineMenuItem{"file-export-video", "Export Video", std::nullopt, {}, actions.exportVideo},
+                                     InlineMenuItem{"file-export-gif", "Export GIF", std::nullopt, {}, actions.exportGif},
+                                     InlineMenuItem{"file-export-frames", "Export Frames…", std::nullopt, {}, actions.exportFrames},
+                                     InlineMenuItem{"file-transparent-video", "Transparent Video", std::nullopt, {},
+                                                    actions.transparentVideo},
                                      fileSeparator2,
                                      fileClose,
                                  }),

@@ -20,6 +20,9 @@ struct MenuActions {
     QAction* open = nullptr;
     QAction* exportSpine = nullptr;
     QAction* exportVideo = nullptr;
+    QAction* exportGif = nullptr;
+    QAction* exportFrames = nullptr;
+    QAction* transparentVideo = nullptr;
     QAction* undo = nullptr;
     QAction* redo = nullptr;
     QAction* reload = nullptr;

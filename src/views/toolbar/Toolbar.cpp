@@ -183,7 +183,7 @@ void Toolbar::uploadBackground() {
     pickImageFile(host_, {imagesFileFilter()}, [&stores, &host](Result<std::optional<PickedFile>> picked) {
         if (!picked) {
             diag::error("Failed to load background image:", picked.error());
-            host.showMessage("Failed to load background image. Check console for details.");
+            host.showMessage(diag::failureMessage("Failed to load background image", picked.error()));
             return;
         }
         if (!picked.value()) return;  // cancelled
