@@ -153,6 +153,19 @@ void AnimationStore::clearKeyframes(BoneId bone) {
     assign([&](AnimationFields& a) { a.keyframes.erase(bone); });
 }
 
+void AnimationStore::replaceKeys(std::map<BoneId, BoneKeys> keys) {
+    if (keys.empty()) return;
+    assign([&](AnimationFields& a) {
+        for (auto& [bone, boneKeys] : keys) {
+            if (boneKeys.empty()) {
+                a.keyframes.erase(bone);
+            } else {
+                a.keyframes.set(bone, std::move(boneKeys));
+            }
+        }
+    });
+}
+
 void AnimationStore::setFrame(int frame) {
     assign([&](AnimationFields& a) { a.frame = frame; });
 }
@@ -206,6 +219,23 @@ void AnimationStore::applyKeyframes() {
         if (patch) patches.emplace_back(bone.id, std::move(*patch));
     }
     skeleton_.updateBones(patches);
+}
+
+std::vector<Bone> AnimationStore::bonesAtFrame(int frame) const {
+    const SkeletonFields& sk = skeleton_.state();
+    std::vector<Bone> bones = sk.bones;
+    for (Bone& bone : bones) {
+        const auto patch = patchForFrame(state_.keyframes.find(bone.id), sk.setupPose, bone.id, frame);
+        if (!patch) continue;
+        if (patch->x) bone.x = *patch->x;
+        if (patch->y) bone.y = *patch->y;
+        if (patch->rotation) bone.rotation = *patch->rotation;
+        if (patch->scaleX) bone.scaleX = *patch->scaleX;
+        if (patch->scaleY) bone.scaleY = *patch->scaleY;
+        if (patch->length) bone.length = *patch->length;
+    }
+    computeWorldTransforms(bones);
+    return bones;
 }
 
 std::vector<int> AnimationStore::getKeyframesForBone(BoneId bone) const {

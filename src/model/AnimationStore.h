@@ -66,6 +66,9 @@ public:
     void deleteSlotKey(SlotId slot, int frame);
     void deleteKeyframe(BoneId bone, int frame);
     void clearKeyframes(BoneId bone);
+    // Replaces the listed bones' keys with one notification; a bone given no
+    // keys loses its entry.
+    void replaceKeys(std::map<BoneId, BoneKeys> keys);
     void setFrame(int frame);
     void setDuration(int frames);
     void setFps(int rate);
@@ -78,6 +81,9 @@ public:
     // Poses every bone of the skeleton for the current frame.
     void applyKeyframes();
     std::vector<int> getKeyframesForBone(BoneId bone) const;
+    // The skeleton's bones as applyKeyframes would pose them for `frame`,
+    // with fresh world values; nothing is changed.
+    std::vector<Bone> bonesAtFrame(int frame) const;
     // Moves the keys of the bones in every animation.
     void shiftKeyframes(const std::map<BoneId, PoseDelta>& deltas);
 

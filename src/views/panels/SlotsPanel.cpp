@@ -254,7 +254,7 @@ void SlotsPanel::uploadImageInto(SlotId slotId) {
     pickImageFile(host, {imagesFileFilter()}, [&stores, &host, slotId](Result<std::optional<PickedFile>> picked) {
         if (!picked) {
             diag::error("Failed to upload image:", picked.error());
-            host.showMessage("Failed to upload image. Check console for details.");
+            host.showMessage(diag::failureMessage("Failed to upload image", picked.error()));
             return;
         }
         if (!picked.value()) return;  // cancelled

@@ -18,8 +18,8 @@ namespace {
 constexpr int kFpsMin = 1;
 constexpr int kFpsMax = 120;
 constexpr int kFpsDefault = 24;
-constexpr int kDurationMin = 10;
-constexpr int kDurationMax = 300;
+constexpr int kDurationMin = 1;
+constexpr int kDurationMax = 100'000;
 constexpr int kDurationDefault = 60;
 
 // The 1 x 16 px rule between the frame display and what follows, with 4 px
@@ -87,7 +87,7 @@ TimelineControls::TimelineControls(Stores& stores, QWidget* parent) : QWidget(pa
     row->addStretch(1);
 
     fpsField_ = field(kFpsMin, kFpsMax, kFpsDefault, 40, this);
-    durationField_ = field(kDurationMin, kDurationMax, kDurationDefault, 48, this);
+    durationField_ = field(kDurationMin, kDurationMax, kDurationDefault, 60, this);
     row->addWidget(label(QStringLiteral("FPS:"), theme::textDim, theme::kFontSmall, 400, this), 0, Qt::AlignVCenter);
     row->addWidget(fpsField_, 0, Qt::AlignVCenter);
     row->addWidget(label(QStringLiteral("Duration:"), theme::textDim, theme::kFontSmall, 400, this), 0,

@@ -21,7 +21,8 @@ constexpr double kBackgroundOpacity = 0.3;
 }  // namespace
 
 void drawViewportSceneBase(QPainter& painter, const Stores& stores, SurfaceSize surface, const QImage* background,
-                           const ImageReadyCallback& onImageReady) {
+                           const ImageReadyCallback& onImageReady,
+                           const std::function<void(QPainter&, const WorldToScreen&)>& underPose) {
     const CameraFields& camera = stores.camera.state();
     const WorldToScreen toScreen = [&stores, surface](double wx, double wy) {
         return stores.camera.worldToScreen(wx, wy, surface);
@@ -30,6 +31,7 @@ void drawViewportSceneBase(QPainter& painter, const Stores& stores, SurfaceSize 
     if (background) drawCoverImage(painter, *background, QSizeF(surface.width, surface.height), kBackgroundOpacity);
     drawGrid(painter, camera.x, camera.y, camera.zoom, surface.width, surface.height);
     drawOriginCross(painter, toScreen);
+    if (underPose) underPose(painter, toScreen);
 
     const auto& slotFields = stores.slots.state();
     const auto& animation = stores.animation.state();
