@@ -105,7 +105,7 @@ Toolbar::Toolbar(Stores& stores, HostServices& host, const ToolbarCommands& comm
         onion->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(onion, &QWidget::customContextMenuRequested, this,
                 [this, onion](const QPoint& at) { showOnionSkinSettings(stores_.editor, onion->mapToGlobal(at), this); });
-        static_cast<QHBoxLayout*>(layout())->addWidget(onion, 0, Qt::AlignVCenter);
+        layout->addWidget(onion, 0, Qt::AlignVCenter);
         buttons_[ToolbarButton::OnionSkin] = onion;
     }
     addButton(ToolbarButton::Background, QStringLiteral("Background"), QStringLiteral("picture"),

@@ -1,8 +1,10 @@
 #include "views/viewport/ViewportOnionSkin.h"
 
+// The stores before any Qt header: Qt's "slots" macro must not meet their members.
+#include "model/Stores.h"
+
 #include <QPainter>
 
-#include "model/Stores.h"
 #include "render/OnionSkin.h"
 
 namespace rigwell {
