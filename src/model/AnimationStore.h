@@ -14,6 +14,10 @@ namespace rigwell {
 class SkeletonStore;
 class EditorState;
 
+// The durations the timeline offers; longer ones come only from files.
+inline constexpr int kMinDuration = 10;
+inline constexpr int kMaxDuration = 300;
+
 struct AnimationFields {
     KeyframeTable keyframes;
     int frame = 0;
