@@ -107,7 +107,7 @@ TEST_F(VideoExportFlowTest, FailureIsLoggedAndShownAndNothingIsSaved) {
     Outcome outcome;
     const std::string logged = run(outcome);
     EXPECT_EQ(*outcome, std::nullopt);
-    EXPECT_NE(logged.find("Video export failed: Failed to load background image\n"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("Video export failed: Failed to load background image (not a PNG, JPEG, WebP, GIF or SVG image)\n"), std::string::npos) << logged;
     EXPECT_EQ(logged.find("Video export completed!"), std::string::npos) << logged;
     EXPECT_EQ(script->messages, std::vector<std::string>{"Video export failed. Check console for details."});
     EXPECT_TRUE(script->saves.empty());
