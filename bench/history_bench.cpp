@@ -14,9 +14,9 @@ constexpr int kBones = 500;
 constexpr int kKeysPerBone = 100;
 constexpr int kKeySpacing = 2;  // keys on even frames, so odd frames fall between
 
-// A large document: 500 bones in a chain of tens, 100 keys each, a 10 MB clip.
-void fillLargeDocument(Stores& s) {
-    for (int i = 0; i < kBones; ++i) {
+// A large document: bones in chains of ten, 100 keys each, a 10 MB clip.
+void fillLargeDocument(Stores& s, int boneCount = kBones) {
+    for (int i = 0; i < boneCount; ++i) {
         Bone b;
         b.name = "bone " + std::to_string(i);
         if (i % 10 != 0) b.parentId = i - 1;
@@ -26,7 +26,7 @@ void fillLargeDocument(Stores& s) {
     }
     s.skeleton.saveSetupPose();
     s.animation.assign([](AnimationFields& a) {
-        for (int bone = 0; bone < kBones; ++bone) {
+        for (int bone = 0; bone < boneCount; ++bone) {
             BoneKeys keys;
             for (int k = 0; k < kKeysPerBone; ++k)
                 keys.emplace(k * kKeySpacing, Keyframe(BonePose{double(k), double(bone), double(k * 3), 1, 1}));
@@ -65,17 +65,27 @@ void BM_CaptureSnapshot(benchmark::State& state) {
 }
 BENCHMARK(BM_CaptureSnapshot)->Unit(benchmark::kMicrosecond);
 
-// One frame change in animate mode: every bone interpolated between two keys.
-void BM_ApplyKeyframes(benchmark::State& state) {
+// One frame change in animate mode: every bone interpolated between two keys,
+// and the world values of every bone placed again.
+void applyKeyframesOver(benchmark::State& state, int boneCount) {
     Stores s;
-    fillLargeDocument(s);
+    fillLargeDocument(s, boneCount);
     s.animation.setFrame(kKeysPerBone / 2 * kKeySpacing + 1);
     for (auto _ : state) {
         s.animation.applyKeyframes();
         benchmark::DoNotOptimize(s.skeleton.state().bones.data());
     }
-    if (s.skeleton.state().bones.back().x != kKeysPerBone / 2 + 0.5) state.SkipWithError("bones were not posed");
+    const Bone& last = s.skeleton.state().bones.back();
+    if (last.x != kKeysPerBone / 2 + 0.5) state.SkipWithError("bones were not posed");
+    if (last._wx == last.x && last._wy == last.y) state.SkipWithError("world values were not placed");
 }
+
+void BM_ApplyKeyframes(benchmark::State& state) { applyKeyframesOver(state, 1000); }
 BENCHMARK(BM_ApplyKeyframes)->Unit(benchmark::kMicrosecond);
+
+// A production-sized rig and beyond: the figure should grow with the bones,
+// about sixteen times the one above.
+void BM_ApplyKeyframesLarge(benchmark::State& state) { applyKeyframesOver(state, 16000); }
+BENCHMARK(BM_ApplyKeyframesLarge)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

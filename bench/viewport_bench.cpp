@@ -114,4 +114,58 @@ void BM_ViewportRedrawMarkers(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewportRedrawMarkers)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The full redraw above with the onion skin on, 2 ghosts before and 2 after:
+// every bone keyed on frames 0, 10 and 20, the current frame 10, ghosts
+// every 3 frames. Compare with BM_ViewportRedrawAnimate, the same scene
+// without ghosts.
+void animateScene(Stores& stores, bool onionSkin) {
+    buildScene(stores);
+    enterAnimateMode(stores.skeleton, stores.animation, stores.editor);
+    stores.animation.assign([](AnimationFields& a) {
+        for (int i = 0; i < kBones; ++i) {
+            BoneKeys keys;
+            for (const int frame : {0, 10, 20}) {
+                Keyframe key;
+                key.x = i % 20 == 0 ? -650 + (i / 20 % 10) * 130 + frame : 30;
+                key.y = i % 20 == 0 ? -330 + (i / 200) * 150 : 0;
+                key.rotation = 8 + frame * 0.5;
+                keys.emplace(frame, key);
+            }
+            a.keyframes.set(i, std::move(keys));
+        }
+        a.frame = 10;
+    });
+    stores.animation.applyKeyframes();
+    stores.editor.setOnionSkin(OnionSkin{onionSkin, 2, 2, 3});
+}
+
+void redrawPanning(benchmark::State& state, Stores& stores) {
+    Viewport viewport(stores);
+    viewport.resize(kWidth, kHeight);
+    QImage surface(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    double step = 1;
+    for (auto _ : state) {
+        stores.camera.pan(step, 0);
+        step = -step;
+        QPainter painter(&surface);
+        viewport.paintSurface(painter, QSize(kWidth, kHeight));
+        painter.end();
+        benchmark::DoNotOptimize(surface.constBits());
+    }
+}
+
+void BM_ViewportRedrawAnimate(benchmark::State& state) {
+    Stores stores;
+    animateScene(stores, false);
+    redrawPanning(state, stores);
+}
+BENCHMARK(BM_ViewportRedrawAnimate)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_ViewportRedrawOnionSkin(benchmark::State& state) {
+    Stores stores;
+    animateScene(stores, true);
+    redrawPanning(state, stores);
+}
+BENCHMARK(BM_ViewportRedrawOnionSkin)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "app/Autosave.h"
 #include "host/DiagnosticLog.h"
 #include "host/HostServices.h"
 #include "io/FileAccess.h"
@@ -14,9 +15,9 @@ namespace rigwell {
 namespace {
 
 constexpr const char* kSavePrefix = "Failed to save project:";
-constexpr const char* kSaveMessage = "Failed to save project. Check console for details.";
+constexpr const char* kSaveMessage = "Failed to save project";
 constexpr const char* kLoadPrefix = "Failed to load project:";
-constexpr const char* kLoadMessage = "Failed to load project. Check console for details.";
+constexpr const char* kLoadMessage = "Failed to load project";
 
 using Done = std::function<void(std::optional<std::string>)>;
 
@@ -26,7 +27,7 @@ void finish(const Done& done, std::optional<std::string> path) {
 
 void report(HostServices& host, const char* prefix, const char* message, const std::string& error, const Done& done) {
     diag::error(prefix, error);
-    host.showMessage(message);
+    host.showMessage(diag::failureMessage(message, error));
     finish(done, std::nullopt);
 }
 
@@ -45,6 +46,8 @@ void saveProject(Stores& stores, HostServices& host, bool saveAs, Done done) {
     // rest: printing it on the file thread reads nothing the editor changes.
     auto produce = [document](const HostServices::TextPieces& write) { writeProject(*document, write); };
     const std::optional<std::string> current = stores.editor.state().currentProjectPath;
+    // Saving over the project: its previous version goes to the backups first.
+    if (current && !saveAs) Autosave::backUpBeforeSave(QString::fromStdString(*current));
     DocumentContent written = stores.changes.currentContent();
     auto* storesPtr = &stores;
     auto* hostPtr = &host;
@@ -62,6 +65,24 @@ void saveProject(Stores& stores, HostServices& host, bool saveAs, Done done) {
              });
 }
 
+namespace {
+
+// Reads the project text and replaces the document with it; a failure leaves
+// the document as it was.
+void loadText(Stores& stores, HostServices& host, std::string text, const std::string& path, const Done& done) {
+    try {
+        // Taken over and freed by the reader, before the load.
+        auto document = readProjectText(std::move(text));
+        if (!document) return report(host, kLoadPrefix, kLoadMessage, document.error(), done);
+        loadProjectDocument(stores, std::move(document).value(), path);
+    } catch (const std::exception& e) {
+        return report(host, kLoadPrefix, kLoadMessage, e.what(), done);
+    }
+    finish(done, path);
+}
+
+}  // namespace
+
 void openProject(Stores& stores, HostServices& host, Done done) {
     auto* storesPtr = &stores;
     auto* hostPtr = &host;
@@ -70,16 +91,18 @@ void openProject(Stores& stores, HostServices& host, Done done) {
                      if (!answer) return report(*hostPtr, kLoadPrefix, kLoadMessage, answer.error(), done);
                      if (!answer.value()) return finish(done, std::nullopt);
                      PickedFile& picked = *answer.value();
-                     try {
-                         // Taken over and freed by the reader, before the load.
-                         auto document = readProjectText(std::move(picked.text));
-                         if (!document) return report(*hostPtr, kLoadPrefix, kLoadMessage, document.error(), done);
-                         loadProjectDocument(*storesPtr, std::move(document).value(), picked.path);
-                     } catch (const std::exception& e) {
-                         return report(*hostPtr, kLoadPrefix, kLoadMessage, e.what(), done);
-                     }
-                     finish(done, picked.path);
+                     loadText(*storesPtr, *hostPtr, std::move(picked.text), picked.path, done);
                  });
+}
+
+void openProjectAt(Stores& stores, HostServices& host, const std::string& path, Done done) {
+    host.permitChosenPath(path);
+    auto* storesPtr = &stores;
+    auto* hostPtr = &host;
+    host.readTextFile(path, [storesPtr, hostPtr, path, done = std::move(done)](Result<std::string> answer) mutable {
+        if (!answer) return report(*hostPtr, kLoadPrefix, kLoadMessage, answer.error(), done);
+        loadText(*storesPtr, *hostPtr, std::move(answer).value(), path, done);
+    });
 }
 
 }  // namespace rigwell

@@ -16,5 +16,10 @@ class HostServices;
 void saveProject(Stores& stores, HostServices& host, bool saveAs = false,
                  std::function<void(std::optional<std::string>)> done = {});
 void openProject(Stores& stores, HostServices& host, std::function<void(std::optional<std::string>)> done = {});
+// Opens the file at `path`, which the user chose (command line, recent
+// files): permitted as a dialog's answer would be, then read and loaded, or
+// reported as Open reports a failure.
+void openProjectAt(Stores& stores, HostServices& host, const std::string& path,
+                   std::function<void(std::optional<std::string>)> done = {});
 
 }  // namespace rigwell

@@ -1,9 +1,16 @@
 #include "app/EditorCommands.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 
 #include "app/DocumentFlows.h"
+#include "app/RecentFiles.h"
+#include "app/ShortcutsHandler.h"
+#include "host/HostServices.h"
 #include "app/SaveChangesQuestion.h"
 #include "app/SpineExportFlow.h"
 #include "model/EditCommands.h"
@@ -12,24 +19,51 @@
 
 namespace rigwell {
 
+namespace {
+
+// Every project opened or saved goes to the top of the recent files.
+void remember(const std::optional<std::string>& path) {
+    if (path) RecentFiles::add(QString::fromStdString(*path));
+}
+
+QWidget* focusedTextEntry() {
+    QWidget* focus = QApplication::focusWidget();
+    return isTextEntry(focus) ? focus : nullptr;
+}
+
+}  // namespace
+
 EditorCommands::EditorCommands(Stores& stores, HostServices& host, QObject* parent)
     : QObject(parent), stores_(stores), host_(host) {
-    add(Command::Save, QStringLiteral("Save"), [this] { saveProject(stores_, host_, false); });
-    add(Command::SaveAs, QStringLiteral("Save As…"), [this] { saveProject(stores_, host_, true); });
+    add(Command::Save, QStringLiteral("Save"), [this] { saveProject(stores_, host_, false, remember); });
+    add(Command::SaveAs, QStringLiteral("Save As…"), [this] { saveProject(stores_, host_, true, remember); });
     add(Command::Open, QStringLiteral("Open…"), [this] {
         // Opening replaces the document: unsaved changes are asked about first.
         const QPointer<EditorCommands> self(this);
         confirmDiscardingChanges(stores_, host_, [self](bool mayDiscard) {
-            if (self && mayDiscard) openProject(self->stores_, self->host_);
+            if (self && mayDiscard) openProject(self->stores_, self->host_, remember);
         });
     });
     add(Command::Reload, QStringLiteral("Reload"), [this] {
         if (reload_) reload_();
     });
-    add(Command::ExportSpine, QStringLiteral("Export Spine"), [this] { runSpineExport(stores_, host_); });
+    add(Command::ExportSpine, QStringLiteral("Export Spine"), [this] {
+        const QPointer<EditorCommands> self(this);
+        runSpineExport(stores_, host_, [self](std::optional<std::string> path) {
+            if (self && self->status_) self->status_(exportStatus("Spine package", path));
+        });
+    });
     add(Command::ExportVideo, QStringLiteral("Export Video"), [this] {
         if (exportVideo_) exportVideo_();
     });
+    add(Command::ExportGif, QStringLiteral("Export GIF"), [this] {
+        if (exportGif_) exportGif_();
+    });
+    add(Command::ExportFrames, QStringLiteral("Export Frames…"), [this] {
+        if (exportFrames_) exportFrames_();
+    });
+    // Read by the video export when it starts; it stays as the user left it.
+    add(Command::TransparentVideo, QStringLiteral("Transparent Video"), [] {}, true);
     add(Command::Undo, QStringLiteral("Undo"), [this] { stores_.history.undo(); });
     add(Command::Redo, QStringLiteral("Redo"), [this] { stores_.history.redo(); });
 
@@ -46,7 +80,13 @@ EditorCommands::EditorCommands(Stores& stores, HostServices& host, QObject* pare
 
     add(Command::InsertKeys, QStringLiteral("Insert Keyframe"), [this] { keySelectedBones(stores_); });
     add(Command::ClearKeys, QStringLiteral("Clear Keyframes"), [this] { clearSelectedBoneKeys(stores_); });
-    add(Command::DeleteBones, QStringLiteral("Delete Bones"), [this] { deleteSelectedBones(stores_); });
+    // Picked keys are what Delete removes while there are any; else the bones.
+    add(Command::DeleteBones, QStringLiteral("Delete"), [this] {
+        const KeySelection picked = stores_.editor.state().selectedKeys;
+        if (picked.empty()) return deleteSelectedBones(stores_);
+        deleteKeys(stores_, picked);
+        stores_.editor.selectKeys({});
+    });
     add(Command::PlayPause, QStringLiteral("Play/Pause"), [this] { togglePlayback(stores_); });
     add(Command::PreviousFrame, QStringLiteral("Previous Frame"), [this] { stepFrame(stores_, KeyStep::Previous); });
     add(Command::NextFrame, QStringLiteral("Next Frame"), [this] { stepFrame(stores_, KeyStep::Next); });
@@ -55,13 +95,88 @@ EditorCommands::EditorCommands(Stores& stores, HostServices& host, QObject* pare
     add(Command::ToggleAttachmentDrag, QStringLiteral("Toggle Attachment Drag"),
         [this] { toggleAttachmentDrag(stores_); });
     add(Command::ClearSelection, QStringLiteral("Clear Selection"), [this] { stores_.editor.selectBone(std::nullopt); });
+    add(Command::Cut, QStringLiteral("Cut"), [this] { editText(Command::Cut); });
+    add(Command::Copy, QStringLiteral("Copy"), [this] { editText(Command::Copy); });
+    add(Command::Paste, QStringLiteral("Paste"), [this] { editText(Command::Paste); });
+    add(Command::ToggleOnionSkin, QStringLiteral("Onion Skin"), [this] {
+        OnionSkin onion = stores_.editor.state().onionSkin;
+        onion.enabled = !onion.enabled;
+        stores_.editor.setOnionSkin(onion);
+    }, true);
+    add(Command::ClearRecent, QStringLiteral("Clear Recent"), [] { RecentFiles::clear(); });
 
     editorSubscription_ = stores_.editor.subscribe([this] { refresh(); });
     historySubscription_ = stores_.history.subscribe([this] { refresh(); });
+    animationSubscription_ = stores_.animation.subscribe([this] { refresh(); });
+    // A text field taking or losing the focus changes what Cut, Copy and Paste act on.
+    connect(qApp, &QApplication::focusChanged, this, [this] { refresh(); });
     refresh();
 }
 
+void EditorCommands::editText(Command command) {
+    if (QWidget* field = focusedTextEntry()) {
+        const QKeySequence keys(command == Command::Cut    ? QKeySequence::Cut
+                                : command == Command::Copy ? QKeySequence::Copy
+                                                           : QKeySequence::Paste);
+        const QKeyCombination combination = keys[0];
+        QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
+        QKeyEvent release(QEvent::KeyRelease, combination.key(), combination.keyboardModifiers());
+        QApplication::sendEvent(field, &press);
+        QApplication::sendEvent(field, &release);
+        return;
+    }
+    if (command == Command::Paste) return pasteKeysAtCurrentFrame();
+    copySelectedKeys(command == Command::Cut);
+}
+
+void EditorCommands::copySelectedKeys(bool cut) {
+    const KeySelection picked = stores_.editor.state().selectedKeys;
+    KeyClip clip = copyKeys(stores_.animation, picked);
+    if (clip.empty()) return;
+    clip_ = std::move(clip);
+    refresh();
+    if (cut) {
+        deleteKeys(stores_, picked);
+        stores_.editor.selectKeys({});
+    }
+}
+
+void EditorCommands::pasteKeysAtCurrentFrame() {
+    stores_.editor.selectKeys(pasteKeys(stores_, clip_, stores_.animation.state().frame));
+}
+
+void EditorCommands::openRecent(const QString& path) {
+    const QPointer<EditorCommands> self(this);
+    confirmDiscardingChanges(stores_, host_, [self, path](bool mayDiscard) {
+        if (!self || !mayDiscard) return;
+        if (!QFileInfo::exists(path)) {
+            RecentFiles::remove(path);
+            self->host_.showMessage("The project " + path.toStdString() +
+                                    " no longer exists. It has been removed from the recent files.");
+            return;
+        }
+        openProjectAt(self->stores_, self->host_, path.toStdString(), remember);
+    });
+}
+
+void EditorCommands::fillRecentMenu(QMenu* menu) {
+    menu->clear();
+    const QStringList paths = RecentFiles::list();
+    for (const QString& path : paths) {
+        QAction* item = menu->addAction(path);
+        connect(item, &QAction::triggered, this, [this, path] { openRecent(path); });
+    }
+    if (paths.isEmpty()) menu->addAction(QStringLiteral("No Recent Projects"))->setEnabled(false);
+    menu->addSeparator();
+    menu->addAction(action(Command::ClearRecent));
+    action(Command::ClearRecent)->setEnabled(!paths.isEmpty());
+}
+
 EditorCommands::~EditorCommands() = default;
+
+std::string exportStatus(const std::string& what, const std::optional<std::string>& writtenTo) {
+    return writtenTo ? what + " written to " + *writtenTo : what + " not written";
+}
 
 QAction* EditorCommands::add(Command command, const QString& text, std::function<void()> run, bool checkable) {
     auto* created = new QAction(text, this);
@@ -82,7 +197,8 @@ ToolbarCommands EditorCommands::toolbarCommands() const {
             {ToolbarButton::Scale, action(Command::ScaleTool)},    {ToolbarButton::Undo, action(Command::Undo)},
             {ToolbarButton::Redo, action(Command::Redo)},          {ToolbarButton::Key, action(Command::InsertKeys)},
             {ToolbarButton::Clear, action(Command::ClearKeys)},    {ToolbarButton::Setup, action(Command::SetupMode)},
-            {ToolbarButton::Animate, action(Command::AnimateMode)}};
+            {ToolbarButton::Animate, action(Command::AnimateMode)},
+            {ToolbarButton::OnionSkin, action(Command::ToggleOnionSkin)}};
 }
 
 void EditorCommands::trigger(Command command) const {
@@ -101,6 +217,13 @@ void EditorCommands::refresh() {
     action(Command::AnimateMode)->setChecked(editor.mode == EditorMode::Animate);
     action(Command::Undo)->setEnabled(stores_.history.canUndo());
     action(Command::Redo)->setEnabled(stores_.history.canRedo());
+    action(Command::ToggleOnionSkin)->setChecked(editor.onionSkin.enabled);
+    // With nothing to act on these are off; a focused text field has its own text.
+    const bool text = focusedTextEntry() != nullptr;
+    const bool picked = !existingKeys(stores_.animation, editor.selectedKeys).empty();
+    action(Command::Cut)->setEnabled(text || picked);
+    action(Command::Copy)->setEnabled(text || picked);
+    action(Command::Paste)->setEnabled(text || !clip_.empty());
 }
 
 }  // namespace rigwell

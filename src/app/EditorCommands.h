@@ -3,11 +3,15 @@
 #include <QObject>
 #include <array>
 #include <functional>
+#include <optional>
+#include <string>
 
+#include "model/KeyEditing.h"
 #include "model/Store.h"
 #include "views/toolbar/Toolbar.h"
 
 class QAction;
+class QMenu;
 
 namespace rigwell {
 
@@ -23,6 +27,9 @@ enum class Command {
     Reload,
     ExportSpine,
     ExportVideo,
+    ExportGif,
+    ExportFrames,
+    TransparentVideo,
     Undo,
     Redo,
     PoseTool,
@@ -41,8 +48,13 @@ enum class Command {
     ToggleBoneIndicators,
     ToggleAttachmentDrag,
     ClearSelection,
+    Cut,
+    Copy,
+    Paste,
+    ToggleOnionSkin,
+    ClearRecent,
 };
-inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::ClearSelection) + 1;
+inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::ClearRecent) + 1;
 
 // One QAction per command, created once with the editor and dropped with it.
 // The tool and mode actions are checked while their tool or mode is current,
@@ -62,21 +74,48 @@ public:
 
     // What Reload runs; the window owns the editor and rebuilds it.
     void setReloadHandler(std::function<void()> handler) { reload_ = std::move(handler); }
-    // The video export flow behind File > Export Video; until one is set the
-    // item does nothing.
+    // The export flows behind File > Export Video, Export GIF and Export
+    // Frames; until one is set its item does nothing. The video flow reads
+    // whether Transparent Video is checked.
     void setVideoExportFlow(std::function<void()> flow) { exportVideo_ = std::move(flow); }
+    void setGifExportFlow(std::function<void()> flow) { exportGif_ = std::move(flow); }
+    void setFramesExportFlow(std::function<void()> flow) { exportFrames_ = std::move(flow); }
+    // Where a finished export says what it wrote (the status bar).
+    void setStatusReporter(std::function<void(const std::string&)> report) { status_ = std::move(report); }
+
+    // Opens a project the user named (a recent file, the command line),
+    // asking about unsaved changes first. A recent file that is gone is
+    // reported and dropped from the list.
+    void openRecent(const QString& path);
+    // Fills File > Open Recent with the recent files and Clear Recent.
+    void fillRecentMenu(QMenu* menu);
+    // The keys Cut and Copy took, for Paste.
+    const KeyClip& keyClip() const { return clip_; }
 
 private:
     QAction* add(Command command, const QString& text, std::function<void()> run, bool checkable = false);
     void refresh();
+    // Cut, Copy and Paste act on a focused text field's text, else on keys.
+    void editText(Command command);
+    void copySelectedKeys(bool cut);
+    void pasteKeysAtCurrentFrame();
 
     Stores& stores_;
     HostServices& host_;
     std::array<QAction*, kCommandCount> actions_{};
     std::function<void()> reload_;
     std::function<void()> exportVideo_;
+    KeyClip clip_;
+    Subscription animationSubscription_;
+    std::function<void()> exportGif_;
+    std::function<void()> exportFrames_;
+    std::function<void(const std::string&)> status_;
     Subscription editorSubscription_;
     Subscription historySubscription_;
 };
+
+// The status bar's word on an export: "<what> written to <path>", or
+// "<what> not written" when it was cancelled or failed.
+std::string exportStatus(const std::string& what, const std::optional<std::string>& writtenTo);
 
 }  // namespace rigwell

@@ -51,7 +51,20 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     // Created first: the views below show and run its actions.
     commands_ = new EditorCommands(stores_, host_, this);
     commands_->setReloadHandler([this] { reloadAfterAsking(); });
-    commands_->setVideoExportFlow([this] { startVideoExport(stores_, host_, this); });
+    const auto reportExport = [this](const char* what) {
+        const QPointer<EditorRoot> self(this);
+        return [self, what](std::optional<std::string> path) {
+            if (self) self->statusBar_->showMessage(exportStatus(what, path));
+        };
+    };
+    commands_->setVideoExportFlow([this, reportExport] {
+        const bool transparent = commands_->action(Command::TransparentVideo)->isChecked();
+        startVideoExport(stores_, host_, this, reportExport("Video"), transparent);
+    });
+    commands_->setGifExportFlow([this, reportExport] { startGifExport(stores_, host_, this, reportExport("GIF")); });
+    commands_->setFramesExportFlow(
+        [this, reportExport] { startFramesExport(stores_, host_, this, reportExport("Frames")); });
+    commands_->setStatusReporter([this](const std::string& text) { statusBar_->showMessage(text); });
     clock_ = new PlaybackClock(stores_, this);
 
     auto* column = stackIn(this);
@@ -130,10 +143,18 @@ MenuActions EditorRoot::menuActions() const {
     actions.open = commands_->action(Command::Open);
     actions.exportSpine = commands_->action(Command::ExportSpine);
     actions.exportVideo = commands_->action(Command::ExportVideo);
+    actions.exportGif = commands_->action(Command::ExportGif);
+    actions.exportFrames = commands_->action(Command::ExportFrames);
+    actions.transparentVideo = commands_->action(Command::TransparentVideo);
     actions.undo = commands_->action(Command::Undo);
     actions.redo = commands_->action(Command::Redo);
     actions.reload = commands_->action(Command::Reload);
     actions.toggleBoneIndicators = commands_->action(Command::ToggleBoneIndicators);
+    actions.cut = commands_->action(Command::Cut);
+    actions.copy = commands_->action(Command::Copy);
+    actions.paste = commands_->action(Command::Paste);
+    actions.onionSkin = commands_->action(Command::ToggleOnionSkin);
+    actions.fillRecent = [commands = commands_](QMenu* menu) { commands->fillRecentMenu(menu); };
     return actions;
 }
 

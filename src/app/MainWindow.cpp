@@ -1,10 +1,18 @@
 #include "app/MainWindow.h"
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QTimer>
 
 #include "app/AppInfo.h"
+#include "app/Autosave.h"
+#include "app/DocumentFlows.h"
+#include "app/RecentFiles.h"
+#include "host/DiagnosticLog.h"
+#include "io/ProjectFile.h"
 #include "app/EditorRoot.h"
 #include "app/SaveChangesQuestion.h"
 #include "host/HostServices.h"
@@ -20,6 +28,7 @@ MainWindow::MainWindow(QWidget* parent)
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QString::fromLatin1(appinfo::kName));
     setAcceptDrops(false);
+    autosave_ = std::make_unique<Autosave>(*stores_);
     changesSubscription_ = stores_->changes.subscribe([this] { setWindowModified(stores_->changes.isModified()); });
     mountEditor();
     // Sizes are of the inner area the editor fills; the menu bar, where the
@@ -53,6 +62,74 @@ MainWindow::~MainWindow() {
     // Views hold subscriptions to the stores: take them down first.
     delete takeCentralWidget();
     root_ = nullptr;
+    // A clean close: the recovery copy goes.
+    autosave_.reset();
+}
+
+void MainWindow::startUp(std::optional<std::string> projectPath) {
+    const auto openNamed = [this, projectPath] {
+        if (!projectPath) return;
+        openProjectAt(*stores_, *host_, *projectPath, [](std::optional<std::string> opened) {
+            if (opened) RecentFiles::add(QString::fromStdString(*opened));
+        });
+    };
+    const std::optional<RecoveryCopy> copy = Autosave::leftover();
+    if (!copy) return openNamed();
+
+    auto* question = new QMessageBox(QMessageBox::Question, QStringLiteral("Recover Unsaved Work"),
+                                     QStringLiteral("Rigwell did not close properly last time. Recover the unsaved "
+                                                    "changes to %1?")
+                                         .arg(copy->source ? QString::fromStdString(*copy->source)
+                                                           : QStringLiteral("an untitled project")),
+                                     QMessageBox::NoButton, this);
+    question->setObjectName(QStringLiteral("recoverQuestion"));
+    QPushButton* recoverButton = question->addButton(QStringLiteral("Recover"), QMessageBox::AcceptRole);
+    question->addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    question->setDefaultButton(recoverButton);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<MainWindow> self(this);
+    connect(question, &QMessageBox::finished, this, [self, question, recoverButton, copy = *copy, openNamed] {
+        if (!self) return;
+        if (question->clickedButton() == recoverButton) {
+            // The unsaved work wins over a project named on the command line.
+            self->recover(copy);
+        } else {
+            Autosave::discardLeftover();
+            openNamed();
+        }
+    });
+    question->open();
+}
+
+void MainWindow::recover(const RecoveryCopy& copy) {
+    QFile file(copy.path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        host_->showMessage("The recovery copy could not be read: " + file.errorString().toStdString());
+        return;
+    }
+    auto document = readProjectText(file.readAll().toStdString());
+    if (!document) {
+        diag::error("Failed to load project:", document.error());
+        host_->showMessage("The recovery copy could not be read: " + document.error());
+        return;
+    }
+    // What the project file holds is the clean point; the copy is its unsaved changes.
+    DocumentContent saved = Stores().changes.currentContent();
+    if (copy.source) {
+        host_->permitChosenPath(*copy.source);
+        QFile original(QString::fromStdString(*copy.source));
+        if (original.open(QIODevice::ReadOnly)) {
+            if (auto onDisk = readProjectText(original.readAll().toStdString())) {
+                Stores reference;
+                loadProjectDocument(reference, std::move(onDisk).value(), copy.source);
+                saved = reference.changes.currentContent();
+            }
+        }
+    }
+    loadProjectDocument(*stores_, std::move(document).value(), copy.source);
+    stores_->changes.markSaved(std::move(saved));
+    // Kept until saved: the copy stays valid should this run end badly too.
+    autosave_->writeNow();
 }
 
 void MainWindow::mountEditor() {

@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "model/Store.h"
 
@@ -11,6 +13,8 @@ struct Stores;
 class EditorRoot;
 class HostMenu;
 class HostServices;
+class Autosave;
+struct RecoveryCopy;
 
 // The one main window ("main"): carries the editor and follows its title,
 // marked as modified while the document has unsaved changes.
@@ -29,6 +33,13 @@ public:
     // defaults and mounts a fresh editor.
     void reloadEditor();
 
+    Autosave& autosave() { return *autosave_; }
+    // What the editor does once shown: offers a recovery copy a previous run
+    // left, then opens the project named on the command line, if any.
+    void startUp(std::optional<std::string> projectPath);
+    // Opens the recovery copy as unsaved changes of the project it came from.
+    void recover(const RecoveryCopy& copy);
+
 protected:
     // With unsaved changes the close waits for the person's answer.
     void closeEvent(QCloseEvent* event) override;
@@ -41,6 +52,7 @@ private:
     // across an editor reload.
     std::unique_ptr<HostServices> host_;
     std::unique_ptr<HostMenu> hostMenu_;
+    std::unique_ptr<Autosave> autosave_;
     EditorRoot* root_ = nullptr;
     Subscription changesSubscription_;
     bool askingToClose_ = false;

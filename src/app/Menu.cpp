@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QMenu>
 
 #include "host/widgets/HostMenu.h"
 
@@ -29,7 +30,9 @@ std::string withKeyHint(const char* text, QKeySequence::StandardKey key) {
 
 Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
     for (QAction* action : {actions.save, actions.saveAs, actions.open, actions.exportSpine, actions.exportVideo,
-                            actions.undo, actions.redo, actions.reload, actions.toggleBoneIndicators}) {
+                            actions.exportGif, actions.exportFrames, actions.transparentVideo, actions.undo,
+                            actions.redo, actions.reload, actions.toggleBoneIndicators, actions.cut, actions.copy,
+                            actions.paste, actions.onionSkin}) {
         if (!action) return Result<void>::failure("A menu command has no action");
     }
     std::string error;
@@ -43,15 +46,28 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
         !predefined("CloseWindow", fileClose)) {
         return fail();
     }
+    MenuHandle recent;
+    if (!take(host.createSubmenu("Open Recent", {}), recent, error)) return fail();
+    if (actions.fillRecent) {
+        QMenu* recentMenu = recent.menu;
+        const auto fill = actions.fillRecent;
+        QObject::connect(recentMenu, &QMenu::aboutToShow, recentMenu, [recentMenu, fill] { fill(recentMenu); });
+        fill(recentMenu);
+    }
     MenuHandle file;
     if (!take(host.createSubmenu("File",
                                  {
                                      InlineMenuItem{"file-save", "Save", "CmdOrCtrl+S", {}, actions.save},
                                      InlineMenuItem{"file-save-as", "Save As…", "CmdOrCtrl+Shift+S", {}, actions.saveAs},
                                      InlineMenuItem{"file-open", "Open…", "CmdOrCtrl+O", {}, actions.open},
+                                     recent,
                                      fileSeparator1,
                                      InlineMenuItem{"file-export-spine", "Export Spine", std::nullopt, {}, actions.exportSpine},
                                      InlineMenuItem{"file-export-video", "Export Video", std::nullopt, {}, actions.exportVideo},
+                                     InlineMenuItem{"file-export-gif", "Export GIF", std::nullopt, {}, actions.exportGif},
+                                     InlineMenuItem{"file-export-frames", "Export Frames…", std::nullopt, {}, actions.exportFrames},
+                                     InlineMenuItem{"file-transparent-video", "Transparent Video", std::nullopt, {},
+                                                    actions.transparentVideo},
                                      fileSeparator2,
                                      fileClose,
                                  }),
@@ -69,25 +85,35 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
               redo, error)) {
         return fail();
     }
-    std::vector<MenuEntry> editItems{undo, redo};
-    for (const char* name : {"Separator", "Cut", "Copy", "Paste", "SelectAll"}) {
-        MenuHandle item;
-        if (!predefined(name, item)) return fail();
-        editItems.emplace_back(std::move(item));
+    // Cut, Copy and Paste act on a focused text field, else on the keys
+    // picked in the timeline; their keys come from the key table too.
+    MenuHandle editSeparator, cut, copy, paste, selectAll;
+    if (!predefined("Separator", editSeparator) ||
+        !take(host.createMenuItem("edit-cut", withKeyHint("Cut", QKeySequence::Cut), std::nullopt, actions.cut), cut,
+              error) ||
+        !take(host.createMenuItem("edit-copy", withKeyHint("Copy", QKeySequence::Copy), std::nullopt, actions.copy),
+              copy, error) ||
+        !take(host.createMenuItem("edit-paste", withKeyHint("Paste", QKeySequence::Paste), std::nullopt, actions.paste),
+              paste, error) ||
+        !predefined("SelectAll", selectAll)) {
+        return fail();
     }
+    std::vector<MenuEntry> editItems{undo, redo, editSeparator, cut, copy, paste, selectAll};
     MenuHandle edit;
     if (!take(host.createSubmenu("Edit", std::move(editItems)), edit, error)) return fail();
 
-    MenuHandle reload, toggleIndicators, fullscreen;
+    MenuHandle reload, toggleIndicators, onionSkin, fullscreen;
     if (!take(host.createMenuItem("view-reload", "Reload", "CmdOrCtrl+R", actions.reload), reload, error) ||
         !take(host.createMenuItem("view-toggle-bone-indicators", "Toggle Bone Indicators", "CmdOrCtrl+B",
                                   actions.toggleBoneIndicators),
               toggleIndicators, error) ||
+        !take(host.createMenuItem("view-onion-skin", "Onion Skin\tO", std::nullopt, actions.onionSkin), onionSkin,
+              error) ||
         !predefined("Fullscreen", fullscreen)) {
         return fail();
     }
     MenuHandle view;
-    if (!take(host.createSubmenu("View", {reload, toggleIndicators, fullscreen}), view, error)) return fail();
+    if (!take(host.createSubmenu("View", {reload, toggleIndicators, onionSkin, fullscreen}), view, error)) return fail();
 
     std::vector<MenuEntry> windowItems;
     for (const char* name : {"Minimize", "Maximize", "Separator", "CloseWindow"}) {

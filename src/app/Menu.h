@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "base/Result.h"
 
 class QAction;
+class QMenu;
 
 namespace rigwell {
 
@@ -18,10 +20,19 @@ struct MenuActions {
     QAction* open = nullptr;
     QAction* exportSpine = nullptr;
     QAction* exportVideo = nullptr;
+    QAction* exportGif = nullptr;
+    QAction* exportFrames = nullptr;
+    QAction* transparentVideo = nullptr;
     QAction* undo = nullptr;
     QAction* redo = nullptr;
     QAction* reload = nullptr;
     QAction* toggleBoneIndicators = nullptr;
+    QAction* cut = nullptr;
+    QAction* copy = nullptr;
+    QAction* paste = nullptr;
+    QAction* onionSkin = nullptr;
+    // Fills File > Open Recent each time it opens.
+    std::function<void(QMenu*)> fillRecent;
 };
 
 // Builds the File, Edit, View and Window menus through the host's menu

@@ -11,6 +11,9 @@ std::optional<Command> commandForKey(const KeyPress& press) {
             case Qt::Key_Y: return Command::Redo;
             case Qt::Key_S: return press.shift ? Command::SaveAs : Command::Save;
             case Qt::Key_O: return Command::Open;
+            case Qt::Key_X: return Command::Cut;
+            case Qt::Key_C: return Command::Copy;
+            case Qt::Key_V: return Command::Paste;
             default: break;
         }
     }
@@ -24,6 +27,7 @@ std::optional<Command> commandForKey(const KeyPress& press) {
         case Qt::Key_E: return Command::AnimateMode;
         case Qt::Key_K: return Command::InsertKeys;
         case Qt::Key_D: return Command::ToggleAttachmentDrag;
+        case Qt::Key_O: return Command::ToggleOnionSkin;
         case Qt::Key_Delete:
         case Qt::Key_Backspace: return Command::DeleteBones;
         case Qt::Key_Space: return Command::PlayPause;

@@ -15,11 +15,11 @@ namespace rigwell {
 namespace {
 
 constexpr const char* kFailurePrefix = "Failed to export Spine package:";
-constexpr const char* kFailureMessage = "Failed to export Spine package. Check console for details.";
+constexpr const char* kFailureMessage = "Failed to export Spine package";
 
 void reportFailure(HostServices& host, const std::string& error) {
     diag::error(kFailurePrefix, error);
-    host.showMessage(kFailureMessage);
+    host.showMessage(diag::failureMessage(kFailureMessage, error));
 }
 
 }  // namespace

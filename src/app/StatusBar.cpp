@@ -3,9 +3,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QTextDocumentFragment>
 #include <algorithm>
 
+#include "app/AppInfo.h"
+#include "host/DiagnosticLog.h"
 #include "host/HostServices.h"
 #include "io/FileAccess.h"
 #include "io/PathRules.h"
@@ -19,6 +22,7 @@ namespace {
 
 constexpr int kSideSpace = 12;
 constexpr int kItemGap = 16;
+constexpr int kMessageMilliseconds = 10000;
 
 // A bold white label followed by plain text in the bar's dimmer white.
 QString labelled(const QString& bold, const QString& rest) {
@@ -53,18 +57,35 @@ StatusBar::StatusBar(Stores& stores, HostServices& host, QWidget* parent)
         items_.push_back(item);
     };
 
-    addItem(textItem(QStringLiteral("Rigwell v1.0"), Qt::PlainText, this));
+    addItem(textItem(QStringLiteral("Rigwell v") + QString::fromLatin1(appinfo::kVersion), Qt::PlainText, this));
     project_ = textItem({}, Qt::RichText, this);
     addItem(project_);
 
     openFile_ = new AnimatedButton(ButtonKind::Link, QStringLiteral("Open File"), {}, this);
     connect(openFile_, &QAbstractButton::clicked, this, [this] {
         const auto& path = stores_.editor.state().currentProjectPath;
-        // A failure has no visible effect by design; there is nothing to report.
-        if (path) openWithShell(host_, *path, [](Result<void>) {});
+        if (!path) return;
+        HostServices* host = &host_;
+        openWithShell(host_, *path, [host](Result<void> opened) {
+            if (!opened) host->showMessage(diag::failureMessage("Could not open the file", opened.error()));
+        });
     });
     addItem(openFile_);
     openFileSeparator_ = qobject_cast<QLabel*>(layout->itemAt(layout->indexOf(openFile_) - 1)->widget());
+
+    // What the last export did, until the next one or a while later.
+    message_ = textItem({}, Qt::PlainText, this);
+    addItem(message_);
+    messageSeparator_ = qobject_cast<QLabel*>(layout->itemAt(layout->indexOf(message_) - 1)->widget());
+    message_->hide();
+    messageSeparator_->hide();
+    messageTimer_ = new QTimer(this);
+    messageTimer_->setSingleShot(true);
+    connect(messageTimer_, &QTimer::timeout, this, [this] {
+        message_->hide();
+        messageSeparator_->hide();
+        fitHints();
+    });
 
     const std::pair<const char*, const char*> hints[] = {
         {"Bone tool:", " click to create"}, {"RMB", " pan"},         {"Scroll", " zoom"},
@@ -93,6 +114,15 @@ QStringList StatusBar::visibleTexts() const {
         }
     }
     return texts;
+}
+
+void StatusBar::showMessage(const std::string& text) {
+    message_->setText(QString::fromStdString(text));
+    message_->setToolTip(message_->text());
+    message_->show();
+    messageSeparator_->show();
+    messageTimer_->start(kMessageMilliseconds);
+    fitHints();
 }
 
 void StatusBar::paintEvent(QPaintEvent*) {

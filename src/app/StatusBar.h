@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QWidget>
+#include <string>
 #include <vector>
 
 #include "model/Store.h"
 
 class QLabel;
+class QTimer;
 
 namespace rigwell {
 
@@ -27,6 +29,9 @@ public:
 
     AnimatedButton* openFileButton() const { return openFile_; }
 
+    // Shows `text` (what an export wrote) beside the project for a while.
+    void showMessage(const std::string& text);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -47,6 +52,9 @@ private:
     QLabel* project_ = nullptr;
     QLabel* openFileSeparator_ = nullptr;
     AnimatedButton* openFile_ = nullptr;
+    QLabel* message_ = nullptr;
+    QLabel* messageSeparator_ = nullptr;
+    QTimer* messageTimer_ = nullptr;
     std::vector<QWidget*> items_;
     std::vector<Hint> hints_;
     Subscription editorSubscription_;

@@ -11,19 +11,31 @@ namespace rigwell {
 struct Stores;
 class HostServices;
 
-// File > Export Video. Copies what the video needs from the stores, renders
-// and encodes it off the UI thread under a progress dialog (frame k of N,
-// Cancel) while the editor stays usable, then offers to save
-// "<project base>-animation.webm". A failure is logged after "Video export
-// failed:" and shown as a message; Cancel ends the flow with nothing written
-// and nothing shown. Each call is an independent flow. `done` hears the path
-// written, or none (cancelled, failed or not saved). The stores and the host
-// must outlive `parent`, which owns the running flow.
-void startVideoExport(const Stores& stores, HostServices& host, QWidget* parent,
-                      std::function<void(std::optional<std::string>)> done = {});
+// The exports drawn from the video's frames: File > Export Video, Export GIF
+// and Export Frames. Each copies what it needs from the stores, renders off
+// the UI thread under a progress dialog (frame k of N, Cancel) while the
+// editor stays usable, and writes its output:
+// - the video and the GIF are rendered first, then offered to be saved as
+//   "<project base>-animation.webm" / ".gif";
+// - the frames ask first for the folder to write (proposed
+//   "<project base>-frames"), then write frame-00000.png upwards into it.
+// Whatever happens is logged: where the export wrote, or that it was
+// cancelled and wrote nothing, or the failure after "<Kind> export failed:",
+// which the message box shows too. Each call is an independent flow. `done`
+// hears the path written, or none (cancelled, failed or not saved). The
+// stores and the host must outlive `parent`, which owns the running flow.
+using ExportDone = std::function<void(std::optional<std::string>)>;
+
+// `transparent`: VP8 with alpha, without the backdrop and the background picture.
+void startVideoExport(const Stores& stores, HostServices& host, QWidget* parent, ExportDone done = {},
+                      bool transparent = false);
+void startGifExport(const Stores& stores, HostServices& host, QWidget* parent, ExportDone done = {});
+void startFramesExport(const Stores& stores, HostServices& host, QWidget* parent, ExportDone done = {});
 
 // "<base of the current project file>-animation.webm",
-// "rigwell-project-animation.webm" without one.
+// "rigwell-project-animation.webm" without one; likewise for the others.
 std::string videoExportFileName(const std::optional<std::string>& currentProjectPath);
+std::string gifExportFileName(const std::optional<std::string>& currentProjectPath);
+std::string framesExportFolderName(const std::optional<std::string>& currentProjectPath);
 
 }  // namespace rigwell

@@ -1,8 +1,11 @@
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "app/AppInfo.h"
 #include "app/MainWindow.h"
@@ -40,9 +43,17 @@ int main(int argc, char** argv) {
     QApplication::setFont(theme::monoFont(theme::kFontBase));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/rigwell.svg")));
 
+    // `rigwell [project.json]`: the named project opens as if picked in Open.
+    const QStringList arguments = QApplication::arguments();
+    std::optional<std::string> project;
+    if (arguments.size() > 1 && !arguments[1].isEmpty()) {
+        project = QFileInfo(arguments[1]).absoluteFilePath().toStdString();
+    }
+
     MainWindow window;
     window.show();
     window.activateWindow();
+    window.startUp(project);
 
     const int status = QApplication::exec();
     if (status != 0) {

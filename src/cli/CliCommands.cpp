@@ -14,6 +14,10 @@
 #include "io/PathRules.h"
 #include "io/ProjectFile.h"
 #include "io/SpineExport.h"
+#include "io/FrameFolder.h"
+#include "media/FrameSequenceExport.h"
+#include "media/GifExport.h"
+#include "media/ScaledExport.h"
 #include "media/VideoExport.h"
 #include "model/Stores.h"
 
@@ -66,6 +70,31 @@ std::size_t keyframeCount(const KeyframeTable& table) {
     return count;
 }
 
+std::size_t slotKeyCount(const SlotKeyTable& table) {
+    std::size_t count = 0;
+    for (const auto& entry : table) count += entry.second.size();
+    return count;
+}
+
+// Makes the named animation the current one; false when none has the name.
+bool chooseAnimation(Stores& stores, const std::optional<std::string>& name) {
+    if (!name) return true;
+    const auto& list = stores.animation.state().animations;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].name != *name) continue;
+        stores.animation.selectAnimation(static_cast<int>(i));
+        return true;
+    }
+    return false;
+}
+
+std::string animationNamesText(const Stores& stores) {
+    std::string names;
+    for (const Animation& animation : stores.animation.state().animations)
+        names += (names.empty() ? "\"" : ", \"") + animation.name + "\"";
+    return names;
+}
+
 }  // namespace
 
 void runCheck(HostServices& host, const std::string& projectPath, CommandDone done) {
@@ -76,6 +105,9 @@ void runCheck(HostServices& host, const std::string& projectPath, CommandDone do
         std::printf("%s: %zu bones, %zu slots, %zu attachments, %zu keyframes, %d frames at %d fps\n",
                     projectPath.c_str(), skeleton.bones.size(), slots.slots.size(), slots.attachments.size(),
                     keyframeCount(animation.keyframes), animation.duration, animation.fps);
+        for (const Animation& each : allAnimations(animation))
+            std::printf("  animation \"%s\": %d frames, %zu keyframes, %zu slot keys\n", each.name.c_str(),
+                        each.duration, keyframeCount(each.keyframes), slotKeyCount(each.slotKeys));
         std::fflush(stdout);
         done(kExitOk);
     });
@@ -122,28 +154,91 @@ std::optional<CliCamera> parseCliCamera(const std::string& text) {
     return CliCamera{values[0], values[1], std::clamp(values[2], CameraStore::kMinZoom, CameraStore::kMaxZoom)};
 }
 
-void runExportVideo(HostServices& host, const std::string& inputPath, CliCamera camera, CommandDone done) {
-    openProjectFile(host, inputPath, done, [&host, inputPath, camera, done](std::shared_ptr<Stores> stores) {
-        VideoExportInputs inputs = videoExportInputs(*stores);
-        inputs.camera = {camera.x, camera.y, camera.zoom};
-        VideoExportControl control;
-        const bool terminal = isatty(STDERR_FILENO) != 0;
-        if (terminal) {
-            control.progress = [](int framesDone, int frameCount) {
-                std::fprintf(stderr, "\rframe %d of %d", framesDone, frameCount);
-                if (framesDone == frameCount) std::fputc('\n', stderr);
-                std::fflush(stderr);
-            };
-        }
-        Result<QByteArray> video = renderVideo(std::move(inputs), control);
-        if (!video) {
-            if (terminal) std::fputc('\n', stderr);
-            printError(inputPath + ": " + video.error());
-            return done(kExitFailure);
-        }
-        saveBytes(host, stripExtension(baseName(inputPath)) + "-animation.webm", std::move(video).value(),
-                  {webmFileFilter()},
-                  [done](Result<std::optional<std::string>> saved) { finishSave(std::move(saved), done); });
+namespace {
+
+// The video's inputs seen through the options, and progress on a terminal.
+struct FrameExport {
+    VideoExportInputs inputs;
+    VideoExportControl control;
+    bool terminal = false;
+};
+
+FrameExport frameExport(const Stores& stores, const FrameExportOptions& options) {
+    FrameExport job{videoExportInputs(stores), {}, isatty(STDERR_FILENO) != 0};
+    job.inputs.camera = {options.camera.x, options.camera.y, options.camera.zoom};
+    job.inputs.transparent = options.transparent;
+    if (job.terminal) {
+        job.control.progress = [](int framesDone, int frameCount) {
+            std::fprintf(stderr, "\rframe %d of %d", framesDone, frameCount);
+            if (framesDone == frameCount) std::fputc('\n', stderr);
+            std::fflush(stderr);
+        };
+    }
+    return job;
+}
+
+void reportExportFailure(const FrameExport& job, const std::string& inputPath, const std::string& error,
+                         const CommandDone& done) {
+    if (job.terminal) std::fputc('\n', stderr);
+    printError(inputPath + ": " + error);
+    done(kExitFailure);
+}
+
+void saveRendered(HostServices& host, const FrameExport& job, const std::string& inputPath, Result<QByteArray> bytes,
+                  const std::string& suffix, FileFilter filter, const CommandDone& done) {
+    if (!bytes) return reportExportFailure(job, inputPath, bytes.error(), done);
+    saveBytes(host, stripExtension(baseName(inputPath)) + suffix, std::move(bytes).value(), {std::move(filter)},
+              [done](Result<std::optional<std::string>> saved) { finishSave(std::move(saved), done); });
+}
+
+// Makes the options' animation current; false, after a usage error naming
+// the project's animations, when none has that name.
+bool chooseNamedAnimation(Stores& stores, const FrameExportOptions& options, const std::string& inputPath,
+                          const CommandDone& done) {
+    if (chooseAnimation(stores, options.animation)) return true;
+    printError(inputPath + ": no animation named \"" + *options.animation + "\"; the project's animations are " +
+               animationNamesText(stores));
+    done(kExitUsage);
+    return false;
+}
+
+}  // namespace
+
+void runExportVideo(HostServices& host, const std::string& inputPath, const FrameExportOptions& options,
+                    CommandDone done) {
+    openProjectFile(host, inputPath, done, [&host, inputPath, options, done](std::shared_ptr<Stores> stores) {
+        if (!chooseNamedAnimation(*stores, options, inputPath, done)) return;
+        FrameExport job = frameExport(*stores, options);
+        Result<QByteArray> video = renderVideo(job.inputs, job.control);
+        saveRendered(host, job, inputPath, std::move(video), "-animation.webm", webmFileFilter(), done);
+    });
+}
+
+void runExportGif(HostServices& host, const std::string& inputPath, const FrameExportOptions& options,
+                  CommandDone done) {
+    openProjectFile(host, inputPath, done, [&host, inputPath, options, done](std::shared_ptr<Stores> stores) {
+        if (!chooseNamedAnimation(*stores, options, inputPath, done)) return;
+        FrameExport job = frameExport(*stores, options);
+        Result<QByteArray> gif = renderGif(job.inputs, options.width.value_or(kDefaultGifWidth), job.control);
+        saveRendered(host, job, inputPath, std::move(gif), "-animation.gif", gifFileFilter(), done);
+    });
+}
+
+void runExportFrames(HostServices& host, const std::string& inputPath, const std::string& folder,
+                     const FrameExportOptions& options, CommandDone done) {
+    openProjectFile(host, inputPath, done, [inputPath, folder, options, done](std::shared_ptr<Stores> stores) {
+        if (!chooseNamedAnimation(*stores, options, inputPath, done)) return;
+        FrameExport job = frameExport(*stores, options);
+        auto opened = FrameFolder::open(folder);
+        if (!opened) return reportExportFailure(job, inputPath, opened.error(), done);
+        FrameFolder& frames = *opened.value();
+        auto rendered = renderPngFrames(
+            job.inputs, options.width.value_or(kVideoWidth),
+            [&frames](int frameIndex, const QByteArray& png) { return frames.write(frameIndex, png); }, job.control);
+        if (!rendered) return reportExportFailure(job, inputPath, rendered.error(), done);
+        if (auto committed = frames.commit(); !committed)
+            return reportExportFailure(job, inputPath, committed.error(), done);
+        done(kExitOk);
     });
 }
 

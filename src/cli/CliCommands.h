@@ -36,9 +36,30 @@ struct CliCamera {
 // "X,Y,ZOOM" as three finite numbers; the zoom is limited as in the editor.
 std::optional<CliCamera> parseCliCamera(const std::string& text);
 
-// Opens the project and writes its 1920 x 1080 WebM video, seen through
-// `camera`. Progress goes to standard error when that is a terminal. Nothing
-// is written when the export fails.
-void runExportVideo(HostServices& host, const std::string& inputPath, CliCamera camera, CommandDone done);
+// What the exports drawn from the video's frames share: where they look from,
+// the width of the scaled ones, and whether the video is transparent.
+struct FrameExportOptions {
+    CliCamera camera;
+    std::optional<int> width;
+    bool transparent = false;
+    // The animation to draw, the first when none is named; a name no
+    // animation has is a usage error naming the project's animations.
+    std::optional<std::string> animation;
+};
+
+// The exports below open the project and draw its animation's frames as the
+// video does, seen through the options' camera. Progress goes to standard
+// error when that is a terminal. Nothing is written when an export fails.
+
+// The 1920 x 1080 WebM video; with alpha when transparent.
+void runExportVideo(HostServices& host, const std::string& inputPath, const FrameExportOptions& options,
+                    CommandDone done);
+// One PNG per frame in `folder` (frame-00000.png upwards), 1920 x 1080 unless
+// the options give a width.
+void runExportFrames(HostServices& host, const std::string& inputPath, const std::string& folder,
+                     const FrameExportOptions& options, CommandDone done);
+// A looping animated GIF, 480 pixels wide unless the options give a width.
+void runExportGif(HostServices& host, const std::string& inputPath, const FrameExportOptions& options,
+                  CommandDone done);
 
 }  // namespace rigwell

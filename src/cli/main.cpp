@@ -13,6 +13,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CommandLineDesktop.h"
 #include "host/HostServices.h"
+#include "media/ScaledExport.h"
 
 namespace {
 
@@ -23,9 +24,17 @@ constexpr const char* kUsage =
     "  check <project.json>              open a project and print a summary\n"
     "  format <in.json> <out.json>       rewrite a project in its canonical form\n"
     "  export-spine <in.json> <out.zip>  write the Spine 4.1 package of a project\n"
-    "  export-video <in.json> <out.webm> [--camera X,Y,ZOOM]\n"
-    "                                    write the 1920x1080 WebM video of a project's\n"
-    "                                    animation; camera 0,0,1 by default\n"
+    "  export-video <in.json> <out.webm> [--camera X,Y,ZOOM] [--animation NAME] [--transparent]\n"
+    "                                    write the 1920x1080 WebM video; transparent: with\n"
+    "                                    alpha, no backdrop and no background picture\n"
+    "  export-frames <in.json> <folder> [--camera X,Y,ZOOM] [--animation NAME] [--width W]\n"
+    "                                    write one PNG per frame, frame-00000.png upwards,\n"
+    "                                    1920x1080 unless W gives the width (16:9 kept)\n"
+    "  export-gif <in.json> <out.gif> [--camera X,Y,ZOOM] [--animation NAME] [--width W]\n"
+    "                                    write a looping animated GIF, 480 wide by default\n"
+    "\n"
+    "The exports look through the camera 0,0,1 unless --camera says otherwise and\n"
+    "draw the project's first animation unless --animation names another.\n"
     "\n"
     "Options:\n"
     "  --help                            show this help\n"
@@ -42,8 +51,40 @@ struct Invocation {
     std::string command;
     std::string input;
     std::optional<std::string> output;
-    rigwell::CliCamera camera;
+    rigwell::FrameExportOptions frames;
 };
+
+bool drawsFrames(const std::string& command) {
+    return command == "export-video" || command == "export-frames" || command == "export-gif";
+}
+
+// Takes the option `name` and its value out of `args`; none when absent, an
+// error text when its value is missing.
+std::optional<std::optional<std::string>> takeValue(std::vector<std::string>& args, const std::string& name) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] != name) continue;
+        if (i + 1 >= args.size()) return std::optional<std::string>();
+        std::string value = args[i + 1];
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        return std::optional<std::string>(std::move(value));
+    }
+    return std::nullopt;
+}
+
+bool takeFlag(std::vector<std::string>& args, const std::string& name) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] != name) continue;
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+        return true;
+    }
+    return false;
+}
+
+std::optional<int> parseWidth(const std::string& text) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoi(text);
+}
 
 }  // namespace
 
@@ -66,16 +107,28 @@ int main(int argc, char** argv) {
     }
     if (args.empty()) return usageError("no command given");
     Invocation call{args[0], {}, std::nullopt, {}};
-    if (call.command == "export-video") {
-        // Its value may start with a minus sign, so it is taken out first.
-        for (std::size_t i = 1; i < args.size(); ++i) {
-            if (args[i] != "--camera") continue;
-            if (i + 1 >= args.size()) return usageError("--camera needs X,Y,ZOOM");
-            const auto camera = rigwell::parseCliCamera(args[i + 1]);
-            if (!camera) return usageError("--camera needs three numbers X,Y,ZOOM, not " + args[i + 1]);
-            call.camera = *camera;
-            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
-            break;
+    if (drawsFrames(call.command)) {
+        // Values may start with a minus sign, so the options are taken out first.
+        if (auto camera = takeValue(args, "--camera")) {
+            if (!*camera) return usageError("--camera needs X,Y,ZOOM");
+            const auto parsed = rigwell::parseCliCamera(**camera);
+            if (!parsed) return usageError("--camera needs three numbers X,Y,ZOOM, not " + **camera);
+            call.frames.camera = *parsed;
+        }
+        if (auto animation = takeValue(args, "--animation")) {
+            if (!*animation) return usageError("--animation needs the name of an animation");
+            call.frames.animation = **animation;
+        }
+        if (call.command != "export-video") {
+            if (auto width = takeValue(args, "--width")) {
+                if (!*width) return usageError("--width needs a number of pixels");
+                const auto parsed = parseWidth(**width);
+                if (!parsed) return usageError("--width needs a whole number of pixels, not " + **width);
+                if (auto allowed = rigwell::checkExportWidth(*parsed); !allowed) return usageError(allowed.error());
+                call.frames.width = parsed;
+            }
+        } else {
+            call.frames.transparent = takeFlag(args, "--transparent");
         }
     }
     for (const std::string& arg : args) {
@@ -85,7 +138,10 @@ int main(int argc, char** argv) {
     const std::size_t operands = args.size() - 1;
     if (call.command == "check") {
         if (operands != 1) return usageError("check takes one project file");
-    } else if (call.command == "format" || call.command == "export-spine" || call.command == "export-video") {
+    } else if (call.command == "export-frames") {
+        if (operands != 2) return usageError("export-frames takes an input file and an output folder");
+        call.output = args[2];
+    } else if (call.command == "format" || call.command == "export-spine" || drawsFrames(call.command)) {
         if (operands != 2) return usageError(call.command + " takes an input and an output file");
         call.output = args[2];
     } else {
@@ -105,8 +161,12 @@ int main(int argc, char** argv) {
         rigwell::runFormat(host, call.input, done);
     } else if (call.command == "export-spine") {
         rigwell::runExportSpine(host, call.input, done);
+    } else if (call.command == "export-video") {
+        rigwell::runExportVideo(host, call.input, call.frames, done);
+    } else if (call.command == "export-frames") {
+        rigwell::runExportFrames(host, call.input, *call.output, call.frames, done);
     } else {
-        rigwell::runExportVideo(host, call.input, call.camera, done);
+        rigwell::runExportGif(host, call.input, call.frames, done);
     }
     if (!exitCode) app.exec();
     return exitCode.value_or(rigwell::kExitFailure);

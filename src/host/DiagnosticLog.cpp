@@ -24,4 +24,13 @@ void error(std::string_view prefix, std::string_view detail) {
     writeLine(text);
 }
 
+std::string failureMessage(std::string_view what, std::string_view detail) {
+    std::string text(what);
+    const std::string_view firstLine = detail.substr(0, detail.find('\n'));
+    if (firstLine.empty()) return text + '.';
+    text += ": ";
+    text += firstLine;
+    return text;
+}
+
 }  // namespace rigwell::diag

@@ -241,7 +241,7 @@ void HostServices::openPath(std::string path, Completion<void> done) {
     }
     const bool opened = desktop_->openPath(path);
     answer(std::move(done), opened ? Result<void>::success()
-                                   : Result<void>::failure("The desktop could not open " + path));
+                                   : Result<void>::failure("The desktop found no program to open " + path));
 }
 
 }  // namespace rigwell

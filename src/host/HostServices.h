@@ -74,6 +74,9 @@ public:
 
     // Whether the path rule accepts the path.
     bool isPathPermitted(const std::string& path) const;
+    // A path the user chose outside a dialog (named on the command line,
+    // picked from the recent files) is permitted as a dialog's answer is.
+    void permitChosenPath(const std::string& path) { permit(path); }
 
 private:
     template <class T>

@@ -46,6 +46,7 @@ FileFilter imagesFileFilter() { return {"Images", {"png", "jpg", "jpeg", "webp",
 FileFilter audioFileFilter() { return {"Audio", {"mp3", "wav", "ogg", "m4a", "aac", "webm"}}; }
 FileFilter zipFileFilter() { return {"ZIP Archive", {"zip"}}; }
 FileFilter webmFileFilter() { return {"WebM Video", {"webm"}}; }
+FileFilter gifFileFilter() { return {"GIF Animation", {"gif"}}; }
 
 void pickTextFile(HostServices& host, std::vector<FileFilter> filters, Completion<std::optional<PickedFile>> done) {
     auto* hostPtr = &host;

@@ -29,6 +29,7 @@ FileFilter imagesFileFilter();   // "Images": png, jpg, jpeg, webp, gif, svg
 FileFilter audioFileFilter();    // "Audio": mp3, wav, ogg, m4a, aac, webm
 FileFilter zipFileFilter();      // "ZIP Archive": zip
 FileFilter webmFileFilter();     // "WebM Video": webm
+FileFilter gifFileFilter();      // "GIF Animation": gif
 
 // Each answers none when the user cancelled, and fails with the error of the
 // host request underneath. None of them reports anything itself.

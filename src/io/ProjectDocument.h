@@ -12,7 +12,8 @@
 
 namespace rigwell {
 
-// The project file's document (version "1.1"). A member without a value was
+// The project file's document (version "1.1", or "1.2" when `animations`
+// replaces `keyframes` and `duration`). A member without a value was
 // missing from the file (absent or null) and takes its default on loading;
 // buildProjectDocument fills every member except the texts that hold none.
 struct ProjectDocument {
@@ -25,6 +26,8 @@ struct ProjectDocument {
     std::optional<std::vector<Attachment>> attachments;
     std::optional<KeyframeTable> keyframes;
     std::optional<int> duration;
+    // Version 1.2: every animation in order, in place of keyframes and duration.
+    std::optional<std::vector<Animation>> animations;
     std::optional<int> fps;
     SharedText backgroundImage;  // data URL or null
     SharedText audioData;        // data URL or null
@@ -34,5 +37,7 @@ struct ProjectDocument {
 };
 
 inline constexpr const char* kProjectVersion = "1.1";
+// Written when the project needs more than one plain animation named "animation".
+inline constexpr const char* kProjectVersionAnimations = "1.2";
 
 }  // namespace rigwell

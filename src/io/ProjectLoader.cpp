@@ -38,8 +38,22 @@ void loadProjectDocument(Stores& stores, ProjectDocument document, std::optional
     });
     stores.animation.assign([&](AnimationFields& a) {
         const AnimationFields defaults;
-        a.keyframes = document.keyframes ? std::move(*document.keyframes) : KeyframeTable{};
-        a.duration = document.duration.value_or(defaults.duration);
+        if (document.animations) {
+            a.animations = std::move(*document.animations);
+        } else {
+            Animation only;
+            only.keyframes = document.keyframes ? std::move(*document.keyframes) : KeyframeTable{};
+            only.duration = document.duration.value_or(defaults.duration);
+            a.animations = {std::move(only)};
+        }
+        // The first animation is the one worked on after opening.
+        Animation& first = a.animations.front();
+        a.keyframes = std::move(first.keyframes);
+        a.slotKeys = std::move(first.slotKeys);
+        a.duration = first.duration;
+        first.keyframes = {};
+        first.slotKeys = {};
+        a.current = 0;
         a.fps = document.fps.value_or(defaults.fps);
         a.frame = 0;
         a.playing = false;

@@ -289,24 +289,95 @@ std::map<BoneId, BonePose> readSetupPose(Json value, const Where& where) {
     return setupPose;
 }
 
+constexpr const char* kCurveExpected = "\"stepped\" or four finite numbers [x1, y1, x2, y2]";
+
+// A key's ease: absent or null for linear, "stepped", or the Bezier handles
+// with both x handles in [0, 1].
+KeyCurve readCurve(Json value, const Where& where) {
+    if (value.isNull()) return KeyCurve::linear();
+    if (value.kind() == JsonKind::Text) {
+        if (value.text() == "stepped") return KeyCurve::stepped();
+        refuse(where, kCurveExpected, "\"" + std::string(value.text()) + "\"");
+    }
+    if (value.kind() != JsonKind::Array) refuse(where, kCurveExpected, kindOf(value));
+    if (value.size() != 4) refuse(where, kCurveExpected, std::to_string(value.size()) + " elements");
+    double handles[4];
+    for (std::size_t i = 0; i < 4; ++i) handles[i] = number(value.element(i), where.element(i));
+    for (std::size_t i : {std::size_t{0}, std::size_t{2}})
+        if (handles[i] < 0 || handles[i] > 1) refuse(where.element(i), "a number from 0 to 1", numberText(handles[i]));
+    return KeyCurve::bezier(handles[0], handles[1], handles[2], handles[3]);
+}
+
+int frameName(std::string_view name, const Where& at) {
+    const auto frame = wholeName(name);
+    if (!frame || *frame < std::numeric_limits<int>::min() || *frame > std::numeric_limits<int>::max())
+        refuse(at, "a whole frame number as the member name", "\"" + std::string(name) + "\"");
+    return static_cast<int>(*frame);
+}
+
+SlotKeyTable readSlotKeys(Json value, const Where& where) {
+    SlotKeyTable table;
+    object(value, where).each([&](std::string_view name, Json frames) {
+        const Where slotAt = where.member(name);
+        const auto slot = wholeName(name);
+        if (!slot || *slot < 0 || *slot > kMaxId)
+            refuse(slotAt, "a slot id as the member name", "\"" + std::string(name) + "\"");
+        SlotKeys keys;
+        object(frames, slotAt).each([&](std::string_view frame, Json entry) {
+            const Where at = slotAt.member(frame);
+            if (!entry.isNull() && entry.kind() != JsonKind::Text) refuse(at, "an attachment name or null", kindOf(entry));
+            keys[frameName(frame, at)] = textOrNull(entry, at);
+        });
+        table[static_cast<SlotId>(*slot)] = std::move(keys);
+    });
+    return table;
+}
+
+KeyframeTable readKeyframes(Json value, const Where& where);
+
+Animation readAnimation(Json record, const Where& where) {
+    Animation animation;
+    bool hasName = false;
+    readMembers(record, where, [&](std::string_view name, Json value, const Where& at) {
+        if (name == "name") animation.name = text(value, at), hasName = true;
+        else if (name == "duration") animation.duration = countFromOne(value, at);
+        else if (name == "keyframes") { if (!value.isNull()) animation.keyframes = readKeyframes(value, at); }
+        else if (name == "slotKeys") { if (!value.isNull()) animation.slotKeys = readSlotKeys(value, at); }
+    });
+    if (!hasName) refuse(where.member("name"), "a non-empty name", "nothing");
+    if (animation.name.empty()) refuse(where.member("name"), "a non-empty name", "empty text");
+    return animation;
+}
+
+std::vector<Animation> readAnimations(Json value, const Where& where) {
+    std::vector<Animation> list = readList<Animation>(value, where, readAnimation);
+    if (list.empty()) refuse(where, "a non-empty array of animations", "an empty array");
+    for (std::size_t i = 1; i < list.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (list[i].name == list[j].name)
+                refuse(where.element(i).member("name"), "a name no other animation has",
+                       "\"" + list[i].name + "\", the name of animations[" + std::to_string(j) + "]");
+    return list;
+}
+
 KeyframeTable readKeyframes(Json value, const Where& where) {
     KeyframeTable table;
     object(value, where).each([&](std::string_view name, Json frames) {
         const Where boneAt = where.member(name);
         const BoneId bone = boneIdName(name, boneAt);
         BoneKeys keys;
-        object(frames, boneAt).each([&](std::string_view frameName, Json entry) {
-            const Where at = boneAt.member(frameName);
-            const auto frame = wholeName(frameName);
-            if (!frame || *frame < std::numeric_limits<int>::min() || *frame > std::numeric_limits<int>::max())
-                refuse(at, "a whole frame number as the member name", "\"" + std::string(frameName) + "\"");
+        object(frames, boneAt).each([&](std::string_view frameText, Json entry) {
+            const Where at = boneAt.member(frameText);
+            const int frame = frameName(frameText, at);
             BonePose pose;
             std::optional<double> length;
+            KeyCurve curve;
             readMembers(entry, at, [&](std::string_view member, Json v, const Where& w) {
                 if (member == "length") readNumber(length, v, w);
+                else if (member == "curve") curve = readCurve(v, w);
                 else readPose(member, v, w, pose);
             });
-            keys[static_cast<int>(*frame)] = Keyframe(pose, length);
+            keys[frame] = Keyframe(pose, length, curve);
         });
         table.set(bone, std::move(keys));
     });
@@ -329,6 +400,7 @@ ProjectDocument readDocument(Json root) {
         else if (name == "attachments") document.attachments = readList<Attachment>(value, at, readAttachment);
         else if (name == "keyframes") document.keyframes = readKeyframes(value, at);
         else if (name == "duration") document.duration = countFromOne(value, at);
+        else if (name == "animations") document.animations = readAnimations(value, at);
         else if (name == "fps") document.fps = countFromOne(value, at, kMaxFps);
         else if (name == "backgroundImage") document.backgroundImage = dataUrlOrNull(value, at);
         else if (name == "audioData") document.audioData = dataUrlOrNull(value, at);
@@ -336,6 +408,8 @@ ProjectDocument readDocument(Json root) {
         else if (name == "audioVolume") document.audioVolume = std::clamp(number(value, at), 0.0, 1.0);
         else if (name == "audioOffsetFrames") document.audioOffsetFrames = wholeNumber(value, at);
     });
+    if (document.version == kProjectVersionAnimations && !document.animations)
+        refuse(top.member("animations"), "a non-empty array of animations", "nothing");
     return document;
 }
 

@@ -12,33 +12,49 @@ namespace rigwell {
 
 namespace {
 
-// Every frame moved so that the earliest keyframe of the whole animation is
-// frame 0; unchanged when it already is (or lies before it).
-KeyframeTable shiftedToFrameZero(const KeyframeTable& table) {
+// Every frame of the animation moved so that its earliest key (bone or slot
+// key) is frame 0; unchanged when it already is (or lies before it).
+Animation shiftedToFrameZero(Animation animation) {
     int earliest = std::numeric_limits<int>::max();
-    for (const auto& [bone, keys] : table.entries())
+    for (const auto& [bone, keys] : animation.keyframes.entries())
         if (!keys->empty()) earliest = std::min(earliest, keys->begin()->first);
-    if (earliest == std::numeric_limits<int>::max() || earliest <= 0) return table;
+    for (const auto& [slot, keys] : animation.slotKeys)
+        if (!keys.empty()) earliest = std::min(earliest, keys.begin()->first);
+    if (earliest == std::numeric_limits<int>::max() || earliest <= 0) return animation;
     KeyframeTable shifted;
-    for (const auto& [bone, keys] : table.entries()) {
+    for (const auto& [bone, keys] : animation.keyframes.entries()) {
         BoneKeys moved;
         for (const auto& [frame, key] : *keys) moved.emplace_hint(moved.end(), frame - earliest, key);
         shifted.set(bone, std::move(moved));
     }
-    return shifted;
+    animation.keyframes = std::move(shifted);
+    for (auto& [slot, keys] : animation.slotKeys) {
+        SlotKeys moved;
+        for (auto& [frame, name] : keys) moved.emplace_hint(moved.end(), frame - earliest, std::move(name));
+        keys = std::move(moved);
+    }
+    return animation;
+}
+
+// Whether the project still fits the 1.1 layout: one animation named
+// "animation", no eased key, no slot key.
+bool fitsSingleAnimationLayout(const std::vector<Animation>& animations) {
+    return animations.size() == 1 && animations.front().name == "animation" &&
+           animations.front().slotKeys.empty() && !hasEasedKey(animations.front().keyframes);
 }
 
 // Entering animate mode on copies of the stores: the setup pose it would
 // record and the keyframes as it would shift them.
-void asIfEnteringAnimateMode(const Stores& stores, std::map<BoneId, BonePose>& setupPose, KeyframeTable& keyframes) {
+void asIfEnteringAnimateMode(const Stores& stores, std::map<BoneId, BonePose>& setupPose,
+                             std::vector<Animation>& animations) {
     SkeletonStore skeleton;
     skeleton.assign([&](SkeletonFields& s) { s = stores.skeleton.state(); });
     AnimationStore animation(skeleton);
-    animation.assign([&](AnimationFields& a) { a.keyframes = stores.animation.state().keyframes; });
+    animation.assign([&](AnimationFields& a) { a = stores.animation.state(); });
     EditorState editor;
     enterAnimateMode(skeleton, animation, editor);
     setupPose = skeleton.state().setupPose;
-    keyframes = animation.state().keyframes;
+    animations = allAnimations(animation.state());
 }
 
 JsonValue optionalText(const std::optional<std::string>& text) {
@@ -59,6 +75,13 @@ JsonValue poseJson(const BonePose& pose) {
 JsonValue keyframeJson(const Keyframe& key) {
     JsonValue out = poseJson(key.pose());
     if (key.length) out.add("length", *key.length);
+    if (key.curve.kind == KeyCurve::Kind::Stepped) {
+        out.add("curve", "stepped");
+    } else if (key.curve.kind == KeyCurve::Kind::Bezier) {
+        JsonValue handles = JsonValue::array();
+        handles.push(key.curve.x1).push(key.curve.y1).push(key.curve.x2).push(key.curve.y2);
+        out.add("curve", std::move(handles));
+    }
     return out;
 }
 
@@ -129,14 +152,36 @@ JsonValue setupPoseJson(const std::optional<std::map<BoneId, BonePose>>& setupPo
     return out;
 }
 
-JsonValue keyframesJson(const std::optional<KeyframeTable>& table) {
-    if (!table) return nullptr;
+JsonValue keyframeTableJson(const KeyframeTable& table) {
     JsonValue out = JsonValue::object();
-    for (const auto& [bone, keys] : table->entries()) {
+    for (const auto& [bone, keys] : table.entries()) {
         JsonValue frames = JsonValue::object();
         for (const auto& [frame, key] : *keys) frames.add(std::to_string(frame), keyframeJson(key));
         out.add(std::to_string(bone), std::move(frames));
     }
+    return out;
+}
+
+JsonValue keyframesJson(const std::optional<KeyframeTable>& table) {
+    return table ? keyframeTableJson(*table) : JsonValue(nullptr);
+}
+
+JsonValue slotKeysJson(const SlotKeyTable& table) {
+    JsonValue out = JsonValue::object();
+    for (const auto& [slot, keys] : table) {
+        JsonValue frames = JsonValue::object();
+        for (const auto& [frame, name] : keys) frames.add(std::to_string(frame), optionalText(name));
+        out.add(std::to_string(slot), std::move(frames));
+    }
+    return out;
+}
+
+JsonValue animationJson(const Animation& animation) {
+    JsonValue out = JsonValue::object();
+    out.add("name", animation.name)
+        .add("duration", animation.duration)
+        .add("keyframes", keyframeTableJson(animation.keyframes))
+        .add("slotKeys", slotKeysJson(animation.slotKeys));
     return out;
 }
 
@@ -161,6 +206,12 @@ std::size_t expectedTextSize(const ProjectDocument& document) {
     if (document.setupPose) records += document.setupPose->size();
     if (document.keyframes)
         for (const auto& [bone, keys] : document.keyframes->entries()) records += 1 + keys->size();
+    if (document.animations) {
+        for (const Animation& animation : *document.animations) {
+            for (const auto& [bone, keys] : animation.keyframes.entries()) records += 1 + keys->size();
+            for (const auto& [slot, keys] : animation.slotKeys) records += 1 + keys.size();
+        }
+    }
     return size + records * kPerRecord;
 }
 
@@ -176,7 +227,7 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
     document.version = kProjectVersion;
     std::vector<Bone> bones = skeleton.bones;
     std::map<BoneId, BonePose> setupPose = skeleton.setupPose;
-    KeyframeTable keyframes = animation.keyframes;
+    std::vector<Animation> animations = allAnimations(animation);
     if (editor.mode == EditorMode::Animate) {
         // The bones hold the current frame's pose; the file keeps the setup pose.
         for (Bone& bone : bones) {
@@ -191,7 +242,7 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
     } else {
         // The reader applies setupPose to the bones, so record the edits made
         // since it was last taken, and carry them into the keyframes.
-        asIfEnteringAnimateMode(stores, setupPose, keyframes);
+        asIfEnteringAnimateMode(stores, setupPose, animations);
     }
     document.bones = std::move(bones);
     document.skins = skeleton.skins;
@@ -199,8 +250,14 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
     document.setupPose = std::move(setupPose);
     document.slots = slots.slots;
     document.attachments = slots.attachments;
-    document.keyframes = shiftedToFrameZero(keyframes);
-    document.duration = animation.duration;
+    for (Animation& each : animations) each = shiftedToFrameZero(std::move(each));
+    if (fitsSingleAnimationLayout(animations)) {
+        document.keyframes = std::move(animations.front().keyframes);
+        document.duration = animations.front().duration;
+    } else {
+        document.version = kProjectVersionAnimations;
+        document.animations = std::move(animations);
+    }
     document.fps = animation.fps;
     document.backgroundImage = editor.backgroundImage;
     document.audioData = animation.audioData;
@@ -220,10 +277,16 @@ JsonValue projectJson(const ProjectDocument& document) {
         .add("activeSkinId", optionalNumber(document.activeSkinId))
         .add("setupPose", setupPoseJson(document.setupPose))
         .add("slots", listJson(document.slots, slotJson))
-        .add("attachments", listJson(document.attachments, attachmentJson))
-        .add("keyframes", keyframesJson(document.keyframes))
-        .add("duration", optionalNumber(document.duration))
-        .add("fps", optionalNumber(document.fps))
+        .add("attachments", listJson(document.attachments, attachmentJson));
+    if (document.animations) {
+        // Version 1.2: the list stands where keyframes and duration stand in 1.1.
+        JsonValue list = JsonValue::array();
+        for (const Animation& animation : *document.animations) list.push(animationJson(animation));
+        root.add("animations", std::move(list));
+    } else {
+        root.add("keyframes", keyframesJson(document.keyframes)).add("duration", optionalNumber(document.duration));
+    }
+    root.add("fps", optionalNumber(document.fps))
         .add("backgroundImage", document.backgroundImage)
         .add("audioData", document.audioData)
         .add("audioName", optionalText(document.audioName))

@@ -21,6 +21,14 @@ const std::vector<T>& listOrEmpty(const std::optional<std::vector<T>>& list) {
     return list ? *list : none;
 }
 
+// The document's animations: its 1.2 list, or the one animation of a 1.1 file.
+std::vector<Animation> documentAnimations(const ProjectDocument& document) {
+    if (document.animations) return *document.animations;
+    Animation only;
+    if (document.keyframes) only.keyframes = *document.keyframes;
+    return {std::move(only)};
+}
+
 }  // namespace
 
 Result<QByteArray> buildSpinePackage(const ProjectDocument& document, std::chrono::system_clock::time_point modified) {
@@ -30,7 +38,6 @@ Result<QByteArray> buildSpinePackage(const ProjectDocument& document, std::chron
         return Result<QByteArray>::failure("the frame rate must be positive, found " + std::to_string(fps));
     }
     static const std::map<BoneId, BonePose> noSetupPose;
-    static const KeyframeTable noKeyframes;
     std::vector<Bone> bones = listOrEmpty(document.bones);
     std::vector<Slot> slots = listOrEmpty(document.slots);
     makeRecordNamesUnique(bones, "bone");
@@ -39,7 +46,7 @@ Result<QByteArray> buildSpinePackage(const ProjectDocument& document, std::chron
     const std::vector<Attachment> attachments = spineAttachmentsToExport(bones, slots, listOrEmpty(document.attachments));
     const std::string skeletonJson =
         buildSkeletonJson(bones, document.setupPose ? *document.setupPose : noSetupPose, slots, attachments,
-                          document.keyframes ? *document.keyframes : noKeyframes, fps);
+                          documentAnimations(document), fps);
     const SpineAtlas atlas = buildAtlas(attachments);
 
     std::vector<QByteArray> images;

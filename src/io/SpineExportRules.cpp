@@ -75,4 +75,9 @@ std::string safeEntryName(std::string_view attachmentName) {
     return std::string(rest);
 }
 
+std::string safeAnimationName(std::string_view name) {
+    std::string safe = replaceUnsafeCharacters(trimSpaces(name));
+    return safe.empty() ? std::string("animation") : safe;
+}
+
 }  // namespace rigwell

@@ -19,4 +19,8 @@ double roundHalfUp(double value);
 // root when extracted and no name is read as an atlas field.
 std::string safeEntryName(std::string_view attachmentName);
 
+// The name an animation goes by in the package: spaces trimmed, ":", "\" and
+// control characters become "_", an empty result becomes "animation".
+std::string safeAnimationName(std::string_view name);
+
 }  // namespace rigwell

@@ -97,37 +97,80 @@ JsonValue regionJson(const Attachment& attachment, const BonePose& bone) {
     return out;
 }
 
+// A key's ease as a Spine 4.1 "curve" for the values `from` -> `to` of one
+// timeline: "stepped", or per value the handles in absolute time and value.
+struct CurveSpan {
+    double time1, time2;
+    const Keyframe* key;
+};
+
+void addCurve(JsonValue& entry, const CurveSpan& span, std::initializer_list<std::pair<double, double>> values) {
+    const KeyCurve& curve = span.key->curve;
+    if (curve.kind == KeyCurve::Kind::Linear) return;
+    if (curve.kind == KeyCurve::Kind::Stepped) {
+        entry.add("curve", "stepped");
+        return;
+    }
+    const double dt = span.time2 - span.time1;
+    JsonValue handles = JsonValue::array();
+    for (const auto& [from, to] : values) {
+        handles.push(span.time1 + curve.x1 * dt).push(from + curve.y1 * (to - from));
+        handles.push(span.time1 + curve.x2 * dt).push(from + curve.y2 * (to - from));
+    }
+    entry.add("curve", std::move(handles));
+}
+
 std::optional<JsonValue> boneTimelines(const BoneKeys& keys, const BonePose& setup, int fps) {
     if (keys.empty()) return std::nullopt;
     std::vector<std::pair<double, const Keyframe*>> entries;
-    // Before its first key the runtime shows the setup pose; the editor holds the first key.
-    if (keys.begin()->first > 0) entries.emplace_back(0.0, &keys.begin()->second);
+    // Before its first key the runtime shows the setup pose; the editor holds
+    // the first key. The added key holds it with no curve.
+    static const Keyframe noCurve;
+    const bool held = keys.begin()->first > 0;
+    if (held) entries.emplace_back(0.0, &keys.begin()->second);
     // Every digit of the time: at 24 or 30 fps a time rounded to hundredths
     // puts the key between frames, and the poses around it move.
     for (const auto& [frame, key] : keys) entries.emplace_back(frame / static_cast<double>(fps), &key);
 
+    struct Values {
+        double x, y, angle, scaleX, scaleY;
+    };
+    const auto valuesOf = [&](const Keyframe& key) {
+        return Values{roundTo2(key.x - setup.x), roundTo2(-(key.y - setup.y)), roundTo2(-(key.rotation - setup.rotation)),
+                      relativeScale(key.scaleX, setup.scaleX), relativeScale(key.scaleY, setup.scaleY)};
+    };
+
     JsonValue translate = JsonValue::array();
     JsonValue rotate = JsonValue::array();
     JsonValue scale = JsonValue::array();
-    for (const auto& [time, key] : entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& [time, key] = entries[i];
+        const Values v = valuesOf(*key);
+        // The ease shapes the segment to the next entry; the last has none.
+        const bool last = i + 1 == entries.size();
+        const Values next = last ? v : valuesOf(*entries[i + 1].second);
+        const CurveSpan span{time, last ? time : entries[i + 1].first, (held && i == 0) || last ? &noCurve : key};
+
         JsonValue t = JsonValue::object();
         t.add("time", time);
-        t.add("x", roundTo2(key->x - setup.x));
-        t.add("y", roundTo2(-(key->y - setup.y)));
+        t.add("x", v.x);
+        t.add("y", v.y);
+        addCurve(t, span, {{v.x, next.x}, {v.y, next.y}});
         translate.push(std::move(t));
 
         // 4.x reads "value"; "angle" stays for older readers.
-        const double angle = roundTo2(-(key->rotation - setup.rotation));
         JsonValue r = JsonValue::object();
         r.add("time", time);
-        r.add("value", angle);
-        r.add("angle", angle);
+        r.add("value", v.angle);
+        r.add("angle", v.angle);
+        addCurve(r, span, {{v.angle, next.angle}});
         rotate.push(std::move(r));
 
         JsonValue s = JsonValue::object();
         s.add("time", time);
-        s.add("x", relativeScale(key->scaleX, setup.scaleX));
-        s.add("y", relativeScale(key->scaleY, setup.scaleY));
+        s.add("x", v.scaleX);
+        s.add("y", v.scaleY);
+        addCurve(s, span, {{v.scaleX, next.scaleX}, {v.scaleY, next.scaleY}});
         scale.push(std::move(s));
     }
     JsonValue timelines = JsonValue::object();
@@ -135,6 +178,32 @@ std::optional<JsonValue> boneTimelines(const BoneKeys& keys, const BonePose& set
     timelines.add("rotate", std::move(rotate));
     timelines.add("scale", std::move(scale));
     return timelines;
+}
+
+// A slot's keys as its attachment timeline; null hides the slot.
+JsonValue attachmentTimeline(const SlotKeys& keys, int fps) {
+    JsonValue timeline = JsonValue::array();
+    for (const auto& [frame, name] : keys) {
+        JsonValue k = JsonValue::object();
+        k.add("time", frame / static_cast<double>(fps));
+        k.add("name", name ? JsonValue(*name) : JsonValue(nullptr));
+        timeline.push(std::move(k));
+    }
+    return timeline;
+}
+
+// Safe names, made unique with a " 2", " 3", ... suffix where two collide.
+std::vector<std::string> animationNames(const std::vector<Animation>& animations) {
+    std::vector<std::string> names;
+    std::set<std::string> taken;
+    for (const Animation& animation : animations) {
+        const std::string base = safeAnimationName(animation.name);
+        std::string name = base;
+        for (int n = 2; taken.count(name); ++n) name = base + " " + std::to_string(n);
+        taken.insert(name);
+        names.push_back(std::move(name));
+    }
+    return names;
 }
 
 }  // namespace
@@ -190,7 +259,7 @@ std::vector<Attachment> spineAttachmentsToExport(const std::vector<Bone>& bones,
 
 std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
                               const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
-                              const KeyframeTable& keyframes, int fps) {
+                              const std::vector<Animation>& animations, int fps) {
     JsonValue document = JsonValue::object();
 
     JsonValue header = JsonValue::object();
@@ -245,19 +314,31 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
     skins.push(std::move(skin));
     document.add("skins", std::move(skins));
 
-    JsonValue animatedBones = JsonValue::object();
-    for (const Bone& bone : bones) {
-        const BoneKeys* keys = keyframes.find(bone.id);
-        if (!keys) continue;
-        if (auto timelines = boneTimelines(*keys, setupOf(bone, setupPose), fps)) {
-            animatedBones.set(bone.name, std::move(*timelines));
+    const std::vector<std::string> names = animationNames(animations);
+    JsonValue animationsJson = JsonValue::object();
+    for (std::size_t a = 0; a < animations.size(); ++a) {
+        JsonValue animatedBones = JsonValue::object();
+        for (const Bone& bone : bones) {
+            const BoneKeys* keys = animations[a].keyframes.find(bone.id);
+            if (!keys) continue;
+            if (auto timelines = boneTimelines(*keys, setupOf(bone, setupPose), fps)) {
+                animatedBones.set(bone.name, std::move(*timelines));
+            }
         }
+        JsonValue animatedSlots = JsonValue::object();
+        for (const Slot& slot : drawn) {
+            const auto keys = animations[a].slotKeys.find(slot.id);
+            if (keys == animations[a].slotKeys.end() || keys->second.empty()) continue;
+            JsonValue timelines = JsonValue::object();
+            timelines.add("attachment", attachmentTimeline(keys->second, fps));
+            animatedSlots.set(slot.name, std::move(timelines));
+        }
+        JsonValue animation = JsonValue::object();
+        if (!animatedSlots.members().empty()) animation.add("slots", std::move(animatedSlots));
+        animation.add("bones", std::move(animatedBones));
+        animationsJson.add(names[a], std::move(animation));
     }
-    JsonValue animation = JsonValue::object();
-    animation.add("bones", std::move(animatedBones));
-    JsonValue animations = JsonValue::object();
-    animations.add("animation", std::move(animation));
-    document.add("animations", std::move(animations));
+    document.add("animations", std::move(animationsJson));
 
     return toJsonText(document);
 }

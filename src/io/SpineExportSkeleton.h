@@ -34,9 +34,20 @@ std::vector<Attachment> spineAttachmentsToExport(const std::vector<Bone>& bones,
 // of children with "noScale" inheritance, slots in drawing order, region
 // offsets turned into the bone's frame, and region scales halved because the
 // editor shows an image at half its pixel size. Positions and angles are
-// rounded to hundredths; key times and scales keep every digit.
+// rounded to hundredths; key times and scales keep every digit. Every
+// animation under its own (safe, unique) name; eases as "curve" values in
+// absolute time and value, slot keys as attachment timelines.
 std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
                               const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
-                              const KeyframeTable& keyframes, int fps);
+                              const std::vector<Animation>& animations, int fps);
+
+// The same for a project with one animation, named "animation", of these keys.
+inline std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
+                                     const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
+                                     const KeyframeTable& keyframes, int fps) {
+    Animation only;
+    only.keyframes = keyframes;
+    return buildSkeletonJson(bones, setupPose, slots, attachments, std::vector<Animation>{std::move(only)}, fps);
+}
 
 }  // namespace rigwell

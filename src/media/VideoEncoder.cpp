@@ -46,6 +46,9 @@ Result<void> VideoPicture::fill(const QImage& image) {
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32 &&
         image.format() != QImage::Format_ARGB32_Premultiplied)
         return Result<void>::failure("frame is not 32-bit RGB");
+    // The converter reads straight alpha; only a transparent video keeps it.
+    if (frame_->format == AV_PIX_FMT_YUVA420P && image.format() == QImage::Format_ARGB32_Premultiplied)
+        return fill(image.convertToFormat(QImage::Format_ARGB32));
     // The encoder may still hold the previous contents.
     if (auto made = check(av_frame_make_writable(frame_), "Could not prepare a video frame"); !made) return made;
     const uint8_t* source[] = {image.constBits()};
@@ -129,7 +132,7 @@ Result<void> VideoEncoder::start() {
     codec_->height = settings_.height;
     codec_->time_base = AVRational{1, settings_.fps};
     codec_->framerate = AVRational{settings_.fps, 1};
-    codec_->pix_fmt = AV_PIX_FMT_YUV420P;
+    codec_->pix_fmt = settings_.alpha ? AV_PIX_FMT_YUVA420P : AV_PIX_FMT_YUV420P;
     codec_->bit_rate = settings_.bitRate;
     codec_->thread_count = settings_.threads > 0 ? settings_.threads : defaultVideoEncoderThreads();
     // VP8 encodes token partitions side by side; one per thread.
@@ -142,6 +145,8 @@ Result<void> VideoEncoder::start() {
     av_dict_set_int(&options, "static-thresh", settings_.staticThreshold, 0);
     // Every frame is at hand at once; no look-ahead buffer is needed.
     av_dict_set_int(&options, "lag-in-frames", 0, 0);
+    // libvpx encodes alpha only without alternate reference frames.
+    if (settings_.alpha) av_dict_set_int(&options, "auto-alt-ref", 0, 0);
     const int opened = avcodec_open2(codec_, codec, &options);
     av_dict_free(&options);
     if (auto ok = check(opened, "Could not open the VP8 encoder"); !ok) return ok;

@@ -31,9 +31,13 @@ struct VideoEncoderSettings {
     // Blocks that change less than this between frames are kept as they were
     // (libvpx's static threshold; 0 encodes every block).
     int staticThreshold = 0;
+    // Carries the frames' alpha channel (VP8 with alpha, which WebM stores
+    // beside the colour).
+    bool alpha = false;
 };
 
-// One frame in the encoder's own layout (YUV 4:2:0), filled from a drawn image.
+// One frame in the encoder's own layout (YUV 4:2:0, with alpha when the video
+// has it), filled from a drawn image.
 // Filling may run on another thread than the encoding, one picture per thread.
 class VideoPicture {
 public:

@@ -17,6 +17,7 @@
 
 #include "media/VideoEncoder.h"
 #include "model/PoseMath.h"
+#include "model/KeySampler.h"
 #include "model/Stores.h"
 #include "model/VideoPose.h"
 #include "render/DecodedImages.h"
@@ -82,6 +83,7 @@ VideoExportInputs videoExportInputs(const Stores& stores) {
     inputs.attachments = stores.slots.state().attachments;
     const auto& animation = stores.animation.state();
     inputs.keyframes = animation.keyframes;  // each bone's keys are immutable and shared
+    inputs.slotKeys = animation.slotKeys;
     inputs.duration = animation.duration;
     inputs.fps = animation.fps;
     const auto& camera = stores.camera.state();
@@ -90,61 +92,49 @@ VideoExportInputs videoExportInputs(const Stores& stores) {
     return inputs;
 }
 
-Result<QByteArray> renderVideo(VideoExportInputs inputs, const VideoExportControl& control) {
-    using Answer = Result<QByteArray>;
+Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportControl& control, FrameConsumer& consumer) {
+    using Answer = Result<void>;
     if (inputs.fps < 1) return Answer::failure("The frame rate must be at least 1 fps to export a video");
     if (inputs.duration < 1) return Answer::failure("The animation must be at least one frame long to export a video");
 
-    QImage background;
-    if (inputs.background && !inputs.background->empty()) {
-        ImageLoadResult decoded = decodeImageDataUrl(*inputs.background);
-        if (!decoded.ok()) return Answer::failure("Failed to load background image (" + decoded.error.toStdString() + ")");
-        background = std::move(decoded.image);
+    QImage base;
+    if (inputs.transparent) {
+        base = QImage(kVideoWidth, kVideoHeight, QImage::Format_ARGB32_Premultiplied);
+        if (!base.isNull()) base.fill(Qt::transparent);
+    } else {
+        QImage background;
+        if (inputs.background && !inputs.background->empty()) {
+            ImageLoadResult decoded = decodeImageDataUrl(*inputs.background);
+            if (!decoded.ok()) return Answer::failure("Failed to load background image (" + decoded.error.toStdString() + ")");
+            background = std::move(decoded.image);
+        }
+        base = videoFrameBase(background.isNull() ? nullptr : &background);
     }
-    const QImage base = videoFrameBase(background.isNull() ? nullptr : &background);
     if (base.isNull()) return Answer::failure("Could not get canvas context");
-    background = QImage();
 
     Result<DecodedImages> decoded = decodeAttachmentImages(inputs.attachments);
     if (!decoded) return Answer::failure(decoded.error());
     DecodedImages images = std::move(decoded).value();
     if (cancelled(control)) return Answer::failure(kVideoCancelled);
 
-    VideoEncoderSettings settings;
-    settings.width = base.width();
-    settings.height = base.height();
-    settings.fps = inputs.fps;
-    settings.bitRate = kVideoBitRate;
-    settings.cpuUsed = control.cpuUsed;
-    settings.threads = control.encoderThreads;
-    settings.staticThreshold = control.staticThreshold >= 0 ? control.staticThreshold : kStaticThreshold;
-    auto opened = VideoEncoder::open(settings);
-    if (!opened) return Answer::failure(opened.error());
-    VideoEncoder& encoder = *opened.value();
-
-    // Frames are drawn and converted side by side on every processor, each into
-    // its own picture of a small ring, while this thread hands the finished ones
-    // to the encoder in order. A drawer waits while its ring place still holds
-    // a frame the encoder has not taken.
+    // Frames are drawn and prepared side by side on every processor, each in
+    // its own place of a small ring, while this thread delivers the finished
+    // ones in order. A drawer waits while its ring place still holds a frame
+    // that has not been delivered.
     const int drawers = control.drawingThreads > 0
                             ? control.drawingThreads
                             : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     const int ringSize = drawers + 2;
     struct RingPlace {
-        std::unique_ptr<VideoPicture> picture;
-        int frame = -1;  // the frame it holds, ready to encode
+        int frame = -1;  // the frame it holds, ready to deliver
         std::string error;
     };
     std::vector<RingPlace> ring(static_cast<std::size_t>(ringSize));
-    for (RingPlace& place : ring) {
-        auto made = encoder.makePicture();
-        if (!made) return Answer::failure(made.error());
-        place.picture = std::move(made).value();
-    }
+    if (auto reserved = consumer.reserve(ringSize); !reserved) return reserved;
 
     std::mutex mutex;
     std::condition_variable changed;
-    int encodedFrames = 0;  // frames below this have left the ring
+    int deliveredFrames = 0;  // frames below this have left the ring
     bool stopping = false;
     std::atomic<int> nextFrame{0};
 
@@ -153,10 +143,10 @@ Result<QByteArray> renderVideo(VideoExportInputs inputs, const VideoExportContro
         int posedFrame = -1;
         QImage frame;
         for (int k = nextFrame++; k < inputs.duration; k = nextFrame++) {
-            RingPlace& place = ring[static_cast<std::size_t>(k % ringSize)];
+            const int place = k % ringSize;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stopping || encodedFrames > k - ringSize; });
+                changed.wait(lock, [&] { return stopping || deliveredFrames > k - ringSize; });
                 if (stopping) return;
             }
             std::string error;
@@ -165,16 +155,21 @@ Result<QByteArray> renderVideo(VideoExportInputs inputs, const VideoExportContro
             // others drew as well: every frame sees the pose a single pass would.
             while (posedFrame < k) poseBonesForVideoFrame(bones, inputs.keyframes, ++posedFrame);
             computeWorldTransforms(bones);
-            drawVideoFrame(frame, base, bones, inputs.slots, inputs.attachments, inputs.camera, images);
+            if (inputs.slotKeys.empty()) {
+                drawVideoFrame(frame, base, bones, inputs.slots, inputs.attachments, inputs.camera, images);
+            } else {
+                drawVideoFrame(frame, base, bones, slotsAtFrame(inputs.slots, inputs.slotKeys, k), inputs.attachments,
+                               inputs.camera, images);
+            }
             if (frame.isNull()) {
                 error = "Could not get canvas context";
-            } else if (auto filled = place.picture->fill(frame); !filled) {
-                error = filled.error();
+            } else if (auto prepared = consumer.prepare(place, frame); !prepared) {
+                error = prepared.error();
             }
             {
                 std::lock_guard lock(mutex);
-                place.error = std::move(error);
-                place.frame = k;
+                ring[static_cast<std::size_t>(place)].error = std::move(error);
+                ring[static_cast<std::size_t>(place)].frame = k;
             }
             changed.notify_all();
         }
@@ -193,19 +188,20 @@ Result<QByteArray> renderVideo(VideoExportInputs inputs, const VideoExportContro
     };
 
     for (int k = 0; k < inputs.duration; ++k) {
-        RingPlace& place = ring[static_cast<std::size_t>(k % ringSize)];
+        const int place = k % ringSize;
+        RingPlace& held = ring[static_cast<std::size_t>(place)];
         std::string error;
         {
             std::unique_lock lock(mutex);
             // Cancelling comes from outside without a signal here, so it is polled.
             while (!changed.wait_for(lock, std::chrono::milliseconds(20),
-                                     [&] { return place.frame == k || cancelled(control); })) {
+                                     [&] { return held.frame == k || cancelled(control); })) {
             }
-            if (place.frame != k) error = kVideoCancelled;
-            else error = place.error;
+            if (held.frame != k) error = kVideoCancelled;
+            else error = held.error;
         }
         if (error.empty()) {
-            if (auto encoded = encoder.encode(*place.picture, k); !encoded) error = encoded.error();
+            if (auto delivered = consumer.deliver(place, k); !delivered) error = delivered.error();
         }
         if (!error.empty() || cancelled(control)) {
             stopDrawing();
@@ -213,13 +209,62 @@ Result<QByteArray> renderVideo(VideoExportInputs inputs, const VideoExportContro
         }
         {
             std::lock_guard lock(mutex);
-            place.frame = -1;
-            encodedFrames = k + 1;
+            held.frame = -1;
+            deliveredFrames = k + 1;
         }
         changed.notify_all();
         if (control.progress && k + 1 < inputs.duration) control.progress(k + 1, inputs.duration);
     }
     stopDrawing();
+    return Answer::success();
+}
+
+namespace {
+
+// Fills one encoder picture per ring place and encodes them in order.
+class VideoConsumer : public FrameConsumer {
+public:
+    explicit VideoConsumer(VideoEncoder& encoder) : encoder_(encoder) {}
+
+    Result<void> reserve(int places) override {
+        for (int i = 0; i < places; ++i) {
+            auto made = encoder_.makePicture();
+            if (!made) return Result<void>::failure(made.error());
+            pictures_.push_back(std::move(made).value());
+        }
+        return Result<void>::success();
+    }
+    Result<void> prepare(int place, const QImage& frame) override {
+        return pictures_[static_cast<std::size_t>(place)]->fill(frame);
+    }
+    Result<void> deliver(int place, int frameIndex) override {
+        return encoder_.encode(*pictures_[static_cast<std::size_t>(place)], frameIndex);
+    }
+
+private:
+    VideoEncoder& encoder_;
+    std::vector<std::unique_ptr<VideoPicture>> pictures_;
+};
+
+}  // namespace
+
+Result<QByteArray> renderVideo(VideoExportInputs inputs, const VideoExportControl& control) {
+    using Answer = Result<QByteArray>;
+    VideoEncoderSettings settings;
+    settings.width = kVideoWidth;
+    settings.height = kVideoHeight;
+    settings.fps = std::max(inputs.fps, 1);
+    settings.bitRate = kVideoBitRate;
+    settings.cpuUsed = control.cpuUsed;
+    settings.threads = control.encoderThreads;
+    settings.staticThreshold = control.staticThreshold >= 0 ? control.staticThreshold : kStaticThreshold;
+    settings.alpha = inputs.transparent;
+    auto opened = VideoEncoder::open(settings);
+    if (!opened) return Answer::failure(opened.error());
+    VideoEncoder& encoder = *opened.value();
+
+    VideoConsumer consumer(encoder);
+    if (auto rendered = renderFrames(inputs, control, consumer); !rendered) return Answer::failure(rendered.error());
     Answer video = encoder.finish();
     if (video && control.progress) control.progress(inputs.duration, inputs.duration);
     return video;

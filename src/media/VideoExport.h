@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+class QImage;
+
 #include "base/Result.h"
 #include "base/SharedText.h"
 #include "model/Bone.h"
@@ -24,11 +26,15 @@ struct VideoExportInputs {
     std::vector<Bone> bones;
     std::vector<Slot> slots;
     std::vector<Attachment> attachments;
+    // The current animation's keys and length.
     KeyframeTable keyframes;
+    SlotKeyTable slotKeys;
     int duration = 0;
     int fps = 0;
     VideoCamera camera;
     SharedText background;
+    // No backdrop and no background picture: only the images are opaque.
+    bool transparent = false;
 };
 
 VideoExportInputs videoExportInputs(const Stores& stores);
@@ -50,11 +56,29 @@ struct VideoExportControl {
 
 inline constexpr const char* kVideoCancelled = "Video export cancelled";
 
-// Renders `duration` frames of 1920 x 1080 and encodes them as a VP8 WebM at
-// 5 Mbit/s, as fast as the machine allows: later frames are drawn on every
-// processor while earlier ones are encoded. Blocks; may run on any thread. Every picture is decoded before
-// the first frame. Fails with the message of the first failure, or
-// kVideoCancelled.
+// Where the frames of an export go. Frames are drawn side by side on several
+// threads, each into one of the ring places reserved first: `prepare` turns a
+// drawn frame into the output's own form on its drawing thread, each call with
+// its own place; `deliver` takes the prepared frames on the exporting thread
+// in frame order.
+class FrameConsumer {
+public:
+    virtual ~FrameConsumer() = default;
+    virtual Result<void> reserve(int places) = 0;
+    virtual Result<void> prepare(int place, const QImage& frame) = 0;
+    virtual Result<void> deliver(int place, int frameIndex) = 0;
+};
+
+// Draws the `duration` frames of 1920 x 1080 the video shows and hands them to
+// `consumer`, reporting progress after every frame but the last, which the
+// output reports once it is complete. Blocks; may run on any thread. Every
+// picture is decoded before the first frame. Fails with the message of the
+// first failure, or kVideoCancelled.
+Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportControl& control, FrameConsumer& consumer);
+
+// Renders the frames and encodes them as a VP8 WebM at 5 Mbit/s, as fast as
+// the machine allows: later frames are drawn on every processor while earlier
+// ones are encoded. A transparent export carries an alpha channel.
 Result<QByteArray> renderVideo(VideoExportInputs inputs, const VideoExportControl& control = {});
 
 }  // namespace rigwell

@@ -1,10 +1,12 @@
 #include "model/AnimationStore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
 
 #include "model/EditorState.h"
+#include "model/KeySampler.h"
 #include "model/PoseMath.h"
 #include "model/SkeletonStore.h"
 
@@ -22,13 +24,6 @@ int roundOffsetFrames(double value) {
     return static_cast<int>(whole);
 }
 
-// The whole record at a held end, length included when the key carries one.
-BonePatch patchFromKey(const Keyframe& key) {
-    BonePatch patch = BonePatch::fromPose(key.pose());
-    if (key.length) patch.length = *key.length;
-    return patch;
-}
-
 std::optional<BonePatch> patchForFrame(const BoneKeys* keys, const std::map<BoneId, BonePose>& setupPose,
                                        BoneId bone, int frame) {
     if (!keys || keys->empty()) {
@@ -36,26 +31,99 @@ std::optional<BonePatch> patchForFrame(const BoneKeys* keys, const std::map<Bone
         if (setup == setupPose.end()) return std::nullopt;
         return BonePatch::fromPose(setup->second);
     }
-    const auto next = keys->lower_bound(frame);  // smallest key frame >= frame
-    const bool onKey = next != keys->end() && next->first == frame;
+    const KeySample sample = sampleBoneKeys(*keys, frame);
+    BonePatch patch = BonePatch::fromPose(sample.pose);
     // Held ends copy the whole record; a key on the frame itself is not an end.
-    if (next == keys->begin() && !onKey) return patchFromKey(next->second);
-    if (next == keys->end()) return patchFromKey(std::prev(next)->second);
-
-    const auto prev = onKey ? next : std::prev(next);
-    const double t = prev == next ? 1.0 : double(frame - prev->first) / double(next->first - prev->first);
-    const Keyframe& a = prev->second;
-    const Keyframe& b = next->second;
-    BonePatch patch;
-    patch.x = lerp(a.x, b.x, t);
-    patch.y = lerp(a.y, b.y, t);
-    patch.rotation = lerp(a.rotation, b.rotation, t);
-    patch.scaleX = lerp(a.scaleX, b.scaleX, t);
-    patch.scaleY = lerp(a.scaleY, b.scaleY, t);
+    if (sample.outside && sample.wholeKey->length) patch.length = *sample.wholeKey->length;
     return patch;
 }
 
 }  // namespace
+
+std::vector<Animation> allAnimations(const AnimationFields& fields) {
+    std::vector<Animation> list = fields.animations;
+    if (fields.current >= 0 && static_cast<std::size_t>(fields.current) < list.size()) {
+        Animation& current = list[static_cast<std::size_t>(fields.current)];
+        current.keyframes = fields.keyframes;
+        current.slotKeys = fields.slotKeys;
+        current.duration = fields.duration;
+    }
+    return list;
+}
+
+Animation currentAnimation(const AnimationFields& fields) {
+    Animation animation;
+    if (fields.current >= 0 && static_cast<std::size_t>(fields.current) < fields.animations.size())
+        animation.name = fields.animations[static_cast<std::size_t>(fields.current)].name;
+    animation.keyframes = fields.keyframes;
+    animation.slotKeys = fields.slotKeys;
+    animation.duration = fields.duration;
+    return animation;
+}
+
+namespace {
+
+// Takes the working fields from `a`'s entry `index`, leaving only its name there.
+void loadCurrent(AnimationFields& a, int index) {
+    Animation& entry = a.animations[static_cast<std::size_t>(index)];
+    a.keyframes = std::move(entry.keyframes);
+    a.slotKeys = std::move(entry.slotKeys);
+    a.duration = entry.duration;
+    entry.keyframes = {};
+    entry.slotKeys = {};
+    a.current = index;
+    a.frame = 0;
+    a.playing = false;
+}
+
+}  // namespace
+
+void AnimationStore::setAnimations(std::vector<Animation> animations, int current) {
+    if (animations.empty()) animations.emplace_back();
+    const int last = static_cast<int>(animations.size()) - 1;
+    assign([&](AnimationFields& a) {
+        a.animations = std::move(animations);
+        loadCurrent(a, std::clamp(current, 0, last));
+    });
+}
+
+void AnimationStore::selectAnimation(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= state_.animations.size()) return;
+    assign([&](AnimationFields& a) {
+        a.animations = allAnimations(a);
+        loadCurrent(a, index);
+    });
+}
+
+void AnimationStore::renameAnimation(int index, std::string name) {
+    if (index < 0 || static_cast<std::size_t>(index) >= state_.animations.size()) return;
+    assign([&](AnimationFields& a) { a.animations[static_cast<std::size_t>(index)].name = std::move(name); });
+}
+
+bool AnimationStore::setKeyCurve(BoneId bone, int frame, const KeyCurve& curve) {
+    const BoneKeys* old = state_.keyframes.find(bone);
+    if (!old) return false;
+    const auto key = old->find(frame);
+    if (key == old->end()) return false;
+    BoneKeys keys = *old;
+    keys.at(frame).curve = curve;
+    assign([&](AnimationFields& a) { a.keyframes.set(bone, std::move(keys)); });
+    return true;
+}
+
+void AnimationStore::insertSlotKey(SlotId slot, std::optional<std::string> attachment) {
+    assign([&](AnimationFields& a) { a.slotKeys[slot].insert_or_assign(a.frame, std::move(attachment)); });
+}
+
+void AnimationStore::deleteSlotKey(SlotId slot, int frame) {
+    const auto keys = state_.slotKeys.find(slot);
+    if (keys == state_.slotKeys.end() || !keys->second.contains(frame)) return;
+    assign([&](AnimationFields& a) {
+        SlotKeys& entry = a.slotKeys[slot];
+        entry.erase(frame);
+        if (entry.empty()) a.slotKeys.erase(slot);
+    });
+}
 
 void AnimationStore::insertKeyframe(BoneId bone, const Keyframe& key) {
     assign([&](AnimationFields& a) {
@@ -83,6 +151,19 @@ void AnimationStore::deleteKeyframe(BoneId bone, int frame) {
 void AnimationStore::clearKeyframes(BoneId bone) {
     if (!state_.keyframes.find(bone)) return;
     assign([&](AnimationFields& a) { a.keyframes.erase(bone); });
+}
+
+void AnimationStore::replaceKeys(std::map<BoneId, BoneKeys> keys) {
+    if (keys.empty()) return;
+    assign([&](AnimationFields& a) {
+        for (auto& [bone, boneKeys] : keys) {
+            if (boneKeys.empty()) {
+                a.keyframes.erase(bone);
+            } else {
+                a.keyframes.set(bone, std::move(boneKeys));
+            }
+        }
+    });
 }
 
 void AnimationStore::setFrame(int frame) {
@@ -140,6 +221,23 @@ void AnimationStore::applyKeyframes() {
     skeleton_.updateBones(patches);
 }
 
+std::vector<Bone> AnimationStore::bonesAtFrame(int frame) const {
+    const SkeletonFields& sk = skeleton_.state();
+    std::vector<Bone> bones = sk.bones;
+    for (Bone& bone : bones) {
+        const auto patch = patchForFrame(state_.keyframes.find(bone.id), sk.setupPose, bone.id, frame);
+        if (!patch) continue;
+        if (patch->x) bone.x = *patch->x;
+        if (patch->y) bone.y = *patch->y;
+        if (patch->rotation) bone.rotation = *patch->rotation;
+        if (patch->scaleX) bone.scaleX = *patch->scaleX;
+        if (patch->scaleY) bone.scaleY = *patch->scaleY;
+        if (patch->length) bone.length = *patch->length;
+    }
+    computeWorldTransforms(bones);
+    return bones;
+}
+
 std::vector<int> AnimationStore::getKeyframesForBone(BoneId bone) const {
     std::vector<int> frames;
     if (const BoneKeys* keys = state_.keyframes.find(bone)) {
@@ -149,22 +247,32 @@ std::vector<int> AnimationStore::getKeyframesForBone(BoneId bone) const {
     return frames;
 }
 
+namespace {
+
+void shiftTable(KeyframeTable& table, const std::map<BoneId, PoseDelta>& deltas) {
+    for (const auto& [bone, d] : deltas) {
+        const BoneKeys* old = table.find(bone);
+        if (!old) continue;
+        BoneKeys keys = *old;
+        // Only the five pose values move; a key's written length is kept.
+        for (auto& [frame, key] : keys) {
+            key.x += d.dx;
+            key.y += d.dy;
+            key.rotation += d.dRot;
+            key.scaleX += d.dScaleX;
+            key.scaleY += d.dScaleY;
+        }
+        table.set(bone, std::move(keys));
+    }
+}
+
+}  // namespace
+
 void AnimationStore::shiftKeyframes(const std::map<BoneId, PoseDelta>& deltas) {
     assign([&](AnimationFields& a) {
-        for (const auto& [bone, d] : deltas) {
-            const BoneKeys* old = a.keyframes.find(bone);
-            if (!old) continue;
-            BoneKeys keys = *old;
-            // Only the five pose values move; a key's written length is kept.
-            for (auto& [frame, key] : keys) {
-                key.x += d.dx;
-                key.y += d.dy;
-                key.rotation += d.dRot;
-                key.scaleX += d.dScaleX;
-                key.scaleY += d.dScaleY;
-            }
-            a.keyframes.set(bone, std::move(keys));
-        }
+        shiftTable(a.keyframes, deltas);
+        for (std::size_t i = 0; i < a.animations.size(); ++i)
+            if (static_cast<int>(i) != a.current) shiftTable(a.animations[i].keyframes, deltas);
     });
 }
 

@@ -15,13 +15,20 @@ class SkeletonStore;
 class EditorState;
 
 // The durations the timeline offers; longer ones come only from files.
-inline constexpr int kMinDuration = 10;
-inline constexpr int kMaxDuration = 300;
+inline constexpr int kMinDuration = 1;
+inline constexpr int kMaxDuration = 100'000;
 
 struct AnimationFields {
+    // The current animation's bone keys, slot keys and length; the editor
+    // works on these.
     KeyframeTable keyframes;
+    SlotKeyTable slotKeys;
     int frame = 0;
     int duration = 60;
+    // Every animation in the user's order. The entry at `current` supplies
+    // only its name: its keys and length are the fields above.
+    std::vector<Animation> animations{Animation{}};
+    int current = 0;
     int fps = 24;
     bool playing = false;
     SharedText audioData;  // data URL, or null for none
@@ -38,14 +45,34 @@ struct PoseDelta {
     double dScaleY = 0;
 };
 
-// The single animation: keyframes, the current frame, timing, preview audio.
+// Every animation of the whole list, the current one's keys and length filled in.
+std::vector<Animation> allAnimations(const AnimationFields& fields);
+// The current animation, whole.
+Animation currentAnimation(const AnimationFields& fields);
+
+// The animations, the current one's keys, the current frame, timing, preview audio.
 class AnimationStore : public Store<AnimationFields> {
 public:
     explicit AnimationStore(SkeletonStore& skeleton) : skeleton_(skeleton) {}
 
+    // Replaces the whole list and makes `current` the one worked on (clamped
+    // into the list; an empty list becomes one empty animation). Frame 0, stopped.
+    void setAnimations(std::vector<Animation> animations, int current);
+    // Makes another animation the current one: frame 0, stopped.
+    void selectAnimation(int index);
+    void renameAnimation(int index, std::string name);
+
     void insertKeyframe(BoneId bone, const Keyframe& key);
+    // Sets the ease of the bone's key at `frame`; false when there is none.
+    bool setKeyCurve(BoneId bone, int frame, const KeyCurve& curve);
+    // Records the slot's attachment (nothing hides it) at the current frame.
+    void insertSlotKey(SlotId slot, std::optional<std::string> attachment);
+    void deleteSlotKey(SlotId slot, int frame);
     void deleteKeyframe(BoneId bone, int frame);
     void clearKeyframes(BoneId bone);
+    // Replaces the listed bones' keys with one notification; a bone given no
+    // keys loses its entry.
+    void replaceKeys(std::map<BoneId, BoneKeys> keys);
     void setFrame(int frame);
     void setDuration(int frames);
     void setFps(int rate);
@@ -58,6 +85,10 @@ public:
     // Poses every bone of the skeleton for the current frame.
     void applyKeyframes();
     std::vector<int> getKeyframesForBone(BoneId bone) const;
+    // The skeleton's bones as applyKeyframes would pose them for `frame`,
+    // with fresh world values; nothing is changed.
+    std::vector<Bone> bonesAtFrame(int frame) const;
+    // Moves the keys of the bones in every animation.
     void shiftKeyframes(const std::map<BoneId, PoseDelta>& deltas);
 
 private:

@@ -40,7 +40,21 @@ void EditorState::selectBone(std::optional<BoneId> id) {
     assign([&](EditorFields& s) {
         s.selectedBoneId = id;
         s.selectedBoneIds = id ? std::vector<BoneId>{*id} : std::vector<BoneId>{};
+        s.selectedKeys.clear();
     });
+}
+
+void EditorState::selectKeys(KeySelection keys) {
+    if (keys == state_.selectedKeys) return;
+    assign([&](EditorFields& s) { s.selectedKeys = std::move(keys); });
+}
+
+void EditorState::setOnionSkin(OnionSkin settings) {
+    settings.before = std::clamp(settings.before, 1, OnionSkin::kMaxCount);
+    settings.after = std::clamp(settings.after, 1, OnionSkin::kMaxCount);
+    settings.step = std::clamp(settings.step, 1, OnionSkin::kMaxStep);
+    if (settings == state_.onionSkin) return;
+    assign([&](EditorFields& s) { s.onionSkin = settings; });
 }
 
 void EditorState::toggleBoneSelection(BoneId id) {
@@ -57,6 +71,7 @@ void EditorState::toggleBoneSelection(BoneId id) {
             s.selectedBoneId = id;
         }
         s.selectedBoneIds = std::move(ids);
+        s.selectedKeys.clear();
     });
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/Bone.h"
+#include "model/KeyEditing.h"
 #include "base/SharedText.h"
 #include "model/Store.h"
 
@@ -20,6 +21,18 @@ std::string_view toString(EditorMode mode);
 std::optional<Tool> toolFromString(std::string_view word);
 std::optional<EditorMode> modeFromString(std::string_view word);
 
+// Ghosts of the poses a few frames around the current one, in animate mode.
+struct OnionSkin {
+    static constexpr int kMaxCount = 10;
+    static constexpr int kMaxStep = 10;
+    bool enabled = false;
+    int before = 2;  // ghosts on each side, 1..kMaxCount
+    int after = 2;
+    int step = 1;    // frames between ghosts, 1..kMaxStep
+
+    bool operator==(const OnionSkin&) const = default;
+};
+
 struct EditorFields {
     Tool tool = Tool::Pose;
     EditorMode mode = EditorMode::Setup;
@@ -29,6 +42,10 @@ struct EditorFields {
     bool attachmentDragEnabled = false;
     SharedText backgroundImage;  // data URL, or null for none
     std::optional<std::string> currentProjectPath;
+    // Keys picked in the timeline. Not part of the document or the history;
+    // picking bones elsewhere drops them.
+    KeySelection selectedKeys;
+    OnionSkin onionSkin;
 };
 
 // What the user is doing rather than what the document holds.
@@ -38,6 +55,9 @@ public:
     void setMode(EditorMode mode);
     void selectBone(std::optional<BoneId> id);
     void toggleBoneSelection(BoneId id);
+    void selectKeys(KeySelection keys);
+    // Clamps the counts and the step into their ranges.
+    void setOnionSkin(OnionSkin settings);
     void setShowBoneIndicators(bool flag);
     void setAttachmentDragEnabled(bool flag);
     void setBackgroundImage(SharedText dataUrl);

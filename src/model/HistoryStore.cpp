@@ -17,7 +17,8 @@ constexpr auto kSkeletonFields =
     std::make_tuple(&SkeletonFields::bones, &SkeletonFields::skins, &SkeletonFields::activeSkinId,
                     &SkeletonFields::boneIdCounter, &SkeletonFields::skinIdCounter);
 constexpr auto kAnimationFields =
-    std::make_tuple(&AnimationFields::keyframes, &AnimationFields::frame, &AnimationFields::duration,
+    std::make_tuple(&AnimationFields::keyframes, &AnimationFields::slotKeys, &AnimationFields::animations,
+                    &AnimationFields::current, &AnimationFields::frame, &AnimationFields::duration,
                     &AnimationFields::fps, &AnimationFields::audioData, &AnimationFields::audioName,
                     &AnimationFields::audioVolume, &AnimationFields::audioOffsetFrames);
 constexpr auto kSlotFields = std::make_tuple(&SlotFields::slots, &SlotFields::attachments, &SlotFields::nextSlotId);

@@ -34,7 +34,21 @@ bool KeyframeTable::operator==(const KeyframeTable& other) const {
     return true;
 }
 
+bool KeyCurve::operator==(const KeyCurve& other) const {
+    if (kind != other.kind) return false;
+    if (kind != Kind::Bezier) return true;
+    return jsonEqual(x1, other.x1) && jsonEqual(y1, other.y1) && jsonEqual(x2, other.x2) && jsonEqual(y2, other.y2);
+}
+
+bool hasEasedKey(const KeyframeTable& table) {
+    for (const auto& [bone, keys] : table.entries())
+        for (const auto& [frame, key] : *keys)
+            if (!key.curve.isLinear()) return true;
+    return false;
+}
+
 bool jsonEqual(const Keyframe& a, const Keyframe& b) {
+    if (!(a.curve == b.curve)) return false;
     if (!jsonEqual(a.x, b.x) || !jsonEqual(a.y, b.y) || !jsonEqual(a.rotation, b.rotation) ||
         !jsonEqual(a.scaleX, b.scaleX) || !jsonEqual(a.scaleY, b.scaleY))
         return false;

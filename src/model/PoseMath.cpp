@@ -1,8 +1,11 @@
 #include "model/PoseMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <unordered_map>
 
 namespace rigwell {
 
@@ -15,47 +18,123 @@ double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
 constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
 
-// The first bone in list order with the id, as every lookup of a parent does.
-std::size_t findFirst(const std::vector<Bone>& bones, BoneId id) {
-    for (std::size_t i = 0; i < bones.size(); ++i) {
-        if (bones[i].id == id) return i;
+// For every bone, the position of its parent: the first bone in list order
+// with the parent's id, or none. Ids come from a counter, so a table indexed
+// by id is the usual case; sparse or negative ids fall back to a hash map.
+std::vector<std::size_t> parentPositions(const std::vector<Bone>& bones) {
+    const std::size_t count = bones.size();
+    std::vector<std::size_t> parents(count, kNoParent);
+    BoneId lowest = 0;
+    BoneId highest = -1;
+    for (const Bone& bone : bones) {
+        lowest = std::min(lowest, bone.id);
+        highest = std::max(highest, bone.id);
     }
-    return kNoParent;
+    const bool dense = lowest >= 0 && static_cast<std::size_t>(highest) <= 4 * count + 64;
+    if (dense) {
+        std::vector<std::size_t> byId(static_cast<std::size_t>(highest) + 1, kNoParent);
+        for (std::size_t i = count; i-- > 0;) byId[static_cast<std::size_t>(bones[i].id)] = i;
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto& parentId = bones[i].parentId;
+            if (parentId && *parentId >= 0 && *parentId <= highest) parents[i] = byId[static_cast<std::size_t>(*parentId)];
+        }
+    } else {
+        std::unordered_map<BoneId, std::size_t> byId;
+        byId.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) byId.emplace(bones[i].id, i);  // keeps the first
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!bones[i].parentId) continue;
+            const auto found = byId.find(*bones[i].parentId);
+            if (found != byId.end()) parents[i] = found->second;
+        }
+    }
+    return parents;
+}
+
+// Cuts the parent link of every bone that lies on a parent cycle, so those
+// bones keep their values like bones whose parent is gone: going round a
+// cycle would add its rotations again on every call. Bones that merely hang
+// from a cycle keep their link and follow the cycle's kept values.
+void detachCycles(std::vector<std::size_t>& parents) {
+    enum : unsigned char { kUnvisited, kOnPath, kDone };
+    std::vector<unsigned char> mark(parents.size(), kUnvisited);
+    std::vector<std::size_t> path;
+    for (std::size_t start = 0; start < parents.size(); ++start) {
+        std::size_t at = start;
+        while (at != kNoParent && mark[at] == kUnvisited) {
+            mark[at] = kOnPath;
+            path.push_back(at);
+            at = parents[at];
+        }
+        if (at != kNoParent && mark[at] == kOnPath) {
+            // The walk came back onto itself: `at` and everything after it on
+            // the path form the cycle.
+            std::size_t member = at;
+            do {
+                const std::size_t next = parents[member];
+                parents[member] = kNoParent;
+                member = next;
+            } while (member != at);
+        }
+        for (const std::size_t visited : path) mark[visited] = kDone;
+        path.clear();
+    }
+}
+
+bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// Places one bone from its parent's cached values; says whether any of its
+// own cached values changed.
+bool placeFromParent(Bone& bone, const Bone& parent) {
+    const double a = radians(parent._wrot);
+    const double c = std::cos(a);
+    const double s = std::sin(a);
+    const double ax = bone.x * parent.scaleX;
+    const double ay = bone.y * parent.scaleY;
+    const double wx = parent._wx + ax * c - ay * s;
+    const double wy = parent._wy + ax * s + ay * c;
+    const double wrot = parent._wrot + bone.rotation;
+    const bool changed = !sameBits(wx, bone._wx) || !sameBits(wy, bone._wy) || !sameBits(wrot, bone._wrot);
+    bone._wx = wx;
+    bone._wy = wy;
+    bone._wrot = wrot;
+    return changed;
 }
 
 }  // namespace
 
 void computeWorldTransforms(std::vector<Bone>& bones) {
     const std::size_t count = bones.size();
-    // The list does not change during the passes, so each parent is looked up
-    // once per call rather than once per pass; the results are the same.
-    std::vector<std::size_t> parents(count, kNoParent);
-    for (std::size_t i = 0; i < count; ++i) {
-        auto& bone = bones[i];
-        if (bone.parentId) {
-            parents[i] = findFirst(bones, *bone.parentId);
-        } else {
-            bone._wx = bone.x;
-            bone._wy = bone.y;
-            bone._wrot = bone.rotation;
-        }
+    std::vector<std::size_t> parents = parentPositions(bones);
+    detachCycles(parents);
+    for (auto& bone : bones) {
+        if (bone.parentId) continue;
+        bone._wx = bone.x;
+        bone._wy = bone.y;
+        bone._wrot = bone.rotation;
     }
-    // A fixed number of passes: a parent cycle or a chain against the list
-    // order cannot make this loop forever; it settles over later calls.
-    for (int pass = 0; pass < kPasses; ++pass) {
+    // Five passes in list order, each reading the parents' values as they are
+    // at that moment. Placing a bone again gives the same values unless its
+    // parent changed since the bone was last placed, so a pass only places
+    // those bones, and the passes stop once one changes nothing: the values
+    // are those of five full passes, at the cost of about one.
+    //   changedIn[i] is the pass in which bone i last changed (0: not yet).
+    std::vector<int> changedIn(count, 0);
+    for (int pass = 1; pass <= kPasses; ++pass) {
+        bool anyChanged = false;
         for (std::size_t i = 0; i < count; ++i) {
-            if (parents[i] == kNoParent) continue;  // roots, and bones whose parent is gone
-            auto& bone = bones[i];
-            const Bone& parent = bones[parents[i]];
-            const double a = radians(parent._wrot);
-            const double c = std::cos(a);
-            const double s = std::sin(a);
-            const double ax = bone.x * parent.scaleX;
-            const double ay = bone.y * parent.scaleY;
-            bone._wx = parent._wx + ax * c - ay * s;
-            bone._wy = parent._wy + ax * s + ay * c;
-            bone._wrot = parent._wrot + bone.rotation;
+            const std::size_t p = parents[i];
+            if (p == kNoParent) continue;  // roots, bones whose parent is gone, bones on a cycle
+            // A parent earlier in the list has already had its turn in this
+            // pass; a later one was last placed in the previous pass.
+            const bool stale = pass == 1 || changedIn[p] == (p < i ? pass : pass - 1);
+            if (!stale) continue;
+            if (placeFromParent(bones[i], bones[p])) {
+                changedIn[i] = pass;
+                anyChanged = true;
+            }
         }
+        if (!anyChanged) break;
     }
 }
 

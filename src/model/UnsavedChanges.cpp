@@ -24,7 +24,7 @@ bool samePoses(const std::map<BoneId, BonePose>& a, const std::map<BoneId, BoneP
 bool sameContent(const DocumentContent& a, const DocumentContent& b) {
     return fieldEqual(a.bones, b.bones) && fieldEqual(a.skins, b.skins) && a.activeSkinId == b.activeSkinId &&
            samePoses(a.setupPose, b.setupPose) && fieldEqual(a.slots, b.slots) &&
-           fieldEqual(a.attachments, b.attachments) && a.keyframes == b.keyframes && a.duration == b.duration &&
+           fieldEqual(a.attachments, b.attachments) && a.keyframes == b.keyframes && a.duration == b.duration && a.animations == b.animations &&
            a.fps == b.fps && sameText(a.backgroundImage, b.backgroundImage) && sameText(a.audioData, b.audioData) &&
            a.audioName == b.audioName && fieldEqual(a.audioVolume, b.audioVolume) &&
            a.audioOffsetFrames == b.audioOffsetFrames;
@@ -64,6 +64,7 @@ DocumentContent UnsavedChanges::currentContent() const {
     const auto& animation = animation_.state();
     c.keyframes = animation.keyframes;
     c.duration = animation.duration;
+    c.animations = allAnimations(animation);
     c.fps = animation.fps;
     c.backgroundImage = editor_.state().backgroundImage;
     c.audioData = animation.audioData;

@@ -31,6 +31,8 @@ struct DocumentContent {
     std::vector<Attachment> attachments;
     KeyframeTable keyframes;
     int duration = 0;
+    // Every animation, the current one's keys included.
+    std::vector<Animation> animations;
     int fps = 0;
     SharedText backgroundImage;
     SharedText audioData;

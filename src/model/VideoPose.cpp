@@ -1,36 +1,20 @@
 #include "model/VideoPose.h"
 
-#include <iterator>
-
-#include "model/PoseMath.h"
+#include "model/KeySampler.h"
 
 namespace rigwell {
 
 namespace {
 
-void copyWholeKey(Bone& bone, const Keyframe& key) {
-    bone.x = key.x;
-    bone.y = key.y;
-    bone.rotation = key.rotation;
-    bone.scaleX = key.scaleX;
-    bone.scaleY = key.scaleY;
-    if (key.length) bone.length = *key.length;
-}
-
 void poseBone(Bone& bone, const BoneKeys& keys, int frame) {
-    // Greatest key <= frame and smallest key >= frame; clamped to the ends.
-    auto next = keys.lower_bound(frame);
-    if (next == keys.end()) return copyWholeKey(bone, std::prev(next)->second);
-    if (next->first == frame || next == keys.begin()) return copyWholeKey(bone, next->second);
-    const auto prev = std::prev(next);
-    const double t = static_cast<double>(frame - prev->first) / static_cast<double>(next->first - prev->first);
-    const Keyframe& a = prev->second;
-    const Keyframe& b = next->second;
-    bone.x = lerp(a.x, b.x, t);
-    bone.y = lerp(a.y, b.y, t);
-    bone.rotation = lerp(a.rotation, b.rotation, t);
-    bone.scaleX = lerp(a.scaleX, b.scaleX, t);
-    bone.scaleY = lerp(a.scaleY, b.scaleY, t);
+    const KeySample sample = sampleBoneKeys(keys, frame);
+    bone.x = sample.pose.x;
+    bone.y = sample.pose.y;
+    bone.rotation = sample.pose.rotation;
+    bone.scaleX = sample.pose.scaleX;
+    bone.scaleY = sample.pose.scaleY;
+    // On a key or held at an end the whole record is copied, its length too.
+    if (sample.wholeKey && sample.wholeKey->length) bone.length = *sample.wholeKey->length;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace rigwell {
 // the editor's keyframe application on purpose: a bone without keys keeps the
 // pose it has (the pose when the export started), and at a keyed frame the
 // whole record is copied, the recorded length included. Between two keys the
-// five pose values are interpolated linearly, rotation as a plain number.
+// five pose values follow the earlier key's ease, rotation as a plain number.
 void poseBonesForVideoFrame(std::vector<Bone>& bones, const KeyframeTable& keyframes, int frame);
 
 }  // namespace rigwell

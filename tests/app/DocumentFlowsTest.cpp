@@ -95,7 +95,7 @@ TEST_F(DocumentFlowsTest, AFailedSaveReportsAndKeepsThePath) {
     const std::string logged = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(logged.rfind("Failed to save project: ", 0), 0u) << logged;
     EXPECT_NE(logged.find(nowhere), std::string::npos) << logged;
-    EXPECT_EQ(log.messages, std::vector<std::string>{"Failed to save project. Check console for details."});
+    EXPECT_EQ(log.messages, std::vector<std::string>{logged.substr(0, logged.find('\n'))});
     EXPECT_FALSE(stores.editor.state().currentProjectPath);
 }
 
@@ -143,7 +143,7 @@ TEST_F(DocumentFlowsTest, ARefusedFileLeavesTheDocumentUntouchedAndSaysWhy) {
         EXPECT_EQ(open(), std::nullopt);
         const std::string logged = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(logged.rfind(c.logged, 0), 0u) << logged;
-        EXPECT_EQ(log.messages, std::vector<std::string>{"Failed to load project. Check console for details."});
+        EXPECT_EQ(log.messages, std::vector<std::string>{c.logged.substr(0, c.logged.size() - 1)});
         EXPECT_EQ(projectText(stores), before);
         EXPECT_EQ(stores.editor.state().currentProjectPath, "/keep/me.json");
     }

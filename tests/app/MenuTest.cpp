@@ -67,9 +67,13 @@ TEST_F(MenuTest, HasTheFourMenusWithTheirItems) {
                                                      "file-save | Save | Ctrl+S",
                                                      "file-save-as | Save As… | Ctrl+Shift+S",
                                                      "file-open | Open… | Ctrl+O",
+                                                     "Open Recent",
                                                      "---",
                                                      "file-export-spine | Export Spine | ",
                                                      "file-export-video | Export Video | ",
+                                                     "file-export-gif | Export GIF | ",
+                                                     "file-export-frames | Export Frames… | ",
+                                                     "file-transparent-video | Transparent Video | ",
                                                      "---",
                                                      "Close Window",
                                                  }));
@@ -78,6 +82,7 @@ TEST_F(MenuTest, HasTheFourMenusWithTheirItems) {
     EXPECT_EQ(describe(menuTitled(bar, "View")), (QStringList{
                                                      "view-reload | Reload | Ctrl+R",
                                                      "view-toggle-bone-indicators | Toggle Bone Indicators | Ctrl+B",
+                                                     "view-onion-skin | Onion Skin\tO | ",
                                                      "Toggle Full Screen",
                                                  }));
     EXPECT_EQ(describe(menuTitled(bar, "Window")), (QStringList{"Minimize", "Maximize", "---", "Close Window"}));
@@ -91,7 +96,9 @@ TEST(MenuInstaller, BuildsTheMenuOnlyOnce) {
     std::vector<std::unique_ptr<QAction>> owned;
     MenuActions actions;
     for (QAction** slot : {&actions.save, &actions.saveAs, &actions.open, &actions.exportSpine, &actions.exportVideo,
-                           &actions.undo, &actions.redo, &actions.reload, &actions.toggleBoneIndicators}) {
+                           &actions.exportGif, &actions.exportFrames, &actions.transparentVideo, &actions.undo,
+                           &actions.redo, &actions.reload, &actions.toggleBoneIndicators, &actions.cut,
+                           &actions.copy, &actions.paste, &actions.onionSkin}) {
         owned.push_back(std::make_unique<QAction>());
         *slot = owned.back().get();
     }
@@ -174,6 +181,14 @@ TEST_F(MenuTest, ItemsAreTheEditorsOwnActions) {
     EXPECT_EQ(itemWithId(window, "edit-undo"), commands.action(Command::Undo));
     EXPECT_EQ(itemWithId(window, "edit-redo"), commands.action(Command::Redo));
     EXPECT_EQ(itemWithId(window, "file-export-video"), commands.action(Command::ExportVideo));
+    EXPECT_EQ(itemWithId(window, "file-export-gif"), commands.action(Command::ExportGif));
+    EXPECT_EQ(itemWithId(window, "file-export-frames"), commands.action(Command::ExportFrames));
+    QAction* transparent = itemWithId(window, "file-transparent-video");
+    EXPECT_EQ(transparent, commands.action(Command::TransparentVideo));
+    EXPECT_TRUE(transparent->isCheckable());
+    EXPECT_FALSE(transparent->isChecked()) << "videos are opaque until asked otherwise";
+    transparent->trigger();
+    EXPECT_TRUE(transparent->isChecked());
 }
 
 TEST_F(MenuTest, EditUndoAndRedoRunTheHistory) {

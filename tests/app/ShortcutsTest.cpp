@@ -410,6 +410,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PressCase{"CtrlE", Qt::Key_E, kCtrl, Command::AnimateMode},
                       PressCase{"k", Qt::Key_K, kNone, Command::InsertKeys},
                       PressCase{"d", Qt::Key_D, kNone, Command::ToggleAttachmentDrag},
+                      PressCase{"o", Qt::Key_O, kNone, Command::ToggleOnionSkin},
                       PressCase{"Delete", Qt::Key_Delete, kNone, Command::DeleteBones},
                       PressCase{"Space", Qt::Key_Space, kNone, Command::PlayPause},
                       PressCase{"Escape", Qt::Key_Escape, kNone, Command::ClearSelection},

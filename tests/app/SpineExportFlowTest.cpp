@@ -102,7 +102,7 @@ TEST_F(SpineExportFlow, BadImageIsReportedAndNothingIsWritten) {
 
     EXPECT_NE(log.find("Failed to export Spine package: "), std::string::npos) << log;
     EXPECT_NE(log.find("photo"), std::string::npos) << log;
-    EXPECT_EQ(script->messages, std::vector<std::string>{"Failed to export Spine package. Check console for details."});
+    EXPECT_EQ(script->messages, std::vector<std::string>{log.substr(0, log.find('\n'))});
     EXPECT_TRUE(script->saves.empty()) << "no dialog for a package that could not be built";
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
@@ -113,5 +113,5 @@ TEST_F(SpineExportFlow, FailedWriteIsReported) {
     EXPECT_EQ(run(), std::nullopt);
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("Failed to export Spine package: "), std::string::npos) << log;
-    EXPECT_EQ(script->messages, std::vector<std::string>{"Failed to export Spine package. Check console for details."});
+    EXPECT_EQ(script->messages, std::vector<std::string>{log.substr(0, log.find('\n'))});
 }

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QTest>
 
+#include "base/Version.h"
 #include "host/HostServices.h"
 #include "host/widgets/QtDesktop.h"
 #include "model/Stores.h"
@@ -19,6 +20,8 @@ using namespace rigwell;
 using rigwell::testing::DesktopScript;
 using rigwell::testing::DeferredScriptedDesktop;
 using rigwell::testing::waitUntil;
+
+const QString kVersionText = QStringLiteral("Rigwell v") + QString::fromLatin1(rigwell::kRigwellVersion);
 
 const QStringList kHints{
     "Bone tool: click to create", "RMB pan", "Scroll zoom", "Del delete", "K keyframe", "Space play/pause",
@@ -53,7 +56,7 @@ protected:
 };
 
 TEST_F(StatusBarTest, WithoutAProjectPathShowsUntitledAndNoOpenButton) {
-    EXPECT_EQ(bar->visibleTexts(), QStringList({"Rigwell v1.0", "Project: Untitled"}) + kHints);
+    EXPECT_EQ(bar->visibleTexts(), QStringList({kVersionText, "Project: Untitled"}) + kHints);
     EXPECT_FALSE(bar->openFileButton()->isVisible());
     EXPECT_EQ(visibleSeparators(), 9);
 }
@@ -67,7 +70,7 @@ TEST_F(StatusBarTest, FollowsTheProjectPathAndOpensTheFile) {
     ASSERT_TRUE(waitUntil([&] { return answered; }));
 
     stores.editor.setCurrentProjectPath(path);
-    EXPECT_EQ(bar->visibleTexts(), QStringList({"Rigwell v1.0", "Project: walk.json", "Open File"}) + kHints);
+    EXPECT_EQ(bar->visibleTexts(), QStringList({kVersionText, "Project: walk.json", "Open File"}) + kHints);
     EXPECT_TRUE(bar->openFileButton()->isVisible());
     EXPECT_EQ(bar->openFileButton()->toolTip(), QString::fromStdString(path));
     EXPECT_EQ(visibleSeparators(), 10);
@@ -76,6 +79,32 @@ TEST_F(StatusBarTest, FollowsTheProjectPathAndOpensTheFile) {
     ASSERT_TRUE(waitUntil([&] { return !script->openedPaths.empty(); }));
     EXPECT_EQ(script->openedPaths, std::vector<std::string>{path});
     EXPECT_TRUE(script->messages.empty());
+}
+
+TEST_F(StatusBarTest, AFileTheDesktopCannotOpenIsReportedWithTheReason) {
+    const std::string path = "/anim/walk.json";
+    script->saveAnswers.push_back(path);
+    bool answered = false;
+    host.saveFileDialog({"walk.json", {}}, [&answered](Result<std::optional<std::string>>) { answered = true; });
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
+    stores.editor.setCurrentProjectPath(path);
+    script->openPathSucceeds = false;
+
+    QTest::mouseClick(bar->openFileButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !script->messages.empty(); }));
+    EXPECT_EQ(script->messages,
+              std::vector<std::string>{"Could not open the file: The desktop found no program to open " + path});
+}
+
+TEST_F(StatusBarTest, AMessageShowsBesideTheProjectAndNarrowsTheHints) {
+    const int hintsBefore = static_cast<int>(bar->visibleTexts().size());
+    bar->showMessage("Video written to /home/ana/walk-animation.webm");
+    const QStringList texts = bar->visibleTexts();
+    ASSERT_GE(texts.size(), 3);
+    EXPECT_EQ(texts.at(2), "Video written to /home/ana/walk-animation.webm");
+    EXPECT_LE(texts.size(), hintsBefore + 1);
+    bar->showMessage("GIF not written");
+    EXPECT_EQ(bar->visibleTexts().at(2), "GIF not written");
 }
 
 TEST_F(StatusBarTest, ShowsFileNamesAsTextNotMarkup) {
@@ -94,7 +123,7 @@ TEST_F(StatusBarTest, NarrowWidthsDropWholeHintsFromTheRight) {
         EXPECT_EQ(bar->width(), px);
         const QStringList texts = bar->visibleTexts();
         ASSERT_GE(texts.size(), 3) << px;
-        EXPECT_EQ(texts.mid(0, 3), QStringList({"Rigwell v1.0", "Project: a-rather-long-project-name.json", "Open File"}))
+        EXPECT_EQ(texts.mid(0, 3), QStringList({kVersionText, "Project: a-rather-long-project-name.json", "Open File"}))
             << px;
         const QStringList hints = texts.mid(3);
         EXPECT_EQ(hints, kHints.mid(0, hints.size())) << px;  // a prefix: dropped from the right

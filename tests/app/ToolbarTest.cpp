@@ -215,7 +215,9 @@ TEST_F(ToolbarTest, BackgroundFailureIsShownAndCancelIsNot) {
 
     click(ToolbarButton::Background);
     ASSERT_TRUE(waitUntil([this] { return !script->messages.empty(); }));
-    EXPECT_EQ(script->messages, (std::vector<std::string>{"Failed to load background image. Check console for details."}));
+    ASSERT_EQ(script->messages.size(), 1u);
+    EXPECT_EQ(script->messages[0].rfind("Failed to load background image: ", 0), 0u) << script->messages[0];
+    EXPECT_NE(script->messages[0].find("missing.png"), std::string::npos) << script->messages[0];
     EXPECT_EQ(stores.editor.state().backgroundImage, before);
 }
 

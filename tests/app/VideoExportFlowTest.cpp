@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,7 +77,7 @@ TEST_F(VideoExportFlowTest, RendersThenSavesUnderTheProjectsName) {
         const std::string logged = run(outcome);
         EXPECT_EQ(*outcome, path);
         EXPECT_NE(logged.find("Starting video export...\n"), std::string::npos) << logged;
-        EXPECT_NE(logged.find("Video export completed!\n"), std::string::npos) << logged;
+        EXPECT_NE(logged.find("Video export completed: wrote " + path + "\n"), std::string::npos) << logged;
         ASSERT_EQ(script->saves.size(), 1u);
         EXPECT_EQ(script->saves[0].defaultPath, c.proposed);
         ASSERT_EQ(script->saves[0].filters.size(), 1u);
@@ -91,12 +93,13 @@ TEST_F(VideoExportFlowTest, RendersThenSavesUnderTheProjectsName) {
     }
 }
 
-TEST_F(VideoExportFlowTest, CancelledSaveDialogStillCompletes) {
+TEST_F(VideoExportFlowTest, CancelledSaveDialogSaysNothingWasWritten) {
     Outcome outcome;  // no answer queued: the dialog is cancelled
     const std::string logged = run(outcome);
     EXPECT_EQ(*outcome, std::nullopt);
     EXPECT_EQ(script->saves.size(), 1u);
-    EXPECT_NE(logged.find("Video export completed!"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("Video export cancelled: nothing was written\n"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("completed"), std::string::npos) << logged;
     EXPECT_EQ(logged.find("failed"), std::string::npos) << logged;
     EXPECT_TRUE(script->messages.empty());
 }
@@ -108,8 +111,8 @@ TEST_F(VideoExportFlowTest, FailureIsLoggedAndShownAndNothingIsSaved) {
     const std::string logged = run(outcome);
     EXPECT_EQ(*outcome, std::nullopt);
     EXPECT_NE(logged.find("Video export failed: Failed to load background image (not a PNG, JPEG, WebP, GIF or SVG image)\n"), std::string::npos) << logged;
-    EXPECT_EQ(logged.find("Video export completed!"), std::string::npos) << logged;
-    EXPECT_EQ(script->messages, std::vector<std::string>{"Video export failed. Check console for details."});
+    EXPECT_EQ(logged.find("completed"), std::string::npos) << logged;
+    EXPECT_EQ(script->messages, std::vector<std::string>{"Video export failed: Failed to load background image (not a PNG, JPEG, WebP, GIF or SVG image)"});
     EXPECT_TRUE(script->saves.empty());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(target("out.webm"))));
 }
@@ -138,6 +141,7 @@ TEST_F(VideoExportFlowTest, CancelWritesNothingAndShowsNothing) {
     EXPECT_TRUE(script->saves.empty());
     EXPECT_TRUE(script->messages.empty());
     EXPECT_EQ(logged.find("failed"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("Video export cancelled: nothing was written\n"), std::string::npos) << logged;
     EXPECT_FALSE(QFile::exists(QString::fromStdString(target("out.webm"))));
 }
 
@@ -159,4 +163,76 @@ TEST_F(VideoExportFlowTest, TwoExportsRunAsTwoFlows) {
     }
     std::sort(frameCounts.begin(), frameCounts.end());
     EXPECT_EQ(frameCounts, (std::vector<int>{2, 3}));
+}
+
+TEST_F(VideoExportFlowTest, GifAndTransparentVideoAreSavedWhereTheDialogSays) {
+    struct Case {
+        const char* kind;
+        std::string name;
+        std::string proposed;
+        AVCodecID codec;
+        std::function<void(Outcome&)> start;
+    };
+    const Case cases[] = {
+        {"GIF", "out.gif", "rigwell-project-animation.gif", AV_CODEC_ID_GIF,
+         [this](Outcome& outcome) {
+             startGifExport(stores, host, &window, [&outcome](std::optional<std::string> path) { outcome = path; });
+         }},
+        {"Video", "clear.webm", "rigwell-project-animation.webm", AV_CODEC_ID_VP8,
+         [this](Outcome& outcome) {
+             startVideoExport(
+                 stores, host, &window, [&outcome](std::optional<std::string> path) { outcome = path; }, true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script->saves.clear();
+        const std::string path = target(c.name.c_str());
+        script->saveAnswers.push_back(path);
+        ::testing::internal::CaptureStderr();
+        Outcome outcome;
+        c.start(outcome);
+        ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, 60000));
+        const std::string logged = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(*outcome, path);
+        EXPECT_NE(logged.find(std::string(c.kind) + " export completed: wrote " + path + "\n"), std::string::npos)
+            << logged;
+        ASSERT_EQ(script->saves.size(), 1u);
+        EXPECT_EQ(script->saves[0].defaultPath, c.proposed);
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const auto read = rigwell::testing::readWebm(file.readAll(), {0}, c.codec == AV_CODEC_ID_VP8 ? "libvpx" : nullptr);
+        EXPECT_EQ(read.codec, c.codec);
+        EXPECT_EQ(read.frameCount, 3);
+        ASSERT_EQ(read.frames.size(), 1u);
+        if (c.codec == AV_CODEC_ID_VP8) EXPECT_EQ(qAlpha(read.frames[0].pixel(5, 5)), 0) << "no backdrop";
+    }
+    EXPECT_TRUE(script->messages.empty());
+}
+
+TEST_F(VideoExportFlowTest, FramesGoIntoTheChosenFolderAndACancelledDialogWritesNothing) {
+    stores.editor.assign([](EditorFields& e) { e.currentProjectPath = "/home/ana/walk.json"; });
+    Outcome cancelled;  // no answer queued: the dialog is cancelled
+    ::testing::internal::CaptureStderr();
+    startFramesExport(stores, host, &window, [&cancelled](std::optional<std::string> path) { cancelled = path; });
+    ASSERT_TRUE(waitUntil([&] { return cancelled.has_value(); }, 60000));
+    std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(*cancelled, std::nullopt);
+    EXPECT_NE(logged.find("Frame export cancelled: nothing was written\n"), std::string::npos) << logged;
+    ASSERT_EQ(script->saves.size(), 1u);
+    EXPECT_EQ(script->saves[0].defaultPath, "walk-frames");
+
+    const std::string folder = target("walk-frames");
+    script->saveAnswers.push_back(folder);
+    Outcome outcome;
+    ::testing::internal::CaptureStderr();
+    startFramesExport(stores, host, &window, [&outcome](std::optional<std::string> path) { outcome = path; });
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, 60000));
+    logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(*outcome, folder);
+    EXPECT_NE(logged.find("Frame export completed: wrote " + folder + "\n"), std::string::npos) << logged;
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files),
+              (QStringList{"frame-00000.png", "frame-00001.png", "frame-00002.png"}));
+    EXPECT_EQ(QImage(QDir(QString::fromStdString(folder)).filePath("frame-00001.png")).size(), QSize(1920, 1080));
+    EXPECT_TRUE(script->messages.empty());
 }

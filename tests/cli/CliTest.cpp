@@ -357,3 +357,75 @@ TEST_F(RigwellCli, ExportVideoFailuresWriteNothing) {
         EXPECT_FALSE(QFile::exists(out));
     }
 }
+
+TEST_F(RigwellCli, FrameExportUsageErrorsSayWhatIsWrong) {
+    const QString project = write("p.json", QByteArray::fromStdString(redSquareProject()));
+    const QString gif = path("out.gif");
+    const QString frames = path("frames");
+    struct Case {
+        QStringList args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"export-frames", project}, "export-frames takes an input file and an output folder"},
+        {{"export-gif", project, gif, gif}, "export-gif takes an input and an output file"},
+        {{"export-gif", project, gif, "--width"}, "--width needs a number of pixels"},
+        {{"export-gif", project, gif, "--width", "wide"}, "--width needs a whole number of pixels, not wide"},
+        {{"export-gif", project, gif, "--width", "-480"}, "--width needs a whole number of pixels, not -480"},
+        {{"export-frames", project, frames, "--width", "8"}, "The width must be from 16 to 7680 pixels, not 8"},
+        {{"export-frames", project, frames, "--width", "9000"}, "The width must be from 16 to 7680 pixels, not 9000"},
+        {{"export-frames", project, frames, "--camera", "1,2"}, "--camera needs three numbers X,Y,ZOOM, not 1,2"},
+        {{"export-gif", project, gif, "--transparent"}, "unknown option --transparent"},
+        {{"export-video", project, gif, "--width", "480"}, "unknown option --width"},
+        {{"export-spine", project, gif, "--transparent"}, "unknown option --transparent"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = runCli(c.args);
+        EXPECT_EQ(run.exitCode, 2) << c.args.join(' ').toStdString();
+        EXPECT_NE(run.err.find(std::string("rigwell-cli: ") + c.says + "\n"), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(QFile::exists(gif));
+    EXPECT_FALSE(QFile::exists(frames));
+}
+
+TEST_F(RigwellCli, ExportFramesWritesNumberedPngsAndGifALoopingAnimation) {
+    const QString in = write("in.json", QByteArray::fromStdString(redSquareProject()));
+    const QString folder = path("frames");
+    CliRun run = runCli({"export-frames", in, folder, "--camera", "-100,50,2"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    QDir written(folder);
+    EXPECT_EQ(written.entryList(QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot),
+              (QStringList{"frame-00000.png", "frame-00001.png", "frame-00002.png"}));
+    const QImage first(written.filePath("frame-00000.png"));
+    ASSERT_EQ(first.size(), QSize(1920, 1080));
+    EXPECT_TRUE(isRed(first, 1160, 440));
+    EXPECT_TRUE(isRed(first, 1160 + 17, 440));
+    EXPECT_FALSE(isRed(first, 1160 + 24, 440));
+
+    run = runCli({"export-frames", in, folder, "--width", "640"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(QImage(written.filePath("frame-00002.png")).size(), QSize(640, 360));
+
+    const QString gif = path("out.gif");
+    run = runCli({"export-gif", in, gif});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto video = rigwell::testing::readWebm(read(gif));
+    ASSERT_EQ(video.error, "");
+    EXPECT_EQ(video.codec, AV_CODEC_ID_GIF);
+    EXPECT_EQ(video.frameCount, 3);
+    EXPECT_EQ(video.width, 480);
+    EXPECT_EQ(video.height, 270);
+}
+
+TEST_F(RigwellCli, AFailedFrameExportLeavesTheFolderAsItWas) {
+    const QString project = write("p.json", kProject);  // its image is not a picture
+    const QString folder = path("frames");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    write("frames/frame-00000.png", "old frame");
+    const CliRun run = runCli({"export-frames", project, folder});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Failed to load attachment image: shoe"), std::string::npos) << run.err;
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot),
+              QStringList{"frame-00000.png"});
+    EXPECT_EQ(read(QDir(folder).filePath("frame-00000.png")), "old frame");
+}

@@ -9,49 +9,20 @@
 #include <QImage>
 
 #include "media/VideoExport.h"
+#include "media/ExportTestInputs.h"
 #include "media/WebmReading.h"
 #include "model/Stores.h"
 #include "render/ImageTestSupport.h"
 
 using namespace rigwell;
+using rigwell::testing::rootBone;
 using rigwell::testing::pngDataUrl;
+using rigwell::testing::shortVideo;
+using rigwell::testing::showSquare;
 using rigwell::testing::readWebm;
 using rigwell::testing::solidImage;
 
 namespace {
-
-Bone rootBone(BoneId id, double x, double y) {
-    Bone bone;
-    bone.id = id;
-    bone.name = "bone" + std::to_string(id);
-    bone.x = x;
-    bone.y = y;
-    return bone;
-}
-
-// A slot on the bone showing a square picture of `pixels` (drawn at half size).
-void showSquare(VideoExportInputs& inputs, BoneId bone, const QColor& colour, int pixels = 40) {
-    const SlotId slotId = static_cast<SlotId>(inputs.slots.size()) + 1;
-    Slot slot;
-    slot.id = slotId;
-    slot.boneId = bone;
-    slot.attachmentName = "square" + std::to_string(slotId);
-    inputs.slots.push_back(slot);
-    Attachment attachment;
-    attachment.slotId = slotId;
-    attachment.name = *slot.attachmentName;
-    attachment.imageData = pngDataUrl(solidImage(pixels, pixels, colour));
-    attachment.width = pixels;
-    attachment.height = pixels;
-    inputs.attachments.push_back(attachment);
-}
-
-VideoExportInputs shortVideo(int duration, int fps = 24) {
-    VideoExportInputs inputs;
-    inputs.duration = duration;
-    inputs.fps = fps;
-    return inputs;
-}
 
 QByteArray render(const VideoExportInputs& inputs) {
     Result<QByteArray> video = renderVideo(inputs);

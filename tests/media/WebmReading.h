@@ -29,11 +29,15 @@ struct ReadVideo {
     int audioStreams = 0;
     int frameCount = 0;
     std::vector<std::int64_t> timestamps;  // in frames
-    std::vector<QImage> frames;            // only those asked for, RGB32, in order
+    std::vector<QImage> frames;            // only those asked for, RGB32 (ARGB32 with alpha), in order
+    std::vector<double> packetSeconds;     // each packet's duration
 };
 
-// Decodes the whole video; keeps the frames whose index is in `keep`.
-inline ReadVideo readWebm(const QByteArray& bytes, const std::set<int>& keep = {}) {
+// Decodes the whole video; keeps the frames whose index is in `keep`. A
+// decoder named by `decoderName` replaces FFmpeg's choice (libvpx, for
+// instance, reads VP8's alpha channel where FFmpeg's own decoder drops it).
+inline ReadVideo readWebm(const QByteArray& bytes, const std::set<int>& keep = {},
+                          const char* decoderName = nullptr) {
     ReadVideo video;
     QTemporaryFile file;
     if (!file.open() || file.write(bytes) != bytes.size()) {
@@ -68,7 +72,7 @@ inline ReadVideo readWebm(const QByteArray& bytes, const std::set<int>& keep = {
     video.height = stream->codecpar->height;
     video.frameRate = stream->avg_frame_rate.num ? stream->avg_frame_rate : stream->r_frame_rate;
 
-    const AVCodec* decoder = avcodec_find_decoder(video.codec);
+    const AVCodec* decoder = decoderName ? avcodec_find_decoder_by_name(decoderName) : avcodec_find_decoder(video.codec);
     AVCodecContext* codec = avcodec_alloc_context3(decoder);
     avcodec_parameters_to_context(codec, stream->codecpar);
     if (!decoder || avcodec_open2(codec, decoder, nullptr) < 0) {
@@ -86,7 +90,8 @@ inline ReadVideo readWebm(const QByteArray& bytes, const std::set<int>& keep = {
             const int index = video.frameCount++;
             video.timestamps.push_back(av_rescale_q(frame->best_effort_timestamp, stream->time_base, perFrame));
             if (keep.contains(index)) {
-                QImage image(frame->width, frame->height, QImage::Format_RGB32);
+                const bool alpha = frame->format == AV_PIX_FMT_YUVA420P;
+                QImage image(frame->width, frame->height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
                 toRgb = sws_getCachedContext(toRgb, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                              frame->width, frame->height, AV_PIX_FMT_RGB32, SWS_POINT, nullptr, nullptr,
                                              nullptr);
@@ -100,6 +105,7 @@ inline ReadVideo readWebm(const QByteArray& bytes, const std::set<int>& keep = {
     };
     while (av_read_frame(format, packet) >= 0) {
         if (packet->stream_index == videoIndex) {
+            video.packetSeconds.push_back(static_cast<double>(packet->duration) * av_q2d(stream->time_base));
             avcodec_send_packet(codec, packet);
             takeFrames();
         }

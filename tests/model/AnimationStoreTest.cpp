@@ -6,7 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "model/AnimationEditing.h"
 #include "model/AnimationStore.h"
+#include "model/Stores.h"
 #include "model/EditorState.h"
 #include "model/SkeletonStore.h"
 
@@ -257,3 +259,81 @@ TEST(ModeProcedures, EnteringSetupModeRestoresTheSetupPoseOnly) {
 }
 
 }  // namespace
+
+TEST(AnimationList, EnteringAnimateModeShiftsTheKeysOfEveryAnimationAndSwitchingPosesTheBones) {
+    Stores stores;
+    const Bone bone = stores.skeleton.addBone(Bone{});
+    stores.skeleton.saveSetupPose();
+    Animation walk;
+    walk.name = "walk";
+    walk.keyframes.set(bone.id, {{0, Keyframe(BonePose{10, 0, 0, 1, 1})}});
+    Animation run;
+    run.name = "run";
+    run.keyframes.set(bone.id, {{0, Keyframe(BonePose{50, 0, 0, 1, 1})}});
+    stores.animation.setAnimations({walk, run}, 0);
+
+    BonePatch moved;
+    moved.x = 5;  // a setup edit of +5
+    stores.skeleton.updateBone(bone.id, moved);
+    enterAnimateMode(stores.skeleton, stores.animation, stores.editor);
+
+    const auto all = allAnimations(stores.animation.state());
+    EXPECT_EQ(all[0].keyframes.find(bone.id)->at(0).x, 15);
+    EXPECT_EQ(all[1].keyframes.find(bone.id)->at(0).x, 55);
+
+    stores.animation.setFrame(3);
+    stores.animation.play();
+    switchAnimation(stores, 1);
+    EXPECT_EQ(stores.animation.state().current, 1);
+    EXPECT_EQ(stores.animation.state().frame, 0);
+    EXPECT_FALSE(stores.animation.state().playing);
+    EXPECT_EQ(stores.skeleton.findBone(bone.id)->x, 55);
+}
+
+TEST(AnimationList, EditsAreOneUndoStepAndTheLastAnimationStays) {
+    Stores stores;
+    newAnimation(stores, "walk");
+    EXPECT_EQ(stores.animation.state().animations.size(), 2u);
+    EXPECT_EQ(stores.animation.state().current, 1);
+    EXPECT_FALSE(renameAnimation(stores, 1, "animation"));  // taken
+    EXPECT_TRUE(renameAnimation(stores, 1, "run"));
+    duplicateAnimation(stores, freeAnimationName(stores, "run"));
+    EXPECT_EQ(stores.animation.state().animations.back().name, "run 2");
+    EXPECT_TRUE(deleteAnimation(stores, 0));
+    ASSERT_EQ(stores.animation.state().animations.size(), 2u);
+    EXPECT_EQ(stores.animation.state().animations[0].name, "run");
+
+    stores.history.undo();
+    EXPECT_EQ(stores.animation.state().animations.size(), 3u);
+    EXPECT_EQ(stores.animation.state().animations[0].name, "animation");
+    stores.history.undo();
+    EXPECT_EQ(stores.animation.state().animations.size(), 2u);
+    stores.history.undo();
+    EXPECT_EQ(stores.animation.state().animations[1].name, "walk");
+
+    EXPECT_TRUE(deleteAnimation(stores, 1));
+    EXPECT_FALSE(deleteAnimation(stores, 0));
+    EXPECT_EQ(stores.animation.state().animations.size(), 1u);
+}
+
+TEST(AnimationList, SlotKeysInAnimateModeSetupAttachmentInSetupMode) {
+    Stores stores;
+    const Bone bone = stores.skeleton.addBone(Bone{});
+    const Slot slot = stores.slots.addSlot(bone.id, "eye");
+    chooseSlotAttachment(stores, slot.id, std::string("open"));
+    EXPECT_EQ(stores.slots.findSlot(slot.id)->attachmentName, "open");
+    EXPECT_TRUE(stores.animation.state().slotKeys.empty());
+
+    enterAnimateMode(stores.skeleton, stores.animation, stores.editor);
+    stores.animation.setFrame(4);
+    chooseSlotAttachment(stores, slot.id, std::nullopt);
+    EXPECT_EQ(stores.slots.findSlot(slot.id)->attachmentName, "open");
+    EXPECT_EQ(stores.animation.state().slotKeys.at(slot.id).at(4), std::nullopt);
+    const bool redoBefore = stores.history.canRedo();
+    chooseSlotAttachment(stores, slot.id, std::nullopt);  // the same again: no step
+    EXPECT_EQ(stores.history.canRedo(), redoBefore);
+    removeSlotKey(stores, slot.id, 4);
+    EXPECT_TRUE(stores.animation.state().slotKeys.empty());
+    stores.history.undo();
+    EXPECT_EQ(stores.animation.state().slotKeys.at(slot.id).size(), 1u);
+}

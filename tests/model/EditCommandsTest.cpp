@@ -197,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, {{5, 5}, {50, 50}, {58, 58}, {66, 50}, {111, 5}}}, {2, {{20, 20}, {40, 40}, {78, 20}}}},
                  111},
         LoopCase{"keys at 0 and 36 reach 72", {{0, {0, 36}}}, {{0, {{0, 0}, {36, 36}, {72, 0}}}}, 72},
-        LoopCase{"the duration stops at its most", {{0, {0, 200}}}, {{0, {{0, 0}, {200, 200}, {400, 0}}}}, 300}));
+        LoopCase{"the duration stops at its most", {{0, {0, 60000}}}, {{0, {{0, 0}, {60000, 60000}, {120000, 0}}}},
+                 100000}));
 
 TEST(EditCommands, LoopWithoutKeyframesTakesNoSnapshot) {
     Stores s;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -122,6 +123,105 @@ TEST(WorldTransforms, BadHierarchiesAndValuesNeverHangOrSpread) {
     std::vector<Bone> none;
     computeWorldTransforms(none);
     EXPECT_FALSE(hitTestBone({0, 0}, none, identity()).has_value());
+}
+
+namespace {
+
+// The world pass written out as the rule states it: roots, then five full
+// passes in list order, each parent found by a search from the front.
+void fivePassReference(std::vector<Bone>& bones) {
+    for (auto& b : bones) {
+        if (!b.parentId) {
+            b._wx = b.x;
+            b._wy = b.y;
+            b._wrot = b.rotation;
+        }
+    }
+    for (int pass = 0; pass < 5; ++pass) {
+        for (auto& b : bones) {
+            if (!b.parentId) continue;
+            const auto parent = std::find_if(bones.begin(), bones.end(), [&](const Bone& p) { return p.id == *b.parentId; });
+            if (parent == bones.end()) continue;
+            const double a = parent->_wrot * std::numbers::pi / 180;
+            const double ax = b.x * parent->scaleX, ay = b.y * parent->scaleY;
+            b._wx = parent->_wx + ax * std::cos(a) - ay * std::sin(a);
+            b._wy = parent->_wy + ax * std::sin(a) + ay * std::cos(a);
+            b._wrot = parent->_wrot + b.rotation;
+        }
+    }
+}
+
+// A bone with distinct local values and a distinct stale cache, so a bone the
+// pass wrongly skips or wrongly places shows up.
+Bone varied(BoneId id, std::optional<BoneId> parent) {
+    Bone b = makeBone(id, parent, 3 + id * 1.5, -2 + id * 0.25, 7 * id - 20);
+    b.scaleX = id % 3 == 0 ? -1.25 : 1 + id * 0.1;
+    b.scaleY = 0.5 + id * 0.05;
+    b._wx = 1000 + id;
+    b._wy = -1000 - id;
+    b._wrot = 3 * id;
+    return b;
+}
+
+std::vector<Bone> chain(std::vector<std::pair<BoneId, std::optional<BoneId>>> links) {
+    std::vector<Bone> bones;
+    for (const auto& [id, parent] : links) bones.push_back(varied(id, parent));
+    return bones;
+}
+
+}  // namespace
+
+TEST(WorldTransforms, EqualsFiveFullPassesBitForBit) {
+    struct Case {
+        const char* name;
+        std::vector<Bone> bones;
+    };
+    std::vector<Bone> againstOrder;  // twelve levels listed children first
+    for (BoneId id = 11; id >= 1; --id) againstOrder.push_back(varied(id, id - 1));
+    againstOrder.push_back(varied(0, std::nullopt));
+    std::vector<Bone> interleaved;  // two chains, one in order, one against it, through each other
+    for (BoneId id = 0; id < 8; ++id) {
+        interleaved.push_back(varied(id, id == 0 ? std::nullopt : std::optional<BoneId>(id - 1)));
+        interleaved.push_back(varied(100 - id, id == 7 ? std::nullopt : std::optional<BoneId>(99 - id)));
+    }
+    std::vector<Case> cases = {
+        {"in list order", chain({{0, std::nullopt}, {1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 0}, {6, 5}})},
+        {"against list order", std::move(againstOrder)},
+        {"mixed order", chain({{4, 3}, {0, std::nullopt}, {3, 1}, {1, 0}, {2, 4}, {5, 2}})},
+        {"missing parents", chain({{0, std::nullopt}, {1, 0}, {2, 77}, {3, 2}, {4, 3}, {5, 1}})},
+        {"duplicate ids: the first is the parent", chain({{0, std::nullopt}, {1, 0}, {1, std::nullopt}, {2, 1}})},
+        {"sparse and negative ids", chain({{-5, std::nullopt}, {900000, -5}, {40, 900000}, {-7, 40}})},
+        {"two chains through each other", std::move(interleaved)},
+    };
+    for (auto& [name, bones] : cases) {
+        auto expected = bones;
+        for (int call = 0; call < 2; ++call) {  // and again from the settled cache
+            computeWorldTransforms(bones);
+            fivePassReference(expected);
+            for (std::size_t i = 0; i < bones.size(); ++i) {
+                EXPECT_EQ(bones[i]._wx, expected[i]._wx) << name << " call " << call << " bone " << i;
+                EXPECT_EQ(bones[i]._wy, expected[i]._wy) << name << " call " << call << " bone " << i;
+                EXPECT_EQ(bones[i]._wrot, expected[i]._wrot) << name << " call " << call << " bone " << i;
+            }
+        }
+    }
+}
+
+TEST(WorldTransforms, BonesOnAParentCycleKeepTheirValuesAndTheirChildrenFollow) {
+    // 1 -> 2 -> 3 -> 1 is a cycle; 4 hangs from 3; 5 is its own parent; 6 is healthy.
+    auto bones = chain({{1, 3}, {2, 1}, {3, 2}, {4, 3}, {5, 5}, {0, std::nullopt}, {6, 0}});
+    const auto before = bones;
+    for (int call = 0; call < 3; ++call) {
+        computeWorldTransforms(bones);
+        for (std::size_t i : {0u, 1u, 2u, 4u}) {
+            EXPECT_EQ(bones[i]._wx, before[i]._wx) << "bone " << i << " call " << call;
+            EXPECT_EQ(bones[i]._wy, before[i]._wy) << "bone " << i << " call " << call;
+            EXPECT_EQ(bones[i]._wrot, before[i]._wrot) << "bone " << i << " call " << call;
+        }
+        // The child of a cycle bone is placed from that bone's kept values.
+        EXPECT_DOUBLE_EQ(bones[3]._wrot, before[2]._wrot + bones[3].rotation);
+        EXPECT_DOUBLE_EQ(bones[6]._wrot, bones[5].rotation + bones[6].rotation);
+    }
 }
 
 TEST(BoneTip, OwnScaleActsOnWorldAxes) {

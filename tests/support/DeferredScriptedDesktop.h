@@ -26,6 +26,7 @@ struct DesktopScript {
     std::vector<SaveDialogOptions> saves;
     std::vector<std::string> messages;
     std::vector<std::string> openedPaths;
+    bool openPathSucceeds = true;  // false: the desktop has no program for the file
 };
 
 class DeferredScriptedDesktop : public NativeDesktop {
@@ -68,7 +69,7 @@ public:
 
     bool openPath(const std::string& path) override {
         script_->openedPaths.push_back(path);
-        return true;
+        return script_->openPathSucceeds;
     }
 
 private:

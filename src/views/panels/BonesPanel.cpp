@@ -9,6 +9,8 @@
 #include <algorithm>
 
 #include "model/BoneEditing.h"
+#include "model/BonePropertyEditing.h"
+#include "views/panels/BoneTree.h"
 #include "model/Stores.h"
 #include "views/panels/BonesPanelMenu.h"
 #include "views/panels/BonesPanelRow.h"
@@ -76,9 +78,10 @@ BonesPanelMenu* BonesPanel::contextMenu() const {
 void BonesPanel::refresh() {
     const auto& bones = stores_.skeleton.state().bones;
     const auto& selected = stores_.editor.state().selectedBoneIds;
+    const std::vector<BoneTreeRow> tree = boneTreeRows(bones, collapsed_);
 
-    // Rows are positions in the list; only the count changes the widgets.
-    while (rows_.size() < bones.size()) {
+    // Rows are positions in the tree; only the count changes the widgets.
+    while (rows_.size() < tree.size()) {
         auto* row = new BonesPanelRow(content_);
         connect(row, &BonesPanelRow::clicked, this, &BonesPanel::clickRow);
         connect(row, &BonesPanelRow::removeClicked, this, &BonesPanel::removeOne);
@@ -86,21 +89,28 @@ void BonesPanel::refresh() {
         connect(row, &BonesPanelRow::dragStarted, this, &BonesPanel::startDrag);
         connect(row, &BonesPanelRow::dragMoved, this, &BonesPanel::moveDrag);
         connect(row, &BonesPanelRow::dragDropped, this, &BonesPanel::dropDrag);
+        connect(row, &BonesPanelRow::collapseToggled, this, &BonesPanel::toggleCollapsed);
         rowsLayout_->insertWidget(static_cast<int>(rows_.size()), row);
         rows_.push_back(row);
     }
-    while (rows_.size() > bones.size()) {
+    while (rows_.size() > tree.size()) {
         // Later: the row may be the one whose click is being handled.
         BonesPanelRow* row = rows_.back();
         rows_.pop_back();
         row->hide();
         row->deleteLater();
     }
-    for (std::size_t i = 0; i < bones.size(); ++i) {
-        const Bone& bone = bones[i];
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        const Bone& bone = bones[tree[i].index];
         rows_[i]->setBone(bone.id, bone.name, contains(selected, bone.id));
+        rows_[i]->setTreeInfo(tree[i].depth, tree[i].hasChildren, tree[i].collapsed);
         rows_[i]->setDragged(dragSource_ == bone.id);
     }
+}
+
+void BonesPanel::toggleCollapsed(BoneId id) {
+    if (!collapsed_.erase(id)) collapsed_.insert(id);
+    refresh();
 }
 
 BonesPanelRow* BonesPanel::rowAtGlobal(QPoint globalPos) const {
@@ -193,7 +203,24 @@ void BonesPanel::dropDrag(QPoint globalPos) {
     const std::optional<BoneId> dragged = dragSource_;
     BonesPanelRow* target = rowAtGlobal(globalPos);
     endDrag();
-    if (dragged && target) moveBoneOnto(stores_, *dragged, target->boneId());
+    if (!dragged) return;
+    if (!target) {
+        // Below the rows: a root.
+        const QPoint inViewport = scroll_->viewport()->mapFromGlobal(globalPos);
+        const Bone* bone = stores_.skeleton.findBone(*dragged);
+        if (scroll_->viewport()->rect().contains(inViewport) && bone && bone->parentId) {
+            reparentBone(stores_, *dragged, std::nullopt);
+        }
+        return;
+    }
+    if (target->boneId() == *dragged) return;
+    if (target->isReparentDrop(target->mapFromGlobal(globalPos))) {
+        const Bone* bone = stores_.skeleton.findBone(*dragged);
+        // Already its parent: nothing to change, no undo step.
+        if (bone && bone->parentId != target->boneId()) reparentBone(stores_, *dragged, target->boneId());
+        return;
+    }
+    moveBoneOnto(stores_, *dragged, target->boneId());
 }
 
 void BonesPanel::endDrag() {

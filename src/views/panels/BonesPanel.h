@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "model/Bone.h"
@@ -18,9 +19,13 @@ class BonesPanelMenu;
 class BonesPanelRow;
 class PanelHeader;
 
-// The bone list: one flat row per bone in bone-list order. Click selects,
-// Shift+click toggles, the right button opens Duplicate / Remove, the row's
-// glyph removes its bone, and dragging a row onto another reorders.
+// The bone tree: one row per bone, children indented under their parent, a
+// bone with children carrying a collapse control. Click selects, Shift+click
+// toggles, the right button opens Duplicate / Remove, the row's glyph removes
+// its bone. Dragging a row onto the middle of another hangs its bone under
+// that one (keeping its world pose; never under its own descendants); onto
+// another's top or bottom edge moves it in the bone list; onto the empty space
+// below the rows makes it a root.
 class BonesPanel : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +40,10 @@ public:
     // The open context menu and the bones it acts on; null when closed.
     BonesPanelMenu* contextMenu() const;
     const std::vector<BoneId>& contextMenuBones() const { return menuBones_; }
+
+    // Bones whose children are hidden.
+    const std::set<BoneId>& collapsedBones() const { return collapsed_; }
+    void toggleCollapsed(BoneId id);
 
     // The bone whose row is being dragged, if any.
     std::optional<BoneId> dragSource() const { return dragSource_; }
@@ -69,6 +78,7 @@ private:
     QPointer<BonesPanelMenu> menu_;
     std::vector<BoneId> menuBones_;
     std::optional<BoneId> dragSource_;
+    std::set<BoneId> collapsed_;
 
     Subscription skeletonSubscription_;
     Subscription editorSubscription_;

@@ -23,6 +23,8 @@ constexpr int kPadRight = 12;
 constexpr int kGap = 6;
 constexpr int kDot = 8;
 constexpr int kGlyphPad = 2;
+constexpr int kIndent = 12;       // per tree level
+constexpr int kControlSize = 10;  // the collapse triangle's box
 
 QFont nameFont() {
     static const QFont font = panelFont(theme::kFontLabel);
@@ -51,6 +53,25 @@ void BonesPanelRow::setBone(BoneId id, const std::string& name, bool selected) {
     selected_ = selected;
     setAccessibleName(QString::fromStdString(name_));
     update();
+}
+
+void BonesPanelRow::setTreeInfo(int depth, bool hasChildren, bool collapsed) {
+    if (depth == depth_ && hasChildren == hasChildren_ && collapsed == collapsed_) return;
+    depth_ = depth;
+    hasChildren_ = hasChildren;
+    collapsed_ = collapsed;
+    update();
+}
+
+QRect BonesPanelRow::collapseControlRect() const {
+    if (!hasChildren_) return {};
+    // Left of the dot, in the row's left padding.
+    return {kPadLeft - kControlSize - 2 + depth_ * kIndent, (height() - kControlSize) / 2, kControlSize, kControlSize};
+}
+
+bool BonesPanelRow::isReparentDrop(QPoint pos) const {
+    const int edge = height() / 4;
+    return pos.y() >= edge && pos.y() < height() - edge;
 }
 
 void BonesPanelRow::setDragged(bool dragged) {
@@ -107,12 +128,25 @@ void BonesPanelRow::paintEvent(QPaintEvent*) {
         selected_ ? theme::accent20 : mixColor(QColor(0, 0, 0, 0), theme::panel2, rowFade_->amount());
     painter.fillRect(rect(), background);
 
+    const int indent = depth_ * kIndent;
+    if (hasChildren_) {
+        // A triangle pointing right when collapsed, down when open.
+        const QRectF box(collapseControlRect());
+        const QPointF c = box.center();
+        const double r = kControlSize / 2.0 - 1;
+        const QPointF open[] = {{c.x() - r, c.y() - r / 2}, {c.x() + r, c.y() - r / 2}, {c.x(), c.y() + r / 2 + 1}};
+        const QPointF shut[] = {{c.x() - r / 2, c.y() - r}, {c.x() - r / 2, c.y() + r}, {c.x() + r / 2 + 1, c.y()}};
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme::textDim);
+        painter.drawPolygon(collapsed_ ? shut : open, 3);
+    }
+
     painter.setPen(Qt::NoPen);
     painter.setBrush(selected_ ? theme::boneSel : theme::boneCol);
-    painter.drawEllipse(QRectF(kPadLeft, (height() - kDot) / 2.0, kDot, kDot));
+    painter.drawEllipse(QRectF(kPadLeft + indent, (height() - kDot) / 2.0, kDot, kDot));
 
     const QRect glyph = removeGlyphRect();
-    const int nameLeft = kPadLeft + kDot + kGap;
+    const int nameLeft = kPadLeft + indent + kDot + kGap;
     const QRect nameRect(nameLeft, 0, qMax(0, glyph.left() - kGap - nameLeft), height());
     painter.setFont(nameFont());
     painter.setPen(theme::text);
@@ -130,6 +164,10 @@ void BonesPanelRow::paintEvent(QPaintEvent*) {
 void BonesPanelRow::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
+        return;
+    }
+    if (collapseControlRect().contains(event->position().toPoint())) {
+        emit collapseToggled(id_);
         return;
     }
     pressed_ = true;

@@ -23,6 +23,16 @@ public:
     QString name() const { return QString::fromStdString(name_); }
     bool isSelected() const { return selected_; }
 
+    // Its place in the tree: indented by depth, with a collapse control
+    // when it has children.
+    void setTreeInfo(int depth, bool hasChildren, bool collapsed);
+    int depth() const { return depth_; }
+    bool isCollapsed() const { return collapsed_; }
+    QRect collapseControlRect() const;
+    // Where a drop at `pos` lands: on the row's middle it hangs the dragged
+    // bone under this one, near its top or bottom edge it moves it in the list.
+    bool isReparentDrop(QPoint pos) const;
+
     // Drawn at half opacity while it is being dragged.
     void setDragged(bool dragged);
     bool isDragged() const { return dragged_; }
@@ -35,6 +45,7 @@ public:
 
 signals:
     void clicked(BoneId id, Qt::KeyboardModifiers modifiers);
+    void collapseToggled(BoneId id);
     void removeClicked(BoneId id);
     void menuRequested(BoneId id, QPoint globalPos);
     void dragStarted(BoneId id);
@@ -58,6 +69,9 @@ private:
     bool selected_ = false;
     bool dragged_ = false;
     bool hovered_ = false;
+    int depth_ = 0;
+    bool hasChildren_ = false;
+    bool collapsed_ = false;
 
     // Pointer state between press and release.
     bool pressed_ = false;

@@ -9,6 +9,8 @@
 #include "host/HostServices.h"
 #include "io/FileAccess.h"
 #include "io/PathRules.h"
+#include "model/AnimationEditing.h"
+#include "model/KeySampler.h"
 #include "model/SlotEditing.h"
 #include "model/Stores.h"
 #include "render/ImageCache.h"
@@ -89,6 +91,7 @@ SlotsPanel::SlotsPanel(Stores& stores, HostServices& host, QWidget* parent)
     editorSubscription_ = stores_.editor.subscribe([this] { refresh(); });
     skeletonSubscription_ = stores_.skeleton.subscribe([this] { refresh(); });
     slotsSubscription_ = stores_.slots.subscribe([this] { refresh(); });
+    animationSubscription_ = stores_.animation.subscribe([this] { refresh(); });
     refresh();
 }
 
@@ -115,7 +118,12 @@ SlotsPanel::View SlotsPanel::currentView() const {
         View::SlotRow row;
         row.id = slot.id;
         row.name = slot.name;
-        row.activeName = slot.attachmentName;
+        // In animate mode the slot's keys choose what it shows at the current frame.
+        const auto& animation = stores_.animation.state();
+        const auto keys = animation.slotKeys.find(slot.id);
+        row.activeName = stores_.editor.state().mode == EditorMode::Animate && keys != animation.slotKeys.end()
+                             ? sampleSlotKeys(&keys->second, animation.frame, slot.attachmentName)
+                             : slot.attachmentName;
         if (const Attachment* active = stores_.slots.activeAttachment(slot)) row.activePath = active->imagePath;
         for (const Attachment& a : stores_.slots.state().attachments) {
             if (a.slotId == slot.id) row.attachmentNames.push_back(a.name);
@@ -218,10 +226,13 @@ QWidget* SlotsPanel::makeSlotBlock(const View::SlotRow& slot, QWidget* parent) {
             } else {
                 button->setLooks({kNone, theme::textDim}, {theme::panel2, theme::textDim});
             }
-            connect(button, &PanelTextButton::clicked, this, [this, id, name] {
-                const Slot* current = stores_.slots.findSlot(id);
-                if (current && current->attachmentName == name) return;  // already the active one
-                stores_.slots.setSlotAttachment(id, name);
+            // In animate mode this records an image swap at the current frame;
+            // choosing the image shown there hides the slot from that frame on.
+            const bool shown = slot.activeName == name;
+            connect(button, &PanelTextButton::clicked, this, [this, id, name, shown] {
+                const bool animate = stores_.editor.state().mode == EditorMode::Animate;
+                if (shown && !animate) return;  // already the active one
+                chooseSlotAttachment(stores_, id, shown ? std::nullopt : std::optional<std::string>(name));
             });
             listLayout->addWidget(button);
             listLayout->addSpacing(2);
@@ -243,7 +254,7 @@ void SlotsPanel::uploadImageInto(SlotId slotId) {
     pickImageFile(host, {imagesFileFilter()}, [&stores, &host, slotId](Result<std::optional<PickedFile>> picked) {
         if (!picked) {
             diag::error("Failed to upload image:", picked.error());
-            host.showMessage("Failed to upload image. Check console for details.");
+            host.showMessage(diag::failureMessage("Failed to upload image", picked.error()));
             return;
         }
         if (!picked.value()) return;  // cancelled

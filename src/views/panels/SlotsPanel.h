@@ -75,6 +75,7 @@ private:
     Subscription editorSubscription_;
     Subscription skeletonSubscription_;
     Subscription slotsSubscription_;
+    Subscription animationSubscription_;
 };
 
 }  // namespace rigwell

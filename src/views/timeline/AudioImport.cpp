@@ -50,7 +50,7 @@ void importPreviewAudio(Stores& stores, HostServices& host) {
     pickAudioFile(host, {audioFileFilter()}, [storesPtr, hostPtr](Result<std::optional<PickedFile>> picked) {
         if (!picked) {
             diag::error("Failed to load audio file:", picked.error());
-            hostPtr->showMessage("Failed to load audio file. Check console for details.");
+            hostPtr->showMessage(diag::failureMessage("Failed to load audio file", picked.error()));
             return;
         }
         if (!picked.value()) return;  // cancelled

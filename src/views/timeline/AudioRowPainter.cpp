@@ -31,7 +31,7 @@ void drawAudioRow(QPainter& p, const AudioLaneInfo& lane, const TimelineGeometry
     const double w = g.width;
     const double left = timeline::kLabelWidth;
     const double f = g.frameWidth();
-    const double start = left + lane.offsetFrames * f;
+    const double start = g.frameX(lane.offsetFrames);
     const int inDuration = std::max(0, std::min(g.duration - lane.offsetFrames, lane.audioDurationFrames));
     const double end = start + inDuration * f;
 
@@ -45,6 +45,10 @@ void drawAudioRow(QPainter& p, const AudioLaneInfo& lane, const TimelineGeometry
 
     const QRectF laneRect(left, kLaneTop, w - left, kLaneHeight);
     p.fillRect(laneRect, kLaneTint);
+    // Scrolled frames stay out of the name column; unscrolled, the start
+    // marker of offset 0 straddles its edge.
+    p.save();
+    p.setClipRect(QRectF(g.scrollX > 0 ? left : 0, kTop, w, kHeight), Qt::IntersectClip);
 
     const auto peaks = lane.waveformPeaks.size();
     if (lane.audioDurationFrames > 0 && peaks >= 2 &&
@@ -56,8 +60,8 @@ void drawAudioRow(QPainter& p, const AudioLaneInfo& lane, const TimelineGeometry
         QPolygonF envelope;
         envelope.reserve(static_cast<qsizetype>(2 * peaks));
         const auto peakX = [&](std::size_t j) {
-            return left + (lane.offsetFrames + static_cast<double>(j) / static_cast<double>(peaks - 1) *
-                                                   lane.audioDurationFrames) * f;
+            return g.frameX(lane.offsetFrames + static_cast<double>(j) / static_cast<double>(peaks - 1) *
+                                                    lane.audioDurationFrames);
         };
         const auto reach = [&](std::size_t j) { return kWaveReach * std::clamp(lane.waveformPeaks[j], 0.0, 1.0); };
         for (std::size_t j = 0; j < peaks; ++j) envelope << QPointF(peakX(j), kWaveCentre - reach(j));
@@ -70,6 +74,7 @@ void drawAudioRow(QPainter& p, const AudioLaneInfo& lane, const TimelineGeometry
 
     p.fillRect(QRectF(start - 1, 22, 2, 32), theme::accent);
     if (end > start) p.fillRect(QRectF(start, kLaneTop, end - start, kLaneHeight), kInDurationTint);
+    p.restore();
     p.fillRect(QRectF(0, 56 - 0.5, w, 1), kBottomLine);
 }
 

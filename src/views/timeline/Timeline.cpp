@@ -5,13 +5,16 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "views/widgets/Theme.h"
 #include "views/timeline/AudioControls.h"
 #include "views/timeline/AudioRowPainter.h"
 #include "views/timeline/AudioSync.h"
 #include "views/timeline/PreviewAudio.h"
+#include "views/timeline/TimelineButton.h"
 #include "views/timeline/TimelineControls.h"
 #include "views/timeline/TimelineStrip.h"
 
@@ -26,8 +29,9 @@ Timeline::Timeline(Stores& stores, HostServices& host, QWidget* parent) : QWidge
     controls_ = new TimelineControls(stores, this);
     column->addWidget(controls_);
 
-    // The surface is as wide as the area and as tall as its rows; only the
-    // vertical direction scrolls.
+    // The surface is as wide as the area and as tall as its rows: the area
+    // scrolls the rows, and the frames scroll sideways inside the surface
+    // under its fixed name column.
     stripArea_ = new QScrollArea(this);
     stripArea_->setObjectName(QStringLiteral("timelineStripArea"));
     stripArea_->setFrameShape(QFrame::NoFrame);
@@ -40,6 +44,22 @@ Timeline::Timeline(Stores& stores, HostServices& host, QWidget* parent) : QWidge
     stripArea_->setWidget(strip_);
     stripArea_->viewport()->installEventFilter(this);
     column->addWidget(stripArea_, 1);
+
+    // Under the strip: the frames' own scroll bar, with the fit button after it.
+    auto* scrollRow = new QHBoxLayout();
+    scrollRow->setContentsMargins(0, 0, 4, 0);
+    scrollRow->setSpacing(4);
+    frameScroll_ = new QScrollBar(Qt::Horizontal, this);
+    frameScroll_->setObjectName(QStringLiteral("timelineFrameScroll"));
+    fit_ = new TimelineButton(TimelineIcon::FitWidth, tr("Fit to duration"), this);
+    fit_->setToolTip(tr("Fit to duration (Ctrl+wheel zooms)"));
+    scrollRow->addWidget(frameScroll_, 1, Qt::AlignVCenter);
+    scrollRow->addWidget(fit_, 0, Qt::AlignVCenter);
+    column->addLayout(scrollRow);
+    connect(frameScroll_, &QScrollBar::valueChanged, this, [this](int value) { strip_->setScrollX(value); });
+    connect(strip_, &TimelineStrip::horizontalViewChanged, this, [this] { syncFrameScrollBar(); });
+    connect(fit_, &QAbstractButton::clicked, strip_, &TimelineStrip::fitToDuration);
+    syncFrameScrollBar();
 
     previewAudio_ = new PreviewAudio(stores, this);
     audioSync_ = new AudioSync(stores, *previewAudio_, this);
@@ -65,6 +85,15 @@ bool Timeline::eventFilter(QObject* watched, QEvent* event) {
         strip_->fitWidth(stripArea_->viewport()->width());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void Timeline::syncFrameScrollBar() {
+    const TimelineGeometry g = strip_->layoutNow();
+    const QSignalBlocker quiet(frameScroll_);
+    frameScroll_->setRange(0, static_cast<int>(std::ceil(g.maxScrollX())));
+    frameScroll_->setPageStep(std::max(1, static_cast<int>(g.visibleFramesWidth())));
+    frameScroll_->setSingleStep(std::max(1, static_cast<int>(std::ceil(g.frameWidth()))));
+    frameScroll_->setValue(static_cast<int>(std::lround(strip_->scrollX())));
 }
 
 void Timeline::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), theme::panel); }

@@ -25,6 +25,7 @@ QString iconName(TimelineIcon icon) {
         case TimelineIcon::NextKey: return QStringLiteral("chevron-right");
         case TimelineIcon::MusicNote: return QStringLiteral("music-note");
         case TimelineIcon::Cross: return QStringLiteral("cross");
+        case TimelineIcon::FitWidth: return QStringLiteral("fit-width");
     }
     return {};
 }

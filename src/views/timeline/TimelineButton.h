@@ -9,7 +9,7 @@ namespace rigwell {
 
 class HoverFade;
 
-enum class TimelineIcon { Play, Pause, Stop, PreviousKey, NextKey, MusicNote, Cross };
+enum class TimelineIcon { Play, Pause, Stop, PreviousKey, NextKey, MusicNote, Cross, FitWidth };
 
 // The timeline's small outlined icon button. Under the pointer its fill and
 // border move to the accent over the theme's hover transition.

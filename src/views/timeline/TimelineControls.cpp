@@ -6,6 +6,7 @@
 
 #include "model/Stores.h"
 #include "views/widgets/Theme.h"
+#include "views/timeline/AnimationSelector.h"
 #include "views/timeline/TimelineButton.h"
 #include "views/timeline/TimelineNumberField.h"
 #include "model/Playback.h"
@@ -72,6 +73,9 @@ TimelineControls::TimelineControls(Stores& stores, QWidget* parent) : QWidget(pa
     frameLabel_->setAlignment(Qt::AlignCenter);
     durationLabel_ = label(QString(), theme::textDim, theme::kFontSmall, 400, this);
 
+    animations_ = new AnimationSelector(stores_, this);
+    row->addWidget(animations_, 0, Qt::AlignVCenter);
+    row->addWidget(new Divider(this), 0, Qt::AlignVCenter);
     for (QWidget* w : std::initializer_list<QWidget*>{playPause_, stop_, previousKey_, nextKey_, frameLabel_,
                                                       durationLabel_, new Divider(this)}) {
         row->addWidget(w, 0, Qt::AlignVCenter);
@@ -83,7 +87,7 @@ TimelineControls::TimelineControls(Stores& stores, QWidget* parent) : QWidget(pa
     row->addStretch(1);
 
     fpsField_ = field(kFpsMin, kFpsMax, kFpsDefault, 40, this);
-    durationField_ = field(kDurationMin, kDurationMax, kDurationDefault, 48, this);
+    durationField_ = field(kDurationMin, kDurationMax, kDurationDefault, 60, this);
     row->addWidget(label(QStringLiteral("FPS:"), theme::textDim, theme::kFontSmall, 400, this), 0, Qt::AlignVCenter);
     row->addWidget(fpsField_, 0, Qt::AlignVCenter);
     row->addWidget(label(QStringLiteral("Duration:"), theme::textDim, theme::kFontSmall, 400, this), 0,

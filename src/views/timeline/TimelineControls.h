@@ -10,6 +10,7 @@ class QHBoxLayout;
 namespace rigwell {
 
 struct Stores;
+class AnimationSelector;
 class TimelineButton;
 class TimelineNumberField;
 
@@ -21,6 +22,7 @@ class TimelineControls : public QWidget {
 public:
     explicit TimelineControls(Stores& stores, QWidget* parent = nullptr);
 
+    AnimationSelector* animationSelector() const { return animations_; }
     TimelineButton* playPauseButton() const { return playPause_; }
     TimelineButton* stopButton() const { return stop_; }
     TimelineButton* previousKeyButton() const { return previousKey_; }
@@ -43,6 +45,7 @@ private:
     void refresh();
 
     Stores& stores_;
+    AnimationSelector* animations_ = nullptr;
     TimelineButton* playPause_ = nullptr;
     TimelineButton* stop_ = nullptr;
     TimelineButton* previousKey_ = nullptr;

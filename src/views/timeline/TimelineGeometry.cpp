@@ -6,15 +6,22 @@
 namespace rigwell {
 
 double TimelineGeometry::frameWidth() const {
+    if (zoom > 0) return zoom;
     // A document may carry a duration of 0 or less; keep the minimum width
     // rather than dividing by it.
     if (duration <= 0) return timeline::kMinFrameWidth;
     return std::max(timeline::kMinFrameWidth, (width - timeline::kLabelWidth) / duration);
 }
 
+double TimelineGeometry::fitZoom() const {
+    if (duration <= 0) return timeline::kMinFrameWidth;
+    const double room = visibleFramesWidth() - timeline::kEndMargin;
+    return std::clamp(room / duration, 1e-6, timeline::kMaxFrameWidth);
+}
+
 int TimelineGeometry::frameAt(double x) const {
     const double last = std::max(0, duration);
-    double value = (x - timeline::kLabelWidth) / frameWidth();
+    double value = (x - timeline::kLabelWidth + scrollX) / frameWidth();
     value = value > 0 ? std::min(value, last) : 0.0;  // NaN falls to 0 too
     double whole = std::floor(value);
     if (value - whole >= 0.5) whole += 1;  // halves upwards

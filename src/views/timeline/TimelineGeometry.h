@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "model/Bone.h"
+#include "model/KeyEditing.h"
 #include "model/Keyframes.h"
 
 namespace rigwell {
@@ -15,28 +17,37 @@ inline constexpr double kRulerHeight = 20;
 inline constexpr double kAudioRowHeight = 36;
 inline constexpr double kRowHeight = 28;
 inline constexpr double kMinFrameWidth = 8;
+inline constexpr double kMaxFrameWidth = 96;  // the closest zoom
+inline constexpr double kEndMargin = 12;      // room after the last frame for its diamond
 inline constexpr double kDiamondSize = 8;
 inline constexpr double kKeyHitRadius = 8;
 }  // namespace timeline
 
 // A keyframe as the timeline addresses it.
-struct KeyframeRef {
-    BoneId bone = 0;
-    int frame = 0;
+using KeyframeRef = KeyRef;
 
-    bool operator==(const KeyframeRef&) const = default;
-};
-
-// Where frames, rows and keyframes lie on a surface of a given width.
+// Where frames, rows and keyframes lie on a surface of a given width. The
+// frames scroll sideways under the fixed name column: `scrollX` pixels of
+// them lie left of it, out of view.
 struct TimelineGeometry {
     double width = 0;
     int duration = 60;
     bool audioRow = false;
     int boneCount = 0;
+    // Pixels per frame; 0 fits the duration to the width, down to kMinFrameWidth.
+    double zoom = 0;
+    double scrollX = 0;
 
     double audioRowHeight() const { return audioRow ? timeline::kAudioRowHeight : 0; }
     double frameWidth() const;
-    double frameX(double frame) const { return timeline::kLabelWidth + frame * frameWidth(); }
+    double frameX(double frame) const { return timeline::kLabelWidth + frame * frameWidth() - scrollX; }
+    // The width the frames area shows, and the width all frames need.
+    double visibleFramesWidth() const { return std::max(0.0, width - timeline::kLabelWidth); }
+    double framesWidth() const { return std::max(0, duration) * frameWidth() + timeline::kEndMargin; }
+    double maxScrollX() const { return std::max(0.0, framesWidth() - visibleFramesWidth()); }
+    // The zoom that shows the whole duration in the width, and the zoom range.
+    double fitZoom() const;
+    double minZoom() const { return std::min(timeline::kMinFrameWidth, fitZoom()); }
     double rowTop(int row) const { return timeline::kRulerHeight + audioRowHeight() + timeline::kRowHeight * row; }
     double rowCentre(int row) const { return rowTop(row) + timeline::kRowHeight / 2; }
     double surfaceHeight() const { return rowTop(boneCount); }

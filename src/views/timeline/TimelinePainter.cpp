@@ -28,6 +28,7 @@ const QColor kSelectedTint{124, 58, 237, 38};  // 0.15
 const QColor kName{0x94, 0xa3, 0xb8};
 const QColor kSelectedName{0xa8, 0x55, 0xf7};
 const QColor kKeyframe{0xf5, 0x9e, 0x0b};
+const QColor kSelectedKeyframe{0xff, 0xff, 0xff};
 const QColor kRowLine{42, 42, 61, 128};  // 0.5
 
 constexpr double kStripeWidth = 3;
@@ -55,11 +56,23 @@ bool isSelected(const TimelineScene& scene, BoneId id) {
     return std::find(scene.selectedBoneIds.begin(), scene.selectedBoneIds.end(), id) != scene.selectedBoneIds.end();
 }
 
+// Frames between ticks: 1 while frames are at least a few pixels apart, else
+// the smallest power of ten that keeps ticks apart, so a long timeline seen
+// whole costs no more ticks than a short one.
+int tickUnit(double frameWidth) {
+    int unit = 1;
+    while (unit * frameWidth < 5 && unit < 100'000'000) unit *= 10;
+    return unit;
+}
+
 void drawRuler(QPainter& p, const TimelineScene& scene, const TimelineGeometry& g, const QRectF& exposed) {
     p.fillRect(QRectF(kLabelWidth, 0, scene.width - kLabelWidth, kRulerHeight), theme::panel2);
     if (exposed.top() > kRulerHeight) return;
 
     const double f = g.frameWidth();
+    const int unit = tickUnit(f);
+    p.save();
+    p.setClipRect(QRectF(kLabelWidth, 0, scene.width - kLabelWidth, kRulerHeight), Qt::IntersectClip);
     p.setFont(theme::monoFont(theme::kFontTiny));
     p.setPen(kTickNumber);
     // Ticks past the right edge cannot show; stopping there keeps a huge
@@ -67,19 +80,21 @@ void drawRuler(QPainter& p, const TimelineScene& scene, const TimelineGeometry& 
     const double right = std::min(scene.width, exposed.right()) + 0.5;
     // A number is written to the right of its tick and may reach into the
     // exposed area from a tick left of it.
-    const int first = std::max(0, static_cast<int>(std::floor((exposed.left() - kNumberReach - kLabelWidth) / f)));
-    for (int t = first; t <= scene.duration; ++t) {
-        const double x = kLabelWidth + t * f;
+    const double firstSeen = std::floor((exposed.left() - kNumberReach - kLabelWidth + g.scrollX) / f);
+    const int first = firstSeen <= 0 ? 0 : static_cast<int>(std::min(firstSeen, 2e9)) / unit * unit;
+    for (long long t = first; t <= scene.duration; t += unit) {
+        const double x = g.frameX(static_cast<double>(t));
         if (x - 0.5 > right) break;
-        if (t % 10 == 0) {
+        if (t % (10 * unit) == 0) {
             verticalLine(p, x, 0, kRulerHeight, kTickMajor);
             if (x < scene.width) p.drawText(QPointF(x + 2, 14), QString::number(t));
-        } else if (t % 5 == 0) {
+        } else if (t % (5 * unit) == 0) {
             verticalLine(p, x, 6, kRulerHeight, kTickMid);
         } else {
             verticalLine(p, x, 12, kRulerHeight, kTickMinor);
         }
     }
+    p.restore();
 }
 
 // Each row's diamonds are stamped straight after the row, while its pixels
@@ -99,8 +114,14 @@ void drawRows(QPainter& p, QImage& surface, QPoint origin, const TimelineScene& 
     const double right = std::min(exposed.right(), scene.width) + reach;
 
     static const DiamondStamp stamp(kKeyframe, kDiamondSize);
-    const QRect clip = exposed.toAlignedRect().translated(-origin);
+    static const DiamondStamp selectedStamp(kSelectedKeyframe, kDiamondSize);
+    // Unscrolled, the first frame's diamond may reach into the name column;
+    // scrolled frames stay out of it.
+    QRectF framesArea = exposed;
+    if (g.scrollX > 0) framesArea.setLeft(std::max(exposed.left(), kLabelWidth));
+    const QRect clip = framesArea.toAlignedRect().translated(-origin);
     std::vector<QPointF> diamonds;
+    std::vector<QPointF> selectedDiamonds;
 
     p.setFont(labels.font());
     for (int i = first; i <= last; ++i) {
@@ -122,15 +143,26 @@ void drawRows(QPainter& p, QImage& surface, QPoint origin, const TimelineScene& 
         if (const BoneKeys* keys = scene.keyframes.find(bone.id)) {
             const double cy = y + kRowHeight / 2 - origin.y();
             diamonds.clear();
-            const double firstFrame = std::ceil((left - kLabelWidth) / f);
-            auto it = firstFrame <= 0 ? keys->begin() : keys->lower_bound(static_cast<int>(std::min(firstFrame, 1e9)));
+            selectedDiamonds.clear();
+            const double firstFrame = std::ceil((left - kLabelWidth + g.scrollX) / f);
+            const int shift = scene.selectedKeysShift;
+            // Dragged keys leave frame order; their row is walked whole.
+            auto it = firstFrame <= 0 || shift != 0
+                          ? keys->begin()
+                          : keys->lower_bound(static_cast<int>(std::min(firstFrame, 2e9)));
             for (; it != keys->end(); ++it) {
-                const double cx = g.frameX(it->first);
-                if (cx > right) break;
-                diamonds.emplace_back(cx - origin.x(), cy);
+                const bool chosen = scene.selectedKeys && scene.selectedKeys->contains(KeyframeRef{bone.id, it->first});
+                const double cx = g.frameX(static_cast<double>(it->first) + (chosen ? shift : 0));
+                if (cx > right) {
+                    if (shift == 0) break;
+                    continue;
+                }
+                if (cx < left) continue;
+                (chosen ? selectedDiamonds : diamonds).emplace_back(cx - origin.x(), cy);
             }
             // The raster painter writes at once, so the row is complete here.
             stamp.stamp(surface, diamonds, clip);
+            selectedStamp.stamp(surface, selectedDiamonds, clip);
         }
         horizontalLine(p, y + kRowHeight, 0, scene.width, kRowLine);
     }
@@ -138,6 +170,8 @@ void drawRows(QPainter& p, QImage& surface, QPoint origin, const TimelineScene& 
 
 void drawPlayhead(QPainter& p, const TimelineScene& scene, const TimelineGeometry& g) {
     const double x = g.frameX(scene.frame);
+    // Scrolled out of view to the left, it must not cross the name column.
+    if (g.scrollX > 0 && x < kLabelWidth) return;
     p.fillRect(QRectF(x - 1, 0, 2, scene.height), theme::accent);
     const QPointF head[] = {{x - kPlayheadHead, 0}, {x + kPlayheadHead, 0}, {x, kPlayheadHeadHeight}};
     p.setPen(Qt::NoPen);
@@ -157,7 +191,8 @@ void beginOn(QPainter& p, QImage& surface, QPoint origin, const QRectF& area) {
 
 void drawTimelineStrip(QImage& surface, QPoint origin, const TimelineScene& scene, const AudioRowPainter& audioRow,
                        TimelineLabels* labels) {
-    const TimelineGeometry g{scene.width, scene.duration, scene.audio.enabled, static_cast<int>(scene.bones.size())};
+    const TimelineGeometry g{scene.width,   scene.duration, scene.audio.enabled, static_cast<int>(scene.bones.size()),
+                             scene.zoom, scene.scrollX};
     const QRectF area = QRectF(QRect(origin, surface.size())).intersected(QRectF(0, 0, scene.width, scene.height));
     if (area.isEmpty()) return;
 

@@ -9,6 +9,7 @@
 #include "model/Bone.h"
 #include "model/Keyframes.h"
 #include "views/timeline/TimelineAudioLane.h"
+#include "views/timeline/TimelineGeometry.h"
 
 namespace rigwell {
 
@@ -26,6 +27,14 @@ struct TimelineScene {
     const AudioLaneInfo& audio;
     double width = 0;
     double height = 0;
+    // The horizontal view: pixels per frame (0 fits the width) and how far the
+    // frames are scrolled.
+    double zoom = 0;
+    double scrollX = 0;
+    // Keys drawn as selected; none when null.
+    const KeySelection* selectedKeys = nullptr;
+    // Frames the selected keys are shown moved by (while being dragged).
+    int selectedKeysShift = 0;
 };
 
 // Draws the strip, or the part of it that `surface` covers: the image's

@@ -5,23 +5,35 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QLineF>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QWheelEvent>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 
 #include "model/Stores.h"
 #include "views/widgets/Theme.h"
 #include "views/timeline/TimelinePainter.h"
+#include "model/KeyEditing.h"
 #include "model/Playback.h"
 
 namespace rigwell {
 
 namespace {
+
+// Pointer travel that turns a press into a drag.
+constexpr double kDragThreshold = 4;
+
+bool addsToSelection(Qt::KeyboardModifiers modifiers) {
+    return modifiers.testAnyFlags(Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier);
+}
 
 // A deleted key takes its pose with it: in animate mode the bones are
 // posed again for the current frame, as a change of frame would.
@@ -61,6 +73,8 @@ TimelineStrip::TimelineStrip(Stores& stores, QWidget* parent)
         update();
     });
     animationSubscription_ = stores_.animation.subscribe([this] {
+        clampScroll();
+        followPlayhead();
         refreshHover();
         update();
     });
@@ -74,15 +88,102 @@ TimelineStrip::TimelineStrip(Stores& stores, QWidget* parent)
 TimelineStrip::~TimelineStrip() { qApp->removeEventFilter(this); }
 
 TimelineGeometry TimelineStrip::layoutNow() const {
-    return TimelineGeometry{static_cast<double>(width()), stores_.animation.state().duration, audioLane_.enabled,
-                            static_cast<int>(stores_.skeleton.state().bones.size())};
+    return TimelineGeometry{static_cast<double>(width()),
+                            stores_.animation.state().duration,
+                            audioLane_.enabled,
+                            static_cast<int>(stores_.skeleton.state().bones.size()),
+                            zoom_,
+                            scrollX_};
 }
 
 void TimelineStrip::fitWidth(int w) {
     TimelineGeometry g = layoutNow();
     g.width = w;
     resize(w, static_cast<int>(std::ceil(g.surfaceHeight())));
+    clampScroll();
+    emit horizontalViewChanged();
     update();
+}
+
+void TimelineStrip::setZoom(double pixelsPerFrame, double anchorX) {
+    const TimelineGeometry before = layoutNow();
+    const double frameUnder = (anchorX - timeline::kLabelWidth + scrollX_) / before.frameWidth();
+    zoom_ = std::clamp(pixelsPerFrame, before.minZoom(), timeline::kMaxFrameWidth);
+    scrollX_ = frameUnder * zoom_ - (anchorX - timeline::kLabelWidth);
+    clampScroll();
+    refreshHover();
+    emit horizontalViewChanged();
+    update();
+}
+
+void TimelineStrip::zoomBy(double factor, double anchorX) {
+    setZoom(layoutNow().frameWidth() * factor, anchorX);
+}
+
+void TimelineStrip::fitToDuration() {
+    zoom_ = layoutNow().fitZoom();
+    scrollX_ = 0;
+    refreshHover();
+    emit horizontalViewChanged();
+    update();
+}
+
+void TimelineStrip::setScrollX(double x) {
+    const double before = scrollX_;
+    scrollX_ = x;
+    clampScroll();
+    if (scrollX_ == before) return;
+    refreshHover();
+    emit horizontalViewChanged();
+    update();
+}
+
+void TimelineStrip::clampScroll() {
+    const double limit = layoutNow().maxScrollX();
+    const double clamped = std::clamp(scrollX_, 0.0, limit);
+    if (clamped != scrollX_) scrollX_ = clamped;
+    // The range follows the duration: tell the scroll bar.
+    emit horizontalViewChanged();
+}
+
+void TimelineStrip::revealFrame(int frame) {
+    const TimelineGeometry g = layoutNow();
+    const double x = g.frameX(frame);
+    const double margin = std::min(g.visibleFramesWidth() / 4, 40.0);
+    if (x < timeline::kLabelWidth) {
+        setScrollX(scrollX_ - (timeline::kLabelWidth - x) - margin);
+    } else if (x > width() - timeline::kEndMargin) {
+        // A page on, so playback moves the view in steps, not every frame.
+        setScrollX(scrollX_ + (x - timeline::kLabelWidth) - margin);
+    }
+}
+
+void TimelineStrip::followPlayhead() {
+    const AnimationFields& a = stores_.animation.state();
+    if (a.frame == shownFrame_) return;
+    shownFrame_ = a.frame;
+    // Scrubbing moves the playhead under the pointer; it is in view already.
+    if (drag_ != Drag::Playhead) revealFrame(a.frame);
+}
+
+void TimelineStrip::wheelEvent(QWheelEvent* event) {
+    const QPoint angle = event->angleDelta();
+    if (event->modifiers().testFlag(Qt::ControlModifier)) {
+        const int steps = angle.y() != 0 ? angle.y() : angle.x();
+        if (steps != 0) zoomBy(std::pow(1.25, steps / 120.0), event->position().x());
+        event->accept();
+        return;
+    }
+    // Sideways wheels and Shift with the wheel scroll the frames; the rest
+    // scrolls the rows.
+    const bool sideways = angle.x() != 0 || event->modifiers().testFlag(Qt::ShiftModifier);
+    if (sideways) {
+        const int steps = angle.x() != 0 ? angle.x() : angle.y();
+        setScrollX(scrollX_ - steps / 120.0 * 60);
+        event->accept();
+        return;
+    }
+    event->ignore();
 }
 
 void TimelineStrip::refitHeight() {
@@ -106,62 +207,180 @@ void TimelineStrip::paintEvent(QPaintEvent* event) {
     const AnimationFields& a = stores_.animation.state();
     const SkeletonFields& s = stores_.skeleton.state();
     const EditorFields& e = stores_.editor.state();
-    const TimelineScene scene{s.bones,          s.skins,          a.keyframes,        a.frame,
-                              a.duration,       e.selectedBoneId, e.selectedBoneIds, audioLane_,
-                              double(width()), double(height())};
+    const TimelineScene scene{s.bones,     s.skins,          a.keyframes,        a.frame,
+                              a.duration,  e.selectedBoneId, e.selectedBoneIds, audioLane_,
+                              double(width()), double(height()), zoom_,     scrollX_,
+                              &e.selectedKeys, keyShift_};
     // One drawing unit per pixel, whatever the screen's density; only the
     // exposed part is drawn, into a buffer kept for the next paint.
     const QRect exposed = event->rect();
     if (buffer_.size() != exposed.size()) buffer_ = QImage(exposed.size(), QImage::Format_RGB32);
     drawTimelineStrip(buffer_, exposed.topLeft(), scene, audioRowPainter_, &labels_);
-    QPainter(this).drawImage(exposed.topLeft(), buffer_);
+    QPainter painter(this);
+    painter.drawImage(exposed.topLeft(), buffer_);
+    if (band_) {
+        painter.setPen(QPen(theme::accent, 1));
+        painter.setBrush(QColor(124, 58, 237, 40));
+        painter.drawRect(band_->adjusted(0.5, 0.5, -0.5, -0.5));
+    }
 }
 
-void TimelineStrip::press(QPointF pos, bool secondOfDoubleClick) {
+void TimelineStrip::press(QPointF pos, Qt::KeyboardModifiers modifiers, bool secondOfDoubleClick) {
     const TimelineGeometry g = layoutNow();
     const auto& bones = stores_.skeleton.state().bones;
-    if (const auto row = g.rowAt(pos.y()); row && *row < static_cast<int>(bones.size())) {
-        stores_.editor.selectBone(bones[static_cast<std::size_t>(*row)].id);
-    } else if (pos.y() <= timeline::kRulerHeight) {
-        stores_.editor.selectBone(std::nullopt);
-    }
+    const auto row = g.rowAt(pos.y());
+    const bool onBoneRow = row && *row < static_cast<int>(bones.size());
+    pressPos_ = pos;
 
     if (secondOfDoubleClick) {
-        const auto key = keyframeAt(layoutNow(), stores_.skeleton.state().bones, stores_.animation.state().keyframes,
-                                    pos.x(), pos.y());
+        const auto key = keyframeAt(g, bones, stores_.animation.state().keyframes, pos.x(), pos.y());
         if (key) {
             deleteKeyframeShown(stores_, *key);
             return;
         }
     }
 
-    if (pos.x() <= timeline::kLabelWidth) return;
-    if (g.inAudioRow(pos.y())) {
+    if (pos.x() < timeline::kLabelWidth) {
+        if (onBoneRow) pressName(*row, modifiers);
+        return;
+    }
+    if (pos.y() <= timeline::kRulerHeight) {
+        stores_.editor.selectBone(std::nullopt);
+        drag_ = Drag::Playhead;
+        showFrame(stores_, g.frameAt(pos.x()));
+    } else if (g.inAudioRow(pos.y())) {
         drag_ = Drag::AudioOffset;
         stores_.animation.setAudioOffsetFrames(g.frameAt(pos.x()));
+    } else if (onBoneRow) {
+        if (const auto key = keyframeAt(g, bones, stores_.animation.state().keyframes, pos.x(), pos.y())) {
+            pressKey(*key, modifiers);
+        } else {
+            const BoneId bone = bones[static_cast<std::size_t>(*row)].id;
+            if (addsToSelection(modifiers)) {
+                bandBase_ = stores_.editor.state().selectedKeys;
+            } else {
+                stores_.editor.selectBone(bone);
+                bandBase_.clear();
+            }
+            drag_ = Drag::Band;
+            bandMoved_ = false;
+        }
     } else {
+        // Below the last row: the playhead, as in the ruler.
         drag_ = Drag::Playhead;
         showFrame(stores_, g.frameAt(pos.x()));
     }
     updateCursor();
 }
 
+void TimelineStrip::pressKey(const KeyframeRef& key, Qt::KeyboardModifiers modifiers) {
+    KeySelection keys = stores_.editor.state().selectedKeys;
+    if (addsToSelection(modifiers)) {
+        if (!keys.erase(key)) keys.insert(key);
+        stores_.editor.selectKeys(std::move(keys));
+        return;  // a toggle, no drag
+    }
+    if (!keys.contains(key)) {
+        stores_.editor.selectBone(key.bone);
+        keys = KeySelection{key};
+    }
+    stores_.editor.selectKeys(std::move(keys));
+    // The pressed key's pose is shown, as a click on its frame would.
+    showFrame(stores_, key.frame);
+    drag_ = Drag::Keys;
+    keyShift_ = 0;
+}
+
+void TimelineStrip::pressName(int row, Qt::KeyboardModifiers modifiers) {
+    const BoneId bone = stores_.skeleton.state().bones[static_cast<std::size_t>(row)].id;
+    KeySelection keys = keysOfBone(stores_.animation, bone);
+    if (addsToSelection(modifiers)) {
+        const KeySelection& before = stores_.editor.state().selectedKeys;
+        keys.insert(before.begin(), before.end());
+    } else {
+        stores_.editor.selectBone(bone);
+    }
+    stores_.editor.selectKeys(std::move(keys));
+}
+
+int TimelineStrip::keyDragShift(QPointF pos) const {
+    const TimelineGeometry g = layoutNow();
+    const double frames = (pos.x() - pressPos_.x()) / g.frameWidth();
+    const int shift = static_cast<int>(std::lround(frames));
+    // Never before frame 0.
+    int lowest = INT_MAX;
+    for (const KeyRef& key : stores_.editor.state().selectedKeys) lowest = std::min(lowest, key.frame);
+    return lowest == INT_MAX ? 0 : std::max(shift, -lowest);
+}
+
+void TimelineStrip::updateBand(QPointF pos) {
+    if (!bandMoved_ && QLineF(pos, pressPos_).length() < kDragThreshold) return;
+    bandMoved_ = true;
+    const TimelineGeometry g = layoutNow();
+    const QRectF band = QRectF(pressPos_, pos).normalized();
+    KeySelection keys = bandBase_;
+    const auto& bones = stores_.skeleton.state().bones;
+    const int first = std::max(0, g.rowAt(std::max(band.top(), g.rowTop(0))).value_or(0));
+    for (int row = first; row < static_cast<int>(bones.size()) && g.rowTop(row) <= band.bottom(); ++row) {
+        const double cy = g.rowCentre(row);
+        if (cy < band.top() - timeline::kDiamondSize / 2 || cy > band.bottom() + timeline::kDiamondSize / 2) continue;
+        const BoneId bone = bones[static_cast<std::size_t>(row)].id;
+        const BoneKeys* boneKeys = stores_.animation.state().keyframes.find(bone);
+        if (!boneKeys) continue;
+        const int from = std::max(0, static_cast<int>(std::ceil((band.left() - timeline::kLabelWidth + g.scrollX) / g.frameWidth())));
+        for (auto it = boneKeys->lower_bound(from); it != boneKeys->end() && g.frameX(it->first) <= band.right(); ++it) {
+            keys.insert(KeyRef{bone, it->first});
+        }
+    }
+    stores_.editor.selectKeys(std::move(keys));
+    band_ = band;
+    update();
+}
+
+void TimelineStrip::finishDrag(QPointF pos) {
+    if (drag_ == Drag::Keys) {
+        const int shift = keyShift_;
+        keyShift_ = 0;
+        if (shift != 0) stores_.editor.selectKeys(moveKeys(stores_, stores_.editor.state().selectedKeys, shift));
+    } else if (drag_ == Drag::Band && !bandMoved_) {
+        // A plain click in a row moves the playhead there.
+        showFrame(stores_, layoutNow().frameAt(pos.x()));
+    }
+    band_.reset();
+    update();
+    endDrag();
+}
+
 void TimelineStrip::mousePressEvent(QMouseEvent* event) {
     event->accept();
-    press(event->position(), false);
+    if (event->button() != Qt::LeftButton) return;
+    press(event->position(), event->modifiers(), false);
 }
 
 void TimelineStrip::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
-    press(event->position(), true);
+    if (event->button() != Qt::LeftButton) return;
+    press(event->position(), event->modifiers(), true);
 }
 
 void TimelineStrip::mouseMoveEvent(QMouseEvent* event) {
     // A release lost outside the window must not leave the playhead glued
     // to the pointer.
-    if (drag_ != Drag::None && event->buttons() == Qt::NoButton) endDrag();
+    if (drag_ != Drag::None && event->buttons() == Qt::NoButton) finishDrag(event->position());
 
     const QPointF pos = event->position();
+    if (drag_ == Drag::Keys) {
+        const int shift = keyDragShift(pos);
+        if (shift != keyShift_) {
+            keyShift_ = shift;
+            update();
+        }
+        return;
+    }
+    if (drag_ == Drag::Band) {
+        updateBand(pos);
+        return;
+    }
     if (!isOverSurface(pos)) {
         trackPointer(std::nullopt);
         return;
@@ -177,7 +396,7 @@ void TimelineStrip::mouseMoveEvent(QMouseEvent* event) {
 void TimelineStrip::mouseReleaseEvent(QMouseEvent* event) {
     // The press grabbed the pointer, so releases anywhere arrive here.
     event->accept();
-    endDrag();
+    finishDrag(event->position());
 }
 
 void TimelineStrip::contextMenuEvent(QContextMenuEvent* event) {
@@ -209,6 +428,8 @@ void TimelineStrip::moveEvent(QMoveEvent* event) {
 void TimelineStrip::endDrag() {
     if (drag_ == Drag::None) return;
     drag_ = Drag::None;
+    keyShift_ = 0;
+    band_.reset();
     updateCursor();
 }
 
@@ -236,7 +457,7 @@ void TimelineStrip::refreshHover() {
 }
 
 void TimelineStrip::updateCursor() {
-    const Qt::CursorShape shape = drag_ == Drag::AudioOffset ? Qt::ClosedHandCursor
+    const Qt::CursorShape shape = drag_ == Drag::AudioOffset || drag_ == Drag::Keys ? Qt::ClosedHandCursor
                                   : hovered_                  ? Qt::PointingHandCursor
                                                               : Qt::ArrowCursor;
     if (cursor().shape() != shape) setCursor(shape);
@@ -267,7 +488,18 @@ bool TimelineStrip::handleDeletionKey(QObject* watched, QEvent* event) {
     } else if (std::exchange(deletionKeyOverridden_, false)) {
         return false;
     }
-    if (isTextInput(focus) || !hovered_) return false;
+    if (isTextInput(focus)) return false;
+    // Picked keys go with x and X; Delete reaches them through the editor's
+    // delete command.
+    const KeySelection& picked = stores_.editor.state().selectedKeys;
+    if (!picked.empty()) {
+        if (key->key() == Qt::Key_Delete) return false;
+        const KeySelection doomed = picked;
+        deleteKeys(stores_, doomed);
+        stores_.editor.selectKeys({});
+        return true;
+    }
+    if (!hovered_) return false;
     const KeyframeRef doomed = *hovered_;
     deleteKeyframeShown(stores_, doomed);
     return true;

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QRectF>
 #include <QWidget>
 #include <optional>
 
@@ -15,13 +16,19 @@ namespace rigwell {
 struct Stores;
 
 // The timeline's drawing surface: ruler, one row per bone with its keyframe
-// diamonds, and the playhead. A press selects the row's bone and scrubs; a
-// double click or a right click on a keyframe deletes it, and so do x, X and
-// Delete anywhere in the window while a keyframe is under the pointer.
+// diamonds, and the playhead. The frames scroll and zoom sideways under the
+// fixed name column. A press in the ruler scrubs. In a row a press on a key
+// picks it (Shift or Ctrl adds or removes it) and dragging moves the picked
+// keys; a press elsewhere in a row selects the row's bone and moves the
+// playhead there, and dragging draws a rubber band that picks the keys inside.
+// A press on a name picks the row's keys. A double click or a right click on a
+// keyframe deletes it, and so do x, X and Delete anywhere in the window while
+// a keyframe is under the pointer and none are picked (with keys picked, x
+// and X delete those).
 class TimelineStrip : public QWidget {
     Q_OBJECT
 public:
-    enum class Drag { None, Playhead, AudioOffset };
+    enum class Drag { None, Playhead, AudioOffset, Keys, Band };
 
     explicit TimelineStrip(Stores& stores, QWidget* parent = nullptr);
     ~TimelineStrip() override;
@@ -39,19 +46,44 @@ public:
     std::optional<KeyframeRef> hoveredKeyframe() const { return hovered_; }
     Drag drag() const { return drag_; }
 
+    // The horizontal view. Zoom is pixels per frame, 0 for the automatic fit
+    // (the width, but frames at least kMinFrameWidth apart).
+    double zoom() const { return zoom_; }
+    double scrollX() const { return scrollX_; }
+    // Zooms keeping the frame under `anchorX` (surface x) where it is.
+    void setZoom(double pixelsPerFrame, double anchorX);
+    void zoomBy(double factor, double anchorX);
+    // Shows the whole duration.
+    void fitToDuration();
+    void setScrollX(double x);
+    // Scrolls the least that brings the frame into view.
+    void revealFrame(int frame);
+
+signals:
+    // Zoom, scroll or the scroll range changed.
+    void horizontalViewChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void press(QPointF pos, bool secondOfDoubleClick);
+    void press(QPointF pos, Qt::KeyboardModifiers modifiers, bool secondOfDoubleClick);
+    void pressKey(const KeyframeRef& key, Qt::KeyboardModifiers modifiers);
+    void pressName(int row, Qt::KeyboardModifiers modifiers);
+    void updateBand(QPointF pos);
+    void finishDrag(QPointF pos);
+    int keyDragShift(QPointF pos) const;
+    void clampScroll();
+    void followPlayhead();
     void endDrag();
     bool isOverSurface(QPointF pos) const;
     void trackPointer(std::optional<QPointF> pos);
@@ -68,6 +100,16 @@ private:
     Drag drag_ = Drag::None;
     std::optional<QPointF> pointer_;  // last position over the surface
     std::optional<KeyframeRef> hovered_;
+    double zoom_ = 0;
+    double scrollX_ = 0;
+    int shownFrame_ = 0;
+    // The press that started a key drag or a band, and the band's start:
+    // the picked keys before it, kept when Shift or Ctrl adds to them.
+    QPointF pressPos_;
+    bool bandMoved_ = false;
+    KeySelection bandBase_;
+    int keyShift_ = 0;
+    std::optional<QRectF> band_;  // frames the picked keys are dragged, shown until the release
     bool deletionKeyOverridden_ = false;
     Subscription skeletonSubscription_;
     Subscription animationSubscription_;

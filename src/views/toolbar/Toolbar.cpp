@@ -15,6 +15,7 @@
 #include "views/toolbar/ToolbarBackground.h"
 #include "views/toolbar/ToolbarFit.h"
 #include "views/toolbar/ToolbarModeSwitch.h"
+#include "views/toolbar/ToolbarOnionSkin.h"
 
 namespace rigwell {
 
@@ -99,6 +100,15 @@ Toolbar::Toolbar(Stores& stores, HostServices& host, const ToolbarCommands& comm
     addButton(ToolbarButton::FirstKey, QStringLiteral("1st Key"), QStringLiteral("first-key"),
               QStringLiteral("Copy first keyframe to current frame"), [this] { copyFirstKeyToCurrentFrame(stores_); })
         ->setHoverWhenDisabled(true);
+    {
+        auto* onion = new AnimatedButton(ButtonKind::Tool, QStringLiteral("Onion"), QStringLiteral("onion-skin"), this);
+        onion->setToolTip(QStringLiteral("Onion skin (O); right-click for its settings"));
+        onion->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(onion, &QWidget::customContextMenuRequested, this,
+                [this, onion](const QPoint& at) { showOnionSkinSettings(stores_.editor, onion->mapToGlobal(at), this); });
+        static_cast<QHBoxLayout*>(layout())->addWidget(onion, 0, Qt::AlignVCenter);
+        buttons_[ToolbarButton::OnionSkin] = onion;
+    }
     addButton(ToolbarButton::Background, QStringLiteral("Background"), QStringLiteral("picture"),
               QStringLiteral("Upload background image"), [this] { uploadBackground(); });
     addButton(ToolbarButton::RemoveBackground, QStringLiteral("Remove BG"), QStringLiteral("circle-cross"),
@@ -120,7 +130,7 @@ Toolbar::Toolbar(Stores& stores, HostServices& host, const ToolbarCommands& comm
     using B = ToolbarButton;
     new ToolbarFit(this, layout,
                    {group({B::Pose, B::Bone, B::Move, B::Rotate, B::Scale}), group({B::MirrorH, B::MirrorV}),
-                    group({B::Undo, B::Redo}), group({B::Key, B::Clear, B::Loop, B::FirstKey}),
+                    group({B::Undo, B::Redo}), group({B::Key, B::Clear, B::Loop, B::FirstKey, B::OnionSkin}),
                     group({B::Background, B::RemoveBackground})});
 
     editorSubscription_ = stores_.editor.subscribe([this] { refresh(); });
@@ -174,7 +184,7 @@ void Toolbar::uploadBackground() {
     pickImageFile(host_, {imagesFileFilter()}, [&stores, &host](Result<std::optional<PickedFile>> picked) {
         if (!picked) {
             diag::error("Failed to load background image:", picked.error());
-            host.showMessage("Failed to load background image. Check console for details.");
+            host.showMessage(diag::failureMessage("Failed to load background image", picked.error()));
             return;
         }
         if (!picked.value()) return;  // cancelled

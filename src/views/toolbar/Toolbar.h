@@ -29,6 +29,7 @@ enum class ToolbarButton {
     Clear,
     Loop,
     FirstKey,
+    OnionSkin,
     Background,
     RemoveBackground,
     Setup,

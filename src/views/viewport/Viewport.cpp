@@ -20,7 +20,7 @@ SurfaceSize surfaceOf(QSize size) { return {static_cast<double>(size.width()), s
 }  // namespace
 
 Viewport::Viewport(Stores& stores, QWidget* parent)
-    : QWidget(parent), stores_(stores), gestures_(stores), watched_(readWatched()) {
+    : QWidget(parent), stores_(stores), gestures_(stores), onionSkin_(stores), watched_(readWatched()) {
     setObjectName(QStringLiteral("viewport"));
     setMouseTracking(true);  // hover follows the pointer without a button held
     setCursor(Qt::CrossCursor);
@@ -63,7 +63,8 @@ Viewport::WatchedFields Viewport::readWatched() const {
             camera.y,
             camera.zoom,
             animation.keyframes,
-            animation.frame};
+            animation.frame,
+            editor.onionSkin};
 }
 
 void Viewport::redrawIfWatchedChanged() {
@@ -75,7 +76,7 @@ void Viewport::redrawIfWatchedChanged() {
                          now.attachmentDragEnabled != was.attachmentDragEnabled ||
                          !sameText(now.backgroundImage, was.backgroundImage) || now.cameraX != was.cameraX ||
                          now.cameraY != was.cameraY || now.zoom != was.zoom || now.frame != was.frame ||
-                         !(now.keyframes == was.keyframes);
+                         !(now.keyframes == was.keyframes) || now.onionSkin != was.onionSkin;
     watched_ = std::move(now);
     if (changed) update();
 }
@@ -104,7 +105,8 @@ const QImage& Viewport::baseLayer(QSize size, qreal devicePixelRatio) {
                            stores_.slots.revision(),
                            stores_.camera.revision(),
                            ImageCache::instance().generation(),
-                           background ? background->cacheKey() : 0};
+                           background ? background->cacheKey() : 0,
+                           onionSkin_.stamp()};
     if (baseLayerKey_ == key && !baseLayer_.isNull()) return baseLayer_;
 
     const QImage& backdrop = backdrop_.imageFor(size, devicePixelRatio);
@@ -118,9 +120,13 @@ const QImage& Viewport::baseLayer(QSize size, qreal devicePixelRatio) {
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setRenderHint(QPainter::Antialiasing, true);
     QPointer<Viewport> self(this);
-    drawViewportSceneBase(painter, stores_, surfaceOf(size), background, [self] {
-        if (self) self->update();
-    });
+    const auto ghosts = [this](QPainter& p, const WorldToScreen& toScreen) { onionSkin_.draw(p, toScreen); };
+    drawViewportSceneBase(
+        painter, stores_, surfaceOf(size), background,
+        [self] {
+            if (self) self->update();
+        },
+        ghosts);
     painter.end();
     baseLayerKey_ = key;
     return baseLayer_;

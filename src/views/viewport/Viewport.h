@@ -14,6 +14,7 @@
 #include "model/Store.h"
 #include "views/viewport/ViewportBackdrop.h"
 #include "views/viewport/ViewportGestures.h"
+#include "views/viewport/ViewportOnionSkin.h"
 
 namespace rigwell {
 
@@ -61,6 +62,7 @@ private:
         double cameraX = 0, cameraY = 0, zoom = 1;
         KeyframeTable keyframes;
         int frame = 0;
+        OnionSkin onionSkin;
     };
 
     // What the cached base layer was drawn from; equal keys mean an equal layer.
@@ -69,6 +71,7 @@ private:
         qreal devicePixelRatio = 1;
         std::uint64_t skeletonRevision = 0, slotsRevision = 0, cameraRevision = 0, imagesGeneration = 0;
         qint64 background = 0;
+        std::uint64_t ghosts = 0;
         bool operator==(const BaseLayerKey&) const = default;
     };
 
@@ -80,6 +83,7 @@ private:
     Stores& stores_;
     ViewportGestures gestures_;
     ViewportBackdrop backdrop_;
+    ViewportOnionSkin onionSkin_;
     // Backdrop, background, grid, cross and attachments, drawn once and reused
     // while only the markers change (hover, selection, tool, mode).
     QImage baseLayer_;

@@ -7,6 +7,7 @@
 #include <QSizeF>
 
 #include "model/SkinLookup.h"
+#include "model/KeySampler.h"
 #include "model/Stores.h"
 #include "render/BoneIndicator.h"
 #include "render/CoverImage.h"
@@ -20,7 +21,8 @@ constexpr double kBackgroundOpacity = 0.3;
 }  // namespace
 
 void drawViewportSceneBase(QPainter& painter, const Stores& stores, SurfaceSize surface, const QImage* background,
-                           const ImageReadyCallback& onImageReady) {
+                           const ImageReadyCallback& onImageReady,
+                           const std::function<void(QPainter&, const WorldToScreen&)>& underPose) {
     const CameraFields& camera = stores.camera.state();
     const WorldToScreen toScreen = [&stores, surface](double wx, double wy) {
         return stores.camera.worldToScreen(wx, wy, surface);
@@ -29,10 +31,18 @@ void drawViewportSceneBase(QPainter& painter, const Stores& stores, SurfaceSize 
     if (background) drawCoverImage(painter, *background, QSizeF(surface.width, surface.height), kBackgroundOpacity);
     drawGrid(painter, camera.x, camera.y, camera.zoom, surface.width, surface.height);
     drawOriginCross(painter, toScreen);
+    if (underPose) underPose(painter, toScreen);
 
     const auto& slotFields = stores.slots.state();
-    drawSlotAttachments(painter, slotFields.slots, slotFields.attachments, stores.skeleton.state().bones, toScreen,
-                        camera.zoom, onImageReady);
+    const auto& animation = stores.animation.state();
+    // In animate mode each slot shows what its keys choose at the current frame.
+    if (stores.editor.state().mode == EditorMode::Animate && !animation.slotKeys.empty()) {
+        drawSlotAttachments(painter, slotsAtFrame(slotFields.slots, animation.slotKeys, animation.frame),
+                            slotFields.attachments, stores.skeleton.state().bones, toScreen, camera.zoom, onImageReady);
+    } else {
+        drawSlotAttachments(painter, slotFields.slots, slotFields.attachments, stores.skeleton.state().bones, toScreen,
+                            camera.zoom, onImageReady);
+    }
 }
 
 void drawViewportOverlay(QPainter& painter, const Stores& stores, SurfaceSize surface,

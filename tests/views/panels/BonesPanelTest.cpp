@@ -75,8 +75,9 @@ protected:
         QTest::mouseClick(r, Qt::LeftButton, {}, r->removeGlyphRect().center());
     }
 
-    // Presses on one row, drags over the list and lets go on another row.
-    void drag(int from, int to) {
+    // Presses on one row, drags over the list and lets go on another row, on
+    // its middle unless given a height within it.
+    void drag(int from, int to, std::optional<int> yInTarget = std::nullopt) {
         settle();
         BonesPanelRow* source = row(from);
         const QPoint start(60, source->height() / 2);
@@ -84,7 +85,8 @@ protected:
         QTest::mouseMove(source, start + QPoint(0, QApplication::startDragDistance() + 2));
         EXPECT_EQ(panel->dragSource(), std::optional<BoneId>(source->boneId()));
         EXPECT_TRUE(source->isDragged());
-        const QPoint target = source->mapFromGlobal(row(to)->mapToGlobal(QPoint(60, row(to)->height() / 2)));
+        const QPoint target =
+            source->mapFromGlobal(row(to)->mapToGlobal(QPoint(60, yInTarget.value_or(row(to)->height() / 2))));
         QTest::mouseMove(source, target);
         QTest::mouseRelease(source, Qt::LeftButton, {}, target);
     }
@@ -221,7 +223,7 @@ TEST_F(BonesPanelTest, MenuClosesOnAClickInThePanelButNotInsideItself) {
     EXPECT_EQ(boneNames(), (std::vector<std::string>{"a", "b"}));
 }
 
-TEST_F(BonesPanelTest, DraggingARowOntoAnotherReordersInBothDirections) {
+TEST_F(BonesPanelTest, DraggingARowOntoAnothersEdgeReordersInBothDirections) {
     struct Case {
         int from, to;
         std::vector<std::string> expected;
@@ -234,7 +236,7 @@ TEST_F(BonesPanelTest, DraggingARowOntoAnotherReordersInBothDirections) {
         stores.resetAll();
         for (const char* name : {"b0", "b1", "b2"}) addBone(name);
 
-        drag(c.from, c.to);
+        drag(c.from, c.to, 1);
 
         EXPECT_EQ(boneNames(), c.expected) << c.from << " onto " << c.to;
         EXPECT_FALSE(panel->dragSource().has_value());
@@ -262,6 +264,72 @@ TEST_F(BonesPanelTest, DroppingOnItselfOrOutsideTheRowsChangesNothing) {
     EXPECT_EQ(boneNames(), (std::vector<std::string>{"b0", "b1"}));
     EXPECT_FALSE(panel->dragSource().has_value());
     EXPECT_FALSE(stores.history.canUndo());
+}
+
+TEST_F(BonesPanelTest, ChildrenAreIndentedUnderTheirParentAndCollapse) {
+    const BoneId hip = addBone("hip");
+    addBone("head");
+    const BoneId thigh = addBone("thigh", hip);
+    addBone("shin", thigh);
+    addBone("tail", hip);
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"hip", "thigh", "shin", "tail", "head"}));
+    std::vector<int> depths;
+    for (int i = 0; i < panel->rowCount(); ++i) depths.push_back(row(i)->depth());
+    EXPECT_EQ(depths, (std::vector<int>{0, 1, 2, 1, 0}));
+    EXPECT_FALSE(row(0)->collapseControlRect().isEmpty());
+    EXPECT_TRUE(row(4)->collapseControlRect().isEmpty());  // no children, no control
+
+    QTest::mouseClick(row(1), Qt::LeftButton, {}, row(1)->collapseControlRect().center());
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"hip", "thigh", "tail", "head"}));
+    EXPECT_TRUE(row(1)->isCollapsed());
+    EXPECT_TRUE(stores.editor.state().selectedBoneIds.empty());  // the control selects nothing
+    QTest::mouseClick(row(0), Qt::LeftButton, {}, row(0)->collapseControlRect().center());
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"hip", "head"}));
+    QTest::mouseClick(row(0), Qt::LeftButton, {}, row(0)->collapseControlRect().center());
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"hip", "thigh", "tail", "head"}));
+}
+
+TEST_F(BonesPanelTest, DroppingOnARowsMiddleReparentsKeepingTheWorldPose) {
+    Bone arm;
+    arm.name = "arm";
+    arm.x = 100;
+    arm.rotation = 90;
+    const BoneId armId = stores.skeleton.addBone(arm).id;
+    const BoneId hand = addBone("hand", armId);
+    const BoneId ball = addBone("ball");
+    const Bone before = *stores.skeleton.findBone(ball);
+    ASSERT_EQ(rowNames(), (std::vector<std::string>{"arm", "hand", "ball"}));
+
+    drag(2, 1);  // ball onto hand
+    const Bone* moved = stores.skeleton.findBone(ball);
+    EXPECT_EQ(moved->parentId, hand);
+    EXPECT_NEAR(moved->_wx, before._wx, 1e-9);
+    EXPECT_NEAR(moved->_wy, before._wy, 1e-9);
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"arm", "hand", "ball"}));
+    EXPECT_EQ(row(2)->depth(), 2);
+    EXPECT_EQ(stores.history.state().past.size(), 1u);
+
+    // Never under its own descendant.
+    drag(0, 2);
+    EXPECT_EQ(stores.skeleton.findBone(armId)->parentId, std::nullopt);
+    EXPECT_EQ(stores.history.state().past.size(), 1u);
+
+    // Below the rows: a root again.
+    settle();
+    BonesPanelRow* source = row(2);
+    const QPoint start(60, source->height() / 2);
+    QTest::mousePress(source, Qt::LeftButton, {}, start);
+    QTest::mouseMove(source, start + QPoint(0, 20));
+    const QPoint below = source->mapFromGlobal(panel->mapToGlobal(QPoint(60, 380)));
+    QTest::mouseMove(source, below);
+    QTest::mouseRelease(source, Qt::LeftButton, {}, below);
+    EXPECT_EQ(stores.skeleton.findBone(ball)->parentId, std::nullopt);
+    EXPECT_EQ(row(2)->depth(), 0);
+
+    stores.history.undo();
+    stores.history.undo();
+    EXPECT_EQ(stores.skeleton.findBone(ball)->parentId, std::nullopt);
+    EXPECT_DOUBLE_EQ(stores.skeleton.findBone(ball)->x, before.x);
 }
 
 }  // namespace

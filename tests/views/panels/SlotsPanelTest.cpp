@@ -241,7 +241,7 @@ TEST_F(SlotsPanelTest, AFailedPickIsLoggedAndReported) {
     const std::string log = ::testing::internal::GetCapturedStderr();
 
     ASSERT_TRUE(reported);
-    EXPECT_EQ(script->messages, std::vector<std::string>{"Failed to upload image. Check console for details."});
+    EXPECT_EQ(script->messages, std::vector<std::string>{log.substr(0, log.find('\n'))});
     EXPECT_EQ(log.rfind("Failed to upload image: ", 0), 0u) << log;
     EXPECT_TRUE(stores.slots.state().attachments.empty());
 }

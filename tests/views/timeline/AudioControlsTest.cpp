@@ -116,7 +116,7 @@ TEST_F(AudioControlsTest, AFailedOrCancelledImportKeepsTheAudioThere) {
     controls.importButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !script->messages.empty(); }));
     const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(script->messages.back(), "Failed to load audio file. Check console for details.");
+    EXPECT_EQ(script->messages.back(), log.substr(0, log.find('\n'))) << "the message says the logged reason";
     EXPECT_NE(log.find("Failed to load audio file:"), std::string::npos) << log;
     EXPECT_EQ(stores.animation.state().audioData, before);
     EXPECT_EQ(stores.animation.state().audioName, "tone.wav");

@@ -69,7 +69,8 @@ TEST_F(ControlsBar, FieldsClampTypedValues) {
         int stored;
     };
     for (const Case c : {Case{true, "0", 24}, Case{true, "500", 120}, Case{true, "-3", 1}, Case{true, "abc", 24},
-                         Case{true, "48", 48}, Case{false, "5", 10}, Case{false, "0", 60}, Case{false, "400", 300},
+                         Case{true, "48", 48}, Case{false, "5", 5}, Case{false, "0", 60}, Case{false, "480", 480},
+                         Case{false, "100000", 100000}, Case{false, "250000", 100000},
                          Case{false, "90", 90}}) {
         type(c.fps ? controls->fpsField() : controls->durationField(), QString::fromLatin1(c.text));
         const AnimationFields& a = s.animation.state();
@@ -94,9 +95,9 @@ TEST_F(ControlsBar, UpAndDownStepWithinTheRange) {
     controls->durationField()->setFocus();
     QTest::keyClick(controls->durationField(), Qt::Key_Up);
     EXPECT_EQ(s.animation.state().duration, 61);
-    s.animation.setDuration(300);
+    s.animation.setDuration(100'000);
     QTest::keyClick(controls->durationField(), Qt::Key_Up);
-    EXPECT_EQ(s.animation.state().duration, 300);
+    EXPECT_EQ(s.animation.state().duration, 100'000);
     EXPECT_EQ(s.history.state().past.size(), 2u);
 }
 

@@ -5,7 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 
+#include "model/KeyEditing.h"
 #include "model/Stores.h"
 #include "views/timeline/TimelineStrip.h"
 #include "support/TestBones.h"
@@ -100,6 +102,7 @@ TEST_F(StripPointer, PressSelectsTheRowAndMovesThePlayhead) {
     EXPECT_EQ(frame(), 30);
 
     // The far right of the ruler: the last frame, and no selection.
+    s.editor.selectBone(arm);
     press({999, 5});
     release({999, 5});
     EXPECT_EQ(s.editor.state().selectedBoneId, std::nullopt);
@@ -113,29 +116,30 @@ TEST_F(StripPointer, PressSelectsTheRowAndMovesThePlayhead) {
     EXPECT_EQ(frame(), 60);
 }
 
-TEST_F(StripPointer, PlayheadDragPosesInAnimateModeUntilReleased) {
+TEST_F(StripPointer, RulerDragPosesInAnimateModeUntilReleased) {
     s.editor.setMode(EditorMode::Animate);
-    press({120, 34});  // the label column's edge: select only
+    s.animation.setFrame(7);
+    press({119, 34});  // the label column: select only
     EXPECT_EQ(strip->drag(), TimelineStrip::Drag::None);
-    release({120, 34});
-    press({121, 34});
+    release({119, 34});
+    press({120, 10});  // the frame-0 tick, right at the column's edge
     EXPECT_EQ(strip->drag(), TimelineStrip::Drag::Playhead);
     EXPECT_EQ(frame(), 0);
-    drag({frameX(15), 34});
+    drag({frameX(15), 10});
     EXPECT_EQ(frame(), 15);
     EXPECT_DOUBLE_EQ(s.skeleton.findBone(hip)->x, 150);
-    drag({1200, 34});  // off the surface: the pointer no longer scrubs
+    drag({1200, 10});  // off the surface: the pointer no longer scrubs
     EXPECT_EQ(frame(), 15);
-    release({1200, 34});
+    release({1200, 10});
     EXPECT_EQ(strip->drag(), TimelineStrip::Drag::None);
-    hover({frameX(25), 34});
+    hover({frameX(25), 10});
     EXPECT_EQ(frame(), 15);
 }
 
 TEST_F(StripPointer, ScrubbingInSetupModeLeavesThePose) {
-    press({frameX(15), 34});
-    drag({frameX(20), 34});
-    release({frameX(20), 34});
+    press({frameX(15), 10});
+    drag({frameX(20), 10});
+    release({frameX(20), 10});
     EXPECT_EQ(frame(), 20);
     EXPECT_DOUBLE_EQ(s.skeleton.findBone(hip)->x, 5);
 }
@@ -301,6 +305,123 @@ TEST_F(StripPointer, AudioRowPressDragsTheAudioStart) {
     release({frameX(20), 100});
     EXPECT_EQ(strip->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(strip->drag(), TimelineStrip::Drag::None);
+}
+
+void dragWith(QWidget* strip, QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QMouseEvent move(QEvent::MouseMove, at, strip->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(strip, &move);
+}
+
+TEST_F(StripPointer, ClickShiftClickAndNamesPickKeys) {
+    const auto picked = [&] { return s.editor.state().selectedKeys; };
+    press({frameX(30), 34});
+    release({frameX(30), 34});
+    EXPECT_EQ(picked(), (KeySelection{{hip, 30}}));
+    EXPECT_EQ(frame(), 30);  // the key's pose is shown
+
+    QTest::mouseClick(strip, Qt::LeftButton, Qt::ShiftModifier, QPointF(frameX(10), 62).toPoint());
+    EXPECT_EQ(picked(), (KeySelection{{hip, 30}, {arm, 10}}));
+    QTest::mouseClick(strip, Qt::LeftButton, Qt::ControlModifier, QPointF(frameX(30), 34).toPoint());
+    EXPECT_EQ(picked(), (KeySelection{{arm, 10}}));
+
+    // A name picks its row's keys; with Shift it adds them.
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(40, 34));
+    EXPECT_EQ(picked(), (KeySelection{{hip, 0}, {hip, 30}}));
+    EXPECT_EQ(s.editor.state().selectedBoneId, hip);
+    QTest::mouseClick(strip, Qt::LeftButton, Qt::ShiftModifier, QPoint(40, 62));
+    EXPECT_EQ(picked(), (KeySelection{{hip, 0}, {hip, 30}, {arm, 10}}));
+
+    // A click on an empty spot of a row drops them and moves the playhead.
+    press({frameX(45), 90});
+    release({frameX(45), 90});
+    EXPECT_TRUE(picked().empty());
+    EXPECT_EQ(frame(), 45);
+    EXPECT_EQ(undoSteps(), 0u);  // picking is no edit
+}
+
+TEST_F(StripPointer, RubberBandPicksTheKeysInsideAcrossRows) {
+    press({frameX(5), 26});
+    dragWith(strip, {frameX(20), 50});
+    EXPECT_EQ(strip->drag(), TimelineStrip::Drag::Band);
+    dragWith(strip, {frameX(35), 70});
+    release({frameX(35), 70});
+    EXPECT_EQ(s.editor.state().selectedKeys, (KeySelection{{hip, 30}, {arm, 10}}));
+    EXPECT_EQ(frame(), 0);  // a band moves no playhead
+
+    // With Shift the band adds to what is picked.
+    QTest::mousePress(strip, Qt::LeftButton, Qt::ShiftModifier, QPointF(frameX(0) - 1, 40).toPoint());
+    // The press landed on the hip's key at 0: a toggle, not a band.
+    EXPECT_EQ(s.editor.state().selectedKeys.count({hip, 0}), 1u);
+    release({frameX(0) - 1, 40});
+}
+
+TEST_F(StripPointer, DraggingPickedKeysMovesThemAsOneStep) {
+    s.editor.setMode(EditorMode::Animate);
+    key(arm, 40, 400);
+    s.history.clearHistory();
+    s.editor.selectKeys({{hip, 30}, {arm, 10}});
+    press({frameX(10), 62});
+    EXPECT_EQ(strip->drag(), TimelineStrip::Drag::Keys);
+    dragWith(strip, {frameX(20), 62});
+    EXPECT_TRUE(hasKey(arm, 10));  // nothing moves before the release
+    dragWith(strip, {frameX(40), 62});
+    release({frameX(40), 62});
+    EXPECT_EQ(s.editor.state().selectedKeys, (KeySelection{{hip, 60}, {arm, 40}}));
+    EXPECT_TRUE(hasKey(hip, 60));
+    EXPECT_FALSE(hasKey(hip, 30));
+    // The arm's key at 40 was replaced by the one from 10.
+    EXPECT_DOUBLE_EQ(s.animation.state().keyframes.find(arm)->at(40).x, 0);
+    EXPECT_EQ(undoSteps(), 1u);
+    s.history.undo();
+    EXPECT_TRUE(hasKey(hip, 30));
+    EXPECT_DOUBLE_EQ(s.animation.state().keyframes.find(arm)->at(40).x, 400);
+}
+
+TEST_F(StripPointer, DeletionKeysRemoveThePickedKeys) {
+    s.editor.selectKeys({{hip, 0}, {arm, 10}});
+    hover({frameX(30), 34});  // the hovered key is not the target while keys are picked
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, 'x');
+    EXPECT_FALSE(hasKey(hip, 0));
+    EXPECT_FALSE(hasKey(arm, 10));
+    EXPECT_TRUE(hasKey(hip, 30));
+    EXPECT_TRUE(s.editor.state().selectedKeys.empty());
+    EXPECT_EQ(undoSteps(), 1u);
+}
+
+// 100,000 frames: zooming in and scrolling to the end puts the last frame
+// under the pointer; fitting shows it without scrolling.
+TEST_F(StripPointer, EveryFrameOfALongTimelineIsReachable) {
+    s.animation.setDuration(100'000);
+    strip->fitToDuration();
+    EXPECT_DOUBLE_EQ(strip->scrollX(), 0);
+    EXPECT_EQ(strip->layoutNow().frameAt(999), 100'000);
+    EXPECT_LE(strip->layoutNow().frameX(100'000), 1000);
+
+    // Ctrl+wheel zooms in around the pointer.
+    for (int i = 0; i < 80; ++i) {
+        QWheelEvent wheel(QPointF(500, 10), strip->mapToGlobal(QPointF(500, 10)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip, &wheel);
+    }
+    const double perFrame = strip->layoutNow().frameWidth();
+    EXPECT_GE(perFrame, 8);
+    strip->setScrollX(1e12);  // clamped to the end
+    const TimelineGeometry g = strip->layoutNow();
+    EXPECT_DOUBLE_EQ(strip->scrollX(), g.maxScrollX());
+    const double lastX = g.frameX(100'000);
+    EXPECT_LT(lastX, 1000);
+    press({lastX, 10});
+    release({lastX, 10});
+    EXPECT_EQ(frame(), 100'000);
+    press({lastX - perFrame, 10});
+    release({lastX - perFrame, 10});
+    EXPECT_EQ(frame(), 99'999);
+
+    // The playhead is kept in view as the frame moves away.
+    s.animation.setFrame(10);
+    const double x = strip->layoutNow().frameX(10);
+    EXPECT_GE(x, 120);
+    EXPECT_LE(x, 1000);
 }
 
 }  // namespace

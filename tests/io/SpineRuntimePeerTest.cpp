@@ -1,0 +1,183 @@
+// The exported package played by the real Spine 4.1 runtime (the npm package
+// @esotericsoftware/spine-core, installed by scripts/setup into tests/runtime):
+// bone world poses and shown attachments must equal the editor's at every
+// frame of every animation.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "io/SpineExport.h"
+#include "io/ZipArchiveTestReading.h"
+#include "model/AnimationEditing.h"
+#include "model/KeySampler.h"
+#include "model/Stores.h"
+#include "render/ImageTestSupport.h"
+
+using namespace rigwell;
+using nlohmann::json;
+
+namespace {
+
+constexpr int kFps = 24;
+
+Keyframe key(double x, double y, double rotation, double scale, KeyCurve curve = {}) {
+    Keyframe k(BonePose{x, y, rotation, scale, scale});
+    k.curve = curve;
+    return k;
+}
+
+struct Rig {
+    BoneId root = 0, arm = 0;
+    SlotId eye = 0;
+};
+
+// Two bones, a slot with two images, and two eased animations with swaps.
+Rig buildRig(Stores& stores) {
+    Rig rig;
+    Bone root;
+    root.name = "root";
+    root.x = 100;
+    root.y = 50;
+    rig.root = stores.skeleton.addBone(root).id;
+    Bone arm;
+    arm.name = "arm";
+    arm.parentId = rig.root;
+    arm.x = 60;
+    arm.rotation = 30;
+    rig.arm = stores.skeleton.addBone(arm).id;
+
+    rig.eye = stores.slots.addSlot(rig.arm, "eye").id;
+    for (const char* name : {"open", "closed"}) {
+        Attachment a;
+        a.name = name;
+        a.imagePath = std::string(name) + ".png";
+        a.imageData = rigwell::testing::pngDataUrl(rigwell::testing::solidImage(8, 6, QColor(200, 40, 40)));
+        a.width = 8;
+        a.height = 6;
+        stores.slots.addAttachment(rig.eye, a);
+    }
+    stores.slots.setSlotAttachment(rig.eye, std::string("open"));
+
+    Animation walk;
+    walk.name = "walk";
+    walk.duration = 36;
+    walk.keyframes.set(rig.root, {{0, key(100, 50, 0, 1, KeyCurve::bezier(0.42, 0, 0.58, 1))},
+                                  {12, key(400, 80, 90, 1.5, KeyCurve::stepped())},
+                                  {18, key(380, 20, 45, 1.2, KeyCurve::bezier(0, 0, 0.58, 1))},
+                                  {30, key(100, 50, -30, 1)}});
+    walk.keyframes.set(rig.arm, {{0, key(60, 0, 30, 1, KeyCurve::bezier(0.42, 0, 1, 1))}, {24, key(90, -40, 200, 1)}});
+    walk.slotKeys[rig.eye] = {{6, "closed"}, {9, std::nullopt}, {14, "open"}};
+
+    Animation jump;
+    jump.name = "jump";
+    jump.duration = 20;
+    // The root's first key lies after frame 0; the overshooting ease goes past both ends.
+    jump.keyframes.set(rig.root, {{4, key(100, 50, 0, 1, KeyCurve::bezier(0.3, -0.5, 0.7, 1.5))}, {16, key(100, -250, 10, 2)}});
+    jump.slotKeys[rig.eye] = {{0, "closed"}, {10, "open"}};
+
+    stores.skeleton.saveSetupPose();
+    stores.animation.setAnimations({walk, jump}, 0);
+    enterAnimateMode(stores.skeleton, stores.animation, stores.editor);
+    return rig;
+}
+
+// The editor's poses at every frame of every animation, in the runtime's axes.
+json editorPoses(Stores& stores) {
+    json expected = {{"fps", kFps}, {"animations", json::array()}};
+    const std::size_t count = stores.animation.state().animations.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        switchAnimation(stores, static_cast<int>(i));
+        json frames = json::array();
+        for (int frame = 0; frame <= stores.animation.state().duration; ++frame) {
+            stores.animation.setFrame(frame);
+            stores.animation.applyKeyframes();
+            json bones = json::object();
+            for (const Bone& bone : stores.skeleton.state().bones) bones[bone.name] = {bone._wx, -bone._wy, -bone._wrot};
+            json slots = json::object();
+            for (const Slot& slot : slotsAtFrame(stores.slots.state().slots, stores.animation.state().slotKeys, frame))
+                slots[slot.name] = slot.attachmentName ? json(*slot.attachmentName) : json(nullptr);
+            frames.push_back({{"bones", bones}, {"slots", slots}});
+        }
+        expected["animations"].push_back({{"name", stores.animation.state().animations[i].name}, {"frames", frames}});
+    }
+    return expected;
+}
+
+void writeFile(const QString& path, const std::string& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+// Runs the runtime's check on the package's two texts; its JSON answer.
+json playInRuntime(const std::string& skeleton, const std::string& atlas, const json& expected) {
+    const QString runtimeDir = QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../runtime";
+    if (!QDir(runtimeDir + "/node_modules/@esotericsoftware/spine-core").exists()) {
+        ADD_FAILURE() << "the Spine runtime is not installed in tests/runtime: run scripts/setup";
+        return {};
+    }
+    QTemporaryDir dir;
+    writeFile(dir.filePath("skeleton.json"), skeleton);
+    writeFile(dir.filePath("atlas.atlas"), atlas);
+    writeFile(dir.filePath("expected.json"), expected.dump());
+    QProcess node;
+    node.setWorkingDirectory(runtimeDir);
+    node.start("node", {runtimeDir + "/check-package.mjs", dir.filePath("skeleton.json"), dir.filePath("atlas.atlas"),
+                        dir.filePath("expected.json")});
+    if (!node.waitForFinished(60000) || node.exitCode() != 0) {
+        ADD_FAILURE() << "the runtime check failed: " << node.readAllStandardError().toStdString();
+        return {};
+    }
+    return json::parse(node.readAllStandardOutput().toStdString());
+}
+
+std::string entry(const std::vector<rigwell::testing::ReadEntry>& entries, const std::string& name) {
+    for (const auto& e : entries)
+        if (e.name == name) return e.data;
+    ADD_FAILURE() << "no " << name << " in the package";
+    return {};
+}
+
+}  // namespace
+
+TEST(SpineRuntimePeer, TwoEasedAnimationsWithSwapsPlayAsInTheEditor) {
+    Stores stores;
+    buildRig(stores);
+    auto package = buildSpinePackage(stores);
+    ASSERT_TRUE(package) << package.error();
+    const auto entries = rigwell::testing::readZip(package.value());
+    const std::string skeleton = entry(entries, "skeleton.json");
+    const std::string atlas = entry(entries, "atlas.atlas");
+    const json expected = editorPoses(stores);
+
+    const json result = playInRuntime(skeleton, atlas, expected);
+    ASSERT_FALSE(result.is_null());
+    std::cout << "runtime agreement: " << result["frames"] << " frames, largest position difference "
+              << result["maxPosition"] << ", largest rotation difference " << result["maxRotation"] << " degrees\n";
+    EXPECT_EQ(result["animations"], json({"walk", "jump"}));
+    EXPECT_EQ(result["frames"], 37 + 21);
+    // Positions and angles are written to hundredths.
+    EXPECT_LT(result["maxPosition"].get<double>(), 0.05);
+    EXPECT_LT(result["maxRotation"].get<double>(), 0.02);
+    EXPECT_TRUE(result["attachmentMismatches"].empty()) << result["attachmentMismatches"].dump();
+
+    // The same package with its eases dropped (all linear) is caught.
+    json plain = json::parse(skeleton);
+    for (auto& [name, animation] : plain["animations"].items())
+        for (auto& [bone, timelines] : animation["bones"].items())
+            for (auto& [kind, keys] : timelines.items())
+                for (json& k : keys) k.erase("curve");
+    const json linear = playInRuntime(plain.dump(), atlas, expected);
+    ASSERT_FALSE(linear.is_null());
+    EXPECT_GT(linear["maxPosition"].get<double>(), 5);
+}
