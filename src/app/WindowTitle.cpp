@@ -5,7 +5,8 @@
 namespace rigwell {
 
 std::string windowTitleFor(const std::optional<std::string>& projectPath) {
-    if (!projectPath) return "Rigwell[*]";
+    // Named like a saved one, so the platform never shows "Rigwell* — Rigwell".
+    if (!projectPath) return "Untitled[*] - Rigwell";
     return baseName(*projectPath) + "[*] - Rigwell";
 }
 

@@ -85,6 +85,63 @@ bool isTooLarge(std::string_view digits) {
     return significant && scale + exponent > 0;
 }
 
+// Line and column (from 1) of a place in the text.
+std::string placeOf(std::string_view text, std::size_t offset) {
+    const std::string_view before = text.substr(0, offset);
+    const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+    const std::size_t lineStart = before.rfind('\n');
+    const std::size_t column = lineStart == std::string_view::npos ? offset + 1 : offset - lineStart;
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The first byte that does not belong to valid UTF-8. The validator answers
+// for a whole text only, so prefixes are tried; a prefix may end inside a
+// character, hence the up to three shorter ones.
+std::size_t firstInvalidUtf8(std::string_view text) {
+    const auto validUpTo = [&](std::size_t end) {
+        for (std::size_t back = 0; back < 4 && back <= end; ++back)
+            if (simdjson::validate_utf8(text.data(), end - back)) return true;
+        return false;
+    };
+    std::size_t good = 0, bad = text.size();
+    while (bad - good > 1) {
+        const std::size_t mid = good + (bad - good) / 2;
+        (validUpTo(mid) ? good : bad) = mid;
+    }
+    // The longest valid prefix ends where the faulty character starts.
+    for (std::size_t back = 0; back < 4 && back <= good; ++back)
+        if (simdjson::validate_utf8(text.data(), good - back)) return good - back;
+    return good;
+}
+
+// Where the parser's first pass failed: it reports a fault for the whole
+// text, without a place.
+std::optional<std::size_t> firstPassFault(std::string_view text, simdjson::error_code error) {
+    if (error == simdjson::UTF8_ERROR) return firstInvalidUtf8(text);
+    if (error != simdjson::UNCLOSED_STRING && error != simdjson::UNESCAPED_CHARS) return std::nullopt;
+    std::optional<std::size_t> open;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (!open) {
+            if (c == '"') open = i;
+        } else if (c == '\\') {
+            ++i;
+        } else if (c == '"') {
+            open.reset();
+        } else if (c < 0x20 && error == simdjson::UNESCAPED_CHARS) {
+            return i;
+        }
+    }
+    return open;
+}
+
+// The parser's words for a token that is no JSON value at all (-Infinity,
+// nan, tru, --1) name a type or an atom; the user needs to hear just that.
+bool isNotAValue(simdjson::error_code error) {
+    return error == simdjson::INCORRECT_TYPE || error == simdjson::NUMBER_ERROR || error == simdjson::T_ATOM_ERROR ||
+           error == simdjson::F_ATOM_ERROR || error == simdjson::N_ATOM_ERROR;
+}
+
 }  // namespace
 
 struct JsonTree::Builder {
@@ -94,22 +151,28 @@ struct JsonTree::Builder {
     std::vector<std::uint32_t> pendingElements;
     std::vector<Member> pendingMembers;
     bool rootTaken = false;  // the whole text was read without the parser
+    std::string_view overflowed;  // the digits of the last number too large for a double
 
     [[noreturn]] void fail(const char* at, std::string_view what) const {
         std::string message = "parse error";
-        if (at >= text.data() && at <= text.data() + text.size()) {
-            const std::size_t offset = static_cast<std::size_t>(at - text.data());
-            const std::string_view before = text.substr(0, offset);
-            const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-            const std::size_t lineStart = before.rfind('\n');
-            const std::size_t column = lineStart == std::string_view::npos ? offset + 1 : offset - lineStart;
-            message += " at line " + std::to_string(line) + ", column " + std::to_string(column);
-        }
+        if (at >= text.data() && at <= text.data() + text.size())
+            message += " at " + placeOf(text, static_cast<std::size_t>(at - text.data()));
         message += ": ";
         message += what;
         throw ParseFailure{std::move(message)};
     }
-    [[noreturn]] void fail(const char* at, simdjson::error_code error) const { fail(at, simdjson::error_message(error)); }
+    [[noreturn]] void fail(const char* at, simdjson::error_code error) const {
+        if (isNotAValue(error)) notAValue(at);
+        fail(at, simdjson::error_message(error));
+    }
+    [[noreturn]] void notAValue(const char* at) const {
+        std::string_view token;
+        if (at >= text.data() && at < text.data() + text.size()) {
+            token = text.substr(static_cast<std::size_t>(at - text.data()));
+            token = token.substr(0, std::min<std::size_t>(token.find_first_of(",]}: \t\r\n"), 24));
+        }
+        fail(at, token.empty() ? std::string("not a JSON value") : "not a JSON value: " + std::string(token));
+    }
 
     template <class T>
     T take(simdjson::simdjson_result<T>&& result, const char* at) const {
@@ -172,8 +235,13 @@ struct JsonTree::Builder {
             if (!delimited || !isNumberGrammar(digits)) fail(at, error);
             const auto read = std::from_chars(digits.data(), digits.data() + digits.size(), number);
             if (read.ec == std::errc::result_out_of_range) {
-                if (isTooLarge(digits)) throw ParseFailure{"number overflow parsing '" + std::string(digits) + "'"};
-                number = digits.front() == '-' ? -0.0 : 0.0;
+                // Kept as its digits: the reader names the member that holds it.
+                if (isTooLarge(digits)) {
+                    overflowed = digits;
+                    number = digits.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+                } else {
+                    number = digits.front() == '-' ? -0.0 : 0.0;
+                }
             } else if (read.ec != std::errc()) {
                 fail(at, error);
             }
@@ -226,9 +294,16 @@ struct JsonTree::Builder {
                 return node;
             }
             case ondemand::json_type::number: {
+                overflowed = {};
                 const double number = numberValue(value, at);
                 const std::uint32_t node = newNode(JsonKind::Number);
-                tree.nodes_[node].number = number;
+                if (overflowed.empty()) {
+                    tree.nodes_[node].number = number;
+                } else {
+                    tree.nodes_[node].boolean = true;
+                    tree.nodes_[node].text = overflowed.data();
+                    tree.nodes_[node].size = static_cast<std::uint32_t>(overflowed.size());
+                }
                 return node;
             }
             case ondemand::json_type::string: {
@@ -248,10 +323,10 @@ struct JsonTree::Builder {
             }
             case ondemand::json_type::null:
                 if constexpr (std::is_same_v<V, ondemand::document>) rootLiteral(at);
-                else if (!take(value.is_null(), at)) fail(at, "invalid literal");
+                else if (!take(value.is_null(), at)) notAValue(at);
                 return newNode(JsonKind::Null);
         }
-        fail(at, "invalid value");
+        notAValue(at);
     }
 
     // A whole text that is one literal. Checked here: the parser refuses
@@ -259,7 +334,7 @@ struct JsonTree::Builder {
     std::string_view rootLiteral(const char* at) {
         const std::string_view literal =
             trimmedToken(text.substr(static_cast<std::size_t>(at - text.data())));
-        if (literal != "true" && literal != "false" && literal != "null") fail(at, "invalid literal");
+        if (literal != "true" && literal != "false" && literal != "null") notAValue(at);
         rootTaken = true;
         return literal;
     }
@@ -293,9 +368,12 @@ std::optional<std::string> JsonTree::parse(std::string_view text, std::size_t ca
         text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
     parser_ = std::make_unique<Parser>();
     ondemand::document document;
-    if (const auto error = parser_->parser.iterate(text.data(), text.size(), capacity).get(document))
-        return std::string("parse error: ") + simdjson::error_message(error);
-    Builder builder{*this, text, maxDepth, {}, {}};
+    if (const auto error = parser_->parser.iterate(text.data(), text.size(), capacity).get(document)) {
+        const auto fault = firstPassFault(text, error);
+        return std::string("parse error") + (fault ? " at " + placeOf(text, *fault) : std::string()) + ": " +
+               simdjson::error_message(error);
+    }
+    Builder builder{*this, text, maxDepth, {}, {}, false, {}};
     try {
         builder.value(document, 0);
         // Anything left after the value is an error.
@@ -316,7 +394,16 @@ std::span<const JsonTree::Member> JsonTree::Value::members() const {
 
 JsonKind JsonTree::Value::kind() const { return tree_->nodes_[node_].kind; }
 bool JsonTree::Value::boolean() const { return tree_->nodes_[node_].boolean; }
-double JsonTree::Value::number() const { return tree_->nodes_[node_].number; }
+double JsonTree::Value::number() const {
+    const Node& node = tree_->nodes_[node_];
+    if (node.kind == JsonKind::Number && node.boolean) return node.text[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    return node.number;
+}
+std::optional<std::string_view> JsonTree::Value::overflowedNumber() const {
+    const Node& node = tree_->nodes_[node_];
+    if (node.kind != JsonKind::Number || !node.boolean) return std::nullopt;
+    return std::string_view(node.text, node.size);
+}
 std::string_view JsonTree::Value::text() const {
     const Node& node = tree_->nodes_[node_];
     return std::string_view(node.text, node.size);

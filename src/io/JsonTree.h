@@ -37,7 +37,10 @@ public:
         JsonKind kind() const;
         bool isNull() const { return kind() == JsonKind::Null; }
         bool boolean() const;
+        // A number too large for a double reads as an infinity; its digits
+        // are kept for the message that refuses it.
         double number() const;
+        std::optional<std::string_view> overflowedNumber() const;
         std::string_view text() const;
         // Arrays: the elements in text order.
         std::size_t size() const;
@@ -62,9 +65,9 @@ public:
     JsonTree& operator=(const JsonTree&) = delete;
 
     // Parses `text`, whose buffer holds `capacity` bytes (at least
-    // text.size() + kReadAhead). Answers the error when the text is not
-    // JSON or nests deeper than `maxDepth` arrays and objects; a leading
-    // byte-order mark is skipped.
+    // text.size() + kReadAhead). Answers the error, with its line and
+    // column, when the text is not JSON or nests deeper than `maxDepth`
+    // arrays and objects; a leading byte-order mark is skipped.
     std::optional<std::string> parse(std::string_view text, std::size_t capacity, std::size_t maxDepth);
 
     // Only after a successful parse.
@@ -73,7 +76,7 @@ public:
 private:
     struct Node {
         JsonKind kind;
-        bool boolean;
+        bool boolean;  // for a number: too large for a double, `text` holding its digits
         std::uint32_t size;  // text length, element or member count
         union {
             double number;

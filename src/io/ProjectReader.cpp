@@ -9,6 +9,7 @@
 #include "io/DataUrl.h"
 #include "io/JsonTree.h"
 #include "io/JsonWriter.h"
+#include "io/MemberPath.h"
 #include "io/ProjectFile.h"
 
 namespace rigwell {
@@ -21,25 +22,7 @@ constexpr std::size_t kMaxNesting = 256;
 constexpr double kMaxId = std::numeric_limits<int>::max() - 1;  // the counter after it must still fit
 
 // Where a member sits, for the error message: bones[3].x. Rendered only on failure.
-struct Where {
-    const Where* parent = nullptr;
-    std::string_view name;
-    std::ptrdiff_t index = -1;
-
-    Where member(std::string_view child) const { return Where{this, child, -1}; }
-    Where element(std::size_t i) const { return Where{this, {}, static_cast<std::ptrdiff_t>(i)}; }
-
-    std::string text() const {
-        std::string out = parent ? parent->text() : std::string();
-        if (index >= 0) {
-            out += '[' + std::to_string(index) + ']';
-        } else if (!name.empty()) {
-            if (!out.empty()) out += '.';
-            out += name;
-        }
-        return out;
-    }
-};
+using Where = MemberPath;
 
 std::string kindOf(Json value) {
     switch (value.kind()) {
@@ -70,6 +53,7 @@ struct Refusal {
 
 double number(Json value, const Where& where) {
     if (value.kind() != JsonKind::Number) refuse(where, "a number", kindOf(value));
+    if (const auto digits = value.overflowedNumber()) refuse(where, "a number", std::string(*digits) + ", which is too large");
     const double d = value.number();
     if (!std::isfinite(d)) refuse(where, "a finite number", numberText(d));
     return d;
@@ -84,6 +68,17 @@ void readNumber(Field& field, Json value, const Where& where) {
     field = number(value, where);
 }
 
+// An image's natural size in pixels. Drawing scales by it, and a size no
+// picture has (1e300) only overflows there.
+constexpr double kMaxImageSide = 1'000'000;
+
+void readSize(double& field, Json value, const Where& where) {
+    if (value.isNull()) return;
+    const double d = number(value, where);
+    if (d < 0 || d > kMaxImageSide) refuse(where, "a size from 0 to 1000000", numberText(d));
+    field = d;
+}
+
 int wholeNumber(Json value, const Where& where) {
     const double d = number(value, where);
     if (d != std::trunc(d)) refuse(where, "a whole number", numberText(d));
@@ -93,11 +88,15 @@ int wholeNumber(Json value, const Where& where) {
 }
 
 // Playback steps by 1000 / fps ms and the timeline spans duration frames;
-// neither works below one.
-int countFromOne(Json value, const Where& where) {
-    const int n = wholeNumber(value, where);
-    if (n < 1) refuse(where, "a whole number from 1 to 2147483647", numberText(n));
-    return n;
+// neither works below one, and no player or encoder runs at thousands of
+// frames a second.
+constexpr int kMaxFps = 1000;
+
+int countFromOne(Json value, const Where& where, int most = std::numeric_limits<int>::max()) {
+    const double d = number(value, where);
+    if (d != std::trunc(d)) refuse(where, "a whole number", numberText(d));
+    if (d < 1 || d > most) refuse(where, "a whole number from 1 to " + std::to_string(most), numberText(d));
+    return static_cast<int>(d);
 }
 
 int id(Json value, const Where& where) {
@@ -251,8 +250,8 @@ Attachment readAttachment(Json record, const Where& where) {
         else if (name == "type") attachment.type = text(value, at);
         else if (name == "imagePath") attachment.imagePath = text(value, at);
         else if (name == "imageData") attachment.imageData = dataUrlOrNull(value, at);
-        else if (name == "width") readNumber(attachment.width, value, at);
-        else if (name == "height") readNumber(attachment.height, value, at);
+        else if (name == "width") readSize(attachment.width, value, at);
+        else if (name == "height") readSize(attachment.height, value, at);
         else if (name == "x") readNumber(attachment.x, value, at);
         else if (name == "y") readNumber(attachment.y, value, at);
         else if (name == "rotation") readNumber(attachment.rotation, value, at);
@@ -402,11 +401,11 @@ ProjectDocument readDocument(Json root) {
         else if (name == "keyframes") document.keyframes = readKeyframes(value, at);
         else if (name == "duration") document.duration = countFromOne(value, at);
         else if (name == "animations") document.animations = readAnimations(value, at);
-        else if (name == "fps") document.fps = countFromOne(value, at);
+        else if (name == "fps") document.fps = countFromOne(value, at, kMaxFps);
         else if (name == "backgroundImage") document.backgroundImage = dataUrlOrNull(value, at);
         else if (name == "audioData") document.audioData = dataUrlOrNull(value, at);
         else if (name == "audioName") document.audioName = textOrNull(value, at);
-        else if (name == "audioVolume") readNumber(document.audioVolume, value, at);
+        else if (name == "audioVolume") document.audioVolume = std::clamp(number(value, at), 0.0, 1.0);
         else if (name == "audioOffsetFrames") document.audioOffsetFrames = wholeNumber(value, at);
     });
     if (document.version == kProjectVersionAnimations && !document.animations)

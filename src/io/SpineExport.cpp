@@ -6,6 +6,7 @@
 #include "io/DataUrl.h"
 #include "io/ProjectFile.h"
 #include "io/SpineExportAtlas.h"
+#include "io/SpineExportNames.h"
 #include "io/SpineExportSkeleton.h"
 #include "io/ZipArchive.h"
 #include "model/AnimationStore.h"
@@ -37,8 +38,10 @@ Result<QByteArray> buildSpinePackage(const ProjectDocument& document, std::chron
         return Result<QByteArray>::failure("the frame rate must be positive, found " + std::to_string(fps));
     }
     static const std::map<BoneId, BonePose> noSetupPose;
-    const std::vector<Bone>& bones = listOrEmpty(document.bones);
-    const std::vector<Slot>& slots = listOrEmpty(document.slots);
+    std::vector<Bone> bones = listOrEmpty(document.bones);
+    std::vector<Slot> slots = listOrEmpty(document.slots);
+    makeRecordNamesUnique(bones, "bone");
+    makeRecordNamesUnique(slots, "slot");
 
     const std::vector<Attachment> attachments = spineAttachmentsToExport(bones, slots, listOrEmpty(document.attachments));
     const std::string skeletonJson =

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 extern "C" {
@@ -25,6 +26,13 @@ namespace {
 // aac (raw ADTS) and webm (matroska).
 constexpr const char* kDemuxers = "mp3,wav,ogg,mov,aac,matroska";
 constexpr int kIoBufferSize = 64 * 1024;
+// The most samples reserved up front per byte of the file, whatever its
+// header says: generous for any real codec, and a tiny file claiming an hour
+// gets a small buffer that grows with what actually decodes.
+constexpr std::size_t kReservedSamplesPerByte = 32;
+constexpr std::size_t kMinReservedSamples = std::size_t{1} << 20;
+
+using SampleBuffer = std::vector<float, UninitialisedAllocator<float>>;
 
 std::string avError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -89,13 +97,35 @@ struct FrameDeleter {
 
 using Failure = Result<DecodedAudio>;
 
+// Says what is wrong with a rate or channel count, or nothing when both are usable.
+std::optional<std::string> unsupportedShape(int rate, int channels) {
+    if (rate < kMinAudioSampleRate || rate > kMaxAudioSampleRate) {
+        return "the file gives a sample rate of " + std::to_string(rate) + " Hz; " +
+               std::to_string(kMinAudioSampleRate) + " to " + std::to_string(kMaxAudioSampleRate) +
+               " Hz are supported (the file may be damaged)";
+    }
+    if (channels < 1 || channels > kMaxAudioChannels) {
+        return "the file gives " + std::to_string(channels) + " channels; 1 to " + std::to_string(kMaxAudioChannels) +
+               " are supported (the file may be damaged)";
+    }
+    return std::nullopt;
+}
+
+std::string unreadable(int code) {
+    // The demuxer list refuses formats the import does not offer with EINVAL.
+    if (code == AVERROR(EINVAL)) return "not a readable audio file: its format is not MP3, WAV, Ogg, M4A, AAC or WebM";
+    if (code == AVERROR_INVALIDDATA) return "not a readable audio file: the data is damaged or is not audio";
+    return "not a readable audio file (" + avError(code) + ")";
+}
+
 class Decode {
 public:
-    explicit Decode(const QByteArray& bytes) : reader_{bytes} {}
+    Decode(const QByteArray& bytes, double maxSeconds) : reader_{bytes}, maxSeconds_(maxSeconds) {}
 
     Result<DecodedAudio> run() {
         if (auto opened = open(); !opened) return Failure::failure(opened.error());
         if (auto decoded = decodeAll(); !decoded) return Failure::failure(decoded.error());
+        gather();
         auto samples = std::make_shared<AudioSamples>(std::move(out_));
         DecodedAudio result;
         result.lengthSeconds = samples->lengthSeconds();
@@ -122,7 +152,7 @@ private:
         // Probing still looks at every demuxer; any other format is refused here.
         format->format_whitelist = av_strdup(kDemuxers);
         if (int rc = avformat_open_input(&format, nullptr, nullptr, nullptr); rc < 0) {
-            return Result<void>::failure("not a readable audio file (" + avError(rc) + ")");
+            return Result<void>::failure(unreadable(rc));
         }
         format_.reset(format);
         if (int rc = avformat_find_stream_info(format, nullptr); rc < 0) {
@@ -138,20 +168,32 @@ private:
         if (int rc = avcodec_parameters_to_context(codec_.get(), stream->codecpar); rc < 0) {
             return Result<void>::failure(avError(rc));
         }
-        if (int rc = avcodec_open2(codec_.get(), codec, nullptr); rc < 0) {
-            return Result<void>::failure("cannot open the " + std::string(codec->name) + " decoder (" + avError(rc) + ")");
+        // Checked before the decoder sees them; a stream that leaves them
+        // open has its first frame checked instead.
+        if (codec_->sample_rate != 0 || codec_->ch_layout.nb_channels != 0) {
+            if (auto wrong = unsupportedShape(codec_->sample_rate, codec_->ch_layout.nb_channels))
+                return Result<void>::failure(*wrong);
         }
-        const int rate = std::max(codec_->sample_rate, 0);
+        if (int rc = avcodec_open2(codec_.get(), codec, nullptr); rc < 0) {
+            return Result<void>::failure("the " + std::string(codec->name) + " audio cannot be decoded; the file may be damaged (" +
+                                         avError(rc) + ")");
+        }
+        const int rate = std::clamp(codec_->sample_rate, 0, kMaxAudioSampleRate);
 
         // A length known up front is checked before any decoding.
         if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0 &&
-            static_cast<double>(stream->duration) * av_q2d(stream->time_base) > kMaxAudioSeconds) {
+            static_cast<double>(stream->duration) * av_q2d(stream->time_base) > maxSeconds_) {
             return Result<void>::failure(tooLong());
         }
 
+        // The header's length is a guess: the buffer reserved for it is
+        // bounded by the file's size, and grows with what really decodes.
         if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
             const double seconds = static_cast<double>(format->duration) / AV_TIME_BASE;
-            if (seconds <= kMaxAudioSeconds) expectedFrames_ = static_cast<std::size_t>(seconds * rate * 1.01 + 4096);
+            if (seconds <= maxSeconds_) {
+                const auto bound = std::max(kMinReservedSamples, static_cast<std::size_t>(reader_.bytes.size()) * kReservedSamplesPerByte);
+                expectedFrames_ = std::min(static_cast<std::size_t>(seconds * rate * 1.01 + 4096), bound);
+            }
         }
         return Result<void>::success();
     }
@@ -180,7 +222,7 @@ private:
         if (auto r = receive(frame.get()); !r) return r;
         // What the converter still holds.
         if (auto r = convert(nullptr, 0); !r) return r;
-        if (out_.frameCount() == 0) return Result<void>::failure("no audio samples");
+        if (storedFrames_ == 0) return Result<void>::failure("no audio samples");
         return Result<void>::success();
     }
 
@@ -210,15 +252,15 @@ private:
     // The converter takes the decoded frames as they come: mono stays mono,
     // anything wider becomes stereo, at the stream's own rate.
     Result<void> startConverting(const AVFrame* frame) {
-        if (frame->sample_rate <= 0 || frame->ch_layout.nb_channels <= 0) {
-            return Result<void>::failure("no sample rate or channels");
+        if (auto wrong = unsupportedShape(frame->sample_rate, frame->ch_layout.nb_channels)) {
+            return Result<void>::failure(*wrong);
         }
         out_.sampleRate = frame->sample_rate;
         out_.channels = frame->ch_layout.nb_channels == 1 ? 1 : 2;
         inFormat_ = frame->format;
         inChannels_ = frame->ch_layout.nb_channels;
-        maxFrames_ = static_cast<std::size_t>(kMaxAudioSeconds * out_.sampleRate);
-        out_.interleaved.reserve(std::min(expectedFrames_, maxFrames_) * static_cast<std::size_t>(out_.channels));
+        maxFrames_ = static_cast<std::size_t>(maxSeconds_ * out_.sampleRate);
+        out_.interleaved.reserve(std::min(expectedFrames_, maxFrames_ + 1) * static_cast<std::size_t>(out_.channels));
         // Minutes of audio are hundreds of megabytes, written once front to back.
         adviseHugePages(out_.interleaved.data(), out_.interleaved.capacity() * sizeof(float));
 
@@ -248,25 +290,63 @@ private:
         if (room < 0) return Result<void>::failure("cannot convert the samples");
         if (room == 0) return Result<void>::success();
         const auto channels = static_cast<std::size_t>(out_.channels);
-        const std::size_t before = out_.interleaved.size();
-        const std::size_t capacity = out_.interleaved.capacity();
-        out_.interleaved.resize(before + static_cast<std::size_t>(room) * channels);
-        if (out_.interleaved.capacity() != capacity)
-            adviseHugePages(out_.interleaved.data(), out_.interleaved.capacity() * sizeof(float));
-        uint8_t* target = reinterpret_cast<uint8_t*>(out_.interleaved.data() + before);
+        const std::size_t needed = static_cast<std::size_t>(room) * channels;
+        SampleBuffer& buffer = out_.interleaved;
+        if (buffer.capacity() - buffer.size() < needed) startChunk(needed);
+        const std::size_t before = buffer.size();
+        buffer.resize(before + needed);
+        uint8_t* target = reinterpret_cast<uint8_t*>(buffer.data() + before);
         const int written = swr_convert(resampler_.get(), &target, room, input, count);
         if (written < 0) {
-            out_.interleaved.resize(before);
+            buffer.resize(before);
             return Result<void>::failure("cannot convert the samples (" + avError(written) + ")");
         }
-        out_.interleaved.resize(before + static_cast<std::size_t>(written) * channels);
-        if (out_.frameCount() > maxFrames_) return Result<void>::failure(tooLong());
+        buffer.resize(before + static_cast<std::size_t>(written) * channels);
+        storedFrames_ += static_cast<std::size_t>(written);
+        if (storedFrames_ > maxFrames_) return Result<void>::failure(tooLong());
         return Result<void>::success();
     }
 
-    static std::string tooLong() { return "the audio is longer than one hour, which is not supported"; }
+    // A full buffer is set aside rather than grown: growing copies it and
+    // holds both copies, and doubling may reserve far past the limit. The
+    // chunks double in size, up to what the limit still allows.
+    void startChunk(std::size_t needed) {
+        const auto channels = static_cast<std::size_t>(out_.channels);
+        const std::size_t left = (maxFrames_ + 1 - std::min(storedFrames_, maxFrames_)) * channels;
+        const std::size_t size = std::max(needed, std::min(storedFrames_ * channels, left));
+        if (!out_.interleaved.empty()) chunks_.push_back(std::move(out_.interleaved));
+        out_.interleaved = SampleBuffer();
+        out_.interleaved.reserve(size);
+        adviseHugePages(out_.interleaved.data(), out_.interleaved.capacity() * sizeof(float));
+    }
+
+    // The samples in one buffer of their own size. Each chunk is freed once
+    // copied, so the peak stays near one copy of the audio.
+    void gather() {
+        SampleBuffer& last = out_.interleaved;
+        const std::size_t total = storedFrames_ * static_cast<std::size_t>(out_.channels);
+        const bool oversized = last.capacity() > total + total / 8 + kMinReservedSamples / 8;
+        if (chunks_.empty() && !oversized) return;
+        SampleBuffer whole;
+        whole.reserve(total);
+        for (SampleBuffer& chunk : chunks_) {
+            whole.insert(whole.end(), chunk.begin(), chunk.end());
+            SampleBuffer().swap(chunk);
+        }
+        chunks_.clear();
+        whole.insert(whole.end(), last.begin(), last.end());
+        out_.interleaved = std::move(whole);
+    }
+
+    std::string tooLong() const {
+        if (maxSeconds_ >= kMaxAudioSeconds) return "the audio is longer than one hour, which is not supported";
+        return "the audio is longer than " + std::to_string(static_cast<long long>(maxSeconds_)) + " s, which is not supported";
+    }
 
     MemoryReader reader_;
+    double maxSeconds_;
+    std::vector<SampleBuffer> chunks_;  // filled buffers before out_.interleaved
+    std::size_t storedFrames_ = 0;
     std::unique_ptr<AVIOContext, IoDeleter> io_;
     std::unique_ptr<AVFormatContext, FormatDeleter> format_;
     std::unique_ptr<AVCodecContext, CodecDeleter> codec_;
@@ -281,9 +361,9 @@ private:
 
 }  // namespace
 
-Result<DecodedAudio> decodeAudio(const QByteArray& bytes) {
+Result<DecodedAudio> decodeAudio(const QByteArray& bytes, double maxSeconds) {
     if (bytes.isEmpty()) return Result<DecodedAudio>::failure("the file is empty");
-    return Decode(bytes).run();
+    return Decode(bytes, maxSeconds).run();
 }
 
 }  // namespace rigwell

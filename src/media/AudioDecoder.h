@@ -53,10 +53,18 @@ struct DecodedAudio {
 // otherwise take gigabytes to hold.
 inline constexpr double kMaxAudioSeconds = 3600;
 
+// What the resampler and any real recording stay within; a header outside
+// it is damaged or hostile.
+inline constexpr int kMinAudioSampleRate = 8000;
+inline constexpr int kMaxAudioSampleRate = 384000;
+inline constexpr int kMaxAudioChannels = 8;
+
 // Decodes a whole audio file held in memory. Only the containers the import
 // offers are read (MP3, WAV, Ogg, MP4/M4A, AAC, Matroska/WebM); anything
-// else, damaged data, and audio longer than an hour fail with the reason.
-// Safe to call from any thread.
-Result<DecodedAudio> decodeAudio(const QByteArray& bytes);
+// else, damaged data, rates or channel counts outside the ranges above, and
+// audio longer than `maxSeconds` fail with the reason. Decoding stops as
+// soon as the audio passes `maxSeconds`, and the memory held follows what
+// is decoded, never what a header claims. Safe to call from any thread.
+Result<DecodedAudio> decodeAudio(const QByteArray& bytes, double maxSeconds = kMaxAudioSeconds);
 
 }  // namespace rigwell

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <QImage>
@@ -58,14 +59,17 @@ Result<DecodedImages> decodeAttachmentImages(const std::vector<Attachment>& atta
     for (auto& thread : threads) thread.join();
 
     DecodedImages images;
+    std::unordered_map<std::string_view, QString> failures;
     for (std::size_t i = 0; i < unique.size(); ++i) {
         if (results[i].ok()) images.insert(unique[i]->imageData, std::move(results[i].image));
+        else failures.emplace(std::string_view(*unique[i]->imageData), results[i].error);
     }
     // Attachments that share a picture share its outcome; report the first in list order.
     for (const Attachment& attachment : attachments) {
         if (!attachment.imageData || attachment.imageData->empty()) continue;
-        if (!images.contains(*attachment.imageData))
-            return Result<DecodedImages>::failure("Failed to load attachment image: " + attachment.name);
+        if (const auto failed = failures.find(*attachment.imageData); failed != failures.end())
+            return Result<DecodedImages>::failure("Failed to load attachment image: " + attachment.name + " (" +
+                                                  failed->second.toStdString() + ")");
     }
     return Result<DecodedImages>::success(std::move(images));
 }
@@ -101,7 +105,7 @@ Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportCont
         QImage background;
         if (inputs.background && !inputs.background->empty()) {
             ImageLoadResult decoded = decodeImageDataUrl(*inputs.background);
-            if (!decoded.ok()) return Answer::failure("Failed to load background image");
+            if (!decoded.ok()) return Answer::failure("Failed to load background image (" + decoded.error.toStdString() + ")");
             background = std::move(decoded.image);
         }
         base = videoFrameBase(background.isNull() ? nullptr : &background);

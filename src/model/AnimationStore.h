@@ -14,6 +14,10 @@ namespace rigwell {
 class SkeletonStore;
 class EditorState;
 
+// The durations the timeline offers; longer ones come only from files.
+inline constexpr int kMinDuration = 1;
+inline constexpr int kMaxDuration = 100'000;
+
 struct AnimationFields {
     // The current animation's bone keys, slot keys and length; the editor
     // works on these.

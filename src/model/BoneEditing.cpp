@@ -50,6 +50,16 @@ void copySlots(SlotStore& slots, const SlotFields& before, BoneId source, BoneId
 
 }  // namespace
 
+std::string freeBoneName(const std::vector<Bone>& bones) {
+    std::set<std::string> taken;
+    for (const Bone& bone : bones) taken.insert(bone.name);
+    // n bones take at most n of the names bone_0 .. bone_n.
+    for (std::size_t n = 0;; ++n) {
+        std::string name = "bone_" + std::to_string(n);
+        if (!taken.count(name)) return name;
+    }
+}
+
 std::string copyName(std::string_view name, const std::function<bool(const std::string&)>& isTaken) {
     const std::string base = std::string(name) + "_copy";
     if (!isTaken(base)) return base;

@@ -17,6 +17,9 @@ inline constexpr double kDuplicateOffset = 16;
 // The copy-name rule: N_copy if free, else N_copy_k with the smallest free k >= 2.
 std::string copyName(std::string_view name, const std::function<bool(const std::string&)>& isTaken);
 
+// A new bone's name: "bone_N" with the smallest N that no bone has.
+std::string freeBoneName(const std::vector<Bone>& bones);
+
 // The bone-list actions. Each is one undo step: it captures a snapshot itself,
 // immediately before it changes anything.
 

@@ -61,6 +61,7 @@ void loopKeyframes(Stores& stores) {
     for (const auto& [bone, keys] : table.entries())
         if (!keys->empty()) lastKey = std::max(lastKey, keys->rbegin()->first);
 
+    std::int64_t lastWritten = INT_MIN;
     for (const auto& [bone, keys] : table.entries()) {
         if (keys->size() < 2) continue;
         const int boneLast = keys->rbegin()->first;
@@ -70,8 +71,14 @@ void loopKeyframes(Stores& stores) {
             if (target > INT_MAX) continue;
             stores.animation.setFrame(static_cast<int>(target));
             stores.animation.insertKeyframe(bone, key->second);
+            lastWritten = std::max(lastWritten, target);
         }
     }
+    // The timeline and the video end at the duration: it grows to show the
+    // new keys, as far as the duration may go.
+    const int duration = stores.animation.state().duration;
+    if (lastWritten > duration && duration < kMaxDuration)
+        stores.animation.setDuration(static_cast<int>(std::min<std::int64_t>(lastWritten, kMaxDuration)));
     stores.animation.setFrame(0);
 }
 

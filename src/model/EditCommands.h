@@ -23,13 +23,15 @@ void keySelectedBones(Stores& stores);
 void clearSelectedBoneKeys(Stores& stores);
 
 // Appends each keyed bone's keys in reverse after the animation's last key,
-// mirrored about the bone's own last key, then returns to frame 0.
+// mirrored about the bone's own last key, lengthens the duration (up to
+// kMaxDuration) to reach the last key written, then returns to frame 0.
 void loopKeyframes(Stores& stores);
 
 // Copies the primary bone's earliest keyframe to the current frame.
 void copyFirstKeyToCurrentFrame(Stores& stores);
 
-// Removes the selected bones (with their descendants) and clears the selection.
+// Removes the selected bones and their direct children (not deeper
+// descendants) and clears the selection.
 void deleteSelectedBones(Stores& stores);
 
 // Whether some slot of the bone shows an attachment.

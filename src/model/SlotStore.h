@@ -15,7 +15,8 @@ struct SlotFields {
     SlotId nextSlotId = 1;
 };
 
-// Binds images to bones. Not part of the undo history.
+// Binds images to bones. Its slots and attachments are part of the undo
+// history, like the skeleton.
 class SlotStore : public Store<SlotFields> {
 public:
     Slot addSlot(BoneId boneId, std::string name);

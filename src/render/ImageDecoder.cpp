@@ -97,6 +97,21 @@ ImageLoadResult decodeSvg(const QByteArray& bytes) {
     return {std::move(image), {}};
 }
 
+// The reader's own words say little ("Unable to read image data" for a
+// truncated file and a bad checksum alike): say which kind of fault it is.
+QString rasterFailure(const QImageReader& reader, const QByteArray& formatName) {
+    const QString format = QString::fromLatin1(formatName).toUpper();
+    switch (reader.error()) {
+        case QImageReader::UnsupportedFormatError:
+            return QStringLiteral("not a PNG, JPEG, WebP, GIF or SVG image");
+        case QImageReader::InvalidDataError:
+        case QImageReader::UnknownError:
+            return QStringLiteral("the %1 data is damaged or incomplete (%2)").arg(format, reader.errorString());
+        default:
+            return reader.errorString();
+    }
+}
+
 ImageLoadResult decodeRaster(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -104,8 +119,16 @@ ImageLoadResult decodeRaster(const QByteArray& bytes) {
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);  // natural size follows the EXIF orientation
+    const QByteArray format = reader.format();  // known only until a read fails
+    // The header's size, before any pixels: the reader would refuse it too,
+    // but only as "unable to read".
+    if (const QSize size = reader.size(); size.isValid() && !fitsAllocationLimit(size)) {
+        return failure(QStringLiteral("the image is %1 x %2 pixels, more than can be decoded")
+                           .arg(size.width())
+                           .arg(size.height()));
+    }
     QImage image = reader.read();    // the first frame of an animation
-    if (image.isNull()) return failure(reader.errorString());
+    if (image.isNull()) return failure(rasterFailure(reader, format));
     // The raster engine blends premultiplied pixels fastest.
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image.convertTo(QImage::Format_ARGB32_Premultiplied);

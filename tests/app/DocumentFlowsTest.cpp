@@ -129,7 +129,7 @@ TEST_F(DocumentFlowsTest, ARefusedFileLeavesTheDocumentUntouchedAndSaysWhy) {
         {"this is not JSON", "Failed to load project: parse error"},
         {R"({"bones":[{"id":0},{"id":1},{"id":2},{"id":3,"x":"left"}]})",
          "Failed to load project: bones[3].x: expected a number, found text\n"},
-        {R"({"bones":[{"id":0}],"fps":0})", "Failed to load project: fps: expected a whole number from 1 to 2147483647, found 0\n"},
+        {R"({"bones":[{"id":0}],"fps":0})", "Failed to load project: fps: expected a whole number from 1 to 1000, found 0\n"},
     };
     stores.skeleton.addBone(Bone{});
     stores.editor.setCurrentProjectPath(std::string("/keep/me.json"));

@@ -50,7 +50,7 @@ TEST(MainWindow, StartsAtItsInitialSizeAndCannotShrinkBelowTheMinimum) {
     window.show();
     QApplication::processEvents();
     EXPECT_EQ(window.objectName(), "main");
-    EXPECT_EQ(window.windowTitle(), "Rigwell[*]");
+    EXPECT_EQ(window.windowTitle(), "Untitled[*] - Rigwell");
     EXPECT_EQ(window.centralWidget()->size(), QSize(1600, 1000));
     window.resize(600, 400);
     QApplication::processEvents();
@@ -65,7 +65,7 @@ TEST(MainWindow, TitleFollowsTheProjectPathAndReloadResetsIt) {
     EXPECT_EQ(window.windowTitle(), "walk.json[*] - Rigwell");
     window.stores().skeleton.assign([](rigwell::SkeletonFields& s) { s.boneIdCounter = 7; });
     window.reloadEditor();
-    EXPECT_EQ(window.windowTitle(), "Rigwell[*]");
+    EXPECT_EQ(window.windowTitle(), "Untitled[*] - Rigwell");
     EXPECT_EQ(window.stores().skeleton.state().boneIdCounter, 0);
     EXPECT_FALSE(window.stores().editor.state().currentProjectPath.has_value());
 }

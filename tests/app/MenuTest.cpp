@@ -147,7 +147,7 @@ TEST_F(MenuTest, ReloadDiscardsTheDocumentAndRebuildsTheEditor) {
     ASSERT_TRUE(waitUntil([&] { return oldRoot.isNull(); }));
     EXPECT_EQ(script->questions, std::vector<std::string>{"Save changes to walk.json?"});
 
-    EXPECT_EQ(window.windowTitle(), "Rigwell[*]");
+    EXPECT_EQ(window.windowTitle(), "Untitled[*] - Rigwell");
     EXPECT_TRUE(stores.skeleton.state().bones.empty());
     EXPECT_EQ(stores.skeleton.state().boneIdCounter, 0);
     EXPECT_FALSE(stores.history.canUndo());

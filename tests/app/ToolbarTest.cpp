@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QLayout>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -180,15 +181,17 @@ TEST_F(ToolbarTest, DisabledButtonsIgnoreClicks) {
 TEST_F(ToolbarTest, BackgroundLoadsThePickedImage) {
     QTemporaryDir dir;
     const QString path = dir.filePath("sky.png");
+    QImage sky(4, 3, QImage::Format_RGB32);
+    sky.fill(Qt::blue);
+    ASSERT_TRUE(sky.save(path, "PNG"));
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("abc");
-    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string expected = "data:image/png;base64," + file.readAll().toBase64().toStdString();
     script->openAnswers.push_back({path.toStdString()});
 
     click(ToolbarButton::Background);
     ASSERT_TRUE(waitUntil([this] { return stores.editor.state().backgroundImage != nullptr; }));
-    EXPECT_EQ(*stores.editor.state().backgroundImage, "data:image/png;base64,YWJj");
+    EXPECT_EQ(*stores.editor.state().backgroundImage, expected);
     ASSERT_EQ(script->opens.size(), 1u);
     EXPECT_EQ(script->opens[0].filters,
               (std::vector<FileFilter>{{"Images", {"png", "jpg", "jpeg", "webp", "gif", "svg"}}}));
@@ -215,6 +218,28 @@ TEST_F(ToolbarTest, BackgroundFailureIsShownAndCancelIsNot) {
     ASSERT_EQ(script->messages.size(), 1u);
     EXPECT_EQ(script->messages[0].rfind("Failed to load background image: ", 0), 0u) << script->messages[0];
     EXPECT_NE(script->messages[0].find("missing.png"), std::string::npos) << script->messages[0];
+    EXPECT_EQ(stores.editor.state().backgroundImage, before);
+}
+
+// A picture that does not decode is refused with the reason; the one there stays.
+TEST_F(ToolbarTest, ABackgroundThatDoesNotDecodeKeepsThePreviousOne) {
+    const auto before = makeSharedText("data:image/png;base64,AAAA");
+    stores.editor.setBackgroundImage(before);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("broken.png");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("these bytes are not a picture");
+    file.close();
+    script->openAnswers.push_back({path.toStdString()});
+
+    ::testing::internal::CaptureStderr();
+    click(ToolbarButton::Background);
+    ASSERT_TRUE(waitUntil([this] { return !script->messages.empty(); }));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(script->messages, (std::vector<std::string>{"Failed to load background image: not a PNG, JPEG, WebP, GIF or "
+                                                          "SVG image. Check console for details."}));
+    EXPECT_NE(log.find("Failed to load background image: not a PNG, JPEG, WebP, GIF or SVG image"), std::string::npos) << log;
     EXPECT_EQ(stores.editor.state().backgroundImage, before);
 }
 
@@ -313,6 +338,21 @@ TEST_F(ToolbarTest, EveryControlStaysWholeAtEveryWidth) {
             EXPECT_TRUE(button(mode)->isLabelShown()) << w.px;
         }
     }
+}
+
+// Shown as icons alone, Loop and 1st Key must still be told apart.
+TEST_F(ToolbarTest, LoopAndFirstKeyHaveIconsOfTheirOwn) {
+    stores.editor.selectBone(addBone());  // both enabled, drawn alike but for the icon
+    toolbar->setFixedWidth(1200);
+    window.resize(1200, 48);
+    QApplication::processEvents();
+    AnimatedButton* loop = button(ToolbarButton::Loop);
+    AnimatedButton* firstKey = button(ToolbarButton::FirstKey);
+    ASSERT_FALSE(loop->isLabelShown());
+    ASSERT_FALSE(firstKey->isLabelShown());
+    ASSERT_TRUE(firstKey->isEnabled());
+    ASSERT_EQ(loop->size(), firstKey->size());
+    EXPECT_NE(loop->grab().toImage(), firstKey->grab().toImage());
 }
 
 }  // namespace

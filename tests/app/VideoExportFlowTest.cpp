@@ -110,9 +110,9 @@ TEST_F(VideoExportFlowTest, FailureIsLoggedAndShownAndNothingIsSaved) {
     Outcome outcome;
     const std::string logged = run(outcome);
     EXPECT_EQ(*outcome, std::nullopt);
-    EXPECT_NE(logged.find("Video export failed: Failed to load background image\n"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("Video export failed: Failed to load background image (not a PNG, JPEG, WebP, GIF or SVG image)\n"), std::string::npos) << logged;
     EXPECT_EQ(logged.find("completed"), std::string::npos) << logged;
-    EXPECT_EQ(script->messages, std::vector<std::string>{"Video export failed: Failed to load background image"});
+    EXPECT_EQ(script->messages, std::vector<std::string>{"Video export failed: Failed to load background image (not a PNG, JPEG, WebP, GIF or SVG image)"});
     EXPECT_TRUE(script->saves.empty());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(target("out.webm"))));
 }

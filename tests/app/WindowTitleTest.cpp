@@ -8,7 +8,7 @@ TEST(WindowTitle, FollowsTheProjectPath) {
         std::string title;
     };
     const Case cases[] = {
-        {std::nullopt, "Rigwell[*]"},
+        {std::nullopt, "Untitled[*] - Rigwell"},
         {std::string("C:\\anim\\walk.json"), "walk.json[*] - Rigwell"},
         {std::string("/home/a/walk.json"), "walk.json[*] - Rigwell"},
         {std::string("/home/a/"), "/home/a/[*] - Rigwell"},

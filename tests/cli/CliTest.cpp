@@ -169,7 +169,7 @@ TEST_F(RigwellCli, FailuresExitWithOneAndNameTheFile) {
     }
     const CliRun still = runCli({"export-spine", stillFps, path("still.zip")});
     EXPECT_EQ(still.exitCode, 1);
-    EXPECT_NE(still.err.find("fps: expected a whole number from 1 to 2147483647, found 0"), std::string::npos) << still.err;
+    EXPECT_NE(still.err.find("fps: expected a whole number from 1 to 1000, found 0"), std::string::npos) << still.err;
     EXPECT_FALSE(QFile::exists(path("still.zip")));
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "io/ProjectFile.h"
 
@@ -62,7 +63,7 @@ TEST(ProjectReaderText, ChecksMembersInNameOrderAndARepeatedNameByItsLastValue) 
         {R"({"fps":24,"fps":"24"})", "fps: expected a number, found text"},
         // "10" sorts before "2", as names.
         {R"({"keyframes":{"2":{"x":{}},"10":{"y":[]}}})",
-         "keyframes.10.y: expected a whole frame number as the member name, found \"y\""},
+         "keyframes[\"10\"].y: expected a whole frame number as the member name, found \"y\""},
     };
     for (const auto& c : refused) {
         auto result = readProjectText(c.text);
@@ -75,6 +76,48 @@ TEST(ProjectReaderText, ChecksMembersInNameOrderAndARepeatedNameByItsLastValue) 
     EXPECT_EQ(last.value().fps, 30);
     EXPECT_FALSE(last.value().duration) << "a null that comes last makes the member missing";
     EXPECT_EQ(last.value().audioName, "a\"b\xC3\xA9");
+}
+
+TEST(ProjectReaderText, ParseErrorsSayWhereAndWhat) {
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"{\n  \"name\": \"open", "parse error at line 2, column 11: A string is opened, but never closed."},
+        {std::string("{\"a\":\n \"x\ty\"}"), "parse error at line 2, column 4: Within strings, some characters must be escaped, "
+                                                "we found unescaped characters"},
+        {"{\"a\": \"\xC3\xA9\xFF\"}", "parse error at line 1, column 10: The input is not valid UTF-8"},
+        {"{\"x\": -Infinity}", "parse error at line 1, column 7: not a JSON value: -Infinity"},
+        {"{\"bones\": [\n  nan]}", "parse error at line 2, column 3: not a JSON value: nan"},
+        {"{\"a\": [1,\n tru]}", "parse error at line 2, column 2: not a JSON value: tru"},
+        {"{\"a\": --1}", "parse error at line 1, column 7: not a JSON value: --1"},
+    };
+    for (const auto& c : cases) {
+        auto result = readProjectText(c.text);
+        ASSERT_FALSE(result.ok()) << c.text;
+        EXPECT_EQ(result.error().substr(0, std::string_view(c.error).size()), c.error) << c.text;
+    }
+}
+
+// A number too large for a double is refused by the member that holds it;
+// where nothing reads it, it is no fault.
+TEST(ProjectReaderText, ANumberTooLargeIsNamedByItsMember) {
+    auto refused = readProjectText(R"({"keyframes":{"1":{"1":{"x":-2e999}}}})");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "keyframes[\"1\"][\"1\"].x: expected a number, found -2e999, which is too large");
+    auto ignored = readProjectText(R"({"future":1e400,"fps":30})");
+    ASSERT_TRUE(ignored.ok()) << ignored.error();
+    EXPECT_EQ(ignored.value().fps, 30);
+}
+
+TEST(ProjectReaderText, AVolumeOutsideZeroToOneIsHeldWithinIt) {
+    for (const auto& [text, volume] : {std::pair{R"({"audioVolume":1.5})", 1.0}, std::pair{R"({"audioVolume":-2})", 0.0},
+                                       std::pair{R"({"audioVolume":0.25})", 0.25}}) {
+        auto result = readProjectText(text);
+        ASSERT_TRUE(result.ok()) << result.error();
+        EXPECT_EQ(result.value().audioVolume, volume) << text;
+    }
 }
 
 TEST(ProjectReaderText, TakesTheTextOverWithOrWithoutRoomPastItsEnd) {

@@ -544,3 +544,35 @@ TEST(SpineExport, NonAsciiNamesReachTheArchiveAsUtf8) {
     EXPECT_EQ(raw.central[2].flags, 0x0800);
     EXPECT_EQ(raw.central[0].flags, 0);
 }
+
+// The runtime finds bones and slots by name: repeats are written under the
+// first free suffix, said in the log, and keys stay with their own bone.
+TEST(SpineExport, RepeatedNamesAreMadeUniqueAndKeysKeepTheirBone) {
+    SmallRig rig;
+    rig.skeleton.bones[2].name = "leg";     // "tail" becomes a second "leg"
+    rig.skeleton.bones.push_back(bone(3, "leg_2", 0));  // a name the suffix must step over
+    rig.slots.slots[1].name = "body";
+    rig.animation.keyframes.set(2, {{0, Keyframe({7, 0, 0, 1, 1})}, {4, Keyframe({9, 0, 0, 1, 1})}});
+    ::testing::internal::CaptureStderr();
+    const auto built = buildSpinePackage(rig.document());
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(built.ok()) << built.error();
+    const json skeleton = json::parse(readZip(built.value())[0].data);
+
+    std::vector<std::string> boneNames, slotNames;
+    for (const auto& b : skeleton["bones"]) boneNames.push_back(b["name"]);
+    for (const auto& s : skeleton["slots"]) slotNames.push_back(s["name"]);
+    EXPECT_EQ(boneNames, (std::vector<std::string>{"hip", "leg", "leg_3", "leg_2"}));
+    // Named in list order, written in drawing order (the leg's slot first).
+    EXPECT_EQ(slotNames, (std::vector<std::string>{"body_2", "body"}));
+    EXPECT_EQ(skeleton["slots"][0]["bone"], "leg");
+    EXPECT_TRUE(skeleton["skins"][0]["attachments"].contains("body_2"));
+    const json& animated = skeleton["animations"]["animation"]["bones"];
+    EXPECT_EQ(animated.size(), 3u) << "hip, leg and the second leg each keep their keys";
+    EXPECT_TRUE(animated.contains("leg_3"));
+    EXPECT_TRUE(animated.contains("leg"));
+    EXPECT_NE(log.find("Spine export: bone \"leg\" appears more than once; this one is written as \"leg_3\""),
+              std::string::npos) << log;
+    EXPECT_NE(log.find("Spine export: slot \"body\" appears more than once; this one is written as \"body_2\""),
+              std::string::npos) << log;
+}

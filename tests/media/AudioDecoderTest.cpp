@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QtEndian>
 #include <algorithm>
 #include <string>
+#include <utility>
+
+extern "C" {
+#include <libavutil/crc.h>
+}
 
 #include "media/AudioDecoder.h"
 #include "support/AudioTestData.h"
@@ -137,13 +143,93 @@ QByteArray scrambled(const char* file) {
 INSTANTIATE_TEST_SUITE_P(
     BadInput, AudioDecoderRefuses,
     ::testing::Values(RefusedCase{"empty", QByteArray(), "empty"},
-                      RefusedCase{"text", QByteArray("just some words, not audio at all"), "not a readable audio file"},
-                      RefusedCase{"au_format", auFile(), "not a readable audio file"},
-                      RefusedCase{"wav_header_only", truncated("tone.wav", 0.005), ""},
-                      // 3700 samples at 1 Hz: just over an hour in 7 KB.
-                      RefusedCase{"over_an_hour", wavFile(std::vector<std::int16_t>(3700, 1000), 1),
-                                  "longer than one hour"}),
+                      RefusedCase{"text", QByteArray("just some words, not audio at all"),
+                                  "not a readable audio file: the data is damaged or is not audio"},
+                      RefusedCase{"au_format", auFile(),
+                                  "not a readable audio file: its format is not MP3, WAV, Ogg, M4A, AAC or WebM"},
+                      RefusedCase{"wav_header_only", truncated("tone.wav", 0.005), ""}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// The Ogg page that starts at `offset` with its checksum made again after a
+// patch (Ogg's CRC is the unreflected CRC-32 of the page, checksum zeroed).
+void resealOggPage(QByteArray& bytes, qsizetype offset) {
+    const auto segments = static_cast<unsigned char>(bytes[offset + 26]);
+    qsizetype length = 27 + segments;
+    for (int i = 0; i < segments; ++i) length += static_cast<unsigned char>(bytes[offset + 27 + i]);
+    for (int i = 22; i < 26; ++i) bytes[offset + i] = 0;
+    const std::uint32_t crc = av_crc(av_crc_get_table(AV_CRC_32_IEEE), 0,
+                                     reinterpret_cast<const std::uint8_t*>(bytes.constData() + offset),
+                                     static_cast<std::size_t>(length));
+    qToBigEndian(crc, bytes.data() + offset + 22);  // the table's bit order
+}
+
+// tone.ogg with its identification header claiming `rate` and its last page
+// a granule position (the length in samples) of `seconds` at that rate.
+QByteArray oggClaiming(std::uint32_t rate, double seconds) {
+    QByteArray bytes = audioFixture("tone.ogg");
+    const QByteArray original = bytes;
+    resealOggPage(bytes, 0);
+    EXPECT_EQ(bytes, original) << "the checksum is made as the file's own";
+    // Page header 27 bytes + 1 segment; then 0x01 "vorbis", version, channels, rate.
+    const qsizetype identification = 28;
+    EXPECT_EQ(bytes.mid(identification, 7), QByteArray("\x01vorbis"));
+    qToLittleEndian(rate, bytes.data() + identification + 12);
+    resealOggPage(bytes, 0);
+    const qsizetype last = bytes.lastIndexOf("OggS");
+    qToLittleEndian(static_cast<std::uint64_t>(seconds * rate), bytes.data() + last + 6);
+    resealOggPage(bytes, last);
+    return bytes;
+}
+
+// Headers that claim what no recording holds are refused before anything is
+// allocated from them, with what is wrong; no header makes a crash.
+TEST(AudioDecoder, RefusesRatesAndChannelCountsNoRecordingHas) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"ogg_two_gigahertz", oggClaiming(2'000'000'000u, 3599),
+         "the file gives a sample rate of 2000000000 Hz; 8000 to 384000 Hz are supported"},
+        {"ogg_one_hertz", oggClaiming(1, 10), "the file gives a sample rate of 1 Hz; 8000 to 384000 Hz are supported"},
+        {"wav_65535_channels", wavFile(std::vector<std::int16_t>(65535 * 4, 0), 8000, 65535),
+         "the file gives 65535 channels; 1 to 8 are supported"},
+        {"wav_nine_channels", wavFile(std::vector<std::int16_t>(9 * 100, 0), 8000, 9),
+         "the file gives 9 channels; 1 to 8 are supported"},
+        {"wav_500_kilohertz", wavFile(std::vector<std::int16_t>(1000, 0), 500000),
+         "the file gives a sample rate of 500000 Hz"},
+    };
+    for (const Case& c : cases) {
+        auto decoded = decodeAudio(c.bytes);
+        ASSERT_FALSE(decoded.ok()) << c.name;
+        EXPECT_EQ(decoded.error().rfind(c.reason, 0), 0u) << c.name << ": " << decoded.error();
+    }
+    // The edges of the ranges still decode.
+    for (const auto& [rate, channels] : {std::pair{8000, 8}, std::pair{384000, 1}}) {
+        auto decoded = decodeAudio(wavFile(std::vector<std::int16_t>(static_cast<std::size_t>(channels) * 800, 1), rate, channels));
+        EXPECT_TRUE(decoded.ok()) << rate << " Hz, " << channels << " channels: " << decoded.error();
+    }
+}
+
+// Its header (from the bit rate of the loud first second) says about 10 s;
+// it holds 61 s, the rest near silence.
+TEST(AudioDecoder, AStreamOutlastingItsEstimateIsHeldAtItsOwnLength) {
+    const QByteArray bytes = audioFixture("outlasts-its-estimate.aac");
+    auto decoded = decodeAudio(bytes);
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    const AudioSamples& samples = *decoded.value().samples;
+    EXPECT_NEAR(decoded.value().lengthSeconds, 61, 0.2);
+    // Memory follows the decoded length, not a doubling past it.
+    EXPECT_LE(samples.interleaved.capacity(), samples.interleaved.size() + samples.interleaved.size() / 8 + 8192);
+
+    auto limited = decodeAudio(bytes, 30);
+    ASSERT_FALSE(limited.ok());
+    EXPECT_EQ(limited.error(), "the audio is longer than 30 s, which is not supported");
+    auto wav = decodeAudio(wavFile(sine(3.5, 8000, 440, 0.5), 8000), 3);
+    ASSERT_FALSE(wav.ok());
+    EXPECT_EQ(wav.error(), "the audio is longer than 3 s, which is not supported");
+}
 
 // Damaged files either fail or decode what is readable; they never crash.
 TEST(AudioDecoder, DamagedFilesDoNotCrash) {

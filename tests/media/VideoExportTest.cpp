@@ -174,7 +174,7 @@ TEST(VideoExport, FailuresNameTheirCause) {
     const Case cases[] = {
         {"background does not decode",
          [](VideoExportInputs& in) { in.background = makeSharedText("data:image/png;base64,AAAA"); },
-         "Failed to load background image"},
+         "Failed to load background image (not a PNG, JPEG, WebP, GIF or SVG image)"},
         {"inactive attachment does not decode",
          [](VideoExportInputs& in) {
              Attachment broken;
@@ -183,7 +183,7 @@ TEST(VideoExport, FailuresNameTheirCause) {
              broken.imageData = makeSharedText("data:image/png;base64,bm90IGFuIGltYWdl");
              in.attachments.push_back(broken);
          },
-         "Failed to load attachment image: broken"},
+         "Failed to load attachment image: broken (not a PNG, JPEG, WebP, GIF or SVG image)"},
         {"no frames", [](VideoExportInputs& in) { in.duration = 0; },
          "The animation must be at least one frame long to export a video"},
         {"no frame rate", [](VideoExportInputs& in) { in.fps = 0; },

@@ -58,6 +58,24 @@ TEST(CopyName, PicksTheFirstFreeCopyName) {
     }
 }
 
+// Two bones made, bone_0 deleted: the next is not a second bone_1.
+TEST(FreeBoneName, PicksTheFirstNameNoBoneHas) {
+    const auto named = [](std::vector<std::string> names) {
+        std::vector<Bone> bones;
+        for (auto& n : names) {
+            Bone b;
+            b.name = std::move(n);
+            bones.push_back(b);
+        }
+        return bones;
+    };
+    EXPECT_EQ(freeBoneName({}), "bone_0");
+    EXPECT_EQ(freeBoneName(named({"bone_0", "bone_1"})), "bone_2");
+    EXPECT_EQ(freeBoneName(named({"bone_1"})), "bone_0");
+    EXPECT_EQ(freeBoneName(named({"bone_0", "bone_2", "arm"})), "bone_1");
+    EXPECT_EQ(freeBoneName(named({"bone_1", "bone_0", "bone_0"})), "bone_2");
+}
+
 TEST(DuplicateBones, NamesAvoidExistingCopiesAndEachOther) {
     Stores s;
     s.skeleton.addBone(bone("arm"));        // 0

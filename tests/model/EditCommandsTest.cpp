@@ -155,6 +155,7 @@ struct LoopCase {
     const char* name;
     std::map<BoneId, std::vector<int>> keyed;          // bone -> frames keyed (x = frame)
     std::map<BoneId, std::map<int, double>> expected;  // bone -> frame -> x of the key there
+    int duration = 60;                                 // after the loop; 60 before it
 };
 
 class LoopKeyframes : public ::testing::TestWithParam<LoopCase> {};
@@ -173,10 +174,11 @@ TEST_P(LoopKeyframes, AppendsEachBonesKeysMirroredAfterTheLastKey) {
 
     for (const auto& [bone, keys] : c.expected) EXPECT_EQ(keyXs(s, bone), keys) << c.name << ", bone " << bone;
     EXPECT_EQ(s.animation.state().frame, 0) << c.name;
-    EXPECT_EQ(s.animation.state().duration, 60) << c.name;
+    EXPECT_EQ(s.animation.state().duration, c.duration) << c.name;
     ASSERT_EQ(s.history.state().past.size(), 1u) << c.name;
     s.history.undo();
     EXPECT_EQ(s.animation.state().keyframes, before) << c.name;
+    EXPECT_EQ(s.animation.state().duration, 60) << c.name;
     EXPECT_EQ(s.animation.state().frame, 5) << c.name;
 }
 
@@ -189,10 +191,14 @@ INSTANTIATE_TEST_SUITE_P(
         LoopCase{"one key per bone adds nothing",
                  {{0, {4}}, {1, {9}}},
                  {{0, {{4, 4}}}, {1, {{9, 9}}}}},
-        // New keys may lie beyond the duration; the bone's own last key is the mirror.
+        // The duration grows to the last new key; the bone's own last key is the mirror.
         LoopCase{"unsorted frames past the duration",
                  {{0, {50, 5, 58}}, {2, {20, 40}}},
-                 {{0, {{5, 5}, {50, 50}, {58, 58}, {66, 50}, {111, 5}}}, {2, {{20, 20}, {40, 40}, {78, 20}}}}}));
+                 {{0, {{5, 5}, {50, 50}, {58, 58}, {66, 50}, {111, 5}}}, {2, {{20, 20}, {40, 40}, {78, 20}}}},
+                 111},
+        LoopCase{"keys at 0 and 36 reach 72", {{0, {0, 36}}}, {{0, {{0, 0}, {36, 36}, {72, 0}}}}, 72},
+        LoopCase{"the duration stops at its most", {{0, {0, 60000}}}, {{0, {{0, 0}, {60000, 60000}, {120000, 0}}}},
+                 100000}));
 
 TEST(EditCommands, LoopWithoutKeyframesTakesNoSnapshot) {
     Stores s;

@@ -122,7 +122,9 @@ TEST(ImageCache, HalvedLevelsFollowTheDrawingScale) {
     for (const Case& c : {Case{2.0, {256, 100}}, Case{1.0, {256, 100}}, Case{0.51, {256, 100}},
                           Case{0.5, {128, 50}}, Case{0.3, {128, 50}}, Case{0.25, {64, 25}},
                           Case{0.1, {32, 12}}, Case{1e-6, {4, 1}}, Case{0, {256, 100}},
-                          Case{std::numeric_limits<double>::quiet_NaN(), {256, 100}}}) {
+                          Case{std::numeric_limits<double>::quiet_NaN(), {256, 100}},
+                          // An attachment of a denormal size is drawn at a scale whose inverse overflows.
+                          Case{1e-310, {4, 1}}, Case{std::numeric_limits<double>::denorm_min(), {4, 1}}}) {
         const QImage* level = cache.findForScale(url, c.scale);
         ASSERT_NE(level, nullptr) << c.scale;
         EXPECT_EQ(level->size(), c.size) << c.scale;

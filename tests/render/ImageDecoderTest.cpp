@@ -87,6 +87,45 @@ TEST(ImageDecoder, RejectsBrokenInputWithAReason) {
     }
 }
 
+// A JPEG whose frame header (SOF0: marker, length, precision, height, width)
+// claims another size; JPEG headers carry no checksum.
+QByteArray jpegClaiming(int width, int height) {
+    QByteArray bytes = encodeImage(solidImage(8, 8, Qt::red), "jpeg", 90);
+    const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    EXPECT_GT(sof, 0);
+    bytes[sof + 5] = static_cast<char>(height >> 8);
+    bytes[sof + 6] = static_cast<char>(height & 0xff);
+    bytes[sof + 7] = static_cast<char>(width >> 8);
+    bytes[sof + 8] = static_cast<char>(width & 0xff);
+    return bytes;
+}
+
+// Each kind of fault is told apart: too large, damaged, or no image at all.
+TEST(ImageDecoder, SaysWhatKindOfFaultAFileHas) {
+    const QByteArray png = encodeImage(solidImage(64, 64, QColor(10, 200, 30)), "png");
+    QByteArray badChecksum = png;
+    const qsizetype idat = badChecksum.indexOf("IDAT");
+    badChecksum[idat + 6] = static_cast<char>(badChecksum[idat + 6] ^ 0x55);
+    QByteArray noise(2000, '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString reason;  // the start of it
+    };
+    const Case cases[] = {
+        {"too large", jpegClaiming(60000, 60000), "the image is 60000 x 60000 pixels, more than can be decoded"},
+        {"truncated", png.left(png.size() / 2), "the PNG data is damaged or incomplete"},
+        {"bad checksum", badChecksum, "the PNG data is damaged or incomplete"},
+        {"random bytes", noise, "not a PNG, JPEG, WebP, GIF or SVG image"},
+    };
+    for (const Case& c : cases) {
+        const ImageLoadResult result = decodeImageDataUrl(encodeDataUrl(c.bytes, "image/png"));
+        EXPECT_FALSE(result.ok()) << c.name;
+        EXPECT_TRUE(result.error.startsWith(c.reason)) << c.name << ": " << result.error.toStdString();
+    }
+}
+
 TEST(ImageDecoder, AsyncCompletesLaterOnTheCallingThread) {
     const auto url = testing::pngDataUrl(solidImage(3, 2, testing::freshColor()));
     bool called = false;

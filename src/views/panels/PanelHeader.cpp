@@ -11,6 +11,7 @@ namespace rigwell {
 PanelHeader::PanelHeader(const QString& title, QWidget* parent, int leftInset, int rightInset) : QWidget(parent) {
     title_ = new PanelText(title, panelFont(theme::kFontSmall, theme::kWeightBold, theme::kLetterSpacingWider, true),
                            theme::textDim, this);
+    title_->setWholeTextTip(true);  // "ATTACHMENT: TOR…" names itself in full
     layout_ = new QHBoxLayout(this);
     // The bottom margin leaves room for the 1 px border.
     layout_->setContentsMargins(leftInset, 8, rightInset, 8 + 1);

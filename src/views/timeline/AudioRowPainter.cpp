@@ -1,7 +1,7 @@
 #include "views/timeline/AudioRowPainter.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 #include <algorithm>
 
 #include "views/timeline/TimelineGeometry.h"
@@ -55,15 +55,20 @@ void drawAudioRow(QPainter& p, const AudioLaneInfo& lane, const TimelineGeometry
         std::min(g.duration, lane.offsetFrames + lane.audioDurationFrames) > std::max(0, lane.offsetFrames)) {
         p.save();
         p.setClipRect(laneRect, Qt::IntersectClip);
-        QPainterPath wave;
-        for (std::size_t j = 0; j < peaks; ++j) {
-            const double x = g.frameX(lane.offsetFrames + static_cast<double>(j) / static_cast<double>(peaks - 1) *
-                                                                lane.audioDurationFrames);
-            const double a = std::clamp(lane.waveformPeaks[j], 0.0, 1.0);
-            wave.moveTo(x, kWaveCentre - kWaveReach * a);
-            wave.lineTo(x, kWaveCentre + kWaveReach * a);
-        }
-        p.strokePath(wave, QPen(kWave, 1));
+        // The envelope of the peaks, filled: solid at every frame width,
+        // where one tick per peak left gaps or merged into a blur.
+        QPolygonF envelope;
+        envelope.reserve(static_cast<qsizetype>(2 * peaks));
+        const auto peakX = [&](std::size_t j) {
+            return g.frameX(lane.offsetFrames + static_cast<double>(j) / static_cast<double>(peaks - 1) *
+                                                    lane.audioDurationFrames);
+        };
+        const auto reach = [&](std::size_t j) { return kWaveReach * std::clamp(lane.waveformPeaks[j], 0.0, 1.0); };
+        for (std::size_t j = 0; j < peaks; ++j) envelope << QPointF(peakX(j), kWaveCentre - reach(j));
+        for (std::size_t j = peaks; j-- > 0;) envelope << QPointF(peakX(j), kWaveCentre + reach(j));
+        p.setPen(QPen(kWave, 1));  // silence still shows as a line
+        p.setBrush(kWave);
+        p.drawPolygon(envelope);
         p.restore();
     }
 

@@ -55,10 +55,8 @@ void PreviewAudio::onAnimationChanged() {
     if (!sameText(a.audioData, clip_)) {
         clip_ = a.audioData;
         restart();
-    } else if (player_ && player_->volume() != a.audioVolume) {
-        player_->setVolume(a.audioVolume);
-    connect(player_.get(), &AudioPlayer::failed, this,
-            [](const std::string& reason) { diag::error("Failed to play preview audio:", reason); });
+    } else if (player_) {
+        player_->setVolume(a.audioVolume);  // the player keeps it within 0..1
     }
     AudioLaneInfo lane = laneInfo();
     if (!(lane == lane_)) {

@@ -18,8 +18,8 @@ namespace {
 constexpr int kFpsMin = 1;
 constexpr int kFpsMax = 120;
 constexpr int kFpsDefault = 24;
-constexpr int kDurationMin = 1;
-constexpr int kDurationMax = 100'000;
+constexpr int kDurationMin = kMinDuration;
+constexpr int kDurationMax = kMaxDuration;
 constexpr int kDurationDefault = 60;
 
 // The 1 x 16 px rule between the frame display and what follows, with 4 px

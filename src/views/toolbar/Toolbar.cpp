@@ -8,6 +8,7 @@
 #include "host/HostServices.h"
 #include "io/FileAccess.h"
 #include "model/Stores.h"
+#include "render/ImageDecoder.h"
 #include "views/widgets/AnimatedButton.h"
 #include "views/widgets/Theme.h"
 #include "model/EditCommands.h"
@@ -93,10 +94,10 @@ Toolbar::Toolbar(Stores& stores, HostServices& host, const ToolbarCommands& comm
     addButton(ToolbarButton::Key, QStringLiteral("Key"), QStringLiteral("diamond-filled"),
               QStringLiteral("Insert Keyframe (K)"), {});
     addButton(ToolbarButton::Clear, QStringLiteral("Clear"), QStringLiteral("cross"), QStringLiteral("Clear Keyframes"), {});
-    addButton(ToolbarButton::Loop, QStringLiteral("Loop"), QStringLiteral("diamond"),
+    addButton(ToolbarButton::Loop, QStringLiteral("Loop"), QStringLiteral("loop"),
               QStringLiteral("Mirror keyframes in reverse to create a seamless loop"),
               [this] { loopKeyframes(stores_); });
-    addButton(ToolbarButton::FirstKey, QStringLiteral("1st Key"), QStringLiteral("diamond"),
+    addButton(ToolbarButton::FirstKey, QStringLiteral("1st Key"), QStringLiteral("first-key"),
               QStringLiteral("Copy first keyframe to current frame"), [this] { copyFirstKeyToCurrentFrame(stores_); })
         ->setHoverWhenDisabled(true);
     {
@@ -187,7 +188,19 @@ void Toolbar::uploadBackground() {
             return;
         }
         if (!picked.value()) return;  // cancelled
-        setBackgroundFromFile(stores.editor, picked.value()->path, picked.value()->dataUrl);
+        // Only a picture that decodes replaces the one there: a broken one
+        // would be saved and break the video export.
+        PickedFile file = std::move(*picked.value());
+        SharedText image = file.dataUrl;
+        decodeImageAsync(std::move(image), nullptr, [&stores, &host, file = std::move(file)](const ImageLoadResult& decoded) {
+            if (!decoded.ok()) {
+                const std::string reason = decoded.error.toStdString();
+                diag::error("Failed to load background image:", reason);
+                host.showMessage("Failed to load background image: " + reason + ". Check console for details.");
+                return;
+            }
+            setBackgroundFromFile(stores.editor, file.path, file.dataUrl);
+        });
     });
 }
 

@@ -30,7 +30,7 @@ void ViewportBackground::follow(const SharedText& next) {
     decodeImageAsync(next, this, [this, generation](const ImageLoadResult& result) {
         if (generation != generation_) return;  // the picture changed again meanwhile
         if (!result.ok()) {
-            diag::error("Failed to load background image", "");
+            diag::error("Failed to load background image:", result.error.toStdString());
             picture_ = QImage();
             fitted_ = QImage();
             return;

@@ -1,11 +1,13 @@
 #include "views/viewport/ViewportGestures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "model/BoneEditing.h"
 #include "model/ParentSpace.h"
 #include "model/PoseMath.h"
 #include "model/Stores.h"
@@ -102,10 +104,14 @@ void ViewportGestures::press(Button button, Point at) {
         stores_.editor.selectBone(std::nullopt);
         return;
     }
-    // The drag moves what was selected before this press.
-    const std::vector<BoneId> members = topLevelSelection(editor, stores_.skeleton.state().bones);
     const UndoStep step(stores_.history);  // the press starts the drag's one step
-    if (hit && hit != stores_.editor.state().selectedBoneId) stores_.editor.selectBone(hit);
+    // A pressed bone outside the selection becomes the selection and is
+    // dragged at once; one inside it drags the whole selection.
+    if (hit) {
+        const std::vector<BoneId>& selected = stores_.editor.state().selectedBoneIds;
+        if (std::find(selected.begin(), selected.end(), *hit) == selected.end()) stores_.editor.selectBone(hit);
+    }
+    const std::vector<BoneId> members = topLevelSelection(stores_.editor.state(), stores_.skeleton.state().bones);
 
     BoneDrag drag{world.x, world.y, at.x, at.y, *target, {}};
     for (BoneId id : members) {
@@ -121,7 +127,7 @@ void ViewportGestures::createBone(Point world, std::optional<BoneId> hit) {
     const UndoStep step(stores_.history);
 
     Bone bone;
-    bone.name = "bone_" + std::to_string(stores_.skeleton.state().bones.size());
+    bone.name = freeBoneName(stores_.skeleton.state().bones);
     const Bone* parent = hit ? stores_.skeleton.findBone(*hit) : nullptr;
     if (parent) {
         // On the parent's joint, turned back so that it points along world +x.

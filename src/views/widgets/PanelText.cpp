@@ -35,6 +35,24 @@ void PanelText::setText(const QString& text) {
     text_ = text;
     updateGeometry();
     update();
+    refreshTip();
+}
+
+void PanelText::setWholeTextTip(bool on) {
+    wholeTextTip_ = on;
+    refreshTip();
+}
+
+bool PanelText::isElided() const {
+    return QFontMetrics(font()).elidedText(text_, Qt::ElideRight, width()) != text_;
+}
+
+void PanelText::resizeEvent(QResizeEvent*) { refreshTip(); }
+
+void PanelText::refreshTip() {
+    if (!wholeTextTip_) return;
+    const QString tip = isElided() ? text_ : QString();
+    if (toolTip() != tip) setToolTip(tip);
 }
 
 void PanelText::setColor(const QColor& color) {

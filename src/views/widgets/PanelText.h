@@ -21,16 +21,23 @@ public:
     QString text() const { return text_; }
     void setText(const QString& text);
     void setColor(const QColor& color);
+    // While the text is cut short, its tooltip shows the whole of it.
+    void setWholeTextTip(bool on);
+    bool isElided() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void refreshTip();
+
     QString text_;
     QColor color_;
+    bool wholeTextTip_ = false;
 };
 
 }  // namespace rigwell

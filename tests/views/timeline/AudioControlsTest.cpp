@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QSlider>
 #include <QTest>
 
@@ -118,6 +120,42 @@ TEST_F(AudioControlsTest, AFailedOrCancelledImportKeepsTheAudioThere) {
     EXPECT_NE(log.find("Failed to load audio file:"), std::string::npos) << log;
     EXPECT_EQ(stores.animation.state().audioData, before);
     EXPECT_EQ(stores.animation.state().audioName, "tone.wav");
+}
+
+// A file that does not decode never replaces the track: the message says why,
+// and the track keeps its start and volume.
+TEST_F(AudioControlsTest, AFileThatDoesNotDecodeKeepsTheTrackItsStartAndVolume) {
+    importFile(fixture("tone.wav"));
+    stores.animation.setAudioOffsetFrames(12);
+    stores.animation.setAudioVolume(0.35);
+    const SharedText before = stores.animation.state().audioData;
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string noise = dir.filePath(QStringLiteral("noise.mp3")).toStdString();
+    {
+        QFile file(QString::fromStdString(noise));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray bytes(4096, '\0');
+        for (int i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+        file.write(bytes);
+    }
+    ::testing::internal::CaptureStderr();
+    importFile(noise);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(script->messages.size(), 1u);
+    // The message carries the decoder's reason, as the log does.
+    const std::string& message = script->messages[0];
+    const std::string prefix = "Failed to load audio file: ", suffix = ". Check console for details.";
+    ASSERT_GT(message.size(), prefix.size() + suffix.size()) << message;
+    EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
+    const std::string reason = message.substr(prefix.size(), message.size() - prefix.size() - suffix.size());
+    EXPECT_NE(log.find("Failed to load audio file: " + reason), std::string::npos) << log;
+    EXPECT_EQ(stores.animation.state().audioData, before);
+    EXPECT_EQ(stores.animation.state().audioName, "tone.wav");
+    EXPECT_EQ(stores.animation.state().audioOffsetFrames, 12);
+    EXPECT_DOUBLE_EQ(stores.animation.state().audioVolume, 0.35);
+    EXPECT_EQ(controls.lengthLabel()->text(), "0.50s");
 }
 
 TEST_F(AudioControlsTest, TheStartFieldStoresWhatIsTypedAndStepsWithinTheDuration) {

@@ -53,6 +53,22 @@ TEST_F(AudioRowDrawing, TintCoversTheClipWithinTheDurationAndTheWaveformRunsOn) 
     EXPECT_EQ(image.pixel(x20 + 40, 30), tinted);
 }
 
+// The waveform is one filled shape: no column of the clip is left blank
+// between peaks, however far apart the frame width puts them.
+TEST_F(AudioRowDrawing, TheWaveformIsASolidEnvelopeOfThePeaks) {
+    AudioLaneInfo even = lane();
+    even.waveformPeaks.assign(240, 0.5);
+    const QImage image = draw(even);
+    const QRgb wave = image.pixel(700, 38);
+    EXPECT_GT(qRed(wave), 150) << QColor(wave).name().toStdString();
+    for (int x = 562; x < 999; ++x) {
+        EXPECT_EQ(image.pixel(x, 35), wave) << x;
+        EXPECT_EQ(image.pixel(x, 41), wave) << x;
+    }
+    // Beyond the reach of a half peak (5.5 px) the lane shows through.
+    EXPECT_NE(image.pixel(700, 31), wave);
+}
+
 TEST_F(AudioRowDrawing, NoWaveformWithoutLengthButTheMarkerStays) {
     AudioLaneInfo undecodable = lane();
     undecodable.audioDurationFrames = 0;

@@ -94,6 +94,25 @@ TEST_F(PreviewAudioTest, ADecodeOvertakenByAnotherClipIsDropped) {
     EXPECT_DOUBLE_EQ(player().length(), 1.25);
 }
 
+// A volume outside 0..1 (the store takes what it is given) is played
+// within it, and the player's failure is still reported once.
+TEST_F(PreviewAudioTest, AVolumeOutOfRangeIsHeldWithinItAndFailuresAreReportedOnce) {
+    load(wavClip(1));
+    for (int frame = 1; frame <= 5; ++frame) {
+        stores.animation.setAudioVolume(1.5);
+        stores.animation.setFrame(frame);
+    }
+    EXPECT_DOUBLE_EQ(player().volume(), 1.0);
+    ::testing::internal::CaptureStderr();
+    emit player().failed("the device went away");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    std::size_t reports = 0;
+    for (auto at = log.find("Failed to play preview audio:"); at != std::string::npos;
+         at = log.find("Failed to play preview audio:", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1u) << log;
+}
+
 TEST_F(PreviewAudioTest, TheSameClipSetAgainKeepsItsPlayer) {
     SharedText clip = wavClip(1);
     load(clip);

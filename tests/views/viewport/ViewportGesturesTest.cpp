@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "views/viewport/ViewportTestFixture.h"
@@ -146,18 +147,57 @@ TEST_F(Gestures, PressOnEmptySpace) {
     }
 }
 
-TEST_F(Gestures, PressOnAnotherBoneSelectsItAndMovesNothingUntilTheNextPress) {
+// Pressing a bone outside the selection selects it and drags it at once;
+// pressing one inside the selection drags all of it. One step either way.
+TEST_F(Gestures, PressOnABoneDragsItAndTheSelectionItBelongsTo) {
+    struct Case {
+        const char* name;
+        Tool tool;
+        bool bothSelected;  // else only a
+        std::vector<BoneId> selectedAfter;
+        bool aTurns;
+    };
+    const Case cases[] = {
+        {"moveOutsideTheSelection", Tool::Move, false, {1}, false},
+        {"rotateOutsideTheSelection", Tool::Rotate, false, {1}, false},
+        {"scaleOutsideTheSelection", Tool::Scale, false, {1}, false},
+        {"rotateInsideTheSelection", Tool::Rotate, true, {0, 1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stores.resetAll();
+        const BoneId a = addBone("a", -100, 0);
+        const BoneId b = addBone("b", 100, 0);
+        stores.editor.selectBone(a);
+        if (c.bothSelected) stores.editor.toggleBoneSelection(b);
+        stores.editor.setTool(c.tool);
+        const Bone aBefore = bone(a), bBefore = bone(b);
+
+        drag(screenOf(130, 0), screenOf(100, 40));
+        std::vector<BoneId> selected = stores.editor.state().selectedBoneIds;
+        std::sort(selected.begin(), selected.end());
+        EXPECT_EQ(selected, c.selectedAfter);
+        const bool bChanged = bone(b).x != bBefore.x || bone(b).y != bBefore.y || bone(b).rotation != bBefore.rotation ||
+                              bone(b).scaleX != bBefore.scaleX;
+        const bool aChanged = bone(a).x != aBefore.x || bone(a).y != aBefore.y || bone(a).rotation != aBefore.rotation ||
+                              bone(a).scaleX != aBefore.scaleX;
+        EXPECT_TRUE(bChanged);
+        EXPECT_EQ(aChanged, c.aTurns);
+        EXPECT_EQ(undoSteps(), 1u);
+        stores.history.undo();
+        EXPECT_DOUBLE_EQ(bone(b).x, bBefore.x);
+        EXPECT_DOUBLE_EQ(bone(b).rotation, bBefore.rotation);
+    }
+}
+
+TEST_F(Gestures, AMoveOfAnUnselectedBoneTakesItAlongOnTheFirstDrag) {
     const BoneId a = addBone("a", -100, 0);
     const BoneId b = addBone("b", 100, 0);
     stores.editor.selectBone(a);
     stores.editor.setTool(Tool::Move);
-
     drag(screenOf(100, 0), screenOf(120, 20));
     EXPECT_EQ(stores.editor.state().selectedBoneIds, std::vector<BoneId>{b});
     EXPECT_DOUBLE_EQ(bone(a).x, -100);
-    EXPECT_DOUBLE_EQ(bone(b).x, 100);
-
-    drag(screenOf(100, 0), screenOf(120, 20));
     EXPECT_NEAR(bone(b).x, 120, 1e-9);
     EXPECT_NEAR(bone(b).y, 20, 1e-9);
 }

@@ -199,7 +199,8 @@ TEST_F(ViewportRender, BackgroundLogLines) {
     stores.editor.setBackgroundImage(makeSharedText("data:image/png;base64,bm90IGFuIGltYWdl"));
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
     QTest::qWait(30);
-    EXPECT_TRUE(hasLine(::testing::internal::GetCapturedStderr(), "Failed to load background image"));
+    EXPECT_TRUE(hasLine(::testing::internal::GetCapturedStderr(),
+                        "Failed to load background image: not a PNG, JPEG, WebP, GIF or SVG image"));
 
     ::testing::internal::CaptureStderr();
     stores.editor.setBackgroundImage(nullptr);
