@@ -8,6 +8,7 @@
 #include "io/FileAccess.h"
 #include "io/ProjectFile.h"
 #include "model/Stores.h"
+#include "render/ImageCache.h"
 
 namespace rigwell {
 
@@ -75,6 +76,13 @@ void openProject(Stores& stores, HostServices& host, Done done) {
                          auto document = readProjectText(std::move(picked.text));
                          if (!document) return report(*hostPtr, kLoadPrefix, kLoadMessage, document.error(), done);
                          loadProjectDocument(*storesPtr, std::move(document).value(), picked.path);
+                         // The replaced document's pictures are no longer drawn anywhere;
+                         // those the new one shares with it (the same file opened again) are
+                         // claimed first, so they are not decoded twice.
+                         ImageCache& images = ImageCache::instance();
+                         for (const Attachment& attachment : storesPtr->slots.state().attachments)
+                             images.find(attachment.imageData);
+                         images.releaseUnused();
                      } catch (const std::exception& e) {
                          return report(*hostPtr, kLoadPrefix, kLoadMessage, e.what(), done);
                      }
