@@ -5,7 +5,7 @@
 //   rigwell-make-rig-project OUT.json [BONES] [IMAGES]
 
 #include <QBuffer>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -48,7 +48,8 @@ std::string picture(int index) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);  // the pictures carry drawn text
     if (argc < 2) {
         std::fputs("usage: rigwell-make-rig-project OUT.json [BONES] [IMAGES]\n", stderr);
         return 2;
