@@ -25,7 +25,7 @@ void fillLargeDocument(Stores& s, int boneCount = kBones) {
         s.skeleton.addBone(b);
     }
     s.skeleton.saveSetupPose();
-    s.animation.assign([](AnimationFields& a) {
+    s.animation.assign([boneCount](AnimationFields& a) {
         for (int bone = 0; bone < boneCount; ++bone) {
             BoneKeys keys;
             for (int k = 0; k < kKeysPerBone; ++k)

@@ -2,10 +2,13 @@
 
 #include <QApplication>
 
+#include "media/VideoEncoder.h"
+
 // Drawing benchmarks paint off screen; they need an application object but no display.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    rigwell::quietCodecLogging();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

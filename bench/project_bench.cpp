@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <unistd.h>
 #include <random>
 
 #include "app/DocumentFlows.h"
@@ -12,6 +16,7 @@
 #include "io/DataUrl.h"
 #include "io/ProjectFile.h"
 #include "model/Stores.h"
+#include "render/ImageCache.h"
 
 namespace {
 
@@ -165,5 +170,66 @@ void BM_ReadProjectText(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_ReadProjectText)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Resident memory of the process, in MB.
+double residentMegabytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20) : 0;
+}
+
+// Ten times: open the project, decode its pictures as the viewport does,
+// then close it by opening an empty project. Reports the resident memory
+// after each opening; the last should stay near the first.
+void BM_OpenCloseResident(benchmark::State& state) {
+    ProjectFixture fixture;
+    // Pictures that decode: 20 of 1024 x 512 noise.
+    std::mt19937 random(11);
+    fixture.stores.slots.assign([&](SlotFields& slots) {
+        for (Attachment& attachment : slots.attachments) {
+            QImage image(1024, 512, QImage::Format_RGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < image.width(); ++x) line[x] = random() | 0xff000000u;
+            }
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            attachment.imageData = makeSharedText(bytesToDataUrl(png, "image/png"));
+        }
+    });
+    fixture.save(false);
+    const QString path = QString::fromStdString(fixture.path);
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray project = file.readAll();
+    file.close();
+    const auto writeFile = [&](const QByteArray& bytes) {
+        QFile out(path);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    };
+    std::vector<double> resident;
+    for (auto _ : state) {
+        for (int cycle = 0; cycle < 10; ++cycle) {
+            if (!writeFile(project) || !fixture.open()) state.SkipWithError("open failed");
+            int waiting = 0;
+            for (const Attachment& attachment : fixture.stores.slots.state().attachments) {
+                ++waiting;
+                loadImage(attachment.imageData, nullptr, [&](const ImageLoadResult&) { --waiting; });
+            }
+            while (waiting > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            resident.push_back(residentMegabytes());
+            if (!writeFile("{}") || !fixture.open()) state.SkipWithError("close failed");
+        }
+    }
+    if (resident.empty()) return;
+    state.counters["rss_first_open_mb"] = resident.front();
+    state.counters["rss_last_open_mb"] = resident.back();
+    state.counters["rss_last_vs_first"] = resident.back() / resident.front();
+    state.counters["cached_images_after_close"] = static_cast<double>(ImageCache::instance().size());
+}
+BENCHMARK(BM_OpenCloseResident)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -153,6 +154,24 @@ double psnr(const QImage& drawn, const QImage& decoded) {
     return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99;
 }
 
+// The largest channel error of a decoded frame where neither it nor the
+// frame before it shows a picture: where both drawn frames are the base.
+int uncoveredError(const QImage& base, const QImage& before, const QImage& drawn, const QImage& decoded) {
+    int largest = 0;
+    for (int y = 0; y < base.height(); ++y) {
+        const QRgb* b = reinterpret_cast<const QRgb*>(base.constScanLine(y));
+        const QRgb* p = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+        const QRgb* d = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        const QRgb* g = reinterpret_cast<const QRgb*>(decoded.constScanLine(y));
+        for (int x = 0; x < base.width(); ++x) {
+            if (((b[x] ^ p[x]) | (b[x] ^ d[x])) & 0xffffff) continue;
+            largest = std::max({largest, std::abs(qRed(g[x]) - qRed(d[x])), std::abs(qGreen(g[x]) - qGreen(d[x])),
+                                std::abs(qBlue(g[x]) - qBlue(d[x]))});
+        }
+    }
+    return largest;
+}
+
 void BM_ExportVideo(benchmark::State& state) {
     const VideoExportInputs inputs = tenSecondAnimation();
     VideoExportControl control;
@@ -176,15 +195,20 @@ void BM_ExportVideo(benchmark::State& state) {
     state.counters["drawing_threads"] = static_cast<double>(state.range(2));
     state.counters["static_threshold"] = static_cast<double>(state.range(3));
 
-    // Quality: sampled decoded frames against the frames as drawn.
-    const std::set<int> sampled = {0, 60, 120, 180, 239};
+    // Quality: sampled decoded frames against the frames as drawn, in pairs
+    // of neighbours, so the second of each pair also shows what a moved
+    // picture left behind where no picture stands in either frame.
+    const std::set<int> sampled = {0, 1, 59, 60, 119, 120, 179, 180, 238, 239};
     const auto decoded = rigwell::testing::readWebm(video, sampled);
     VideoExportInputs drawnInputs = inputs;
     DecodedImages images = decodeAll(drawnInputs.attachments);
     const QImage background = decodeImageDataUrl(*drawnInputs.background).image;
     const QImage base = videoFrameBase(&background);
     double worst = 99, sum = 0;
+    int trail = 0;
     std::size_t i = 0;
+    QImage previous;
+    int previousFrame = -2;
     for (int k : sampled) {
         if (i >= decoded.frames.size()) break;
         QImage frame;
@@ -192,11 +216,16 @@ void BM_ExportVideo(benchmark::State& state) {
         computeWorldTransforms(drawnInputs.bones);
         drawVideoFrame(frame, base, drawnInputs.bones, drawnInputs.slots, drawnInputs.attachments, drawnInputs.camera,
                        images);
-        const double p = psnr(frame, decoded.frames[i++]);
+        const QImage& got = decoded.frames[i++];
+        const double p = psnr(frame, got);
         worst = std::min(worst, p);
         sum += p;
+        if (previousFrame == k - 1) trail = std::max(trail, uncoveredError(base, previous, frame, got));
+        previous = frame;
+        previousFrame = k;
     }
     state.counters["psnr_min_db"] = worst;
+    state.counters["uncovered_max_levels"] = trail;
     state.counters["psnr_mean_db"] = i ? sum / static_cast<double>(i) : 0;
     // The same animation as a project file, for timing the command-line tool.
     if (const char* project = std::getenv("RIGWELL_BENCH_PROJECT_OUT")) {

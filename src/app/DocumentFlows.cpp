@@ -9,6 +9,7 @@
 #include "io/FileAccess.h"
 #include "io/ProjectFile.h"
 #include "model/Stores.h"
+#include "render/ImageCache.h"
 
 namespace rigwell {
 
@@ -75,6 +76,12 @@ void loadText(Stores& stores, HostServices& host, std::string text, const std::s
         auto document = readProjectText(std::move(text));
         if (!document) return report(host, kLoadPrefix, kLoadMessage, document.error(), done);
         loadProjectDocument(stores, std::move(document).value(), path);
+        // The replaced document's pictures are no longer drawn anywhere; those
+        // the new one shares with it (the same file opened again) are claimed
+        // first, so they are not decoded twice.
+        ImageCache& images = ImageCache::instance();
+        for (const Attachment& attachment : stores.slots.state().attachments) images.find(attachment.imageData);
+        images.releaseUnused();
     } catch (const std::exception& e) {
         return report(host, kLoadPrefix, kLoadMessage, e.what(), done);
     }

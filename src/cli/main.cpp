@@ -13,7 +13,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CommandLineDesktop.h"
 #include "host/HostServices.h"
-#include "media/ScaledExport.h"
+#include "media/VideoEncoder.h"
 
 namespace {
 
@@ -91,6 +91,7 @@ std::optional<int> parseWidth(const std::string& text) {
 int main(int argc, char** argv) {
     // A core application only: the tool must run where there is no display.
     QCoreApplication app(argc, argv);
+    rigwell::quietCodecLogging();
     std::vector<std::string> args;
     // Qt decodes the arguments with the system's encoding, as file paths need.
     for (const QString& arg : app.arguments().mid(1)) args.push_back(arg.toStdString());

@@ -97,12 +97,15 @@ Result<std::unique_ptr<VideoEncoder>> VideoEncoder::open(const VideoEncoderSetti
     using Answer = Result<std::unique_ptr<VideoEncoder>>;
     if (settings.width < 2 || settings.height < 2 || settings.fps < 1)
         return Answer::failure("invalid video size or frame rate");
-    // libvpx announces its version at the informational level on every open;
-    // only real problems belong in the diagnostic log.
-    if (av_log_get_level() > AV_LOG_ERROR) av_log_set_level(AV_LOG_ERROR);
     std::unique_ptr<VideoEncoder> encoder(new VideoEncoder(settings));
     if (auto started = encoder->start(); !started) return Answer::failure(started.error());
     return Answer::success(std::move(encoder));
+}
+
+void quietCodecLogging() {
+    // libvpx announces its version at the informational level on every open;
+    // only real problems belong in the diagnostic log.
+    if (av_log_get_level() > AV_LOG_ERROR) av_log_set_level(AV_LOG_ERROR);
 }
 
 int defaultVideoEncoderThreads() {

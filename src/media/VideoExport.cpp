@@ -28,9 +28,9 @@ namespace rigwell {
 namespace {
 
 constexpr std::int64_t kVideoBitRate = 5'000'000;
-// Chosen by measurement: a quarter faster, and no measurable loss of quality
-// on the benchmark animation (mean PSNR within 0.3 dB).
-constexpr int kStaticThreshold = 1000;
+// No static threshold: libvpx would keep blocks that changed only a little as
+// they were, which leaves a faint copy of a picture where it stood before.
+constexpr int kStaticThreshold = 0;
 
 bool cancelled(const VideoExportControl& control) {
     return control.cancel && control.cancel->load(std::memory_order_relaxed);
@@ -48,15 +48,23 @@ Result<DecodedImages> decodeAttachmentImages(const std::vector<Attachment>& atta
     std::vector<ImageLoadResult> results(unique.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t i = next++; i < unique.size(); i = next++)
-            results[i] = decodeImageDataUrl(*unique[i]->imageData);
+        for (std::size_t i = next++; i < unique.size(); i = next++) {
+            // A failure stays with its image: an exception must not leave a thread.
+            try {
+                results[i] = decodeImageDataUrl(*unique[i]->imageData);
+            } catch (const std::exception&) {
+                results[i] = ImageLoadResult{};
+            }
+        }
     };
     const std::size_t workers =
         std::min<std::size_t>(unique.size(), std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> threads;
-    for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work);
-    work();
-    for (auto& thread : threads) thread.join();
+    {
+        // Joined on every way out of the block, a throwing decoder's included.
+        std::vector<std::jthread> threads;
+        for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work);
+        work();
+    }
 
     DecodedImages images;
     std::unordered_map<std::string_view, QString> failures;
@@ -153,18 +161,24 @@ Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportCont
             // A keyed frame may leave a recorded length behind for the frames
             // after it, so this drawer's copy steps through the frames the
             // others drew as well: every frame sees the pose a single pass would.
-            while (posedFrame < k) poseBonesForVideoFrame(bones, inputs.keyframes, ++posedFrame);
-            computeWorldTransforms(bones);
-            if (inputs.slotKeys.empty()) {
-                drawVideoFrame(frame, base, bones, inputs.slots, inputs.attachments, inputs.camera, images);
-            } else {
-                drawVideoFrame(frame, base, bones, slotsAtFrame(inputs.slots, inputs.slotKeys, k), inputs.attachments,
-                               inputs.camera, images);
-            }
-            if (frame.isNull()) {
-                error = "Could not get canvas context";
-            } else if (auto prepared = consumer.prepare(place, frame); !prepared) {
-                error = prepared.error();
+            // A failure, thrown or not, becomes the frame's error: the encoding
+            // loop reports it and stops the drawers.
+            try {
+                while (posedFrame < k) poseBonesForVideoFrame(bones, inputs.keyframes, ++posedFrame);
+                computeWorldTransforms(bones);
+                if (inputs.slotKeys.empty()) {
+                    drawVideoFrame(frame, base, bones, inputs.slots, inputs.attachments, inputs.camera, images);
+                } else {
+                    drawVideoFrame(frame, base, bones, slotsAtFrame(inputs.slots, inputs.slotKeys, k),
+                                   inputs.attachments, inputs.camera, images);
+                }
+                if (frame.isNull()) {
+                    error = "Could not get canvas context";
+                } else if (auto prepared = consumer.prepare(place, frame); !prepared) {
+                    error = prepared.error();
+                }
+            } catch (const std::exception& failure) {
+                error = failure.what();
             }
             {
                 std::lock_guard lock(mutex);
@@ -175,17 +189,23 @@ Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportCont
         }
     };
 
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(drawers));
-    for (int i = 0; i < drawers; ++i) threads.emplace_back(draw);
     auto stopDrawing = [&] {
         {
             std::lock_guard lock(mutex);
             stopping = true;
         }
         changed.notify_all();
-        for (std::thread& thread : threads) thread.join();
     };
+    // Whichever way this function ends, a return or an exception from the
+    // encoder or the progress report, the drawers are told to stop first
+    // (the guard is destroyed before the threads) and then joined.
+    std::vector<std::jthread> threads;
+    struct StopOnExit {
+        decltype(stopDrawing)& stop;
+        ~StopOnExit() { stop(); }
+    } stopOnExit{stopDrawing};
+    threads.reserve(static_cast<std::size_t>(drawers));
+    for (int i = 0; i < drawers; ++i) threads.emplace_back(draw);
 
     for (int k = 0; k < inputs.duration; ++k) {
         const int place = k % ringSize;
@@ -204,7 +224,6 @@ Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportCont
             if (auto delivered = consumer.deliver(place, k); !delivered) error = delivered.error();
         }
         if (!error.empty() || cancelled(control)) {
-            stopDrawing();
             return Answer::failure(error.empty() ? std::string(kVideoCancelled) : error);
         }
         {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <utility>
 
 #include "render/ImageHalving.h"
@@ -44,6 +45,35 @@ const QImage* ImageCache::findForScale(const SharedText& dataUrl, double scale) 
     const QImage* image = find(dataUrl);
     if (!image) return nullptr;
     return halvedForScale(*image, halves_[image], scale);
+}
+
+std::size_t ImageCache::releaseUnused() {
+    // A text is in use when someone besides the cache holds it. The entry
+    // holds its own text once; other texts with the same bytes (the same
+    // project opened again) reach the entry through their identity.
+    std::unordered_map<const QImage*, const Entry*> owners;
+    for (const auto& [key, entry] : entries_) owners.emplace(&entry.image, &entry);
+    std::unordered_set<const QImage*> used;
+    for (const auto& [address, known] : byIdentity_) {
+        const SharedText text = known.text.lock();
+        if (!text) continue;
+        const auto owner = owners.find(known.image);
+        if (owner == owners.end()) continue;
+        const long cacheHolds = 1 + (owner->second->text == text ? 1 : 0);  // `text` here, and the entry
+        if (text.use_count() > cacheHolds) used.insert(known.image);
+    }
+    const std::size_t released = std::erase_if(entries_, [&](const auto& item) {
+        const QImage* image = &item.second.image;
+        if (used.contains(image) || item.second.text.use_count() > 1) return false;
+        halves_.erase(image);
+        return true;
+    });
+    if (released == 0) return 0;
+    std::unordered_set<const QImage*> kept;
+    for (const auto& [key, entry] : entries_) kept.insert(&entry.image);
+    std::erase_if(byIdentity_, [&](const auto& item) { return !kept.contains(item.second.image); });
+    ++generation_;
+    return released;
 }
 
 bool ImageCache::isDecoding(std::string_view dataUrl) const { return decoding_.contains(dataUrl); }

@@ -16,7 +16,8 @@
 namespace rigwell {
 
 // Process-wide map from the exact data-URL text of an attachment image to its
-// decoded picture. Entries are added when a decode completes and never removed.
+// decoded picture. Entries are added when a decode completes and removed by
+// releaseUnused once no text the program still holds names them.
 // UI thread only.
 class ImageCache {
 public:
@@ -35,9 +36,16 @@ public:
     // are made on first use and kept with the image. Null when not cached.
     const QImage* findForScale(const SharedText& dataUrl, double scale);
 
-    // Grows with every image added, so a drawing made while an image was still
-    // missing can tell that it is out of date.
+    // Grows with every image added or released, so a drawing made while an
+    // image was still missing can tell that it is out of date.
     std::uint64_t generation() const { return generation_; }
+
+    // Frees the decoded images whose text nobody but the cache holds any
+    // more: those of closed documents, and of steps gone from the history.
+    // Pointers handed out for them become invalid. Returns how many went.
+    std::size_t releaseUnused();
+
+    std::size_t size() const { return entries_.size(); }
 
     // True while a decode of this text started by loadImage is running.
     bool isDecoding(std::string_view dataUrl) const;
@@ -72,7 +80,7 @@ private:
     std::uint64_t generation_ = 0;
     std::unordered_map<std::string_view, Decode> decoding_;
     // Halved copies of cached images, by the address of the full image
-    // (entries are never removed, so the address stays valid).
+    // (released together with it).
     std::unordered_map<const QImage*, std::vector<QImage>> halves_;
 };
 

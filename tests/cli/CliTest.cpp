@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,32 @@ TEST_F(RigwellCli, FormatWritesTheEditorsSetupModeSave) {
     const QString again = path("again.json");
     ASSERT_EQ(runCli({"format", out, again}).exitCode, 0);
     EXPECT_EQ(read(again), read(out));
+}
+
+TEST_F(RigwellCli, FormatIsStableOnAParentCycle) {
+    // "a" and "b" are each other's parent; "tip" hangs from "b". Their world
+    // values must not grow around the cycle from one format to the next.
+    const char* cycle = R"({"bones":[
+ {"id":0,"name":"a","parentId":1,"x":10,"y":0,"rotation":90,"length":50,"scaleX":1,"scaleY":1,"skinId":0,"_wx":5,"_wy":6,"_wrot":90},
+ {"id":1,"name":"b","parentId":0,"x":10,"y":0,"rotation":100,"length":50,"scaleX":1,"scaleY":1,"skinId":0,"_wx":7,"_wy":8,"_wrot":100},
+ {"id":2,"name":"tip","parentId":1,"x":10,"y":0,"rotation":0,"length":50,"scaleX":1,"scaleY":1,"skinId":0,"_wx":0,"_wy":0,"_wrot":0}],
+ "slots":[],"attachments":[],"keyframes":{}})";
+    QString previous = write("cycle.json", cycle);
+    QByteArray first;
+    for (const char* name : {"once.json", "twice.json", "thrice.json"}) {
+        const QString out = path(name);
+        const CliRun run = runCli({"format", previous, out});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        if (first.isEmpty()) first = read(out);
+        EXPECT_EQ(read(out), first) << name;
+        previous = out;
+    }
+    const auto bones = nlohmann::json::parse(first.toStdString())["bones"];
+    EXPECT_EQ(bones[0]["_wrot"], 90);
+    EXPECT_EQ(bones[1]["_wrot"], 100);
+    EXPECT_EQ(bones[2]["_wrot"], 100);
+    EXPECT_NEAR(bones[2]["_wx"].get<double>(), 7 + 10 * std::cos(100 * M_PI / 180), 1e-9);
+    EXPECT_NEAR(bones[2]["_wy"].get<double>(), 8 + 10 * std::sin(100 * M_PI / 180), 1e-9);
 }
 
 TEST_F(RigwellCli, FailedFormatLeavesTheOutputAsItWas) {

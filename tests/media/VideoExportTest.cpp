@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include <QImage>
@@ -11,7 +13,12 @@
 #include "media/VideoExport.h"
 #include "media/ExportTestInputs.h"
 #include "media/WebmReading.h"
+#include "model/PoseMath.h"
 #include "model/Stores.h"
+#include "model/VideoPose.h"
+#include "render/DecodedImages.h"
+#include "render/ImageDecoder.h"
+#include "render/VideoFrame.h"
 #include "render/ImageTestSupport.h"
 
 using namespace rigwell;
@@ -218,6 +225,107 @@ TEST(VideoExport, CancelStopsBetweenFrames) {
     ASSERT_FALSE(video.ok());
     EXPECT_EQ(video.error(), kVideoCancelled);
     EXPECT_LT(lastReported, 40);
+}
+
+// Not yet met: at 5 Mbit/s, realtime, speed step 16, the backdrop still comes
+// back up to 10 levels off a macroblock away from the picture without a
+// static threshold (12 with a threshold of 1000); the encoder settings that
+// reach three levels are still to be found by measurement (the export
+// benchmark reports the same figure as uncovered_max_levels).
+TEST(VideoExport, DISABLED_WhereNoPictureStandsTheBackdropLeavesNoTrail) {
+    // A picture crosses the frame and then stands still. Wherever no picture
+    // covers a frame or the one before it, the decoded frame shows the
+    // backdrop as drawn, within three levels: no shadow of where the picture
+    // was is left behind.
+    constexpr int kMargin = 16;
+    VideoExportInputs inputs = shortVideo(24);
+    inputs.bones = {rootBone(0, -500, 0)};
+    showSquare(inputs, 0, QColor(250, 240, 40), 300);
+    BoneKeys keys;
+    Keyframe start(inputs.bones[0].pose()), stop(inputs.bones[0].pose());
+    stop.x = 500;
+    keys[0] = start;
+    keys[8] = stop;
+    inputs.keyframes.set(0, keys);
+    std::set<int> all;
+    for (int k = 0; k < inputs.duration; ++k) all.insert(k);
+    const auto video = readWebm(render(inputs), all);
+    ASSERT_EQ(video.frames.size(), all.size());
+
+    DecodedImages images;
+    for (const Attachment& attachment : inputs.attachments)
+        images.insert(attachment.imageData, decodeImageDataUrl(*attachment.imageData).image);
+    const QImage base = videoFrameBase(nullptr);
+    std::vector<Bone> bones = inputs.bones;
+    QImage previous, drawn;
+    const int width = base.width(), height = base.height();
+    int worst = 0;
+    for (int k = 0; k < inputs.duration; ++k) {
+        poseBonesForVideoFrame(bones, inputs.keyframes, k);
+        computeWorldTransforms(bones);
+        drawVideoFrame(drawn, base, bones, inputs.slots, inputs.attachments, inputs.camera, images);
+        if (k > 0) {
+            // Covered: a picture shows there in this frame or the one before,
+            // widened by the reach of a shared colour sample and the loop
+            // filter (kMargin), which are the picture's own edge, not a trail.
+            std::vector<std::uint8_t> covered(static_cast<std::size_t>(width * height), 0);
+            for (int y = 0; y < height; ++y) {
+                const auto* b = reinterpret_cast<const QRgb*>(base.constScanLine(y));
+                const auto* now = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+                const auto* before = reinterpret_cast<const QRgb*>(previous.constScanLine(y));
+                for (int x = 0; x < width; ++x) {
+                    if (((now[x] ^ b[x]) | (before[x] ^ b[x])) & 0xffffff) covered[static_cast<std::size_t>(y * width + x)] = 1;
+                }
+            }
+            std::vector<std::uint8_t> near(covered.size(), 0);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    if (!covered[static_cast<std::size_t>(y * width + x)]) continue;
+                    for (int dy = std::max(0, y - kMargin); dy <= std::min(height - 1, y + kMargin); ++dy)
+                        for (int dx = std::max(0, x - kMargin); dx <= std::min(width - 1, x + kMargin); ++dx)
+                            near[static_cast<std::size_t>(dy * width + dx)] = 1;
+                }
+            const QImage decoded = video.frames[static_cast<std::size_t>(k)].convertToFormat(QImage::Format_RGB32);
+            for (int y = 0; y < height; ++y) {
+                const auto* b = reinterpret_cast<const QRgb*>(base.constScanLine(y));
+                const auto* got = reinterpret_cast<const QRgb*>(decoded.constScanLine(y));
+                for (int x = 0; x < width; ++x) {
+                    if (near[static_cast<std::size_t>(y * width + x)]) continue;
+                    worst = std::max({worst, std::abs(qRed(got[x]) - qRed(b[x])), std::abs(qGreen(got[x]) - qGreen(b[x])),
+                                      std::abs(qBlue(got[x]) - qBlue(b[x]))});
+                }
+            }
+        }
+        previous = drawn.copy();
+    }
+    EXPECT_LE(worst, 3) << "levels off in uncovered regions";
+}
+
+TEST(VideoExport, AFailureThrownMidExportLeavesThroughTheCallerWithTheDrawersJoined) {
+    // The progress report is the caller's code; what it throws at frame 10
+    // must reach the caller, not end the program with drawers still running.
+    VideoExportInputs inputs = shortVideo(40);
+    inputs.bones = {rootBone(0, 0, 0)};
+    showSquare(inputs, 0, Qt::red);
+    for (const int drawers : {1, 3}) {
+        SCOPED_TRACE(drawers);
+        VideoExportControl control;
+        control.drawingThreads = drawers;
+        int lastReported = 0;
+        control.progress = [&](int done, int) {
+            lastReported = done;
+            if (done == 10) throw std::runtime_error("disk full at frame 10");
+        };
+        try {
+            (void)renderVideo(inputs, control);
+            ADD_FAILURE() << "the failure was swallowed";
+        } catch (const std::runtime_error& failure) {
+            EXPECT_STREQ(failure.what(), "disk full at frame 10");
+        }
+        EXPECT_EQ(lastReported, 10);
+    }
+    // And the export works again afterwards.
+    EXPECT_FALSE(render(inputs).isEmpty());
 }
 
 TEST(VideoExport, InputsAreCopiesTheStoresNeverSee) {

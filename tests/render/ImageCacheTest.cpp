@@ -94,6 +94,32 @@ TEST(ImageCache, LookupIsByExactText) {
     EXPECT_EQ(cache.find(SharedText()), nullptr);
 }
 
+TEST(ImageCache, ImagesNoTextStillNamesAreReleased) {
+    ImageCache& cache = ImageCache::instance();
+    cache.releaseUnused();  // what earlier tests left behind
+    SharedText closed = pngDataUrl(solidImage(2, 2, freshColor()));
+    SharedText open = pngDataUrl(solidImage(2, 2, freshColor()));
+    SharedText reopened = pngDataUrl(solidImage(2, 2, freshColor()));
+    for (const SharedText& text : {closed, open, reopened}) cache.insert(text, solidImage(2, 2, Qt::red));
+    ASSERT_NE(cache.findForScale(closed, 0.25), nullptr);  // with a halved level kept beside it
+
+    // The same project opened again holds equal texts in buffers of its own,
+    // which find the image the first opening decoded.
+    const SharedText reopenedCopy = makeSharedText(*reopened);
+    ASSERT_NE(cache.find(reopenedCopy), nullptr);
+
+    const std::string closedBytes = *closed;
+    closed.reset();
+    reopened.reset();
+    const std::uint64_t before = cache.generation();
+    EXPECT_EQ(cache.releaseUnused(), 1u);
+    EXPECT_GT(cache.generation(), before);
+    EXPECT_EQ(cache.find(std::string_view(closedBytes)), nullptr);
+    EXPECT_NE(cache.find(open), nullptr);
+    EXPECT_NE(cache.find(reopenedCopy), nullptr);
+    EXPECT_EQ(cache.releaseUnused(), 0u);
+}
+
 TEST(ImageCache, NoDataCompletesWithAFailure) {
     for (const SharedText& text : {SharedText(), makeSharedText("")}) {
         bool called = false;
