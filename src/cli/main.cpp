@@ -13,6 +13,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CommandLineDesktop.h"
 #include "host/HostServices.h"
+#include "media/ScaledExport.h"
 #include "media/VideoEncoder.h"
 
 namespace {
