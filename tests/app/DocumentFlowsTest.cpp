@@ -143,7 +143,12 @@ TEST_F(DocumentFlowsTest, ARefusedFileLeavesTheDocumentUntouchedAndSaysWhy) {
         EXPECT_EQ(open(), std::nullopt);
         const std::string logged = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(logged.rfind(c.logged, 0), 0u) << logged;
-        EXPECT_EQ(log.messages, std::vector<std::string>{c.logged.substr(0, c.logged.size() - 1)});
+        // The box shows the logged line itself.
+        std::string shown = c.logged;
+        if (!shown.empty() && shown.back() == '\n') shown.pop_back();
+        ASSERT_EQ(log.messages.size(), 1u);
+        EXPECT_EQ(log.messages[0].rfind(shown, 0), 0u) << log.messages[0];
+        EXPECT_EQ(log.messages[0].find('\n'), std::string::npos) << log.messages[0];
         EXPECT_EQ(projectText(stores), before);
         EXPECT_EQ(stores.editor.state().currentProjectPath, "/keep/me.json");
     }

@@ -205,7 +205,9 @@ TEST_F(VideoExportFlowTest, GifAndTransparentVideoAreSavedWhereTheDialogSays) {
         EXPECT_EQ(read.codec, c.codec);
         EXPECT_EQ(read.frameCount, 3);
         ASSERT_EQ(read.frames.size(), 1u);
-        if (c.codec == AV_CODEC_ID_VP8) EXPECT_EQ(qAlpha(read.frames[0].pixel(5, 5)), 0) << "no backdrop";
+        if (c.codec == AV_CODEC_ID_VP8) {
+            EXPECT_EQ(qAlpha(read.frames[0].pixel(5, 5)), 0) << "no backdrop";
+        }
     }
     EXPECT_TRUE(script->messages.empty());
 }

@@ -22,7 +22,7 @@ protected:
         bone = stores.skeleton.addBone(arm).id;
         stores.editor.assign([](EditorFields& e) { e.showBoneIndicators = false; });
         enterAnimateMode(stores.skeleton, stores.animation, stores.editor);
-        for (const auto [frame, x] : {std::pair{0, -100.0}, {10, 0.0}, {20, 100.0}}) {
+        for (const auto& [frame, x] : {std::pair{0, -100.0}, {10, 0.0}, {20, 100.0}}) {
             stores.animation.setFrame(frame);
             stores.animation.insertKeyframe(bone, Keyframe(BonePose{x, 0, 0, 1, 1}));
         }
