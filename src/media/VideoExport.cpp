@@ -31,6 +31,9 @@ constexpr std::int64_t kVideoBitRate = 5'000'000;
 // No static threshold: libvpx would keep blocks that changed only a little as
 // they were, which leaves a faint copy of a picture where it stood before.
 constexpr int kStaticThreshold = 0;
+// With alpha, unchanged blocks are skipped, so the alpha plane keeps exact 0
+// and 255 where nothing moves instead of drifting a level either way.
+constexpr int kAlphaStaticThreshold = 1000;
 
 bool cancelled(const VideoExportControl& control) {
     return control.cancel && control.cancel->load(std::memory_order_relaxed);
@@ -276,7 +279,9 @@ Result<QByteArray> renderVideo(VideoExportInputs inputs, const VideoExportContro
     settings.bitRate = kVideoBitRate;
     settings.cpuUsed = control.cpuUsed;
     settings.threads = control.encoderThreads;
-    settings.staticThreshold = control.staticThreshold >= 0 ? control.staticThreshold : kStaticThreshold;
+    settings.staticThreshold = control.staticThreshold >= 0 ? control.staticThreshold
+                               : inputs.transparent   ? kAlphaStaticThreshold
+                                                      : kStaticThreshold;
     settings.alpha = inputs.transparent;
     auto opened = VideoEncoder::open(settings);
     if (!opened) return Answer::failure(opened.error());

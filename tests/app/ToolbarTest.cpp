@@ -88,6 +88,7 @@ TEST_F(ToolbarTest, ShowsEveryControlInOrderWithItsTooltip) {
                          "Clear | Clear Keyframes",
                          "Loop | Mirror keyframes in reverse to create a seamless loop",
                          "1st Key | Copy first keyframe to current frame",
+                         "Onion | Onion skin (O); right-click for its settings",
                          "Background | Upload background image",
                          "Remove BG | Remove background image",
                          "SETUP",

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QMenu>
+
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
@@ -83,7 +85,7 @@ TEST_F(Workflow, TheCommandLineProjectOpensAsIfPicked) {
 TEST_F(Workflow, ACommandLineProjectThatCannotBeReadIsReported) {
     window.startUp(path("missing.json").toStdString());
     ASSERT_TRUE(waitUntil([&] { return !script->messages.empty(); }));
-    EXPECT_EQ(script->messages.back(), "Failed to load project. Check console for details.");
+    EXPECT_EQ(script->messages.back().rfind("Failed to load project: Could not read ", 0), 0u) << script->messages.back();
     EXPECT_EQ(stores().editor.state().currentProjectPath, std::nullopt);
 }
 
@@ -227,6 +229,10 @@ TEST_F(Workflow, RecentFilesKeepTenAndDropAMissingOne) {
     window.editorRoot()->commands().openRecent(path("walk.json"));
     ASSERT_TRUE(waitUntil([&] { return hasBoneNamed(stores(), "hip"); }));
 
+    // As when File > Open Recent opens: the list is filled, then Clear Recent chosen.
+    QMenu openRecent;
+    window.editorRoot()->commands().fillRecentMenu(&openRecent);
+    ASSERT_TRUE(window.editorRoot()->commands().action(Command::ClearRecent)->isEnabled());
     window.editorRoot()->commands().action(Command::ClearRecent)->trigger();
     EXPECT_TRUE(RecentFiles::list().isEmpty());
 }

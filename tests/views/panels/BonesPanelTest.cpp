@@ -188,7 +188,8 @@ TEST_F(BonesPanelTest, MenuDuplicateAndRemoveAreOneUndoStepEach) {
     ASSERT_NE(panel->contextMenu(), nullptr);
     QTest::mouseClick(panel->contextMenu()->duplicateEntry(), Qt::LeftButton);
     EXPECT_EQ(panel->contextMenu(), nullptr);
-    EXPECT_EQ(rowNames(), (std::vector<std::string>{"a", "a_copy", "child", "a_copy_2", "child_copy"}));
+    // Children are listed under their parents.
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"a", "child", "a_copy", "a_copy_2", "child_copy"}));
     // The copies are the new selection, the last made being primary.
     EXPECT_TRUE(row(3)->isSelected());
     EXPECT_TRUE(row(4)->isSelected());
@@ -196,7 +197,7 @@ TEST_F(BonesPanelTest, MenuDuplicateAndRemoveAreOneUndoStepEach) {
 
     rightClick(3);  // the selected copies
     QTest::mouseClick(panel->contextMenu()->removeEntry(), Qt::LeftButton);
-    EXPECT_EQ(rowNames(), (std::vector<std::string>{"a", "a_copy", "child"}));
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"a", "child", "a_copy"}));
     EXPECT_TRUE(stores.editor.state().selectedBoneIds.empty());
 
     stores.history.undo();

@@ -302,7 +302,8 @@ TEST_F(SlotsPanelTest, AttachmentButtonsChooseTheActiveAttachment) {
     ASSERT_EQ(buttons.size(), 3u);
     EXPECT_FALSE(isActive(buttons[0]));
     EXPECT_TRUE(isActive(buttons[1]));
-    EXPECT_FALSE(stores.history.canUndo());
+    // The choice is a document change of its own, undone by one step.
+    EXPECT_TRUE(stores.history.canUndo());
 
     // Choosing the active one again changes nothing.
     int notified = 0;

@@ -25,7 +25,7 @@ TEST_F(Gestures, BoneToolOnEmptySpaceCreatesASelectedRoot) {
     const auto& bones = stores.skeleton.state().bones;
     ASSERT_EQ(bones.size(), 2u);
     const Bone& created = bones.back();
-    EXPECT_EQ(created.name, "bone_1");  // counts the bones before it
+    EXPECT_EQ(created.name, "bone_0");  // the first name no bone has
     EXPECT_FALSE(created.parentId);
     EXPECT_DOUBLE_EQ(created.x, 120);
     EXPECT_DOUBLE_EQ(created.y, -40);
@@ -50,7 +50,7 @@ TEST_F(Gestures, BoneToolOnABoneCreatesAChildOnItsJointPointingAlongX) {
     release(joint);
 
     const Bone& child = stores.skeleton.state().bones.back();
-    EXPECT_EQ(child.name, "bone_2");
+    EXPECT_EQ(child.name, "bone_0");
     EXPECT_EQ(child.parentId, parent);
     EXPECT_DOUBLE_EQ(child.x, 0);
     EXPECT_DOUBLE_EQ(child.y, 0);

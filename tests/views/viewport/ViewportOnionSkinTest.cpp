@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <cstdlib>
 
 #include "model/KeyEditing.h"
 #include "render/OnionSkin.h"
@@ -59,7 +60,12 @@ TEST_F(OnionSkinRender, GhostsShowEarlierRedAndLaterGreenInAnimateModeOnly) {
     const QColor after = at(ghosts, 100);
     EXPECT_GT(before.red(), before.green() + 20) << "the earlier ghost is reddish";
     EXPECT_GT(after.green(), after.red() + 20) << "the later ghost is greenish";
-    EXPECT_EQ(at(plain, -100), plain.pixelColor(screenOf(-70, 40)));  // nothing there without ghosts
+    // Nothing there without ghosts: the backdrop's colour, give or take its dithering.
+    const QColor empty = plain.pixelColor(screenOf(-70, 40));
+    const QColor under = at(plain, -100);
+    EXPECT_LE(std::abs(under.red() - empty.red()) + std::abs(under.green() - empty.green()) +
+                  std::abs(under.blue() - empty.blue()),
+              3);
 
     enterSetupMode(stores.skeleton, stores.editor);
     EXPECT_EQ(redraw(), plain) << "no ghosts in setup mode";
