@@ -76,9 +76,7 @@ void buildScene(Stores& stores) {
 // One full redraw of the viewport (backdrop, grid, cross, world pass,
 // attachments, markers with labels) onto an off-screen image. The camera moves
 // by a pixel between redraws, so nothing drawn before can be reused.
-void BM_ViewportRedraw(benchmark::State& state) {
-    Stores stores;
-    buildScene(stores);
+void redrawPanning(benchmark::State& state, Stores& stores) {
     Viewport viewport(stores);
     viewport.resize(kWidth, kHeight);
     QImage surface(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
@@ -91,6 +89,12 @@ void BM_ViewportRedraw(benchmark::State& state) {
         painter.end();
         benchmark::DoNotOptimize(surface.constBits());
     }
+}
+
+void BM_ViewportRedraw(benchmark::State& state) {
+    Stores stores;
+    buildScene(stores);
+    redrawPanning(state, stores);
 }
 BENCHMARK(BM_ViewportRedraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -137,21 +141,6 @@ void animateScene(Stores& stores, bool onionSkin) {
     });
     stores.animation.applyKeyframes();
     stores.editor.setOnionSkin(OnionSkin{onionSkin, 2, 2, 3});
-}
-
-void redrawPanning(benchmark::State& state, Stores& stores) {
-    Viewport viewport(stores);
-    viewport.resize(kWidth, kHeight);
-    QImage surface(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    double step = 1;
-    for (auto _ : state) {
-        stores.camera.pan(step, 0);
-        step = -step;
-        QPainter painter(&surface);
-        viewport.paintSurface(painter, QSize(kWidth, kHeight));
-        painter.end();
-        benchmark::DoNotOptimize(surface.constBits());
-    }
 }
 
 void BM_ViewportRedrawAnimate(benchmark::State& state) {
