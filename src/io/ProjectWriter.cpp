@@ -31,14 +31,9 @@ KeyframeTable shiftedToFrameZero(const KeyframeTable& table) {
 // Entering animate mode on copies of the stores: the setup pose it would
 // record and the keyframes as it would shift them.
 void asIfEnteringAnimateMode(const Stores& stores, std::map<BoneId, BonePose>& setupPose, KeyframeTable& keyframes) {
-    SkeletonStore skeleton;
-    skeleton.assign([&](SkeletonFields& s) { s = stores.skeleton.state(); });
-    AnimationStore animation(skeleton);
-    animation.assign([&](AnimationFields& a) { a.keyframes = stores.animation.state().keyframes; });
-    EditorState editor;
-    enterAnimateMode(skeleton, animation, editor);
-    setupPose = skeleton.state().setupPose;
-    keyframes = animation.state().keyframes;
+    AnimateModeEntry entry = animateModeEntry(stores.skeleton.state(), stores.animation.state().keyframes);
+    setupPose = std::move(entry.setupPose);
+    keyframes = std::move(entry.keyframes);
 }
 
 JsonValue optionalText(const std::optional<std::string>& text) {

@@ -58,12 +58,15 @@ std::optional<BonePatch> patchForFrame(const BoneKeys* keys, const std::map<Bone
 }  // namespace
 
 void AnimationStore::insertKeyframe(BoneId bone, const Keyframe& key) {
-    assign([&](AnimationFields& a) {
-        const BoneKeys* old = a.keyframes.find(bone);
-        BoneKeys keys = old ? *old : BoneKeys{};
-        keys.insert_or_assign(a.frame, key);
-        a.keyframes.set(bone, std::move(keys));
-    });
+    const BoneKeys* old = state_.keyframes.find(bone);
+    if (old) {
+        const auto same = old->find(state_.frame);
+        if (same != old->end() && jsonEqual(same->second, key)) return;
+    }
+    BoneKeys keys = old ? *old : BoneKeys{};
+    keys.insert_or_assign(state_.frame, key);
+    state_.keyframes.set(bone, std::move(keys));
+    notify(AnimationChange::Keys);
 }
 
 void AnimationStore::deleteKeyframe(BoneId bone, int frame) {
@@ -71,62 +74,79 @@ void AnimationStore::deleteKeyframe(BoneId bone, int frame) {
     if (!old || !old->contains(frame)) return;
     BoneKeys keys = *old;
     keys.erase(frame);
-    assign([&](AnimationFields& a) {
-        if (keys.empty()) {
-            a.keyframes.erase(bone);  // no bone keeps an empty entry after deleting its last key
-        } else {
-            a.keyframes.set(bone, std::move(keys));
-        }
-    });
+    if (keys.empty()) {
+        state_.keyframes.erase(bone);  // no bone keeps an empty entry after deleting its last key
+    } else {
+        state_.keyframes.set(bone, std::move(keys));
+    }
+    notify(AnimationChange::Keys);
 }
 
 void AnimationStore::clearKeyframes(BoneId bone) {
     if (!state_.keyframes.find(bone)) return;
-    assign([&](AnimationFields& a) { a.keyframes.erase(bone); });
+    state_.keyframes.erase(bone);
+    notify(AnimationChange::Keys);
+}
+
+void AnimationStore::setKeyframes(KeyframeTable table) {
+    if (table == state_.keyframes) return;
+    state_.keyframes = std::move(table);
+    notify(AnimationChange::Keys);
 }
 
 void AnimationStore::setFrame(int frame) {
-    assign([&](AnimationFields& a) { a.frame = frame; });
+    if (state_.frame == frame) return;
+    state_.frame = frame;
+    notify(AnimationChange::Frame);
 }
 
 void AnimationStore::setDuration(int frames) {
-    assign([&](AnimationFields& a) { a.duration = frames; });
+    if (state_.duration == frames) return;
+    state_.duration = frames;
+    notify(AnimationChange::Timing);
 }
 
 void AnimationStore::setFps(int rate) {
-    assign([&](AnimationFields& a) { a.fps = rate; });
+    if (state_.fps == rate) return;
+    state_.fps = rate;
+    notify(AnimationChange::Timing);
 }
 
 void AnimationStore::setAudioTrack(SharedText dataUrl, std::optional<std::string> name) {
-    assign([&](AnimationFields& a) {
-        a.audioData = std::move(dataUrl);
-        a.audioName = std::move(name);
-        a.audioOffsetFrames = 0;
-    });
+    ChangeMask changed = 0;
+    if (!sameText(state_.audioData, dataUrl) || state_.audioName != name) changed |= AnimationChange::Audio;
+    if (state_.audioOffsetFrames != 0) changed |= AnimationChange::AudioSettings;
+    state_.audioData = std::move(dataUrl);
+    state_.audioName = std::move(name);
+    state_.audioOffsetFrames = 0;
+    notify(changed);
 }
 
-void AnimationStore::clearAudioTrack() {
-    assign([](AnimationFields& a) {
-        a.audioData.reset();
-        a.audioName.reset();
-        a.audioOffsetFrames = 0;
-    });
-}
+void AnimationStore::clearAudioTrack() { setAudioTrack(nullptr, std::nullopt); }
 
 void AnimationStore::setAudioVolume(double volume) {
-    assign([&](AnimationFields& a) { a.audioVolume = volume; });
+    if (state_.audioVolume == volume || (volume != volume && state_.audioVolume != state_.audioVolume)) return;
+    state_.audioVolume = volume;
+    notify(AnimationChange::AudioSettings);
 }
 
 void AnimationStore::setAudioOffsetFrames(double frames) {
-    assign([&](AnimationFields& a) { a.audioOffsetFrames = roundOffsetFrames(frames); });
+    const int offset = roundOffsetFrames(frames);
+    if (state_.audioOffsetFrames == offset) return;
+    state_.audioOffsetFrames = offset;
+    notify(AnimationChange::AudioSettings);
 }
 
 void AnimationStore::play() {
-    assign([](AnimationFields& a) { a.playing = true; });
+    if (state_.playing) return;
+    state_.playing = true;
+    notify(AnimationChange::Playing);
 }
 
 void AnimationStore::stop() {
-    assign([](AnimationFields& a) { a.playing = false; });
+    if (!state_.playing) return;
+    state_.playing = false;
+    notify(AnimationChange::Playing);
 }
 
 void AnimationStore::applyKeyframes() {
@@ -149,39 +169,56 @@ std::vector<int> AnimationStore::getKeyframesForBone(BoneId bone) const {
     return frames;
 }
 
-void AnimationStore::shiftKeyframes(const std::map<BoneId, PoseDelta>& deltas) {
-    assign([&](AnimationFields& a) {
-        for (const auto& [bone, d] : deltas) {
-            const BoneKeys* old = a.keyframes.find(bone);
-            if (!old) continue;
-            BoneKeys keys = *old;
-            // Only the five pose values move; a key's written length is kept.
-            for (auto& [frame, key] : keys) {
-                key.x += d.dx;
-                key.y += d.dy;
-                key.rotation += d.dRot;
-                key.scaleX += d.dScaleX;
-                key.scaleY += d.dScaleY;
-            }
-            a.keyframes.set(bone, std::move(keys));
+namespace {
+
+void shiftKeys(KeyframeTable& table, const std::map<BoneId, PoseDelta>& deltas) {
+    for (const auto& [bone, d] : deltas) {
+        const BoneKeys* old = table.find(bone);
+        if (!old) continue;
+        BoneKeys keys = *old;
+        // Only the five pose values move; a key's written length is kept.
+        for (auto& [frame, key] : keys) {
+            key.x += d.dx;
+            key.y += d.dy;
+            key.rotation += d.dRot;
+            key.scaleX += d.dScaleX;
+            key.scaleY += d.dScaleY;
         }
-    });
+        table.set(bone, std::move(keys));
+    }
+}
+
+std::map<BoneId, PoseDelta> setupDeltas(const SkeletonFields& sk) {
+    std::map<BoneId, PoseDelta> deltas;
+    if (sk.setupPose.empty()) return deltas;
+    for (const Bone& bone : sk.bones) {
+        const auto setup = sk.setupPose.find(bone.id);
+        if (setup == sk.setupPose.end()) continue;
+        const BonePose& s = setup->second;
+        const PoseDelta d{bone.x - s.x, bone.y - s.y, bone.rotation - s.rotation, bone.scaleX - s.scaleX,
+                          bone.scaleY - s.scaleY};
+        if (d.dx != 0 || d.dy != 0 || d.dRot != 0 || d.dScaleX != 0 || d.dScaleY != 0) deltas[bone.id] = d;
+    }
+    return deltas;
+}
+
+}  // namespace
+
+void AnimationStore::shiftKeyframes(const std::map<BoneId, PoseDelta>& deltas) {
+    if (deltas.empty()) return;
+    shiftKeys(state_.keyframes, deltas);
+    notify(AnimationChange::Keys);
+}
+
+AnimateModeEntry animateModeEntry(const SkeletonFields& skeleton, const KeyframeTable& keyframes) {
+    AnimateModeEntry entry{{}, keyframes};
+    shiftKeys(entry.keyframes, setupDeltas(skeleton));
+    for (const auto& bone : skeleton.bones) entry.setupPose[bone.id] = bone.pose();
+    return entry;
 }
 
 void enterAnimateMode(SkeletonStore& skeleton, AnimationStore& animation, EditorState& editor) {
-    const SkeletonFields& sk = skeleton.state();
-    std::map<BoneId, PoseDelta> deltas;
-    if (!sk.setupPose.empty()) {
-        for (const Bone& bone : sk.bones) {
-            const auto setup = sk.setupPose.find(bone.id);
-            if (setup == sk.setupPose.end()) continue;
-            const BonePose& s = setup->second;
-            const PoseDelta d{bone.x - s.x, bone.y - s.y, bone.rotation - s.rotation, bone.scaleX - s.scaleX,
-                              bone.scaleY - s.scaleY};
-            if (d.dx != 0 || d.dy != 0 || d.dRot != 0 || d.dScaleX != 0 || d.dScaleY != 0) deltas[bone.id] = d;
-        }
-    }
-    if (!deltas.empty()) animation.shiftKeyframes(deltas);
+    animation.shiftKeyframes(setupDeltas(skeleton.state()));
     skeleton.saveSetupPose();
     editor.setMode(EditorMode::Animate);
 }

@@ -13,6 +13,7 @@ namespace rigwell {
 
 class SkeletonStore;
 class EditorState;
+struct SkeletonFields;
 
 struct AnimationFields {
     KeyframeTable keyframes;
@@ -34,10 +35,25 @@ struct PoseDelta {
     double dScaleY = 0;
 };
 
+// The bits of an AnimationStore notification.
+struct AnimationChange {
+    enum : ChangeMask {
+        Keys = 1 << 0,
+        Frame = 1 << 1,
+        Timing = 1 << 2,         // duration, fps
+        Playing = 1 << 3,
+        Audio = 1 << 4,          // the clip and its name
+        AudioSettings = 1 << 5,  // volume, offset
+    };
+    static constexpr ChangeMask kDocument = Keys | Timing | Audio | AudioSettings;
+};
+
 // The single animation: keyframes, the current frame, timing, preview audio.
 class AnimationStore : public Store<AnimationFields> {
 public:
     explicit AnimationStore(SkeletonStore& skeleton) : skeleton_(skeleton) {}
+
+    using Store::reset;
 
     void insertKeyframe(BoneId bone, const Keyframe& key);
     void deleteKeyframe(BoneId bone, int frame);
@@ -55,13 +71,24 @@ public:
     void applyKeyframes();
     std::vector<int> getKeyframesForBone(BoneId bone) const;
     void shiftKeyframes(const std::map<BoneId, PoseDelta>& deltas);
+    // Replaces the whole table.
+    void setKeyframes(KeyframeTable table);
 
 private:
     SkeletonStore& skeleton_;
 };
 
+// What entering animate mode records: the setup pose taken from the bones,
+// and the keyframes of every bone that moved away from its recorded setup
+// entry shifted by that difference. Changes nothing.
+struct AnimateModeEntry {
+    std::map<BoneId, BonePose> setupPose;
+    KeyframeTable keyframes;
+};
+AnimateModeEntry animateModeEntry(const SkeletonFields& skeleton, const KeyframeTable& keyframes);
+
 // The two mode procedures run by the mode keys and the toolbar's mode switch.
-// Neither captures a history snapshot.
+// Neither is an undo step: the file holds the same document either way.
 void enterAnimateMode(SkeletonStore& skeleton, AnimationStore& animation, EditorState& editor);
 void enterSetupMode(SkeletonStore& skeleton, EditorState& editor);
 

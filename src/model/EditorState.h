@@ -31,13 +31,32 @@ struct EditorFields {
     std::optional<std::string> currentProjectPath;
 };
 
+// The bits of an EditorState notification.
+struct EditorChange {
+    enum : ChangeMask {
+        Tool = 1 << 0,
+        Mode = 1 << 1,
+        Selection = 1 << 2,
+        BoneIndicators = 1 << 3,
+        AttachmentDrag = 1 << 4,
+        Background = 1 << 5,
+        ProjectPath = 1 << 6,
+    };
+    // What the project file keeps of this store.
+    static constexpr ChangeMask kDocument = Background;
+};
+
 // What the user is doing rather than what the document holds.
 class EditorState : public Store<EditorFields> {
 public:
+    using Store::reset;
+
     void setTool(Tool tool);
     void setMode(EditorMode mode);
     void selectBone(std::optional<BoneId> id);
     void toggleBoneSelection(BoneId id);
+    // Selects the listed bones, the last one primary (none when empty).
+    void selectBones(std::vector<BoneId> ids);
     void setShowBoneIndicators(bool flag);
     void setAttachmentDragEnabled(bool flag);
     void setBackgroundImage(SharedText dataUrl);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/StoreAccess.h"
 #include "app/VideoExportFlow.h"
 #include "host/HostServices.h"
 #include "media/WebmReading.h"
@@ -37,7 +38,7 @@ struct VideoExportFlowTest : ::testing::Test {
     QTemporaryDir dir;
 
     VideoExportFlowTest() {
-        stores.animation.assign([](AnimationFields& a) {
+        rigwell::StoreAccess::assign(stores.animation, [](AnimationFields& a) {
             a.duration = 3;
             a.fps = 24;
         });
@@ -67,7 +68,7 @@ TEST_F(VideoExportFlowTest, RendersThenSavesUnderTheProjectsName) {
     };
     for (const Case& c : {Case{std::nullopt, "rigwell-project-animation.webm"},
                           Case{"/home/ana/work/walk.rig.json", "walk.rig-animation.webm"}}) {
-        stores.editor.assign([&](EditorFields& e) { e.currentProjectPath = c.projectPath; });
+        rigwell::StoreAccess::assign(stores.editor, [&](EditorFields& e) { e.currentProjectPath = c.projectPath; });
         script->saves.clear();
         const std::string path = target("out.webm");
         script->saveAnswers.push_back(path);
@@ -102,7 +103,7 @@ TEST_F(VideoExportFlowTest, CancelledSaveDialogStillCompletes) {
 }
 
 TEST_F(VideoExportFlowTest, FailureIsLoggedAndShownAndNothingIsSaved) {
-    stores.editor.assign([](EditorFields& e) { e.backgroundImage = makeSharedText("data:image/png;base64,AAAA"); });
+    rigwell::StoreAccess::assign(stores.editor, [](EditorFields& e) { e.backgroundImage = makeSharedText("data:image/png;base64,AAAA"); });
     script->saveAnswers.push_back(target("out.webm"));
     Outcome outcome;
     const std::string logged = run(outcome);
@@ -115,7 +116,7 @@ TEST_F(VideoExportFlowTest, FailureIsLoggedAndShownAndNothingIsSaved) {
 }
 
 TEST_F(VideoExportFlowTest, CancelWritesNothingAndShowsNothing) {
-    stores.animation.assign([](AnimationFields& a) { a.duration = 5000; });
+    rigwell::StoreAccess::assign(stores.animation, [](AnimationFields& a) { a.duration = 5000; });
     script->saveAnswers.push_back(target("out.webm"));
     ::testing::internal::CaptureStderr();
     Outcome outcome;
@@ -147,7 +148,7 @@ TEST_F(VideoExportFlowTest, TwoExportsRunAsTwoFlows) {
     Outcome first, second;
     start(first);
     // Edits after the start do not reach the running export.
-    stores.animation.assign([](AnimationFields& a) { a.duration = 2; });
+    rigwell::StoreAccess::assign(stores.animation, [](AnimationFields& a) { a.duration = 2; });
     start(second);
     ASSERT_TRUE(waitUntil([&] { return first.has_value() && second.has_value(); }, 60000));
     EXPECT_EQ(script->saves.size(), 2u);

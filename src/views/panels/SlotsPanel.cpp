@@ -221,7 +221,7 @@ QWidget* SlotsPanel::makeSlotBlock(const View::SlotRow& slot, QWidget* parent) {
             connect(button, &PanelTextButton::clicked, this, [this, id, name] {
                 const Slot* current = stores_.slots.findSlot(id);
                 if (current && current->attachmentName == name) return;  // already the active one
-                stores_.slots.setSlotAttachment(id, name);
+                chooseActiveAttachment(stores_, id, name);
             });
             listLayout->addWidget(button);
             listLayout->addSpacing(2);

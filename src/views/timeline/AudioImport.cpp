@@ -4,6 +4,7 @@
 #include "host/HostServices.h"
 #include "io/FileAccess.h"
 #include "model/Stores.h"
+#include "model/TimelineEditing.h"
 
 namespace rigwell {
 
@@ -19,7 +20,7 @@ void importPreviewAudio(Stores& stores, HostServices& host) {
         }
         if (!picked.value()) return;  // cancelled
         PickedFile& file = *picked.value();
-        storesPtr->animation.setAudioTrack(std::move(file.dataUrl), std::move(file.name));
+        setPreviewAudio(*storesPtr, std::move(file.dataUrl), std::move(file.name));
     });
 }
 

@@ -18,17 +18,13 @@
 #include "views/widgets/Theme.h"
 #include "views/timeline/TimelinePainter.h"
 #include "model/Playback.h"
+#include "model/TimelineEditing.h"
 
 namespace rigwell {
 
 namespace {
 
-// A deleted key takes its pose with it: in animate mode the bones are
-// posed again for the current frame, as a change of frame would.
-void deleteKeyframeShown(Stores& stores, const KeyframeRef& key) {
-    stores.animation.deleteKeyframe(key.bone, key.frame);
-    if (stores.editor.state().mode == EditorMode::Animate) stores.animation.applyKeyframes();
-}
+void deleteKeyframeShown(Stores& stores, const KeyframeRef& key) { deleteKeyframe(stores, key.bone, key.frame); }
 
 // Keys typed into a text field are text, never a command.
 bool isTextInput(const QWidget* widget) {
@@ -138,7 +134,7 @@ void TimelineStrip::press(QPointF pos, bool secondOfDoubleClick) {
     if (pos.x() <= timeline::kLabelWidth) return;
     if (g.inAudioRow(pos.y())) {
         drag_ = Drag::AudioOffset;
-        stores_.animation.setAudioOffsetFrames(g.frameAt(pos.x()));
+        setPreviewAudioOffset(stores_, g.frameAt(pos.x()));
     } else {
         drag_ = Drag::Playhead;
         showFrame(stores_, g.frameAt(pos.x()));
@@ -170,7 +166,7 @@ void TimelineStrip::mouseMoveEvent(QMouseEvent* event) {
     if (drag_ == Drag::Playhead) {
         showFrame(stores_, layoutNow().frameAt(pos.x()));
     } else if (drag_ == Drag::AudioOffset) {
-        stores_.animation.setAudioOffsetFrames(layoutNow().frameAt(pos.x()));
+        setPreviewAudioOffset(stores_, layoutNow().frameAt(pos.x()));
     }
 }
 
@@ -187,7 +183,6 @@ void TimelineStrip::contextMenuEvent(QContextMenuEvent* event) {
     const auto key = keyframeAt(layoutNow(), stores_.skeleton.state().bones, stores_.animation.state().keyframes,
                                 pos.x(), pos.y());
     if (!key) return;
-    const UndoStep step(stores_.history);
     deleteKeyframeShown(stores_, *key);
 }
 

@@ -101,7 +101,7 @@ Toolbar::Toolbar(Stores& stores, HostServices& host, const ToolbarCommands& comm
     addButton(ToolbarButton::Background, QStringLiteral("Background"), QStringLiteral("picture"),
               QStringLiteral("Upload background image"), [this] { uploadBackground(); });
     addButton(ToolbarButton::RemoveBackground, QStringLiteral("Remove BG"), QStringLiteral("circle-cross"),
-              QStringLiteral("Remove background image"), [this] { removeBackground(stores_.editor); });
+              QStringLiteral("Remove background image"), [this] { removeBackground(stores_); });
 
     layout->addStretch(1);
     modeSwitch_ = new ToolbarModeSwitch(this);
@@ -177,7 +177,7 @@ void Toolbar::uploadBackground() {
             return;
         }
         if (!picked.value()) return;  // cancelled
-        setBackgroundFromFile(stores.editor, picked.value()->path, picked.value()->dataUrl);
+        setBackgroundFromFile(stores, picked.value()->path, picked.value()->dataUrl);
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include "host/HostServices.h"
 #include "model/Stores.h"
+#include "model/TimelineEditing.h"
 #include "support/DeferredScriptedDesktop.h"
 #include "support/WaitUntil.h"
 #include "views/timeline/AudioControls.h"
@@ -64,9 +65,8 @@ TEST_F(AudioControlsTest, WithoutAudioOnlyImportNameAndVolumeShow) {
     EXPECT_EQ(controls.volumeSlider()->toolTip(), "Preview audio volume");
 }
 
-TEST_F(AudioControlsTest, ImportShowsTheClipAndTakesNoSnapshot) {
-    stores.history.captureSnapshot();  // the change before the import
-    stores.animation.setAudioVolume(0.5);
+TEST_F(AudioControlsTest, ImportShowsTheClipAndIsItsOwnUndoStep) {
+    setPreviewAudioVolume(stores, 0.5);  // the change before the import
     importFile(fixture("tone.wav"));
     EXPECT_TRUE(script->messages.empty());
     ASSERT_EQ(script->opens.size(), 1u);
@@ -81,10 +81,14 @@ TEST_F(AudioControlsTest, ImportShowsTheClipAndTakesNoSnapshot) {
     EXPECT_TRUE(controls.startField()->isVisible());
     EXPECT_EQ(controls.lengthLabel()->text(), "0.50s");
 
-    // Undo goes back past the import: the snapshot before it had no audio.
+    // Undo takes the import back and only the import.
+    const SharedText imported = stores.animation.state().audioData;
     stores.history.undo();
     EXPECT_EQ(stores.animation.state().audioData, nullptr);
     EXPECT_EQ(controls.nameLabel()->text(), "No audio");
+    EXPECT_DOUBLE_EQ(stores.animation.state().audioVolume, 0.5);
+    stores.history.redo();
+    EXPECT_EQ(stores.animation.state().audioData, imported);
 }
 
 TEST_F(AudioControlsTest, ImportingAgainResetsTheStartAndKeepsTheVolume) {
