@@ -46,12 +46,14 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
     MenuHandle file;
     if (!take(host.createSubmenu("File",
                                  {
-                                     InlineMenuItem{"file-save", "Save", "CmdOrCtrl+S", {}, actions.save},
-                                     InlineMenuItem{"file-save-as", "Save As…", "CmdOrCtrl+Shift+S", {}, actions.saveAs},
-                                     InlineMenuItem{"file-open", "Open…", "CmdOrCtrl+O", {}, actions.open},
+                                     InlineMenuItem{"file-save", "Save", QKeySequence::Save, {}, actions.save},
+                                     // Qt has no standard Save As key on every desktop.
+                                     InlineMenuItem{"file-save-as", "Save As…",
+                                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), {}, actions.saveAs},
+                                     InlineMenuItem{"file-open", "Open…", QKeySequence::Open, {}, actions.open},
                                      fileSeparator1,
-                                     InlineMenuItem{"file-export-spine", "Export Spine", std::nullopt, {}, actions.exportSpine},
-                                     InlineMenuItem{"file-export-video", "Export Video", std::nullopt, {}, actions.exportVideo},
+                                     InlineMenuItem{"file-export-spine", "Export Spine", {}, {}, actions.exportSpine},
+                                     InlineMenuItem{"file-export-video", "Export Video", {}, {}, actions.exportVideo},
                                      fileSeparator2,
                                      fileClose,
                                  }),
@@ -61,11 +63,11 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
 
     // Undo and Redo are the editor's history. Their keys come from the key
     // table, which leaves them to a focused text field, so the items carry
-    // no accelerator of their own.
+    // no shortcut of their own.
     MenuHandle undo, redo;
-    if (!take(host.createMenuItem("edit-undo", withKeyHint("Undo", QKeySequence::Undo), std::nullopt, actions.undo),
+    if (!take(host.createMenuItem("edit-undo", withKeyHint("Undo", QKeySequence::Undo), {}, actions.undo),
               undo, error) ||
-        !take(host.createMenuItem("edit-redo", withKeyHint("Redo", QKeySequence::Redo), std::nullopt, actions.redo),
+        !take(host.createMenuItem("edit-redo", withKeyHint("Redo", QKeySequence::Redo), {}, actions.redo),
               redo, error)) {
         return fail();
     }
@@ -79,9 +81,10 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
     if (!take(host.createSubmenu("Edit", std::move(editItems)), edit, error)) return fail();
 
     MenuHandle reload, toggleIndicators, fullscreen;
-    if (!take(host.createMenuItem("view-reload", "Reload", "CmdOrCtrl+R", actions.reload), reload, error) ||
-        !take(host.createMenuItem("view-toggle-bone-indicators", "Toggle Bone Indicators", "CmdOrCtrl+B",
-                                  actions.toggleBoneIndicators),
+    if (!take(host.createMenuItem("view-reload", "Reload", QKeySequence(Qt::CTRL | Qt::Key_R), actions.reload),
+              reload, error) ||
+        !take(host.createMenuItem("view-toggle-bone-indicators", "Toggle Bone Indicators",
+                                  QKeySequence(Qt::CTRL | Qt::Key_B), actions.toggleBoneIndicators),
               toggleIndicators, error) ||
         !predefined("Fullscreen", fullscreen)) {
         return fail();
