@@ -5,8 +5,6 @@
 
 #include <QPainter>
 
-#include "render/OnionSkin.h"
-
 namespace rigwell {
 
 bool ViewportOnionSkin::shown() const {
@@ -53,7 +51,8 @@ void ViewportOnionSkin::draw(QPainter& painter, const WorldToScreen& worldToScre
     refresh();
     const OnionSkin& onion = stores_.editor.state().onionSkin;
     for (const auto& [distance, bones] : ghosts_) {
-        drawOnionGhost(painter, bones, worldToScreen, onionGhostColour(distance, distance < 0 ? onion.before : onion.after));
+        ghostPainter_.draw(painter, bones, worldToScreen,
+                           onionGhostColour(distance, distance < 0 ? onion.before : onion.after));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "model/Bone.h"
 #include "model/EditorState.h"
 #include "model/PoseMath.h"
+#include "render/OnionSkin.h"
 
 class QPainter;
 
@@ -46,6 +47,7 @@ private:
     std::optional<Key> key_;
     std::uint64_t stamp_ = 0;
     std::vector<std::pair<int, std::vector<Bone>>> ghosts_;  // distance, posed bones
+    OnionGhostPainter ghostPainter_;
 };
 
 }  // namespace rigwell
