@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/RasterBands.h"
+
 namespace rigwell {
 
 namespace {
@@ -56,7 +58,7 @@ void OnionGhostPainter::draw(QPainter& painter, const std::vector<Bone>& bones, 
         lines_.push_back(line);
         reach |= box;
     }
-    reach &= view;
+    reach &= surfaceRect(painter);
     if (lines_.empty() || reach.isEmpty()) return;
 
     // The layer covers whole device pixels, so laying it on copies pixel for pixel.
@@ -66,47 +68,74 @@ void OnionGhostPainter::draw(QPainter& painter, const std::vector<Bone>& bones, 
                        QPoint(static_cast<int>(std::ceil(reach.right() * ratio)) - 1,
                               static_cast<int>(std::ceil(reach.bottom() * ratio)) - 1));
     if (pixels.isEmpty()) return;
+    // Under a clip (a band of a surface painted in parallel) only the clipped
+    // part of the layer is worked on; the layer keeps its place, so each
+    // pixel comes out as without the clip.
+    QRect work = pixels;
+    if (painter.hasClipping()) {
+        const QRectF clip = painter.worldTransform().mapRect(painter.clipBoundingRect());
+        work &= QRectF(clip.topLeft() * ratio, clip.size() * ratio).toAlignedRect();
+    }
+    if (work.isEmpty()) return;
     if (layer_.width() < pixels.width() || layer_.height() < pixels.height() || layer_.devicePixelRatio() != ratio) {
         layer_ = QImage(std::max(layer_.width(), pixels.width()), std::max(layer_.height(), pixels.height()),
                         QImage::Format_ARGB32_Premultiplied);
         layer_.setDevicePixelRatio(ratio);
     }
-    const QRect used(QPoint(0, 0), pixels.size());
+    const QRect used = work.translated(-pixels.topLeft());
     const QPointF origin(pixels.left() / ratio, pixels.top() / ratio);
+    const QRectF usedLogical(QPointF(used.topLeft()) / ratio, QSizeF(used.size()) / ratio);
 
     QColor opaque = colour;
     opaque.setAlpha(255);
-    const auto layOn = [&](const auto& drawOpaque) {
+    // Draws `marks(layer, top, bottom)` opaque into the layer, then lays the
+    // layer on translucent. The marks are cut on the surface's grid of serial
+    // bands, as pictures are (drawImageInBands): each piece is clipped alike
+    // however the surface is split between threads, so the rows come out the
+    // same; `marks` may leave out what lies wholly outside [top, bottom].
+    const auto layOn = [&](const auto& marks) {
         {
             QPainter layer(&layer_);
             layer.setCompositionMode(QPainter::CompositionMode_Source);
-            layer.fillRect(QRectF(QPointF(0, 0), QSizeF(used.size()) / ratio), Qt::transparent);
+            layer.fillRect(usedLogical, Qt::transparent);
             layer.setCompositionMode(QPainter::CompositionMode_SourceOver);
             layer.setRenderHint(QPainter::Antialiasing, true);
-            layer.translate(-origin);
-            drawOpaque(layer);
+            for (int row = work.top(); row <= work.bottom(); row = gridRowAfter(row)) {
+                const int end = std::min(gridRowAfter(row), work.bottom() + 1);
+                layer.setClipRect(QRectF(usedLogical.left(), (row - pixels.top()) / ratio, usedLogical.width(),
+                                         (end - row) / ratio));
+                layer.translate(-origin);
+                marks(layer, row / ratio - kMargin, end / ratio + kMargin);
+                layer.translate(origin);
+            }
         }
         painter.save();
         painter.setOpacity(colour.alphaF());
-        painter.drawImage(QRectF(origin, QSizeF(pixels.size()) / ratio), layer_, QRectF(used));
+        painter.drawImage(usedLogical.translated(origin), layer_, QRectF(used));
         painter.restore();
+    };
+    const auto within = [](const QLineF& line, double top, double bottom) {
+        return std::max(line.y1(), line.y2()) >= top && std::min(line.y1(), line.y2()) <= bottom;
     };
     // The lines first, then the joints over them, each as one translucent
     // sheet: a joint shows a shade stronger than its line.
-    layOn([&](QPainter& layer) {
+    layOn([&](QPainter& layer, double top, double bottom) {
         // Flat ends keep the lines on the fast path; the round end at the tip
         // is a dot of the line's width (the one at the joint would lie under
         // the joint's dot).
         layer.setPen(QPen(opaque, kLineWidth, Qt::SolidLine, Qt::FlatCap));
-        layer.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+        for (const QLineF& line : lines_)
+            if (within(line, top, bottom)) layer.drawLine(line);
         layer.setPen(Qt::NoPen);
         layer.setBrush(opaque);
-        for (const QLineF& line : lines_) layer.drawEllipse(line.p2(), kLineWidth / 2, kLineWidth / 2);
+        for (const QLineF& line : lines_)
+            if (within(line, top, bottom)) layer.drawEllipse(line.p2(), kLineWidth / 2, kLineWidth / 2);
     });
-    layOn([&](QPainter& layer) {
+    layOn([&](QPainter& layer, double top, double bottom) {
         layer.setPen(Qt::NoPen);
         layer.setBrush(opaque);
-        for (const QLineF& line : lines_) layer.drawEllipse(line.p1(), kJointRadius, kJointRadius);
+        for (const QLineF& line : lines_)
+            if (line.y1() >= top && line.y1() <= bottom) layer.drawEllipse(line.p1(), kJointRadius, kJointRadius);
     });
 }
 

@@ -28,7 +28,9 @@ public:
     bool shown() const;
     // Changes whenever what draw() would draw changes, the camera aside.
     std::uint64_t stamp();
-    void draw(QPainter& painter, const WorldToScreen& worldToScreen);
+    // Draws with `ghosts`' scratch layer, so that painters of separate bands
+    // may draw at once; stamp() must have been called since the stores changed.
+    void draw(QPainter& painter, const WorldToScreen& worldToScreen, OnionGhostPainter& ghosts) const;
 
     // The frames of the ghosts now, each with its distance in steps (negative
     // before the current frame), farthest first.
@@ -47,7 +49,6 @@ private:
     std::optional<Key> key_;
     std::uint64_t stamp_ = 0;
     std::vector<std::pair<int, std::vector<Bone>>> ghosts_;  // distance, posed bones
-    OnionGhostPainter ghostPainter_;
 };
 
 }  // namespace rigwell
