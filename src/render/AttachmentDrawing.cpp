@@ -84,10 +84,11 @@ std::optional<PlacedPicture> placeAttachmentPicture(const QTransform& world, con
     if (!attachment.imageData || attachment.imageData->empty()) return std::nullopt;
     const QImage* full = images.full(attachment.imageData);
     if (!full || full->isNull()) return std::nullopt;
-    PlacedPicture placed{world, {}, nullptr};
+    PlacedPicture placed{world, {}, nullptr, {}};
     const auto target = enterAttachmentFrame(placed.frame, attachment, bone, worldToScreen, zoom);
     if (!target || target->isEmpty()) return std::nullopt;
     placed.target = *target;
+    placed.bounds = (placed.frame * world.inverted()).mapRect(*target).adjusted(-1, -1, 1, 1);
     // Device pixels per image pixel, along the image's wider-drawn axis.
     QTransform onDevice = device;
     enterAttachmentFrame(onDevice, attachment, bone, worldToScreen, zoom);
@@ -207,7 +208,12 @@ std::vector<PlacedPicture> placeSlotAttachments(const QTransform& world, const Q
 }
 
 void drawPlacedPictures(QPainter& painter, const std::vector<PlacedPicture>& pictures) {
-    for (const PlacedPicture& placed : pictures) drawPlacedPicture(painter, placed);
+    const bool clipped = painter.hasClipping();
+    const QRectF clip = clipped ? painter.clipBoundingRect() : QRectF();
+    for (const PlacedPicture& placed : pictures) {
+        if (clipped && !placed.bounds.intersects(clip)) continue;
+        drawPlacedPicture(painter, placed);
+    }
 }
 
 void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,

@@ -50,6 +50,7 @@ struct PlacedPicture {
     QTransform frame;
     QRectF target;
     const QImage* picture = nullptr;
+    QRectF bounds;  // what it may cover, in the frame it was placed from
 };
 
 // The pictures drawSlotAttachments would draw, in its order, for a painter
@@ -63,7 +64,8 @@ std::vector<PlacedPicture> placeSlotAttachments(const QTransform& world, const Q
                                                const std::vector<Bone>& bones, const WorldToScreen& worldToScreen,
                                                double zoom, const ImageReadyCallback& onImageReady = {});
 
-// Draws placed pictures exactly as drawSlotAttachments draws them.
+// Draws placed pictures exactly as drawSlotAttachments draws them; under a
+// clip, those wholly outside it are passed over.
 void drawPlacedPictures(QPainter& painter, const std::vector<PlacedPicture>& pictures);
 
 // One attachment image on its bone, at half its pixel size times its and the

@@ -1,6 +1,7 @@
 #include "render/RasterBands.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <latch>
@@ -52,8 +53,11 @@ int gridRowAfter(int row) {
 
 int parallelBandCount(const QImage& image) {
     const double ratio = image.devicePixelRatio();
-    if (ratio != std::round(ratio)) return 1;
-    return std::clamp(std::min(QThread::idealThreadCount(), image.height() / kMinParallelRows), 1, 8);
+    const int threads = QThread::idealThreadCount();
+    if (ratio != std::round(ratio) || threads <= 1) return 1;
+    // Two bands a thread, taken as threads come free: a band crowded with
+    // pictures does not keep the others waiting.
+    return std::clamp(std::min(2 * threads, image.height() / kMinParallelRows), 1, 16);
 }
 
 void paintInParallelBands(QImage& image, int bands,
@@ -73,26 +77,30 @@ void paintInParallelBands(QImage& image, int bands,
     uchar* const bits = image.bits();
     const double ratio = image.devicePixelRatio();
     const auto seam = [&](int band) { return std::min(height, cells * band / bands * kSerialFillRows); };
-    std::latch done(bands);
+    const int workers = std::clamp(QThread::idealThreadCount(), 1, bands);
+    std::atomic<int> nextBand{0};
+    std::latch done(workers);
     std::mutex failureLock;
     std::exception_ptr failure;
-    const auto runBand = [&](int band) {
-        const int first = seam(band);
-        const int end = seam(band + 1);
-        try {
-            QImage view(bits, image.width(), height, image.bytesPerLine(), image.format());
-            view.setDevicePixelRatio(ratio);
-            QPainter painter(&view);
-            painter.setClipRect(QRectF(0, first / ratio, image.width() / ratio, (end - first) / ratio));
-            paint(painter, band, first, end);
-        } catch (...) {
-            const std::lock_guard lock(failureLock);
-            if (!failure) failure = std::current_exception();
+    const auto work = [&](int worker) {
+        for (int band = nextBand++; band < bands; band = nextBand++) {
+            const int first = seam(band);
+            const int end = seam(band + 1);
+            try {
+                QImage view(bits, image.width(), height, image.bytesPerLine(), image.format());
+                view.setDevicePixelRatio(ratio);
+                QPainter painter(&view);
+                painter.setClipRect(QRectF(0, first / ratio, image.width() / ratio, (end - first) / ratio));
+                paint(painter, worker, first, end);
+            } catch (...) {
+                const std::lock_guard lock(failureLock);
+                if (!failure) failure = std::current_exception();
+            }
         }
         done.count_down();
     };
-    for (int band = 1; band < bands; ++band) bandThreads().start([&runBand, band] { runBand(band); });
-    runBand(0);
+    for (int worker = 1; worker < workers; ++worker) bandThreads().start([&work, worker] { work(worker); });
+    work(0);
     done.wait();
     if (failure) std::rethrow_exception(failure);
 }

@@ -33,18 +33,21 @@ void fillRectInBands(QPainter& painter, const QRectF& rect, const QColor& colour
 // depending on where a clip starts; on the grid it starts in the same places.
 void drawImageInBands(QPainter& painter, const QRectF& target, const QImage& image);
 
-// How many bands paintInParallelBands cuts `image` into: one per processor,
-// none thinner than a few serial bands, and one alone when the image's pixel
-// ratio is not whole (a band's edge would not fall on a device row).
+// How many bands paintInParallelBands cuts `image` into: two per processor,
+// none thinner than two serial bands, and one alone on one processor or when
+// the image's pixel ratio is not whole (a band's edge would not fall on a
+// device row).
 int parallelBandCount(const QImage& image);
 
-// Paints `image` in `bands` horizontal bands of device rows at once, one on
-// the calling thread and the others on worker threads, and returns when all
-// are done. Each call of `paint` gets its own painter on the image, clipped to
-// its band, and the band's device rows [first, end); it must only read what it
-// shares with the other bands. With one band the painter is not clipped. An
-// exception thrown by a band is thrown again here once all bands are done.
+// Paints `image` in `bands` horizontal bands of device rows, which the
+// calling thread and one worker thread per other processor take in turn, and
+// returns when all are done. Each call of `paint` gets its own painter on the
+// image, clipped to its band, the band's device rows [first, end) and the
+// number of the thread running it (below `bands`, for scratch space of its
+// own); it must only read what it shares with the other bands. With one band
+// the painter is not clipped. An exception thrown by a band is thrown again
+// here once all bands are done.
 void paintInParallelBands(QImage& image, int bands,
-                          const std::function<void(QPainter& painter, int band, int first, int end)>& paint);
+                          const std::function<void(QPainter& painter, int worker, int first, int end)>& paint);
 
 }  // namespace rigwell

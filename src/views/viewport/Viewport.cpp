@@ -127,12 +127,12 @@ const QImage& Viewport::baseLayer(QSize size, qreal devicePixelRatio) {
     if (ghostPainters_.size() < static_cast<std::size_t>(bands)) ghostPainters_.resize(static_cast<std::size_t>(bands));
     uchar* const layerBits = baseLayer_.bits();
     const qsizetype rowBytes = baseLayer_.bytesPerLine();
-    paintInParallelBands(baseLayer_, bands, [&](QPainter& painter, int band, int first, int end) {
+    paintInParallelBands(baseLayer_, bands, [&](QPainter& painter, int worker, int first, int end) {
         // The backdrop has the layer's size and format: its rows are copied.
         std::memcpy(layerBits + rowBytes * first, backdrop.constScanLine(first),
                     static_cast<std::size_t>(rowBytes * (end - first)));
         painter.setRenderHint(QPainter::Antialiasing, true);
-        OnionGhostPainter& ghosts = ghostPainters_[static_cast<std::size_t>(band)];
+        OnionGhostPainter& ghosts = ghostPainters_[static_cast<std::size_t>(worker)];
         drawViewportSceneBase(painter, stores_, scene, [this, &ghosts](QPainter& p, const WorldToScreen& toScreen) {
             onionSkin_.draw(p, toScreen, ghosts);
         });

@@ -88,7 +88,7 @@ private:
     ViewportGestures gestures_;
     ViewportBackdrop backdrop_;
     ViewportOnionSkin onionSkin_;
-    std::vector<OnionGhostPainter> ghostPainters_;  // one per band
+    std::vector<OnionGhostPainter> ghostPainters_;  // one per painting thread
     int bandsOverride_ = 0;
     // Backdrop, background, grid, cross and attachments, drawn once and reused
     // while only the markers change (hover, selection, tool, mode).
