@@ -7,6 +7,7 @@
 #include "render/Grid.h"
 #include "render/ImageCache.h"
 #include "render/ImageTestSupport.h"
+#include "support/StoreAccess.h"
 #include "views/viewport/ViewportBackdrop.h"
 #include "views/viewport/ViewportScene.h"
 #include "views/viewport/ViewportTestFixture.h"
@@ -62,7 +63,7 @@ protected:
                 ++picture;
             }
         }
-        stores.editor.assign([](EditorFields& e) {
+        StoreAccess::assign(stores.editor, [](EditorFields& e) {
             e.selectedBoneIds = {3, 17, 30};
             e.selectedBoneId = 30;
         });
