@@ -77,9 +77,10 @@ void buildScene(Stores& stores) {
 // One full redraw of the viewport (backdrop, grid, cross, world pass,
 // attachments, markers with labels) onto an off-screen image. The camera moves
 // by a pixel between redraws, so nothing drawn before can be reused.
-void redrawPanning(benchmark::State& state, Stores& stores) {
+void redrawPanning(benchmark::State& state, Stores& stores, int bands = 0) {
     Viewport viewport(stores);
     viewport.resize(kWidth, kHeight);
+    viewport.setPaintBands(bands);
     QImage surface(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     double step = 1;
     for (auto _ : state) {
@@ -98,6 +99,15 @@ void BM_ViewportRedraw(benchmark::State& state) {
     redrawPanning(state, stores);
 }
 BENCHMARK(BM_ViewportRedraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same redraw painted by the calling thread alone: what the bands on the
+// other processors save.
+void BM_ViewportRedrawOneBand(benchmark::State& state) {
+    Stores stores;
+    buildScene(stores);
+    redrawPanning(state, stores, 1);
+}
+BENCHMARK(BM_ViewportRedrawOneBand)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The redraw after a change of the markers only (hover, selection, tool): the
 // attachments and the grid come from the layer kept since the last redraw.

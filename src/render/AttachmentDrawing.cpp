@@ -25,10 +25,12 @@ bool allFinite(std::initializer_list<double> values) {
     return true;
 }
 
-// Moves the painter into the attachment's mirrored frame and returns the image
+// The attachment's mirrored frame, entered from `frame`, and the image
 // rectangle there; none when a value is not finite and nothing can be placed.
-std::optional<QRectF> enterAttachmentFrame(QPainter& painter, const Attachment& a, const Bone& bone,
-                            const WorldToScreen& worldToScreen, double zoom) {
+// Painter and transform take the same steps, so either gives the same frame.
+template <class Frame>
+std::optional<QRectF> enterAttachmentFrame(Frame& frame, const Attachment& a, const Bone& bone,
+                                           const WorldToScreen& worldToScreen, double zoom) {
     if (!allFinite({bone._wx, bone._wy, bone._wrot, bone.scaleX, bone.scaleY, a.x, a.y, a.rotation, a.scaleX,
                     a.scaleY, a.width, a.height, zoom}))
         return std::nullopt;
@@ -42,11 +44,11 @@ std::optional<QRectF> enterAttachmentFrame(QPainter& painter, const Attachment& 
     const double ox = a.x * zoom;
     const double oy = a.y * zoom;
 
-    painter.translate(origin.x, origin.y);
-    painter.rotate(bone._wrot);
-    painter.rotate(a.rotation);
+    frame.translate(origin.x, origin.y);
+    frame.rotate(bone._wrot);
+    frame.rotate(a.rotation);
     // A negative combined scale mirrors the image and its offset about the joint.
-    painter.scale(kx < 0 ? -1 : 1, ky < 0 ? -1 : 1);
+    frame.scale(kx < 0 ? -1 : 1, ky < 0 ? -1 : 1);
     return QRectF(ox - dw / 2, oy - dh / 2, dw, dh);
 }
 
@@ -75,29 +77,54 @@ public:
     }
 };
 
+std::optional<PlacedPicture> placeAttachmentPicture(const QTransform& world, const QTransform& device,
+                                                   const Attachment& attachment, const Bone& bone,
+                                                   const WorldToScreen& worldToScreen, double zoom,
+                                                   AttachmentImages& images) {
+    if (!attachment.imageData || attachment.imageData->empty()) return std::nullopt;
+    const QImage* full = images.full(attachment.imageData);
+    if (!full || full->isNull()) return std::nullopt;
+    PlacedPicture placed{world, {}, nullptr, {}};
+    const auto target = enterAttachmentFrame(placed.frame, attachment, bone, worldToScreen, zoom);
+    if (!target || target->isEmpty()) return std::nullopt;
+    placed.target = *target;
+    placed.bounds = (placed.frame * world.inverted()).mapRect(*target).adjusted(-1, -1, 1, 1);
+    // Device pixels per image pixel, along the image's wider-drawn axis.
+    QTransform onDevice = device;
+    enterAttachmentFrame(onDevice, attachment, bone, worldToScreen, zoom);
+    const double deviceScale = std::hypot(onDevice.m11(), onDevice.m12());
+    const double scale = std::max(target->width() / full->width(), target->height() / full->height()) * deviceScale;
+    const QImage* image = images.forScale(attachment.imageData, scale);
+    placed.picture = image ? image : full;
+    return placed;
+}
+
+void drawPlacedPicture(QPainter& painter, const PlacedPicture& placed) {
+    painter.save();
+    painter.setWorldTransform(placed.frame);
+    painter.setOpacity(1);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // Antialiased edges make Qt rasterise a rotated image as a path, several
+    // times slower; pictures mostly end in transparent margins anyway.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    streamIntoCache(*placed.picture);
+    drawImageInBands(painter, placed.target, *placed.picture);
+    painter.restore();
+}
+
 void drawAttachmentPicture(QPainter& painter, const Attachment& attachment, const Bone& bone,
                            const WorldToScreen& worldToScreen, double zoom, AttachmentImages& images) {
-    if (!attachment.imageData || attachment.imageData->empty()) return;
-    const QImage* full = images.full(attachment.imageData);
-    if (!full || full->isNull()) return;
-    painter.save();
-    const auto target = enterAttachmentFrame(painter, attachment, bone, worldToScreen, zoom);
-    if (target && !target->isEmpty()) {
-        painter.setOpacity(1);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        // Antialiased edges make Qt rasterise a rotated image as a path, several
-        // times slower; pictures mostly end in transparent margins anyway.
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        // Device pixels per image pixel, along the image's wider-drawn axis.
-        const QTransform device = painter.deviceTransform();
-        const double deviceScale = std::hypot(device.m11(), device.m12());
-        const double scale = std::max(target->width() / full->width(), target->height() / full->height()) * deviceScale;
-        const QImage* image = images.forScale(attachment.imageData, scale);
-        const QImage& picture = image ? *image : *full;
-        streamIntoCache(picture);
-        drawImageInBands(painter, *target, picture);
-    }
-    painter.restore();
+    if (const auto placed = placeAttachmentPicture(painter.worldTransform(), painter.deviceTransform(), attachment,
+                                                   bone, worldToScreen, zoom, images))
+        drawPlacedPicture(painter, *placed);
+}
+
+// Starts decoding a picture that is not cached yet.
+void requestImage(const SharedText& dataUrl, const ImageReadyCallback& onImageReady) {
+    // A failed decode requests nothing, so a broken image cannot keep us redrawing.
+    loadImage(dataUrl, nullptr, [onImageReady](const ImageLoadResult& result) {
+        if (result.ok() && onImageReady) onImageReady();
+    });
 }
 
 // Bone by bone in list order, then the bone's slots in list order.
@@ -130,10 +157,7 @@ void drawAttachment(QPainter& painter, const Attachment& attachment, const Bone&
                     const WorldToScreen& worldToScreen, double zoom, const ImageReadyCallback& onImageReady) {
     if (!attachment.imageData || attachment.imageData->empty()) return;
     if (!ImageCache::instance().find(attachment.imageData)) {
-        // A failed decode requests nothing, so a broken image cannot keep us redrawing.
-        loadImage(attachment.imageData, nullptr, [onImageReady](const ImageLoadResult& result) {
-            if (result.ok() && onImageReady) onImageReady();
-        });
+        requestImage(attachment.imageData, onImageReady);
         return;
     }
     SharedCacheImages images;
@@ -162,6 +186,34 @@ void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, c
     forEachActiveAttachment(slotList, attachments, bones, [&](const Attachment& attachment, const Bone& bone) {
         drawAttachment(painter, attachment, bone, worldToScreen, zoom, onImageReady);
     });
+}
+
+std::vector<PlacedPicture> placeSlotAttachments(const QTransform& world, const QTransform& device,
+                                               const std::vector<Slot>& slotList,
+                                               const std::vector<Attachment>& attachments,
+                                               const std::vector<Bone>& bones, const WorldToScreen& worldToScreen,
+                                               double zoom, const ImageReadyCallback& onImageReady) {
+    std::vector<PlacedPicture> placed;
+    SharedCacheImages images;
+    forEachActiveAttachment(slotList, attachments, bones, [&](const Attachment& attachment, const Bone& bone) {
+        if (!attachment.imageData || attachment.imageData->empty()) return;
+        if (!ImageCache::instance().find(attachment.imageData)) {
+            requestImage(attachment.imageData, onImageReady);
+            return;
+        }
+        if (auto one = placeAttachmentPicture(world, device, attachment, bone, worldToScreen, zoom, images))
+            placed.push_back(*one);
+    });
+    return placed;
+}
+
+void drawPlacedPictures(QPainter& painter, const std::vector<PlacedPicture>& pictures) {
+    const bool clipped = painter.hasClipping();
+    const QRectF clip = clipped ? painter.clipBoundingRect() : QRectF();
+    for (const PlacedPicture& placed : pictures) {
+        if (clipped && !placed.bounds.intersects(clip)) continue;
+        drawPlacedPicture(painter, placed);
+    }
 }
 
 void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,

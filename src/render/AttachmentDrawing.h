@@ -3,6 +3,9 @@
 #include <functional>
 #include <vector>
 
+#include <QRectF>
+#include <QTransform>
+
 #include "model/Bone.h"
 #include "model/PoseMath.h"
 #include "model/Slot.h"
@@ -40,6 +43,30 @@ void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, c
 void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
                          const std::vector<Bone>& bones, const WorldToScreen& worldToScreen, double zoom,
                          AttachmentImages& images);
+
+// One attachment picture ready to be drawn: the frame it is drawn in, its
+// rectangle there and the picture (owned by the image cache).
+struct PlacedPicture {
+    QTransform frame;
+    QRectF target;
+    const QImage* picture = nullptr;
+    QRectF bounds;  // what it may cover, in the frame it was placed from
+};
+
+// The pictures drawSlotAttachments would draw, in its order, for a painter
+// whose world transform is `world` and device transform `device`: the image
+// cache's lookups done, so that drawPlacedPictures may then run on other
+// threads while the cache is left alone. Pictures not decoded yet are
+// requested as drawSlotAttachments does.
+std::vector<PlacedPicture> placeSlotAttachments(const QTransform& world, const QTransform& device,
+                                               const std::vector<Slot>& slotList,
+                                               const std::vector<Attachment>& attachments,
+                                               const std::vector<Bone>& bones, const WorldToScreen& worldToScreen,
+                                               double zoom, const ImageReadyCallback& onImageReady = {});
+
+// Draws placed pictures exactly as drawSlotAttachments draws them; under a
+// clip, those wholly outside it are passed over.
+void drawPlacedPictures(QPainter& painter, const std::vector<PlacedPicture>& pictures);
 
 // One attachment image on its bone, at half its pixel size times its and the
 // bone's scale times the zoom. Nothing while its image is still decoding.

@@ -1,5 +1,6 @@
 #include "render/BoneIndicator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <unordered_map>
@@ -7,7 +8,6 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -40,7 +40,7 @@ constexpr double kLabelOffset = 10;
 constexpr int kSpriteHalf = 16;  // covers the key ring (12 + 1) and its antialiased edge
 constexpr int kPhases = 4;
 constexpr std::size_t kMaxSprites = 1024;
-constexpr int kMaxLabels = 4096;
+constexpr std::size_t kMaxLabels = 4096;
 
 QColor markerColor(const Skin* skin, bool selected, bool hovered) {
     if (selected) return kSelected;
@@ -107,8 +107,37 @@ struct SpriteKeyHash {
     }
 };
 
-const QImage& markerSprite(const SpriteKey& key) {
-    static std::unordered_map<SpriteKey, QImage, SpriteKeyHash> sprites;
+// A marker drawn once, cut down to the pixels it covers: copying the
+// transparent rest would change nothing and cost as much again.
+struct MarkerSprite {
+    QImage image;
+    QPoint offset;  // of the image's top left in the full sprite, in its pixels
+};
+
+// The smallest rectangle holding every pixel that is not fully transparent,
+// grown to whole steps of `step` pixels from the top left.
+QRect coveredPixels(const QImage& image, int step) {
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return {};
+    left -= left % step;
+    top -= top % step;
+    right = std::min(image.width() - 1, right + (step - 1 - right % step));
+    bottom = std::min(image.height() - 1, bottom + (step - 1 - bottom % step));
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+const MarkerSprite& markerSprite(const SpriteKey& key) {
+    static std::unordered_map<SpriteKey, MarkerSprite, SpriteKeyHash> sprites;
     if (const auto it = sprites.find(key); it != sprites.end()) return it->second;
     if (sprites.size() >= kMaxSprites) sprites.clear();  // many skin colours: start over
 
@@ -121,7 +150,12 @@ const QImage& markerSprite(const SpriteKey& key) {
                          kSpriteHalf + static_cast<double>(key.phaseY) / kPhases);
     paintMarker(painter, centre, key.look);
     painter.end();
-    return sprites.emplace(key, std::move(sprite)).first->second;
+    // Cut on whole drawing units, so the copy still lands on whole pixels.
+    const double ratio = key.dpr;
+    const QRect kept = ratio == std::round(ratio) ? coveredPixels(sprite, static_cast<int>(ratio)) : sprite.rect();
+    MarkerSprite cut{kept.isEmpty() ? QImage() : sprite.copy(kept), kept.topLeft()};
+    cut.image.setDevicePixelRatio(ratio);
+    return sprites.emplace(key, std::move(cut)).first->second;
 }
 
 // Names drawn once, then copied; the text's left baseline end is at `origin`.
@@ -131,14 +165,15 @@ struct LabelSprite {
 };
 
 const LabelSprite& labelSprite(const std::string& name, qreal dpr) {
-    static QHash<QString, LabelSprite> labels;
+    // Keyed by the name as the model holds it: no text conversion per redraw.
+    static std::unordered_map<std::string, LabelSprite> labels;
     static qreal labelsDpr = 0;
     if (dpr != labelsDpr || labels.size() >= kMaxLabels) {
         labels.clear();
         labelsDpr = dpr;
     }
+    if (const auto it = labels.find(name); it != labels.end()) return it->second;
     const QString text = QString::fromStdString(name);
-    if (const auto it = labels.constFind(text); it != labels.constEnd()) return *it;
 
     const QFontMetricsF metrics(boneLabelFont());
     const QRectF bounds = metrics.boundingRect(text).adjusted(-2, -2, 2, 2);
@@ -153,7 +188,7 @@ const LabelSprite& labelSprite(const std::string& name, qreal dpr) {
     painter.setFont(boneLabelFont());
     painter.drawText(sprite.origin, text);
     painter.end();
-    return *labels.insert(text, std::move(sprite));
+    return labels.emplace(name, std::move(sprite)).first->second;
 }
 
 // Copies stay sharp only when the painter merely translates.
@@ -184,8 +219,13 @@ void drawBoneIndicator(QPainter& painter, const Bone& bone, const Skin* skin, bo
     const MarkerLook look{markerColor(skin, selected, hovered).rgba(), selected, keyed,
                           mode == EditorMode::Animate && keyed};
 
-    painter.save();
     const bool copy = canCopySprites(painter);
+    const bool rotateArc = tool == Tool::Rotate && selected && std::isfinite(bone._wrot);
+    // Copies change only the opacity; saving the painter's whole state for
+    // each of thousands of markers would cost more than the copies.
+    const bool onlyCopies = copy && !rotateArc;
+    const qreal opacityBefore = painter.opacity();
+    if (!onlyCopies) painter.save();
     const qreal dpr = copy ? painter.device()->devicePixelRatioF() : 1;
     if (copy) {
         const QPointF offset = painter.worldTransform().map(QPointF(0, 0));
@@ -207,7 +247,9 @@ void drawBoneIndicator(QPainter& painter, const Bone& bone, const Skin* skin, bo
         const double x = baseX - kSpriteHalf - offset.x();
         const double y = baseY - kSpriteHalf - offset.y();
         painter.setOpacity(1);
-        painter.drawImage(QPointF(x, y), markerSprite({look, phaseX, phaseY, dpr}));
+        const MarkerSprite& sprite = markerSprite({look, phaseX, phaseY, dpr});
+        if (!sprite.image.isNull())
+            painter.drawImage(QPointF(x + sprite.offset.x() / dpr, y + sprite.offset.y() / dpr), sprite.image);
     } else {
         paintMarker(painter, c, look);
     }
@@ -227,7 +269,7 @@ void drawBoneIndicator(QPainter& painter, const Bone& bone, const Skin* skin, bo
         }
     }
 
-    if (tool == Tool::Rotate && selected && std::isfinite(bone._wrot)) {
+    if (rotateArc) {
         // Our angles turn clockwise on screen; Qt's arcs turn counter-clockwise.
         const double theta = bone._wrot * std::numbers::pi / 180;
         const double startDeg = -(theta + 0.5) * 180 / std::numbers::pi;
@@ -239,7 +281,11 @@ void drawBoneIndicator(QPainter& painter, const Bone& bone, const Skin* skin, bo
                             2 * kRotateArcRadius);
         painter.drawArc(arcBox, qRound(startDeg * 16), qRound(180 / std::numbers::pi * 16));
     }
-    painter.restore();
+    if (onlyCopies) {
+        painter.setOpacity(opacityBefore);
+    } else {
+        painter.restore();
+    }
 }
 
 }  // namespace rigwell

@@ -1,5 +1,7 @@
 #include "views/viewport/Viewport.h"
 
+#include <cstring>
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -7,6 +9,7 @@
 
 #include "model/Stores.h"
 #include "render/ImageCache.h"
+#include "render/RasterBands.h"
 #include "views/viewport/ViewportBackground.h"
 #include "views/viewport/ViewportInfoBox.h"
 #include "views/viewport/ViewportScene.h"
@@ -114,20 +117,26 @@ const QImage& Viewport::baseLayer(QSize size, qreal devicePixelRatio) {
         baseLayer_ = QImage(backdrop.size(), QImage::Format_RGB32);
         baseLayer_.setDevicePixelRatio(devicePixelRatio);
     }
-    QPainter painter(&baseLayer_);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPointF(0, 0), backdrop);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setRenderHint(QPainter::Antialiasing, true);
     QPointer<Viewport> self(this);
-    const auto ghosts = [this](QPainter& p, const WorldToScreen& toScreen) { onionSkin_.draw(p, toScreen); };
-    drawViewportSceneBase(
-        painter, stores_, surfaceOf(size), background,
-        [self] {
-            if (self) self->update();
-        },
-        ghosts);
-    painter.end();
+    const ViewportSceneBase scene = prepareViewportSceneBase(stores_, surfaceOf(size), devicePixelRatio, background, [self] {
+        if (self) self->update();
+    });
+    // Every processor paints a band of the layer; the stores and the prepared
+    // scene are only read meanwhile, and this thread waits for all bands.
+    const int bands = bandsOverride_ > 0 ? bandsOverride_ : parallelBandCount(baseLayer_);
+    if (ghostPainters_.size() < static_cast<std::size_t>(bands)) ghostPainters_.resize(static_cast<std::size_t>(bands));
+    uchar* const layerBits = baseLayer_.bits();
+    const qsizetype rowBytes = baseLayer_.bytesPerLine();
+    paintInParallelBands(baseLayer_, bands, [&](QPainter& painter, int worker, int first, int end) {
+        // The backdrop has the layer's size and format: its rows are copied.
+        std::memcpy(layerBits + rowBytes * first, backdrop.constScanLine(first),
+                    static_cast<std::size_t>(rowBytes * (end - first)));
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        OnionGhostPainter& ghosts = ghostPainters_[static_cast<std::size_t>(worker)];
+        drawViewportSceneBase(painter, stores_, scene, [this, &ghosts](QPainter& p, const WorldToScreen& toScreen) {
+            onionSkin_.draw(p, toScreen, ghosts);
+        });
+    });
     baseLayerKey_ = key;
     return baseLayer_;
 }

@@ -35,6 +35,10 @@ public:
     // with the camera's view centred in it.
     void paintSurface(QPainter& painter, QSize size);
 
+    // Paints the layer under the markers in this many bands at once instead of
+    // one per processor; 0 goes back to that. For comparing the two.
+    void setPaintBands(int bands) { bandsOverride_ = bands; baseLayerKey_.reset(); }
+
     std::optional<BoneId> hoveredBone() const { return gestures_.hoveredBone(); }
     const ViewportGestures& gestures() const { return gestures_; }
     ViewportInfoBox* infoBox() const { return infoBox_; }
@@ -84,6 +88,8 @@ private:
     ViewportGestures gestures_;
     ViewportBackdrop backdrop_;
     ViewportOnionSkin onionSkin_;
+    std::vector<OnionGhostPainter> ghostPainters_;  // one per painting thread
+    int bandsOverride_ = 0;
     // Backdrop, background, grid, cross and attachments, drawn once and reused
     // while only the markers change (hover, selection, tool, mode).
     QImage baseLayer_;

@@ -5,8 +5,6 @@
 
 #include <QPainter>
 
-#include "render/OnionSkin.h"
-
 namespace rigwell {
 
 bool ViewportOnionSkin::shown() const {
@@ -48,12 +46,12 @@ std::uint64_t ViewportOnionSkin::stamp() {
     return stamp_;
 }
 
-void ViewportOnionSkin::draw(QPainter& painter, const WorldToScreen& worldToScreen) {
+void ViewportOnionSkin::draw(QPainter& painter, const WorldToScreen& worldToScreen, OnionGhostPainter& ghosts) const {
     if (!shown()) return;
-    refresh();
     const OnionSkin& onion = stores_.editor.state().onionSkin;
     for (const auto& [distance, bones] : ghosts_) {
-        drawOnionGhost(painter, bones, worldToScreen, onionGhostColour(distance, distance < 0 ? onion.before : onion.after));
+        ghosts.draw(painter, bones, worldToScreen,
+                           onionGhostColour(distance, distance < 0 ? onion.before : onion.after));
     }
 }
 

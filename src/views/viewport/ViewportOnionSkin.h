@@ -8,6 +8,7 @@
 #include "model/Bone.h"
 #include "model/EditorState.h"
 #include "model/PoseMath.h"
+#include "render/OnionSkin.h"
 
 class QPainter;
 
@@ -27,7 +28,9 @@ public:
     bool shown() const;
     // Changes whenever what draw() would draw changes, the camera aside.
     std::uint64_t stamp();
-    void draw(QPainter& painter, const WorldToScreen& worldToScreen);
+    // Draws with `ghosts`' scratch layer, so that painters of separate bands
+    // may draw at once; stamp() must have been called since the stores changed.
+    void draw(QPainter& painter, const WorldToScreen& worldToScreen, OnionGhostPainter& ghosts) const;
 
     // The frames of the ghosts now, each with its distance in steps (negative
     // before the current frame), farthest first.

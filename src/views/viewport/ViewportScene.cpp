@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QSizeF>
+#include <QTransform>
 
 #include "model/SkinLookup.h"
 #include "model/KeySampler.h"
@@ -20,29 +21,44 @@ namespace {
 constexpr double kBackgroundOpacity = 0.3;
 }  // namespace
 
-void drawViewportSceneBase(QPainter& painter, const Stores& stores, SurfaceSize surface, const QImage* background,
-                           const ImageReadyCallback& onImageReady,
+ViewportSceneBase prepareViewportSceneBase(const Stores& stores, SurfaceSize surface, qreal devicePixelRatio,
+                                           const QImage* background, const ImageReadyCallback& onImageReady) {
+    const WorldToScreen toScreen = [&stores, surface](double wx, double wy) {
+        return stores.camera.worldToScreen(wx, wy, surface);
+    };
+    // The transforms a painter on the surface starts with.
+    const QTransform world;
+    const QTransform device = QTransform::fromScale(devicePixelRatio, devicePixelRatio);
+    const double zoom = stores.camera.state().zoom;
+    const auto& slotFields = stores.slots.state();
+    const auto& animation = stores.animation.state();
+    const auto& bones = stores.skeleton.state().bones;
+    ViewportSceneBase scene{surface, background, {}};
+    // In animate mode each slot shows what its keys choose at the current frame.
+    if (stores.editor.state().mode == EditorMode::Animate && !animation.slotKeys.empty()) {
+        scene.pictures = placeSlotAttachments(world, device, slotsAtFrame(slotFields.slots, animation.slotKeys, animation.frame),
+                                              slotFields.attachments, bones, toScreen, zoom, onImageReady);
+    } else {
+        scene.pictures =
+            placeSlotAttachments(world, device, slotFields.slots, slotFields.attachments, bones, toScreen, zoom, onImageReady);
+    }
+    return scene;
+}
+
+void drawViewportSceneBase(QPainter& painter, const Stores& stores, const ViewportSceneBase& scene,
                            const std::function<void(QPainter&, const WorldToScreen&)>& underPose) {
     const CameraFields& camera = stores.camera.state();
+    const SurfaceSize surface = scene.surface;
     const WorldToScreen toScreen = [&stores, surface](double wx, double wy) {
         return stores.camera.worldToScreen(wx, wy, surface);
     };
 
-    if (background) drawCoverImage(painter, *background, QSizeF(surface.width, surface.height), kBackgroundOpacity);
+    if (scene.background)
+        drawCoverImage(painter, *scene.background, QSizeF(surface.width, surface.height), kBackgroundOpacity);
     drawGrid(painter, camera.x, camera.y, camera.zoom, surface.width, surface.height);
     drawOriginCross(painter, toScreen);
     if (underPose) underPose(painter, toScreen);
-
-    const auto& slotFields = stores.slots.state();
-    const auto& animation = stores.animation.state();
-    // In animate mode each slot shows what its keys choose at the current frame.
-    if (stores.editor.state().mode == EditorMode::Animate && !animation.slotKeys.empty()) {
-        drawSlotAttachments(painter, slotsAtFrame(slotFields.slots, animation.slotKeys, animation.frame),
-                            slotFields.attachments, stores.skeleton.state().bones, toScreen, camera.zoom, onImageReady);
-    } else {
-        drawSlotAttachments(painter, slotFields.slots, slotFields.attachments, stores.skeleton.state().bones, toScreen,
-                            camera.zoom, onImageReady);
-    }
+    drawPlacedPictures(painter, scene.pictures);
 }
 
 void drawViewportOverlay(QPainter& painter, const Stores& stores, SurfaceSize surface,

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "model/Bone.h"
 #include "model/CameraStore.h"
@@ -16,12 +17,23 @@ struct Stores;
 
 // The part of the scene that follows only the skeleton, the slots, the camera,
 // the background picture and the decoded images: background, grid, origin
-// cross and attachments, on a surface of `surface` drawing units. Both
-// functions only read the stores.
+// cross and attachments, on a surface of `surface` drawing units. It is made
+// ready on the UI thread (the image cache's lookups), after which any number
+// of painters, on any threads, may draw it or bands of it; both steps only
+// read the stores.
+struct ViewportSceneBase {
+    SurfaceSize surface;
+    const QImage* background = nullptr;
+    std::vector<PlacedPicture> pictures;
+};
+
+// `devicePixelRatio` is that of the surface the scene will be drawn on.
+ViewportSceneBase prepareViewportSceneBase(const Stores& stores, SurfaceSize surface, qreal devicePixelRatio,
+                                           const QImage* background, const ImageReadyCallback& onImageReady);
+
 // `underPose`, when given, draws between the origin cross and the
 // attachments (the onion skin's ghosts).
-void drawViewportSceneBase(QPainter& painter, const Stores& stores, SurfaceSize surface, const QImage* background,
-                           const ImageReadyCallback& onImageReady,
+void drawViewportSceneBase(QPainter& painter, const Stores& stores, const ViewportSceneBase& scene,
                            const std::function<void(QPainter&, const WorldToScreen&)>& underPose = {});
 
 // What is drawn over the attachments: the draggable attachment's outline and

@@ -85,6 +85,20 @@ TEST_F(OnionSkinRender, GhostsFollowTheFrameTheSettingsAndTheKeys) {
     EXPECT_NE(redraw(), first);
 }
 
+TEST_F(OnionSkinRender, NearerGhostsShowStrongerOnScreen) {
+    onion(true, 2, 2, 5);
+    const QImage ghosts = redraw();
+    const auto ghostAt = [&](int frame) { return at(ghosts, stores.animation.bonesAtFrame(frame).front()._wx); };
+    const QColor nearBefore = ghostAt(5);
+    const QColor farBefore = ghostAt(0);
+    const QColor nearAfter = ghostAt(15);
+    const QColor farAfter = ghostAt(20);
+    EXPECT_GT(nearBefore.red(), farBefore.red() + 40);
+    EXPECT_GT(farBefore.red(), farBefore.green() + 10) << "the farthest ghost still shows";
+    EXPECT_GT(nearAfter.green(), farAfter.green() + 40);
+    EXPECT_GT(farAfter.green(), farAfter.red() + 10);
+}
+
 TEST(OnionGhostColour, FadesWithDistance) {
     EXPECT_GT(onionGhostColour(-1, 3).alpha(), onionGhostColour(-2, 3).alpha());
     EXPECT_GT(onionGhostColour(-2, 3).alpha(), onionGhostColour(-3, 3).alpha());
