@@ -1,9 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <string>
 
+#include "support/StoreAccess.h"
 #include "model/Stores.h"
 
 namespace {
@@ -25,7 +24,7 @@ void fillLargeDocument(Stores& s, int boneCount = kBones) {
         s.skeleton.addBone(b);
     }
     s.skeleton.saveSetupPose();
-    s.animation.assign([boneCount](AnimationFields& a) {
+    rigwell::StoreAccess::assign(s.animation, [boneCount](AnimationFields& a) {
         for (int bone = 0; bone < boneCount; ++bone) {
             BoneKeys keys;
             for (int k = 0; k < kKeysPerBone; ++k)
@@ -36,34 +35,6 @@ void fillLargeDocument(Stores& s, int boneCount = kBones) {
     s.animation.setAudioTrack(makeSharedText("data:audio/wav;base64," + std::string(10 * 1024 * 1024, 'A')),
                               "clip.wav");
 }
-
-double heapInUseBytes() { return static_cast<double>(mallinfo2().uordblks); }
-
-// One property keystroke: a capture of a changed state, compared with the
-// newest step first. The change is to the camera, the last part compared, so
-// the comparison walks every bone and keyframe entry.
-void BM_CaptureSnapshot(benchmark::State& state) {
-    Stores s;
-    fillLargeDocument(s);
-
-    // What 100 steps of distinct states cost: each edits one bone's keys.
-    const double before = heapInUseBytes();
-    for (int i = 0; i < static_cast<int>(HistoryStore::kDepth); ++i) {
-        s.animation.setFrame(1 + i % 50 * kKeySpacing);
-        s.animation.insertKeyframe(i, Keyframe(BonePose{double(i), 0, 0, 1, 1}));
-        s.history.captureSnapshot();
-    }
-    state.counters["MB_per_100_captures"] = (heapInUseBytes() - before) / (1024.0 * 1024.0);
-
-    double x = 0;
-    for (auto _ : state) {
-        s.camera.assign([&](CameraFields& c) { c.x = x; });
-        x += 1;
-        s.history.captureSnapshot();
-    }
-    if (s.history.state().past.size() != HistoryStore::kDepth) state.SkipWithError("captures were dropped");
-}
-BENCHMARK(BM_CaptureSnapshot)->Unit(benchmark::kMicrosecond);
 
 // One frame change in animate mode: every bone interpolated between two keys,
 // and the world values of every bone placed again.

@@ -13,14 +13,16 @@
 
 #include "app/DocumentFlows.h"
 #include "host/HostServices.h"
-#include "io/DataUrl.h"
 #include "io/ProjectFile.h"
+#include "LargeProject.h"
 #include "model/Stores.h"
 #include "render/ImageCache.h"
+#include "support/StoreAccess.h"
 
 namespace {
 
 using namespace rigwell;
+using bench::fillLargeProject;
 
 // Every dialog answers the one benchmark file, as if the user picked it.
 class FixedPathDesktop : public NativeDesktop {
@@ -40,43 +42,6 @@ public:
 private:
     std::string path_;
 };
-
-QByteArray noise(std::size_t size, std::mt19937& random) {
-    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-    for (auto& byte : bytes) byte = static_cast<char>(random());
-    return bytes;
-}
-
-// 20 images of 2 MB, a 10 MB clip, 200 bones with 50 keyframes each.
-void fillLargeProject(Stores& stores) {
-    std::mt19937 random(7);
-    for (int i = 0; i < 200; ++i) {
-        Bone bone;
-        bone.name = "bone " + std::to_string(i);
-        bone.x = i * 1.5;
-        bone.y = -i / 3.0;
-        if (i > 0) bone.parentId = i - 1;
-        stores.skeleton.addBone(bone);
-    }
-    enterAnimateMode(stores.skeleton, stores.animation, stores.editor);
-    for (int frame = 0; frame < 50; ++frame) {
-        stores.animation.setFrame(frame);
-        for (int i = 0; i < 200; ++i)
-            stores.animation.insertKeyframe(i, Keyframe(BonePose{frame * 0.37, i * 0.11, frame * 7.3, 1, 1.25}));
-    }
-    for (int i = 0; i < 20; ++i) {
-        const Slot slot = stores.slots.addSlot(i * 10, "slot " + std::to_string(i));
-        Attachment attachment;
-        attachment.name = "image " + std::to_string(i);
-        attachment.imagePath = attachment.name + ".png";
-        attachment.imageData = makeSharedText(bytesToDataUrl(noise(2 << 20, random), "image/png"));
-        attachment.width = 1024;
-        attachment.height = 512;
-        stores.slots.addAttachment(slot.id, attachment);
-    }
-    stores.animation.setAudioTrack(makeSharedText(bytesToDataUrl(noise(10 << 20, random), "audio/wav")),
-                                   std::string("clip.wav"));
-}
 
 struct ProjectFixture {
     QTemporaryDir dir;
@@ -186,7 +151,7 @@ void BM_OpenCloseResident(benchmark::State& state) {
     ProjectFixture fixture;
     // Pictures that decode: 20 of 1024 x 512 noise.
     std::mt19937 random(11);
-    fixture.stores.slots.assign([&](SlotFields& slots) {
+    StoreAccess::assign(fixture.stores.slots, [&](SlotFields& slots) {
         for (Attachment& attachment : slots.attachments) {
             QImage image(1024, 512, QImage::Format_RGB32);
             for (int y = 0; y < image.height(); ++y) {

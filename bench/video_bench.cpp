@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "support/StoreAccess.h"
 #include "io/ProjectFile.h"
 #include "media/VideoExport.h"
 #include "media/VideoQuality.h"
@@ -201,20 +202,20 @@ void BM_ExportVideo(benchmark::State& state) {
     // The same animation as a project file, for timing the command-line tool.
     if (const char* project = std::getenv("RIGWELL_BENCH_PROJECT_OUT")) {
         Stores stores;
-        stores.skeleton.assign([&](SkeletonFields& s) {
+        rigwell::StoreAccess::assign(stores.skeleton, [&](SkeletonFields& s) {
             s.bones = inputs.bones;
             s.boneIdCounter = static_cast<int>(inputs.bones.size());
         });
-        stores.slots.assign([&](SlotFields& s) {
+        rigwell::StoreAccess::assign(stores.slots, [&](SlotFields& s) {
             s.slots = inputs.slots;
             s.attachments = inputs.attachments;
         });
-        stores.animation.assign([&](AnimationFields& a) {
+        rigwell::StoreAccess::assign(stores.animation, [&](AnimationFields& a) {
             a.keyframes = inputs.keyframes;
             a.duration = inputs.duration;
             a.fps = inputs.fps;
         });
-        stores.editor.assign([&](EditorFields& e) { e.backgroundImage = inputs.background; });
+        rigwell::StoreAccess::assign(stores.editor, [&](EditorFields& e) { e.backgroundImage = inputs.background; });
         QFile out(QString::fromLocal8Bit(project));
         if (out.open(QIODevice::WriteOnly)) out.write(QByteArray::fromStdString(projectText(stores)));
     }

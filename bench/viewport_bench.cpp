@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "support/StoreAccess.h"
 #include "model/Stores.h"
 #include "render/ImageCache.h"
 #include "views/viewport/Viewport.h"
@@ -24,7 +25,7 @@ constexpr int kHeight = 750;
 // that every marker carries its name label; 300 slots with one 256 x 256 image
 // each, already decoded.
 void buildScene(Stores& stores) {
-    stores.skeleton.assign([](SkeletonFields& s) {
+    rigwell::StoreAccess::assign(stores.skeleton, [](SkeletonFields& s) {
         s.bones.clear();
         for (int i = 0; i < kBones; ++i) {
             Bone bone;
@@ -65,7 +66,7 @@ void buildScene(Stores& stores) {
         stores.slots.setSlotAttachment(slot.id, attachment.name);
     }
 
-    stores.editor.assign([](EditorFields& e) {
+    rigwell::StoreAccess::assign(stores.editor, [](EditorFields& e) {
         e.selectedBoneIds.clear();
         for (int i = 0; i < kBones; ++i) e.selectedBoneIds.push_back(i);
         e.selectedBoneId = kBones - 1;
@@ -125,7 +126,7 @@ BENCHMARK(BM_ViewportRedrawMarkers)->Unit(benchmark::kMillisecond)->Repetitions(
 void animateScene(Stores& stores, bool onionSkin) {
     buildScene(stores);
     enterAnimateMode(stores.skeleton, stores.animation, stores.editor);
-    stores.animation.assign([](AnimationFields& a) {
+    StoreAccess::assign(stores.animation, [](AnimationFields& a) {
         for (int i = 0; i < kBones; ++i) {
             BoneKeys keys;
             for (const int frame : {0, 10, 20}) {

@@ -91,19 +91,19 @@ int main(int argc, char** argv) {
         stores.slots.addAttachment(slot.id, attachment);
     }
     stores.skeleton.saveSetupPose();
-    stores.animation.assign([&](AnimationFields& a) {
-        a.duration = kDuration;
-        for (const Bone& bone : stores.skeleton.state().bones) {
-            BoneKeys keys;
-            Keyframe start(bone.pose()), middle(bone.pose()), end(bone.pose());
-            middle.rotation += 12 * std::sin(bone.id * 0.7);
-            end.rotation -= 8 * std::cos(bone.id * 0.3);
-            keys[0] = start;
-            keys[kDuration / 2] = middle;
-            keys[kDuration - 1] = end;
-            a.keyframes.set(bone.id, keys);
-        }
-    });
+    KeyframeTable table;
+    for (const Bone& bone : stores.skeleton.state().bones) {
+        BoneKeys keys;
+        Keyframe start(bone.pose()), middle(bone.pose()), end(bone.pose());
+        middle.rotation += 12 * std::sin(bone.id * 0.7);
+        end.rotation -= 8 * std::cos(bone.id * 0.3);
+        keys[0] = start;
+        keys[kDuration / 2] = middle;
+        keys[kDuration - 1] = end;
+        table.set(bone.id, keys);
+    }
+    stores.animation.setDuration(kDuration);
+    stores.animation.setKeyframes(std::move(table));
 
     QFile out(QString::fromLocal8Bit(argv[1]));
     if (!out.open(QIODevice::WriteOnly) || out.write(QByteArray::fromStdString(projectText(stores))) < 0) {

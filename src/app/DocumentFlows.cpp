@@ -49,18 +49,18 @@ void saveProject(Stores& stores, HostServices& host, bool saveAs, Done done) {
     const std::optional<std::string> current = stores.editor.state().currentProjectPath;
     // Saving over the project: its previous version goes to the backups first.
     if (current && !saveAs) Autosave::backUpBeforeSave(QString::fromStdString(*current));
-    DocumentContent written = stores.changes.currentContent();
+    const std::uint64_t written = stores.history.position();
     auto* storesPtr = &stores;
     auto* hostPtr = &host;
     const std::uint64_t generation = stores.documentGeneration;
     saveTextFrom(host, defaultProjectFileName(current), std::move(produce), {projectFileFilter()}, current, saveAs,
-             [storesPtr, hostPtr, generation, written = std::move(written),
+             [storesPtr, hostPtr, generation, written,
               done = std::move(done)](Result<std::optional<std::string>> answer) mutable {
                  if (!answer) return report(*hostPtr, kSavePrefix, kSaveMessage, answer.error(), done);
                  // The file holds the document as it was; another one may be open by now.
                  if (answer.value() && storesPtr->documentGeneration == generation) {
                      storesPtr->editor.setCurrentProjectPath(*answer.value());
-                     storesPtr->changes.markSaved(std::move(written));
+                     storesPtr->changes.markSaved(written);
                  }
                  finish(done, answer.value());
              });

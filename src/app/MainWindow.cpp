@@ -113,21 +113,10 @@ void MainWindow::recover(const RecoveryCopy& copy) {
         host_->showMessage("The recovery copy could not be read: " + document.error());
         return;
     }
-    // What the project file holds is the clean point; the copy is its unsaved changes.
-    DocumentContent saved = Stores().changes.currentContent();
-    if (copy.source) {
-        host_->permitChosenPath(*copy.source);
-        QFile original(QString::fromStdString(*copy.source));
-        if (original.open(QIODevice::ReadOnly)) {
-            if (auto onDisk = readProjectText(original.readAll().toStdString())) {
-                Stores reference;
-                loadProjectDocument(reference, std::move(onDisk).value(), copy.source);
-                saved = reference.changes.currentContent();
-            }
-        }
-    }
+    // Opened as unsaved changes of the file it came from.
+    if (copy.source) host_->permitChosenPath(*copy.source);
     loadProjectDocument(*stores_, std::move(document).value(), copy.source);
-    stores_->changes.markSaved(std::move(saved));
+    stores_->changes.markUnsaved();
     // Kept until saved: the copy stays valid should this run end badly too.
     autosave_->writeNow();
 }

@@ -22,8 +22,8 @@ bool take(Result<T> result, T& into, std::string& error) {
 }
 
 // The item shows the key that reaches it through the editor's key table.
-std::string withKeyHint(const char* text, QKeySequence::StandardKey key) {
-    return std::string(text) + '\t' + QKeySequence(key).toString(QKeySequence::NativeText).toStdString();
+std::string withKeyHint(const char* text, const QKeySequence& key) {
+    return std::string(text) + '\t' + key.toString(QKeySequence::NativeText).toStdString();
 }
 
 }  // namespace
@@ -57,16 +57,18 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
     MenuHandle file;
     if (!take(host.createSubmenu("File",
                                  {
-                                     InlineMenuItem{"file-save", "Save", "CmdOrCtrl+S", {}, actions.save},
-                                     InlineMenuItem{"file-save-as", "Save As…", "CmdOrCtrl+Shift+S", {}, actions.saveAs},
-                                     InlineMenuItem{"file-open", "Open…", "CmdOrCtrl+O", {}, actions.open},
+                                     InlineMenuItem{"file-save", "Save", QKeySequence::Save, {}, actions.save},
+                                     // Qt has no standard Save As key on every desktop.
+                                     InlineMenuItem{"file-save-as", "Save As…",
+                                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), {}, actions.saveAs},
+                                     InlineMenuItem{"file-open", "Open…", QKeySequence::Open, {}, actions.open},
                                      recent,
                                      fileSeparator1,
-                                     InlineMenuItem{"file-export-spine", "Export Spine", std::nullopt, {}, actions.exportSpine},
-                                     InlineMenuItem{"file-export-video", "Export Video", std::nullopt, {}, actions.exportVideo},
-                                     InlineMenuItem{"file-export-gif", "Export GIF", std::nullopt, {}, actions.exportGif},
-                                     InlineMenuItem{"file-export-frames", "Export Frames…", std::nullopt, {}, actions.exportFrames},
-                                     InlineMenuItem{"file-transparent-video", "Transparent Video", std::nullopt, {},
+                                     InlineMenuItem{"file-export-spine", "Export Spine", {}, {}, actions.exportSpine},
+                                     InlineMenuItem{"file-export-video", "Export Video", {}, {}, actions.exportVideo},
+                                     InlineMenuItem{"file-export-gif", "Export GIF", {}, {}, actions.exportGif},
+                                     InlineMenuItem{"file-export-frames", "Export Frames…", {}, {}, actions.exportFrames},
+                                     InlineMenuItem{"file-transparent-video", "Transparent Video", {}, {},
                                                     actions.transparentVideo},
                                      fileSeparator2,
                                      fileClose,
@@ -77,11 +79,11 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
 
     // Undo and Redo are the editor's history. Their keys come from the key
     // table, which leaves them to a focused text field, so the items carry
-    // no accelerator of their own.
+    // no shortcut of their own.
     MenuHandle undo, redo;
-    if (!take(host.createMenuItem("edit-undo", withKeyHint("Undo", QKeySequence::Undo), std::nullopt, actions.undo),
+    if (!take(host.createMenuItem("edit-undo", withKeyHint("Undo", QKeySequence::Undo), {}, actions.undo),
               undo, error) ||
-        !take(host.createMenuItem("edit-redo", withKeyHint("Redo", QKeySequence::Redo), std::nullopt, actions.redo),
+        !take(host.createMenuItem("edit-redo", withKeyHint("Redo", QKeySequence::Redo), {}, actions.redo),
               redo, error)) {
         return fail();
     }
@@ -89,11 +91,11 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
     // picked in the timeline; their keys come from the key table too.
     MenuHandle editSeparator, cut, copy, paste, selectAll;
     if (!predefined("Separator", editSeparator) ||
-        !take(host.createMenuItem("edit-cut", withKeyHint("Cut", QKeySequence::Cut), std::nullopt, actions.cut), cut,
+        !take(host.createMenuItem("edit-cut", withKeyHint("Cut", QKeySequence::Cut), {}, actions.cut), cut,
               error) ||
-        !take(host.createMenuItem("edit-copy", withKeyHint("Copy", QKeySequence::Copy), std::nullopt, actions.copy),
+        !take(host.createMenuItem("edit-copy", withKeyHint("Copy", QKeySequence::Copy), {}, actions.copy),
               copy, error) ||
-        !take(host.createMenuItem("edit-paste", withKeyHint("Paste", QKeySequence::Paste), std::nullopt, actions.paste),
+        !take(host.createMenuItem("edit-paste", withKeyHint("Paste", QKeySequence::Paste), {}, actions.paste),
               paste, error) ||
         !predefined("SelectAll", selectAll)) {
         return fail();
@@ -103,11 +105,12 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
     if (!take(host.createSubmenu("Edit", std::move(editItems)), edit, error)) return fail();
 
     MenuHandle reload, toggleIndicators, onionSkin, fullscreen;
-    if (!take(host.createMenuItem("view-reload", "Reload", "CmdOrCtrl+R", actions.reload), reload, error) ||
-        !take(host.createMenuItem("view-toggle-bone-indicators", "Toggle Bone Indicators", "CmdOrCtrl+B",
-                                  actions.toggleBoneIndicators),
+    if (!take(host.createMenuItem("view-reload", "Reload", QKeySequence(Qt::CTRL | Qt::Key_R), actions.reload),
+              reload, error) ||
+        !take(host.createMenuItem("view-toggle-bone-indicators", "Toggle Bone Indicators",
+                                  QKeySequence(Qt::CTRL | Qt::Key_B), actions.toggleBoneIndicators),
               toggleIndicators, error) ||
-        !take(host.createMenuItem("view-onion-skin", "Onion Skin\tO", std::nullopt, actions.onionSkin), onionSkin,
+        !take(host.createMenuItem("view-onion-skin", withKeyHint("Onion Skin", QKeySequence(Qt::Key_O)), {}, actions.onionSkin), onionSkin,
               error) ||
         !predefined("Fullscreen", fullscreen)) {
         return fail();

@@ -11,7 +11,7 @@ class EditorCommands;
 // The one focus rule: while a text or number field or a range control (the
 // audio volume) has the focus, the editor's keys belong to it: Ctrl+Z and
 // Ctrl+Y edit the field, not the document. The menu's file and view
-// accelerators still work from there.
+// shortcuts still work from there.
 bool isTextEntry(const QWidget* widget);
 
 // The editor-wide keyboard shortcuts. Listens to every key press that the
@@ -20,7 +20,7 @@ bool isTextEntry(const QWidget* widget);
 //
 // It watches the window's own key delivery, which happens once per press
 // before the focused widget sees it, so a press runs its command at most
-// once. Keys that a menu accelerator claims are taken by the menu before
+// once. Keys that a menu shortcut claims are taken by the menu before
 // they get here.
 class ShortcutsHandler : public QObject {
     Q_OBJECT

@@ -47,14 +47,9 @@ bool fitsSingleAnimationLayout(const std::vector<Animation>& animations) {
 // record and the keyframes as it would shift them.
 void asIfEnteringAnimateMode(const Stores& stores, std::map<BoneId, BonePose>& setupPose,
                              std::vector<Animation>& animations) {
-    SkeletonStore skeleton;
-    skeleton.assign([&](SkeletonFields& s) { s = stores.skeleton.state(); });
-    AnimationStore animation(skeleton);
-    animation.assign([&](AnimationFields& a) { a = stores.animation.state(); });
-    EditorState editor;
-    enterAnimateMode(skeleton, animation, editor);
-    setupPose = skeleton.state().setupPose;
-    animations = allAnimations(animation.state());
+    AnimateModeEntry entry = animateModeEntry(stores.skeleton.state(), stores.animation.state());
+    setupPose = std::move(entry.setupPose);
+    animations = std::move(entry.animations);
 }
 
 JsonValue optionalText(const std::optional<std::string>& text) {

@@ -1,5 +1,6 @@
 #include "model/AnimationEditing.h"
 
+#include <string_view>
 #include <utility>
 
 #include "model/Stores.h"
@@ -10,9 +11,9 @@ namespace {
 
 int animationCount(const Stores& stores) { return static_cast<int>(stores.animation.state().animations.size()); }
 
-// Puts the list in place after one undo step, then shows the chosen animation.
-void replaceAnimations(Stores& stores, std::vector<Animation> list, int current) {
-    const UndoStep step(stores.history);
+// Puts the list in place as one undo step, then shows the chosen animation.
+void replaceAnimations(Stores& stores, std::string_view edit, std::vector<Animation> list, int current) {
+    const EditScope step(stores.history, edit);
     stores.animation.setAnimations(std::move(list), current);
     if (stores.editor.state().mode == EditorMode::Animate) stores.animation.applyKeyframes();
 }
@@ -50,7 +51,7 @@ void newAnimation(Stores& stores, const std::string& name) {
     added.duration = stores.animation.state().duration;
     list.push_back(std::move(added));
     const int index = static_cast<int>(list.size()) - 1;
-    replaceAnimations(stores, std::move(list), index);
+    replaceAnimations(stores, "New Animation", std::move(list), index);
 }
 
 void duplicateAnimation(Stores& stores, const std::string& name) {
@@ -60,14 +61,14 @@ void duplicateAnimation(Stores& stores, const std::string& name) {
     copy.name = name;
     list.push_back(std::move(copy));
     const int index = static_cast<int>(list.size()) - 1;
-    replaceAnimations(stores, std::move(list), index);
+    replaceAnimations(stores, "Duplicate Animation", std::move(list), index);
 }
 
 bool renameAnimation(Stores& stores, int index, const std::string& name) {
     if (index < 0 || index >= animationCount(stores)) return false;
     if (stores.animation.state().animations[static_cast<std::size_t>(index)].name == name) return true;
     if (!animationNameFree(stores, name, index)) return false;
-    const UndoStep step(stores.history);
+    const EditScope step(stores.history, "Rename Animation");
     stores.animation.renameAnimation(index, name);
     return true;
 }
@@ -80,7 +81,7 @@ bool deleteAnimation(Stores& stores, int index) {
     const int current = stores.animation.state().current;
     // The one shown stays shown; deleting the shown one shows its neighbour.
     const int next = current > index ? current - 1 : std::min(current, count - 2);
-    replaceAnimations(stores, std::move(list), next);
+    replaceAnimations(stores, "Delete Animation", std::move(list), next);
     return true;
 }
 
@@ -89,7 +90,7 @@ void setKeyEase(Stores& stores, BoneId bone, int frame, const KeyCurve& curve) {
     if (!keys) return;
     const auto key = keys->find(frame);
     if (key == keys->end() || key->second.curve == curve) return;
-    const UndoStep step(stores.history);
+    const EditScope step(stores.history, "Set Ease");
     stores.animation.setKeyCurve(bone, frame, curve);
 }
 
@@ -98,7 +99,7 @@ void chooseSlotAttachment(Stores& stores, SlotId slot, std::optional<std::string
     if (!found) return;
     if (stores.editor.state().mode != EditorMode::Animate) {
         if (found->attachmentName == attachment) return;
-        const UndoStep step(stores.history);
+        const EditScope step(stores.history, "Choose Attachment");
         stores.slots.setSlotAttachment(slot, std::move(attachment));
         return;
     }
@@ -108,7 +109,7 @@ void chooseSlotAttachment(Stores& stores, SlotId slot, std::optional<std::string
         const auto existing = keys->second.find(fields.frame);
         if (existing != keys->second.end() && existing->second == attachment) return;
     }
-    const UndoStep step(stores.history);
+    const EditScope step(stores.history, "Record Image Swap");
     stores.animation.insertSlotKey(slot, std::move(attachment));
 }
 
@@ -116,7 +117,7 @@ void removeSlotKey(Stores& stores, SlotId slot, int frame) {
     const auto& keys = stores.animation.state().slotKeys;
     const auto entry = keys.find(slot);
     if (entry == keys.end() || !entry->second.contains(frame)) return;
-    const UndoStep step(stores.history);
+    const EditScope step(stores.history, "Delete Image Swap");
     stores.animation.deleteSlotKey(slot, frame);
 }
 

@@ -61,10 +61,7 @@ Animation currentAnimation(const AnimationFields& fields) {
     return animation;
 }
 
-namespace {
-
-// Takes the working fields from `a`'s entry `index`, leaving only its name there.
-void loadCurrent(AnimationFields& a, int index) {
+void makeCurrent(AnimationFields& a, int index) {
     Animation& entry = a.animations[static_cast<std::size_t>(index)];
     a.keyframes = std::move(entry.keyframes);
     a.slotKeys = std::move(entry.slotKeys);
@@ -76,14 +73,12 @@ void loadCurrent(AnimationFields& a, int index) {
     a.playing = false;
 }
 
-}  // namespace
-
 void AnimationStore::setAnimations(std::vector<Animation> animations, int current) {
     if (animations.empty()) animations.emplace_back();
     const int last = static_cast<int>(animations.size()) - 1;
     assign([&](AnimationFields& a) {
         a.animations = std::move(animations);
-        loadCurrent(a, std::clamp(current, 0, last));
+        makeCurrent(a, std::clamp(current, 0, last));
     });
 }
 
@@ -91,13 +86,16 @@ void AnimationStore::selectAnimation(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= state_.animations.size()) return;
     assign([&](AnimationFields& a) {
         a.animations = allAnimations(a);
-        loadCurrent(a, index);
+        makeCurrent(a, index);
     });
 }
 
 void AnimationStore::renameAnimation(int index, std::string name) {
     if (index < 0 || static_cast<std::size_t>(index) >= state_.animations.size()) return;
-    assign([&](AnimationFields& a) { a.animations[static_cast<std::size_t>(index)].name = std::move(name); });
+    std::string& current = state_.animations[static_cast<std::size_t>(index)].name;
+    if (current == name) return;
+    current = std::move(name);
+    notify(AnimationChange::Animations);
 }
 
 bool AnimationStore::setKeyCurve(BoneId bone, int frame, const KeyCurve& curve) {
@@ -105,33 +103,43 @@ bool AnimationStore::setKeyCurve(BoneId bone, int frame, const KeyCurve& curve) 
     if (!old) return false;
     const auto key = old->find(frame);
     if (key == old->end()) return false;
+    if (key->second.curve == curve) return true;
     BoneKeys keys = *old;
     keys.at(frame).curve = curve;
-    assign([&](AnimationFields& a) { a.keyframes.set(bone, std::move(keys)); });
+    state_.keyframes.set(bone, std::move(keys));
+    notify(AnimationChange::Keys);
     return true;
 }
 
 void AnimationStore::insertSlotKey(SlotId slot, std::optional<std::string> attachment) {
-    assign([&](AnimationFields& a) { a.slotKeys[slot].insert_or_assign(a.frame, std::move(attachment)); });
+    const auto keys = state_.slotKeys.find(slot);
+    if (keys != state_.slotKeys.end()) {
+        const auto same = keys->second.find(state_.frame);
+        if (same != keys->second.end() && same->second == attachment) return;
+    }
+    state_.slotKeys[slot].insert_or_assign(state_.frame, std::move(attachment));
+    notify(AnimationChange::SlotKeys);
 }
 
 void AnimationStore::deleteSlotKey(SlotId slot, int frame) {
     const auto keys = state_.slotKeys.find(slot);
     if (keys == state_.slotKeys.end() || !keys->second.contains(frame)) return;
-    assign([&](AnimationFields& a) {
-        SlotKeys& entry = a.slotKeys[slot];
-        entry.erase(frame);
-        if (entry.empty()) a.slotKeys.erase(slot);
-    });
+    SlotKeys& entry = state_.slotKeys[slot];
+    entry.erase(frame);
+    if (entry.empty()) state_.slotKeys.erase(slot);
+    notify(AnimationChange::SlotKeys);
 }
 
 void AnimationStore::insertKeyframe(BoneId bone, const Keyframe& key) {
-    assign([&](AnimationFields& a) {
-        const BoneKeys* old = a.keyframes.find(bone);
-        BoneKeys keys = old ? *old : BoneKeys{};
-        keys.insert_or_assign(a.frame, key);
-        a.keyframes.set(bone, std::move(keys));
-    });
+    const BoneKeys* old = state_.keyframes.find(bone);
+    if (old) {
+        const auto same = old->find(state_.frame);
+        if (same != old->end() && jsonEqual(same->second, key)) return;
+    }
+    BoneKeys keys = old ? *old : BoneKeys{};
+    keys.insert_or_assign(state_.frame, key);
+    state_.keyframes.set(bone, std::move(keys));
+    notify(AnimationChange::Keys);
 }
 
 void AnimationStore::deleteKeyframe(BoneId bone, int frame) {
@@ -139,75 +147,91 @@ void AnimationStore::deleteKeyframe(BoneId bone, int frame) {
     if (!old || !old->contains(frame)) return;
     BoneKeys keys = *old;
     keys.erase(frame);
-    assign([&](AnimationFields& a) {
-        if (keys.empty()) {
-            a.keyframes.erase(bone);  // no bone keeps an empty entry after deleting its last key
-        } else {
-            a.keyframes.set(bone, std::move(keys));
-        }
-    });
+    if (keys.empty()) {
+        state_.keyframes.erase(bone);  // no bone keeps an empty entry after deleting its last key
+    } else {
+        state_.keyframes.set(bone, std::move(keys));
+    }
+    notify(AnimationChange::Keys);
 }
 
 void AnimationStore::clearKeyframes(BoneId bone) {
     if (!state_.keyframes.find(bone)) return;
-    assign([&](AnimationFields& a) { a.keyframes.erase(bone); });
+    state_.keyframes.erase(bone);
+    notify(AnimationChange::Keys);
+}
+
+void AnimationStore::setKeyframes(KeyframeTable table) {
+    if (table == state_.keyframes) return;
+    state_.keyframes = std::move(table);
+    notify(AnimationChange::Keys);
 }
 
 void AnimationStore::replaceKeys(std::map<BoneId, BoneKeys> keys) {
     if (keys.empty()) return;
-    assign([&](AnimationFields& a) {
-        for (auto& [bone, boneKeys] : keys) {
-            if (boneKeys.empty()) {
-                a.keyframes.erase(bone);
-            } else {
-                a.keyframes.set(bone, std::move(boneKeys));
-            }
+    for (auto& [bone, boneKeys] : keys) {
+        if (boneKeys.empty()) {
+            state_.keyframes.erase(bone);
+        } else {
+            state_.keyframes.set(bone, std::move(boneKeys));
         }
-    });
+    }
+    notify(AnimationChange::Keys);
 }
 
 void AnimationStore::setFrame(int frame) {
-    assign([&](AnimationFields& a) { a.frame = frame; });
+    if (state_.frame == frame) return;
+    state_.frame = frame;
+    notify(AnimationChange::Frame);
 }
 
 void AnimationStore::setDuration(int frames) {
-    assign([&](AnimationFields& a) { a.duration = frames; });
+    if (state_.duration == frames) return;
+    state_.duration = frames;
+    notify(AnimationChange::Timing);
 }
 
 void AnimationStore::setFps(int rate) {
-    assign([&](AnimationFields& a) { a.fps = rate; });
+    if (state_.fps == rate) return;
+    state_.fps = rate;
+    notify(AnimationChange::Timing);
 }
 
 void AnimationStore::setAudioTrack(SharedText dataUrl, std::optional<std::string> name) {
-    assign([&](AnimationFields& a) {
-        a.audioData = std::move(dataUrl);
-        a.audioName = std::move(name);
-        a.audioOffsetFrames = 0;
-    });
+    ChangeMask changed = 0;
+    if (!sameText(state_.audioData, dataUrl) || state_.audioName != name) changed |= AnimationChange::Audio;
+    if (state_.audioOffsetFrames != 0) changed |= AnimationChange::AudioSettings;
+    state_.audioData = std::move(dataUrl);
+    state_.audioName = std::move(name);
+    state_.audioOffsetFrames = 0;
+    notify(changed);
 }
 
-void AnimationStore::clearAudioTrack() {
-    assign([](AnimationFields& a) {
-        a.audioData.reset();
-        a.audioName.reset();
-        a.audioOffsetFrames = 0;
-    });
-}
+void AnimationStore::clearAudioTrack() { setAudioTrack(nullptr, std::nullopt); }
 
 void AnimationStore::setAudioVolume(double volume) {
-    assign([&](AnimationFields& a) { a.audioVolume = volume; });
+    if (state_.audioVolume == volume || (volume != volume && state_.audioVolume != state_.audioVolume)) return;
+    state_.audioVolume = volume;
+    notify(AnimationChange::AudioSettings);
 }
 
 void AnimationStore::setAudioOffsetFrames(double frames) {
-    assign([&](AnimationFields& a) { a.audioOffsetFrames = roundOffsetFrames(frames); });
+    const int offset = roundOffsetFrames(frames);
+    if (state_.audioOffsetFrames == offset) return;
+    state_.audioOffsetFrames = offset;
+    notify(AnimationChange::AudioSettings);
 }
 
 void AnimationStore::play() {
-    assign([](AnimationFields& a) { a.playing = true; });
+    if (state_.playing) return;
+    state_.playing = true;
+    notify(AnimationChange::Playing);
 }
 
 void AnimationStore::stop() {
-    assign([](AnimationFields& a) { a.playing = false; });
+    if (!state_.playing) return;
+    state_.playing = false;
+    notify(AnimationChange::Playing);
 }
 
 void AnimationStore::applyKeyframes() {
@@ -249,7 +273,7 @@ std::vector<int> AnimationStore::getKeyframesForBone(BoneId bone) const {
 
 namespace {
 
-void shiftTable(KeyframeTable& table, const std::map<BoneId, PoseDelta>& deltas) {
+void shiftKeys(KeyframeTable& table, const std::map<BoneId, PoseDelta>& deltas) {
     for (const auto& [bone, d] : deltas) {
         const BoneKeys* old = table.find(bone);
         if (!old) continue;
@@ -266,30 +290,40 @@ void shiftTable(KeyframeTable& table, const std::map<BoneId, PoseDelta>& deltas)
     }
 }
 
+std::map<BoneId, PoseDelta> setupDeltas(const SkeletonFields& sk) {
+    std::map<BoneId, PoseDelta> deltas;
+    if (sk.setupPose.empty()) return deltas;
+    for (const Bone& bone : sk.bones) {
+        const auto setup = sk.setupPose.find(bone.id);
+        if (setup == sk.setupPose.end()) continue;
+        const BonePose& s = setup->second;
+        const PoseDelta d{bone.x - s.x, bone.y - s.y, bone.rotation - s.rotation, bone.scaleX - s.scaleX,
+                          bone.scaleY - s.scaleY};
+        if (d.dx != 0 || d.dy != 0 || d.dRot != 0 || d.dScaleX != 0 || d.dScaleY != 0) deltas[bone.id] = d;
+    }
+    return deltas;
+}
+
 }  // namespace
 
 void AnimationStore::shiftKeyframes(const std::map<BoneId, PoseDelta>& deltas) {
-    assign([&](AnimationFields& a) {
-        shiftTable(a.keyframes, deltas);
-        for (std::size_t i = 0; i < a.animations.size(); ++i)
-            if (static_cast<int>(i) != a.current) shiftTable(a.animations[i].keyframes, deltas);
-    });
+    if (deltas.empty()) return;
+    shiftKeys(state_.keyframes, deltas);
+    for (std::size_t i = 0; i < state_.animations.size(); ++i)
+        if (static_cast<int>(i) != state_.current) shiftKeys(state_.animations[i].keyframes, deltas);
+    notify(AnimationChange::Keys | AnimationChange::Animations);
+}
+
+AnimateModeEntry animateModeEntry(const SkeletonFields& skeleton, const AnimationFields& animation) {
+    AnimateModeEntry entry{{}, allAnimations(animation)};
+    const auto deltas = setupDeltas(skeleton);
+    for (Animation& each : entry.animations) shiftKeys(each.keyframes, deltas);
+    for (const auto& bone : skeleton.bones) entry.setupPose[bone.id] = bone.pose();
+    return entry;
 }
 
 void enterAnimateMode(SkeletonStore& skeleton, AnimationStore& animation, EditorState& editor) {
-    const SkeletonFields& sk = skeleton.state();
-    std::map<BoneId, PoseDelta> deltas;
-    if (!sk.setupPose.empty()) {
-        for (const Bone& bone : sk.bones) {
-            const auto setup = sk.setupPose.find(bone.id);
-            if (setup == sk.setupPose.end()) continue;
-            const BonePose& s = setup->second;
-            const PoseDelta d{bone.x - s.x, bone.y - s.y, bone.rotation - s.rotation, bone.scaleX - s.scaleX,
-                              bone.scaleY - s.scaleY};
-            if (d.dx != 0 || d.dy != 0 || d.dRot != 0 || d.dScaleX != 0 || d.dScaleY != 0) deltas[bone.id] = d;
-        }
-    }
-    if (!deltas.empty()) animation.shiftKeyframes(deltas);
+    animation.shiftKeyframes(setupDeltas(skeleton.state()));
     skeleton.saveSetupPose();
     editor.setMode(EditorMode::Animate);
 }

@@ -13,6 +13,7 @@ namespace rigwell {
 
 class SkeletonStore;
 class EditorState;
+struct SkeletonFields;
 
 // The durations the timeline offers; longer ones come only from files.
 inline constexpr int kMinDuration = 1;
@@ -45,15 +46,35 @@ struct PoseDelta {
     double dScaleY = 0;
 };
 
+// The bits of an AnimationStore notification.
+struct AnimationChange {
+    enum : ChangeMask {
+        Keys = 1 << 0,
+        Frame = 1 << 1,
+        Timing = 1 << 2,         // duration, fps
+        Playing = 1 << 3,
+        Audio = 1 << 4,          // the clip and its name
+        AudioSettings = 1 << 5,  // volume, offset
+        SlotKeys = 1 << 6,
+        Animations = 1 << 7,  // the list, names, which one is current
+    };
+    static constexpr ChangeMask kDocument = Keys | Timing | Audio | AudioSettings | SlotKeys | Animations;
+};
+
 // Every animation of the whole list, the current one's keys and length filled in.
 std::vector<Animation> allAnimations(const AnimationFields& fields);
 // The current animation, whole.
 Animation currentAnimation(const AnimationFields& fields);
+// Takes the working fields from the list's entry `index` (which keeps only
+// its name) and makes it current: frame 0, stopped.
+void makeCurrent(AnimationFields& fields, int index);
 
 // The animations, the current one's keys, the current frame, timing, preview audio.
 class AnimationStore : public Store<AnimationFields> {
 public:
     explicit AnimationStore(SkeletonStore& skeleton) : skeleton_(skeleton) {}
+
+    using Store::reset;
 
     // Replaces the whole list and makes `current` the one worked on (clamped
     // into the list; an empty list becomes one empty animation). Frame 0, stopped.
@@ -90,13 +111,24 @@ public:
     std::vector<Bone> bonesAtFrame(int frame) const;
     // Moves the keys of the bones in every animation.
     void shiftKeyframes(const std::map<BoneId, PoseDelta>& deltas);
+    // Replaces the whole table.
+    void setKeyframes(KeyframeTable table);
 
 private:
     SkeletonStore& skeleton_;
 };
 
+// What entering animate mode records: the setup pose taken from the bones,
+// and every animation with the keys of each bone that moved away from its
+// recorded setup entry shifted by that difference. Changes nothing.
+struct AnimateModeEntry {
+    std::map<BoneId, BonePose> setupPose;
+    std::vector<Animation> animations;
+};
+AnimateModeEntry animateModeEntry(const SkeletonFields& skeleton, const AnimationFields& animation);
+
 // The two mode procedures run by the mode keys and the toolbar's mode switch.
-// Neither captures a history snapshot.
+// Neither is an undo step: the file holds the same document either way.
 void enterAnimateMode(SkeletonStore& skeleton, AnimationStore& animation, EditorState& editor);
 void enterSetupMode(SkeletonStore& skeleton, EditorState& editor);
 

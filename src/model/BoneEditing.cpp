@@ -70,7 +70,7 @@ std::string copyName(std::string_view name, const std::function<bool(const std::
 }
 
 std::vector<BoneId> duplicateBones(Stores& stores, const std::vector<BoneId>& ids) {
-    const UndoStep step(stores.history);
+    const EditScope edit(stores.history, "Duplicate Bones");
 
     // Everything is read as it was before the first copy is made.
     const std::vector<Bone> bones = stores.skeleton.state().bones;
@@ -132,19 +132,14 @@ std::vector<BoneId> duplicateBones(Stores& stores, const std::vector<BoneId>& id
         stores.skeleton.updateBone(copyOf[source.id], patch);
     }
 
-    stores.skeleton.assign([&](SkeletonFields& s) {
-        for (const auto& [id, pose] : newSetupEntries) s.setupPose[id] = pose;
-    });
-    stores.animation.assign([&](AnimationFields& a) { a.keyframes = std::move(keys); });
-    stores.editor.assign([&](EditorFields& e) {
-        e.selectedBoneIds = created;
-        e.selectedBoneId = created.back();
-    });
+    stores.skeleton.setSetupEntries(newSetupEntries);
+    stores.animation.setKeyframes(std::move(keys));
+    stores.editor.selectBones(created);
     return created;
 }
 
 void removeBones(Stores& stores, const std::vector<BoneId>& ids) {
-    const UndoStep step(stores.history);
+    const EditScope edit(stores.history, "Remove Bones");
     // Read before deleting: a deleted bone's id may still be in the selection.
     const auto& selected = stores.editor.state().selectedBoneIds;
     const bool touchesSelection =
@@ -160,9 +155,37 @@ bool moveBoneOnto(Stores& stores, BoneId dragged, BoneId target) {
     const auto from = indexOf(bones, dragged);
     const auto to = indexOf(bones, target);
     if (!from || !to || *from == *to) return false;
-    const UndoStep step(stores.history);
+    const EditScope edit(stores.history, "Reorder Bones");
     stores.skeleton.reorderBones(*from, *to);
     return true;
+}
+
+}  // namespace rigwell
+
+namespace rigwell {
+
+Bone createBone(Stores& stores, Bone bone) {
+    const EditScope edit(stores.history, "Create Bone");
+    const Bone created = stores.skeleton.addBone(std::move(bone));
+    stores.editor.selectBone(created.id);
+    return created;
+}
+
+void dragBones(Stores& stores, std::int64_t drag, const std::vector<std::pair<BoneId, BonePatch>>& patches) {
+    const EditScope edit(stores.history, "Drag Bones", EditKey{kBoneDragEdit, drag, 0});
+    stores.skeleton.updateBones(patches);
+}
+
+void finishBoneDrag(Stores& stores, std::int64_t drag) {
+    const EditorFields& editor = stores.editor.state();
+    if (editor.selectedBoneIds.empty() || editor.mode != EditorMode::Animate) return;
+    const EditScope edit(stores.history, "Drag Bones", EditKey{kBoneDragEdit, drag, 0});
+    // Every selected bone is keyed, also when the drag moved nothing.
+    std::vector<std::pair<BoneId, BonePose>> poses;
+    for (BoneId id : editor.selectedBoneIds) {
+        if (const Bone* bone = stores.skeleton.findBone(id)) poses.emplace_back(id, bone->pose());
+    }
+    for (const auto& [id, pose] : poses) stores.animation.insertKeyframe(id, Keyframe(pose));
 }
 
 }  // namespace rigwell

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +22,8 @@ std::string copyName(std::string_view name, const std::function<bool(const std::
 // A new bone's name: "bone_N" with the smallest N that no bone has.
 std::string freeBoneName(const std::vector<Bone>& bones);
 
-// The bone-list actions. Each is one undo step: it captures a snapshot itself,
-// immediately before it changes anything.
+// The bone-list actions. Each is one undo step when it changes the document,
+// and none when it does not.
 
 // Copies the listed bones (taken in bone-list order) with their setup entries,
 // slots, attachments and keyframes, and selects the copies. Returns their ids
@@ -37,5 +39,17 @@ void removeBones(Stores& stores, const std::vector<BoneId>& ids);
 // dropped on a row below, before it when dropped on a row above. Returns false,
 // without an undo step, when either bone is missing or they are the same.
 bool moveBoneOnto(Stores& stores, BoneId dragged, BoneId target);
+
+// The bone tool's click: adds the bone (its id is given by the store) and
+// selects it. Returns the bone as added.
+Bone createBone(Stores& stores, Bone bone);
+
+// One move of a viewport drag of bones; every move of the drag numbered
+// `drag` (unique per press) joins one undo step.
+void dragBones(Stores& stores, std::int64_t drag, const std::vector<std::pair<BoneId, BonePatch>>& patches);
+
+// The release of that drag: in animate mode every selected bone is keyed at
+// the current frame, in the drag's step.
+void finishBoneDrag(Stores& stores, std::int64_t drag);
 
 }  // namespace rigwell

@@ -47,7 +47,8 @@ bool editBoneNumber(Stores& stores, BoneId id, BoneNumberField field, double val
         case BoneNumberField::Length: patch.length = keyLength = value; break;
     }
 
-    const UndoStep step(stores.history);
+    // Typing a number and clicking its arrows merge into one step per field.
+    const EditScope edit(stores.history, "Edit Bone", EditKey{kBoneNumberEdit, id, static_cast<int>(field)});
     stores.skeleton.updateBone(id, patch);
     if (stores.editor.state().mode == EditorMode::Animate) {
         stores.animation.insertKeyframe(id, Keyframe(key, keyLength));
@@ -57,7 +58,7 @@ bool editBoneNumber(Stores& stores, BoneId id, BoneNumberField field, double val
 
 bool editBoneName(Stores& stores, BoneId id, const std::string& name) {
     if (!stores.skeleton.findBone(id)) return false;
-    const UndoStep step(stores.history);
+    const EditScope edit(stores.history, "Rename Bone", EditKey{kBoneNameEdit, id, 0});
     BonePatch patch;
     patch.name = name;
     stores.skeleton.updateBone(id, patch);
@@ -77,7 +78,7 @@ bool reparentBone(Stores& stores, BoneId id, std::optional<BoneId> parent) {
     if (!stores.skeleton.findBone(id)) return false;
     if (parent && selfAndDescendants(stores.skeleton.state().bones, id).count(*parent)) return false;
 
-    const UndoStep step(stores.history);
+    const EditScope edit(stores.history, "Reparent Bone");
 
     const Bone& bone = *stores.skeleton.findBone(id);
     double x = bone._wx;

@@ -13,7 +13,8 @@ struct Stores;
 // The numeric members the properties panel edits.
 enum class BoneNumberField { X, Y, Length, Rotation, ScaleX, ScaleY };
 
-// One property edit: one undo step, then the change. In animate mode a
+// One property edit. Consecutive edits of the same field of the same bone
+// (typing a number, arrow clicks) are one undo step. In animate mode a
 // numeric edit also keys the bone at the current frame (a Length edit's key
 // carries the new length). Returns false, changing nothing, when no bone has
 // the id or the value is not finite.

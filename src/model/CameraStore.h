@@ -28,6 +28,8 @@ struct SurfaceSize {
 // shown at the middle of the surface.
 class CameraStore : public Store<CameraFields> {
 public:
+    using Store::reset;
+
     static constexpr double kMinZoom = 0.1;
     static constexpr double kMaxZoom = 10;
 

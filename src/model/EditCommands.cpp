@@ -13,7 +13,7 @@ namespace rigwell {
 void mirrorSelectedBones(Stores& stores, MirrorAxis axis) {
     const std::vector<BoneId> ids = stores.editor.state().selectedBoneIds;
     if (ids.empty()) return;
-    const UndoStep step(stores.history);
+    const EditScope edit(stores.history, "Mirror");
     const bool animate = stores.editor.state().mode == EditorMode::Animate;
     for (const BoneId id : ids) {
         const Bone* bone = stores.skeleton.findBone(id);
@@ -35,7 +35,7 @@ void mirrorSelectedBones(Stores& stores, MirrorAxis axis) {
 void keySelectedBones(Stores& stores) {
     const std::vector<BoneId> ids = stores.editor.state().selectedBoneIds;
     if (ids.empty()) return;
-    const UndoStep step(stores.history);
+    const EditScope edit(stores.history, "Insert Keyframe");
     for (const BoneId id : ids) {
         // Looked up afresh: each insertion notifies, and a listener may change bones.
         if (const Bone* bone = stores.skeleton.findBone(id)) {
@@ -47,7 +47,7 @@ void keySelectedBones(Stores& stores) {
 void clearSelectedBoneKeys(Stores& stores) {
     const std::vector<BoneId> ids = stores.editor.state().selectedBoneIds;
     if (ids.empty()) return;
-    const UndoStep step(stores.history);
+    const EditScope edit(stores.history, "Clear Keyframes");
     for (const BoneId id : ids) stores.animation.clearKeyframes(id);
 }
 
@@ -55,7 +55,7 @@ void loopKeyframes(Stores& stores) {
     // The table as it was at the click; the keys added below are never read.
     const KeyframeTable table = stores.animation.state().keyframes;
     if (table.empty()) return;
-    const UndoStep step(stores.history);
+    const EditScope edit(stores.history, "Loop");
 
     int lastKey = INT_MIN;
     for (const auto& [bone, keys] : table.entries())
@@ -88,14 +88,14 @@ void copyFirstKeyToCurrentFrame(Stores& stores) {
     const BoneKeys* keys = stores.animation.state().keyframes.find(*primary);
     if (!keys || keys->empty()) return;
     const Keyframe first = keys->begin()->second;
-    const UndoStep step(stores.history);
+    const EditScope edit(stores.history, "Copy First Keyframe");
     stores.animation.insertKeyframe(*primary, first);
 }
 
 void deleteSelectedBones(Stores& stores) {
     const std::vector<BoneId> ids = stores.editor.state().selectedBoneIds;
     if (ids.empty()) return;
-    const UndoStep step(stores.history);
+    const EditScope edit(stores.history, "Delete Bones");
     // Every id gets its call, also one already removed with its parent: that
     // call still takes the bone's own children.
     for (const BoneId id : ids) stores.skeleton.deleteBone(id);

@@ -9,8 +9,7 @@ struct Stores;
 enum class MirrorAxis { Horizontal, Vertical };
 
 // The editing commands of the toolbar and the keys, on the stores. Each
-// undoable one captures a single history snapshot before its first change,
-// and none when it does nothing.
+// document change is one undo step, and one that changes nothing takes none.
 
 // Negates scaleX (horizontal) or scaleY (vertical) of every selected bone; in
 // animate mode each flipped bone is also keyed at the current frame.

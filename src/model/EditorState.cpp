@@ -32,21 +32,44 @@ std::optional<EditorMode> modeFromString(std::string_view word) {
     return std::nullopt;
 }
 
-void EditorState::setTool(Tool tool) { assign([&](EditorFields& s) { s.tool = tool; }); }
+void EditorState::setTool(Tool tool) {
+    if (state_.tool == tool) return;
+    state_.tool = tool;
+    notify(EditorChange::Tool);
+}
 
-void EditorState::setMode(EditorMode mode) { assign([&](EditorFields& s) { s.mode = mode; }); }
+void EditorState::setMode(EditorMode mode) {
+    if (state_.mode == mode) return;
+    state_.mode = mode;
+    notify(EditorChange::Mode);
+}
 
 void EditorState::selectBone(std::optional<BoneId> id) {
-    assign([&](EditorFields& s) {
-        s.selectedBoneId = id;
-        s.selectedBoneIds = id ? std::vector<BoneId>{*id} : std::vector<BoneId>{};
-        s.selectedKeys.clear();
-    });
+    selectBones(id ? std::vector<BoneId>{*id} : std::vector<BoneId>{});
+}
+
+void EditorState::selectBones(std::vector<BoneId> ids) {
+    const std::optional<BoneId> primary = ids.empty() ? std::nullopt : std::optional<BoneId>(ids.back());
+    ChangeMask changed = 0;
+    if (state_.selectedBoneId != primary || state_.selectedBoneIds != ids) {
+        state_.selectedBoneId = primary;
+        state_.selectedBoneIds = std::move(ids);
+        changed |= EditorChange::Selection;
+    }
+    changed |= dropKeySelection();
+    notify(changed);
+}
+
+ChangeMask EditorState::dropKeySelection() {
+    if (state_.selectedKeys.empty()) return 0;
+    state_.selectedKeys.clear();
+    return EditorChange::KeySelection;
 }
 
 void EditorState::selectKeys(KeySelection keys) {
     if (keys == state_.selectedKeys) return;
-    assign([&](EditorFields& s) { s.selectedKeys = std::move(keys); });
+    state_.selectedKeys = std::move(keys);
+    notify(EditorChange::KeySelection);
 }
 
 void EditorState::setOnionSkin(OnionSkin settings) {
@@ -54,39 +77,48 @@ void EditorState::setOnionSkin(OnionSkin settings) {
     settings.after = std::clamp(settings.after, 1, OnionSkin::kMaxCount);
     settings.step = std::clamp(settings.step, 1, OnionSkin::kMaxStep);
     if (settings == state_.onionSkin) return;
-    assign([&](EditorFields& s) { s.onionSkin = settings; });
+    state_.onionSkin = settings;
+    notify(EditorChange::OnionSkin);
 }
 
 void EditorState::toggleBoneSelection(BoneId id) {
-    assign([&](EditorFields& s) {
-        auto ids = s.selectedBoneIds;
-        const auto found = std::find(ids.begin(), ids.end(), id);
-        if (found != ids.end()) {
-            ids.erase(found);
-            if (s.selectedBoneId == id) {
-                s.selectedBoneId = ids.empty() ? std::nullopt : std::optional<BoneId>(ids.back());
-            }
-        } else {
-            ids.push_back(id);
-            s.selectedBoneId = id;
+    auto ids = state_.selectedBoneIds;
+    const auto found = std::find(ids.begin(), ids.end(), id);
+    if (found != ids.end()) {
+        ids.erase(found);
+        if (state_.selectedBoneId == id) {
+            state_.selectedBoneId = ids.empty() ? std::nullopt : std::optional<BoneId>(ids.back());
         }
-        s.selectedBoneIds = std::move(ids);
-        s.selectedKeys.clear();
-    });
+    } else {
+        ids.push_back(id);
+        state_.selectedBoneId = id;
+    }
+    state_.selectedBoneIds = std::move(ids);
+    notify(EditorChange::Selection | dropKeySelection());
 }
 
-void EditorState::setShowBoneIndicators(bool flag) { assign([&](EditorFields& s) { s.showBoneIndicators = flag; }); }
+void EditorState::setShowBoneIndicators(bool flag) {
+    if (state_.showBoneIndicators == flag) return;
+    state_.showBoneIndicators = flag;
+    notify(EditorChange::BoneIndicators);
+}
 
 void EditorState::setAttachmentDragEnabled(bool flag) {
-    assign([&](EditorFields& s) { s.attachmentDragEnabled = flag; });
+    if (state_.attachmentDragEnabled == flag) return;
+    state_.attachmentDragEnabled = flag;
+    notify(EditorChange::AttachmentDrag);
 }
 
 void EditorState::setBackgroundImage(SharedText dataUrl) {
-    assign([&](EditorFields& s) { s.backgroundImage = std::move(dataUrl); });
+    if (sameText(state_.backgroundImage, dataUrl)) return;
+    state_.backgroundImage = std::move(dataUrl);
+    notify(EditorChange::Background);
 }
 
 void EditorState::setCurrentProjectPath(std::optional<std::string> path) {
-    assign([&](EditorFields& s) { s.currentProjectPath = std::move(path); });
+    if (state_.currentProjectPath == path) return;
+    state_.currentProjectPath = std::move(path);
+    notify(EditorChange::ProjectPath);
 }
 
 }  // namespace rigwell

@@ -48,9 +48,28 @@ struct EditorFields {
     OnionSkin onionSkin;
 };
 
+// The bits of an EditorState notification.
+struct EditorChange {
+    enum : ChangeMask {
+        Tool = 1 << 0,
+        Mode = 1 << 1,
+        Selection = 1 << 2,
+        BoneIndicators = 1 << 3,
+        AttachmentDrag = 1 << 4,
+        Background = 1 << 5,
+        ProjectPath = 1 << 6,
+        KeySelection = 1 << 7,
+        OnionSkin = 1 << 8,
+    };
+    // What the project file keeps of this store.
+    static constexpr ChangeMask kDocument = Background;
+};
+
 // What the user is doing rather than what the document holds.
 class EditorState : public Store<EditorFields> {
 public:
+    using Store::reset;
+
     void setTool(Tool tool);
     void setMode(EditorMode mode);
     void selectBone(std::optional<BoneId> id);
@@ -58,10 +77,16 @@ public:
     void selectKeys(KeySelection keys);
     // Clamps the counts and the step into their ranges.
     void setOnionSkin(OnionSkin settings);
+    // Selects the listed bones, the last one primary (none when empty).
+    void selectBones(std::vector<BoneId> ids);
     void setShowBoneIndicators(bool flag);
     void setAttachmentDragEnabled(bool flag);
     void setBackgroundImage(SharedText dataUrl);
     void setCurrentProjectPath(std::optional<std::string> path);
+
+private:
+    // Picking bones drops the picked keys; returns the bit when it did.
+    ChangeMask dropKeySelection();
 };
 
 }  // namespace rigwell

@@ -61,7 +61,7 @@ KeySelection moveKeys(Stores& stores, const KeySelection& selection, int frameDe
     if (frameDelta > 0) frameDelta = std::min(frameDelta, INT_MAX - highest);
     if (frameDelta == 0) return keys;
 
-    const UndoStep step(stores.history);
+    const EditScope step(stores.history, "Move Keys");
     KeyEdits edits;
     std::vector<std::pair<KeyRef, Keyframe>> lifted;
     for (const KeyRef& key : keys) {
@@ -83,7 +83,7 @@ KeySelection moveKeys(Stores& stores, const KeySelection& selection, int frameDe
 void deleteKeys(Stores& stores, const KeySelection& selection) {
     const KeySelection keys = existingKeys(stores.animation, selection);
     if (keys.empty()) return;
-    const UndoStep step(stores.history);
+    const EditScope step(stores.history, "Delete Keys");
     KeyEdits edits;
     for (const KeyRef& key : keys) keysToEdit(edits, stores.animation, key.bone).erase(key.frame);
     commit(stores, std::move(edits));
@@ -113,7 +113,7 @@ KeySelection pasteKeys(Stores& stores, const KeyClip& clip, int frame) {
         landing.push_back(&entry);
     }
     if (landing.empty()) return pasted;
-    const UndoStep step(stores.history);
+    const EditScope step(stores.history, "Paste Keys");
     KeyEdits edits;
     for (const auto* entry : landing) {
         const KeyRef target{entry->first.bone, entry->first.frame + frame};

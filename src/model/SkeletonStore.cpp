@@ -10,16 +10,33 @@ namespace rigwell {
 
 namespace {
 
-void applyPatch(Bone& bone, const BonePatch& patch) {
-    if (patch.name) bone.name = *patch.name;
-    if (patch.parentId) bone.parentId = *patch.parentId;
-    if (patch.x) bone.x = *patch.x;
-    if (patch.y) bone.y = *patch.y;
-    if (patch.rotation) bone.rotation = *patch.rotation;
-    if (patch.length) bone.length = *patch.length;
-    if (patch.scaleX) bone.scaleX = *patch.scaleX;
-    if (patch.scaleY) bone.scaleY = *patch.scaleY;
-    if (patch.skinId) bone.skinId = *patch.skinId;
+template <class T>
+ChangeMask put(T& field, const T& value, ChangeMask bit) {
+    if (field == value) return 0;
+    field = value;
+    return bit;
+}
+
+ChangeMask putNumber(double& field, double value) {
+    // Bit-for-bit: NaN stays NaN without counting as a change each time.
+    if (field == value || (field != field && value != value)) return 0;
+    field = value;
+    return SkeletonChange::Pose;
+}
+
+// Applies the patch; returns the bits of what it changed.
+ChangeMask applyPatch(Bone& bone, const BonePatch& patch) {
+    ChangeMask changed = 0;
+    if (patch.name) changed |= put(bone.name, *patch.name, SkeletonChange::Bones);
+    if (patch.parentId) changed |= put(bone.parentId, *patch.parentId, SkeletonChange::Bones);
+    if (patch.x) changed |= putNumber(bone.x, *patch.x);
+    if (patch.y) changed |= putNumber(bone.y, *patch.y);
+    if (patch.rotation) changed |= putNumber(bone.rotation, *patch.rotation);
+    if (patch.length) changed |= putNumber(bone.length, *patch.length);
+    if (patch.scaleX) changed |= putNumber(bone.scaleX, *patch.scaleX);
+    if (patch.scaleY) changed |= putNumber(bone.scaleY, *patch.scaleY);
+    if (patch.skinId) changed |= put(bone.skinId, *patch.skinId, SkeletonChange::Bones);
+    return changed;
 }
 
 void applyPose(Bone& bone, const BonePose& pose) {
@@ -32,14 +49,12 @@ void applyPose(Bone& bone, const BonePose& pose) {
 
 // Edits in place: the per-frame pose update touches every bone, and copying
 // the whole list for each of them would make a frame quadratic.
-bool patchBones(std::vector<Bone>& bones, BoneId id, const BonePatch& patch) {
-    bool found = false;
+ChangeMask patchBones(std::vector<Bone>& bones, BoneId id, const BonePatch& patch) {
+    ChangeMask changed = 0;
     for (auto& bone : bones) {
-        if (bone.id != id) continue;
-        applyPatch(bone, patch);
-        found = true;
+        if (bone.id == id) changed |= applyPatch(bone, patch);
     }
-    return found;
+    return changed;
 }
 
 }  // namespace
@@ -52,12 +67,12 @@ Bone SkeletonStore::addBone(Bone bone) {
     state_.setupPose.erase(bone.id);
     state_.bones.push_back(bone);
     state_.boneIdCounter += 1;
-    notify();
+    notify(SkeletonChange::Bones | SkeletonChange::SetupPose);
     return bone;
 }
 
 void SkeletonStore::updateBone(BoneId id, const BonePatch& patch) {
-    if (patchBones(state_.bones, id, patch)) notify();
+    notify(patchBones(state_.bones, id, patch));
 }
 
 void SkeletonStore::updateBones(const std::vector<std::pair<BoneId, BonePatch>>& patches) {
@@ -65,21 +80,18 @@ void SkeletonStore::updateBones(const std::vector<std::pair<BoneId, BonePatch>>&
     std::unordered_multimap<BoneId, std::size_t> positions;
     positions.reserve(state_.bones.size());
     for (std::size_t i = 0; i < state_.bones.size(); ++i) positions.emplace(state_.bones[i].id, i);
-    bool changed = false;
+    ChangeMask changed = 0;
     for (const auto& [id, patch] : patches) {
         const auto [first, last] = positions.equal_range(id);
-        for (auto it = first; it != last; ++it) {
-            applyPatch(state_.bones[it->second], patch);
-            changed = true;
-        }
+        for (auto it = first; it != last; ++it) changed |= applyPatch(state_.bones[it->second], patch);
     }
-    if (changed) notify();
+    notify(changed);
 }
 
 void SkeletonStore::deleteBone(BoneId id) {
     // One level only: grandchildren stay behind with a parentId naming nothing.
     const auto removed = std::erase_if(state_.bones, [id](const Bone& b) { return b.id == id || b.parentId == id; });
-    if (removed > 0) notify();
+    if (removed > 0) notify(SkeletonChange::Bones);
 }
 
 void SkeletonStore::reorderBones(int from, int to) {
@@ -94,25 +106,32 @@ void SkeletonStore::reorderBones(int from, int to) {
     } else {
         std::rotate(first + to, first + from, first + from + 1);
     }
-    notify();
+    notify(SkeletonChange::Bones);
 }
 
 void SkeletonStore::addSkin(std::string name, std::string color) {
     state_.skins.push_back(Skin{state_.skinIdCounter, std::move(name), std::move(color)});
     state_.skinIdCounter += 1;
-    notify();
+    notify(SkeletonChange::Skins);
 }
 
 void SkeletonStore::setActiveSkin(SkinId id) {
+    if (state_.activeSkinId == id) return;
     state_.activeSkinId = id;
-    notify();
+    notify(SkeletonChange::Skins);
 }
 
 void SkeletonStore::saveSetupPose() {
     std::map<BoneId, BonePose> pose;
     for (const auto& bone : state_.bones) pose[bone.id] = bone.pose();
     state_.setupPose = std::move(pose);
-    notify();
+    notify(SkeletonChange::SetupPose);
+}
+
+void SkeletonStore::setSetupEntries(const std::map<BoneId, BonePose>& entries) {
+    if (entries.empty()) return;
+    for (const auto& [id, pose] : entries) state_.setupPose[id] = pose;
+    notify(SkeletonChange::SetupPose);
 }
 
 void SkeletonStore::restoreSetupPose() {
@@ -120,10 +139,12 @@ void SkeletonStore::restoreSetupPose() {
         const auto entry = state_.setupPose.find(bone.id);
         if (entry != state_.setupPose.end()) applyPose(bone, entry->second);
     }
-    notify();
+    notify(SkeletonChange::Pose);
 }
 
-void SkeletonStore::refreshDerived() { computeWorldTransforms(state_.bones); }
+void SkeletonStore::refreshDerived(ChangeMask changed) {
+    if (changed & (SkeletonChange::Bones | SkeletonChange::Pose)) computeWorldTransforms(state_.bones);
+}
 
 const Bone* SkeletonStore::findBone(BoneId id) const {
     const auto it = std::find_if(state_.bones.begin(), state_.bones.end(), [id](const Bone& b) { return b.id == id; });

@@ -20,10 +20,23 @@ struct SkeletonFields {
     SkinId skinIdCounter = 1;
 };
 
+// The bits of a SkeletonStore notification.
+struct SkeletonChange {
+    enum : ChangeMask {
+        Bones = 1 << 0,      // added, removed, reordered, renamed, reparented, reskinned
+        Pose = 1 << 1,       // position, rotation, length or scale of some bone
+        SetupPose = 1 << 2,
+        Skins = 1 << 3,
+    };
+    static constexpr ChangeMask kDocument = Bones | Pose | SetupPose | Skins;
+};
+
 // The document's skeleton: ordered bones, the setup pose, skins, id counters.
 // The bones' cached world values are kept current by the store itself.
 class SkeletonStore : public Store<SkeletonFields> {
 public:
+    using Store::reset;
+
     // `bone.id` is ignored; the new bone gets boneIdCounter. A setup-pose entry
     // left under that id by an undone bone is dropped, not inherited.
     Bone addBone(Bone bone);
@@ -37,6 +50,8 @@ public:
     void addSkin(std::string name, std::string color);
     void setActiveSkin(SkinId id);
     void saveSetupPose();
+    // Adds or replaces setup-pose entries.
+    void setSetupEntries(const std::map<BoneId, BonePose>& entries);
     void restoreSetupPose();
 
     // Linear search, as the pose math does; null when no bone has the id.
@@ -45,7 +60,7 @@ public:
 protected:
     // Every change of the bones reaches subscribers with their world values
     // already current, so drawing and hit testing only read them.
-    void refreshDerived() override;
+    void refreshDerived(ChangeMask changed) override;
 };
 
 }  // namespace rigwell

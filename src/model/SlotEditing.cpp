@@ -17,7 +17,7 @@ std::optional<Slot> addSlotToBone(Stores& stores, BoneId boneId) {
     const Bone* bone = stores.skeleton.findBone(boneId);
     if (!bone) return std::nullopt;
     const std::string name = nextSlotName(stores.slots, *bone);
-    const UndoStep step(stores.history);
+    const EditScope edit(stores.history, "Add Slot");
     return stores.slots.addSlot(boneId, name);
 }
 
@@ -39,14 +39,22 @@ Attachment uploadedAttachment(std::string name, std::string path, SharedText dat
 }
 
 void attachToSlot(Stores& stores, SlotId slotId, const Attachment& attachment) {
-    const UndoStep step(stores.history);
+    const EditScope edit(stores.history, "Attach Image");
     stores.slots.addAttachment(slotId, attachment);
     stores.slots.setSlotAttachment(slotId, attachment.name);
 }
 
 void removeSlot(Stores& stores, SlotId slotId) {
-    const UndoStep step(stores.history);
+    const EditScope edit(stores.history, "Remove Slot");
     stores.slots.deleteSlot(slotId);
+}
+
+void dragAttachment(Stores& stores, std::int64_t drag, SlotId slotId, const std::string& name, double x, double y) {
+    const EditScope edit(stores.history, "Drag Attachment", EditKey{kAttachmentDragEdit, drag, 0});
+    AttachmentPatch patch;
+    patch.x = x;
+    patch.y = y;
+    stores.slots.updateAttachment(slotId, name, patch);
 }
 
 double attachmentFieldValue(AttachmentField field, std::optional<double> typed) {
@@ -68,7 +76,8 @@ void editAttachmentField(Stores& stores, SlotId slotId, const std::string& name,
         case AttachmentField::ScaleX: patch.scaleX = value; break;
         case AttachmentField::ScaleY: patch.scaleY = value; break;
     }
-    const UndoStep step(stores.history);
+    const EditScope edit(stores.history, "Edit Attachment",
+                         EditKey{kAttachmentFieldEdit, slotId, static_cast<int>(field)});
     stores.slots.updateAttachment(slotId, name, patch);
 }
 

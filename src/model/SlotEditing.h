@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -36,6 +37,10 @@ void attachToSlot(Stores& stores, SlotId slotId, const Attachment& attachment);
 // Deletes the slot with its attachments, as one undo step.
 void removeSlot(Stores& stores, SlotId slotId);
 
+// One move of a viewport drag of an attachment's offset; every move of the
+// drag numbered `drag` (unique per press) joins one undo step.
+void dragAttachment(Stores& stores, std::int64_t drag, SlotId slotId, const std::string& name, double x, double y);
+
 // The five members the attachment section edits.
 enum class AttachmentField { X, Y, Rotation, ScaleX, ScaleY };
 
@@ -44,8 +49,8 @@ enum class AttachmentField { X, Y, Rotation, ScaleX, ScaleY };
 // scale that reads as 0 is stored as 1.
 double attachmentFieldValue(AttachmentField field, std::optional<double> typed);
 
-// Stores that value into every attachment of the slot with that name, each
-// edit its own undo step.
+// Stores that value into every attachment of the slot with that name.
+// Consecutive edits of the same field of the slot are one undo step.
 void editAttachmentField(Stores& stores, SlotId slotId, const std::string& name, AttachmentField field,
                          std::optional<double> typed);
 

@@ -7,25 +7,49 @@ namespace rigwell {
 
 namespace {
 
-void applyPatch(Slot& slot, const SlotPatch& patch) {
-    if (patch.name) slot.name = *patch.name;
-    if (patch.boneId) slot.boneId = *patch.boneId;
-    if (patch.color) slot.color = *patch.color;
-    if (patch.attachmentName) slot.attachmentName = *patch.attachmentName;
-    if (patch.drawOrder) slot.drawOrder = *patch.drawOrder;
+// Each returns whether the field took a new value.
+template <class T>
+bool put(T& field, const T& value) {
+    if (field == value) return false;
+    field = value;
+    return true;
 }
 
-void applyPatch(Attachment& attachment, const AttachmentPatch& patch) {
-    if (patch.name) attachment.name = *patch.name;
-    if (patch.imagePath) attachment.imagePath = *patch.imagePath;
-    if (patch.imageData) attachment.imageData = *patch.imageData;
-    if (patch.width) attachment.width = *patch.width;
-    if (patch.height) attachment.height = *patch.height;
-    if (patch.x) attachment.x = *patch.x;
-    if (patch.y) attachment.y = *patch.y;
-    if (patch.rotation) attachment.rotation = *patch.rotation;
-    if (patch.scaleX) attachment.scaleX = *patch.scaleX;
-    if (patch.scaleY) attachment.scaleY = *patch.scaleY;
+bool put(double& field, double value) {
+    if (field == value || (field != field && value != value)) return false;
+    field = value;
+    return true;
+}
+
+bool put(SharedText& field, const SharedText& value) {
+    if (sameText(field, value)) return false;
+    field = value;
+    return true;
+}
+
+bool applyPatch(Slot& slot, const SlotPatch& patch) {
+    bool changed = false;
+    if (patch.name) changed |= put(slot.name, *patch.name);
+    if (patch.boneId) changed |= put(slot.boneId, *patch.boneId);
+    if (patch.color) changed |= put(slot.color, *patch.color);
+    if (patch.attachmentName) changed |= put(slot.attachmentName, *patch.attachmentName);
+    if (patch.drawOrder) changed |= put(slot.drawOrder, *patch.drawOrder);
+    return changed;
+}
+
+bool applyPatch(Attachment& attachment, const AttachmentPatch& patch) {
+    bool changed = false;
+    if (patch.name) changed |= put(attachment.name, *patch.name);
+    if (patch.imagePath) changed |= put(attachment.imagePath, *patch.imagePath);
+    if (patch.imageData) changed |= put(attachment.imageData, *patch.imageData);
+    if (patch.width) changed |= put(attachment.width, *patch.width);
+    if (patch.height) changed |= put(attachment.height, *patch.height);
+    if (patch.x) changed |= put(attachment.x, *patch.x);
+    if (patch.y) changed |= put(attachment.y, *patch.y);
+    if (patch.rotation) changed |= put(attachment.rotation, *patch.rotation);
+    if (patch.scaleX) changed |= put(attachment.scaleX, *patch.scaleX);
+    if (patch.scaleY) changed |= put(attachment.scaleY, *patch.scaleY);
+    return changed;
 }
 
 bool isKey(const Attachment& a, SlotId slotId, const std::string& name) {
@@ -43,47 +67,46 @@ Slot SlotStore::addSlot(BoneId boneId, std::string name) {
     slot.drawOrder = static_cast<int>(state_.slots.size());
     state_.slots.push_back(slot);
     state_.nextSlotId += 1;
-    notify();
+    notify(SlotChange::Slots);
     return slot;
 }
 
 void SlotStore::updateSlot(SlotId id, const SlotPatch& patch) {
-    bool found = false;
+    bool changed = false;
     for (auto& slot : state_.slots) {
-        if (slot.id != id) continue;
-        applyPatch(slot, patch);
-        found = true;
+        if (slot.id == id) changed |= applyPatch(slot, patch);
     }
-    if (found) notify();
+    if (changed) notify(SlotChange::Slots);
 }
 
 void SlotStore::deleteSlot(SlotId id) {
     const auto slots = std::erase_if(state_.slots, [id](const Slot& s) { return s.id == id; });
     const auto attachments = std::erase_if(state_.attachments, [id](const Attachment& a) { return a.slotId == id; });
-    if (slots + attachments > 0) notify();
+    ChangeMask changed = 0;
+    if (slots > 0) changed |= SlotChange::Slots;
+    if (attachments > 0) changed |= SlotChange::Attachments;
+    notify(changed);
 }
 
 void SlotStore::addAttachment(SlotId slotId, Attachment attachment) {
     attachment.slotId = slotId;
     state_.attachments.push_back(std::move(attachment));
-    notify();
+    notify(SlotChange::Attachments);
 }
 
 void SlotStore::updateAttachment(SlotId slotId, const std::string& name, const AttachmentPatch& patch) {
     // Attachments sharing a name in one slot change together; that is their key.
-    bool found = false;
+    bool changed = false;
     for (auto& attachment : state_.attachments) {
-        if (!isKey(attachment, slotId, name)) continue;
-        applyPatch(attachment, patch);
-        found = true;
+        if (isKey(attachment, slotId, name)) changed |= applyPatch(attachment, patch);
     }
-    if (found) notify();
+    if (changed) notify(SlotChange::Attachments);
 }
 
 void SlotStore::deleteAttachment(SlotId slotId, const std::string& name) {
     const auto removed =
         std::erase_if(state_.attachments, [&](const Attachment& a) { return isKey(a, slotId, name); });
-    if (removed > 0) notify();
+    if (removed > 0) notify(SlotChange::Attachments);
 }
 
 void SlotStore::setSlotAttachment(SlotId slotId, std::optional<std::string> name) {
@@ -108,7 +131,7 @@ void SlotStore::reorderSlots(SlotId slotId, int newOrder) {
         }
     }
     std::stable_sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.drawOrder < b.drawOrder; });
-    notify();
+    notify(SlotChange::Slots);
 }
 
 std::vector<Slot> SlotStore::getSlotsByBone(BoneId boneId) const {

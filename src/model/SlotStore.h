@@ -15,10 +15,20 @@ struct SlotFields {
     SlotId nextSlotId = 1;
 };
 
-// Binds images to bones. Its slots and attachments are part of the undo
-// history, like the skeleton.
+// The bits of a SlotStore notification.
+struct SlotChange {
+    enum : ChangeMask {
+        Slots = 1 << 0,
+        Attachments = 1 << 1,
+    };
+    static constexpr ChangeMask kDocument = Slots | Attachments;
+};
+
+// Binds images to bones.
 class SlotStore : public Store<SlotFields> {
 public:
+    using Store::reset;
+
     Slot addSlot(BoneId boneId, std::string name);
     void updateSlot(SlotId id, const SlotPatch& patch);
     void deleteSlot(SlotId id);

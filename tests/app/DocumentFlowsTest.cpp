@@ -9,6 +9,7 @@
 #include "io/FileAccess.h"
 #include "app/DocumentFlows.h"
 #include "io/ProjectFile.h"
+#include "model/BoneEditing.h"
 #include "model/Stores.h"
 
 namespace rigwell {
@@ -105,7 +106,7 @@ TEST_F(DocumentFlowsTest, OpenLoadsThePickedFileAndClearsTheHistory) {
     source.skeleton.addBone(Bone{});
     source.skeleton.addBone(Bone{});
     putFile(walk, QByteArray::fromStdString(projectText(source)));
-    stores.history.captureSnapshot();
+    createBone(stores, Bone{});  // a step that opening must not keep
     desktop->openAnswers.push_back({walk});
 
     EXPECT_EQ(open(), walk);

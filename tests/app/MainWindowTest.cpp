@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "support/StoreAccess.h"
 #include "app/EditorRoot.h"
 #include "app/MainWindow.h"
 #include "model/Stores.h"
@@ -63,7 +64,7 @@ TEST(MainWindow, TitleFollowsTheProjectPathAndReloadResetsIt) {
     MainWindow window;
     window.stores().editor.setCurrentProjectPath(std::string("C:\\anim\\walk.json"));
     EXPECT_EQ(window.windowTitle(), "walk.json[*] - Rigwell");
-    window.stores().skeleton.assign([](rigwell::SkeletonFields& s) { s.boneIdCounter = 7; });
+    rigwell::StoreAccess::assign(window.stores().skeleton, [](rigwell::SkeletonFields& s) { s.boneIdCounter = 7; });
     window.reloadEditor();
     EXPECT_EQ(window.windowTitle(), "Untitled[*] - Rigwell");
     EXPECT_EQ(window.stores().skeleton.state().boneIdCounter, 0);

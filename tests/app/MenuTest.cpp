@@ -16,6 +16,7 @@
 #include "app/Menu.h"
 #include "host/HostServices.h"
 #include "host/widgets/HostMenu.h"
+#include "model/BoneEditing.h"
 #include "model/Stores.h"
 #include "app/EditorWindowTest.h"
 #include "app/MenuItems.h"
@@ -135,8 +136,7 @@ TEST_F(MenuTest, ItemsRunTheRootsActions) {
 
 TEST_F(MenuTest, ReloadDiscardsTheDocumentAndRebuildsTheEditor) {
     Stores& stores = window.stores();
-    stores.history.captureSnapshot();
-    stores.skeleton.addBone(Bone{});
+    createBone(stores, Bone{});
     stores.editor.setTool(Tool::Rotate);
     stores.editor.setCurrentProjectPath(std::string("/work/walk.json"));
     ASSERT_EQ(window.windowTitle(), "walk.json[*] - Rigwell");
@@ -196,19 +196,18 @@ TEST_F(MenuTest, EditUndoAndRedoRunTheHistory) {
     QAction* undo = itemWithId(window, "edit-undo");
     QAction* redo = itemWithId(window, "edit-redo");
     EXPECT_FALSE(undo->isEnabled());
-    stores.history.captureSnapshot();
-    stores.editor.setMode(EditorMode::Animate);
+    createBone(stores, Bone{});
     ASSERT_TRUE(undo->isEnabled());
 
     undo->trigger();
-    EXPECT_EQ(stores.editor.state().mode, EditorMode::Setup);
+    EXPECT_TRUE(stores.skeleton.state().bones.empty());
     EXPECT_FALSE(undo->isEnabled());
     // The toolbar shows the same state, and its button runs the same action.
     EXPECT_TRUE(window.editorRoot()->toolbar()->button(ToolbarButton::Redo)->isEnabled());
     EXPECT_FALSE(window.editorRoot()->toolbar()->button(ToolbarButton::Undo)->isEnabled());
     ASSERT_TRUE(redo->isEnabled());
     window.editorRoot()->toolbar()->button(ToolbarButton::Redo)->click();
-    EXPECT_EQ(stores.editor.state().mode, EditorMode::Animate);
+    EXPECT_EQ(stores.skeleton.state().bones.size(), 1u);
     EXPECT_TRUE(undo->isEnabled());
     EXPECT_FALSE(redo->isEnabled());
 }

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <numeric>
 
+#include "model/TimelineEditing.h"
 #include "model/Stores.h"
 #include "app/EditorRoot.h"
 #include "app/MainWindow.h"
@@ -140,8 +141,8 @@ TEST_F(PlaybackClockTest, StoppingOrUndoingDisarmsTheTimer) {
     QTest::qWait(50);
     EXPECT_EQ(s.animation.state().frame, frame);
 
-    s.history.captureSnapshot();
     s.animation.play();
+    setAnimationFps(s, 30);
     s.history.undo();  // a restored state never plays
     EXPECT_FALSE(s.animation.state().playing);
     EXPECT_FALSE(clock.isArmed());

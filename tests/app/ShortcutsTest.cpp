@@ -20,6 +20,8 @@
 #include "app/EditorWindowTest.h"
 #include "app/MainWindow.h"
 #include "host/HostServices.h"
+#include "model/BoneEditing.h"
+#include "model/BonePropertyEditing.h"
 #include "model/Stores.h"
 #include "support/DeferredScriptedDesktop.h"
 #include "views/panels/PropertiesPanel.h"
@@ -238,24 +240,21 @@ INSTANTIATE_TEST_SUITE_P(
             }},
         Row{"CtrlZUndoes",
             [](ShortcutsTest&, Stores& s) {
-                s.history.captureSnapshot();
-                s.editor.setMode(EditorMode::Animate);
+                createBone(s, Bone{});
             },
-            Qt::Key_Z, kCtrl, [](const Stores& s) { EXPECT_EQ(s.editor.state().mode, EditorMode::Setup); }},
+            Qt::Key_Z, kCtrl, [](const Stores& s) { EXPECT_TRUE(s.skeleton.state().bones.empty()); }},
         Row{"CtrlShiftZRedoes",
             [](ShortcutsTest&, Stores& s) {
-                s.history.captureSnapshot();
-                s.editor.setMode(EditorMode::Animate);
+                createBone(s, Bone{});
                 s.history.undo();
             },
-            Qt::Key_Z, kCtrl | kShift, [](const Stores& s) { EXPECT_EQ(s.editor.state().mode, EditorMode::Animate); }},
+            Qt::Key_Z, kCtrl | kShift, [](const Stores& s) { EXPECT_EQ(s.skeleton.state().bones.size(), 1u); }},
         Row{"CtrlYRedoes",
             [](ShortcutsTest&, Stores& s) {
-                s.history.captureSnapshot();
-                s.editor.setMode(EditorMode::Animate);
+                createBone(s, Bone{});
                 s.history.undo();
             },
-            Qt::Key_Y, kCtrl, [](const Stores& s) { EXPECT_EQ(s.editor.state().mode, EditorMode::Animate); }}),
+            Qt::Key_Y, kCtrl, [](const Stores& s) { EXPECT_EQ(s.skeleton.state().bones.size(), 1u); }}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 TEST_F(ShortcutsTest, TextAndNumberFieldsKeepTheirKeys) {
@@ -380,12 +379,9 @@ TEST_P(OncePerPress, RunsExactlyOneActionOnce) {
     const PressCase& c = GetParam();
     const BoneId bone = addBone();
     stores().editor.selectBone(bone);
-    stores().history.captureSnapshot();
-    BonePatch moved;
-    moved.x = 5;
-    stores().skeleton.updateBone(bone, moved);
-    stores().history.captureSnapshot();  // a step that changes something: equal states are one step
-    stores().history.undo();             // both Undo and Redo have a step to take
+    editBoneNumber(stores(), bone, BoneNumberField::X, 5);
+    createBone(stores(), Bone{});
+    stores().history.undo();  // both Undo and Redo have a step to take
     TriggerCounter counter(window.editorRoot()->commands());
     press(c.key, c.modifiers);
     EXPECT_EQ(counter.ran(), std::vector<std::string>{once(c.command)});
@@ -437,14 +433,14 @@ TEST_F(ShortcutsTest, AFocusedNumberFieldSwallowsToolKeys) {
 // In a text field Ctrl+Z undoes the typing; the document's history is left
 // alone. Elsewhere the same key undoes the document.
 TEST_F(ShortcutsTest, UndoKeysEditAFocusedTextField) {
-    stores().history.captureSnapshot();
-    stores().editor.setMode(EditorMode::Animate);
+    const BoneId bone = addBone();
+    editBoneNumber(stores(), bone, BoneNumberField::X, 5);
     auto* field = focused<QLineEdit>();
     QTest::keyClicks(field, "ab");
     ASSERT_EQ(field->text(), "ab");
     press(Qt::Key_Z, kCtrl);
     EXPECT_NE(field->text(), "ab");
-    EXPECT_EQ(stores().editor.state().mode, EditorMode::Animate);
+    EXPECT_EQ(stores().skeleton.findBone(bone)->x, 5);
     press(Qt::Key_Y, kCtrl);
     press(Qt::Key_Z, kCtrl | kShift);
     EXPECT_TRUE(stores().history.canUndo());
@@ -454,7 +450,7 @@ TEST_F(ShortcutsTest, UndoKeysEditAFocusedTextField) {
     window.editorRoot()->setFocus();
     ASSERT_TRUE(waitUntil([field] { return !field->hasFocus(); }));
     press(Qt::Key_Z, kCtrl);
-    EXPECT_EQ(stores().editor.state().mode, EditorMode::Setup);
+    EXPECT_EQ(stores().skeleton.findBone(bone)->x, 0);
 }
 
 }  // namespace

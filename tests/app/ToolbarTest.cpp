@@ -13,6 +13,8 @@
 #include "app/EditorCommands.h"
 #include "host/HostServices.h"
 #include "host/widgets/QtDesktop.h"
+#include "model/BoneEditing.h"
+#include "model/BonePropertyEditing.h"
 #include "model/Stores.h"
 #include "views/widgets/AnimatedButton.h"
 #include "views/widgets/Theme.h"
@@ -119,7 +121,7 @@ TEST_F(ToolbarTest, EnabledStatesAndHighlightsFollowTheStores) {
     EXPECT_TRUE(enabled(ToolbarButton::MirrorV));
     EXPECT_TRUE(enabled(ToolbarButton::FirstKey));
 
-    stores.history.captureSnapshot();
+    editBoneNumber(stores, bone, BoneNumberField::X, 5);
     EXPECT_TRUE(enabled(ToolbarButton::Undo));
     stores.history.undo();
     EXPECT_FALSE(enabled(ToolbarButton::Undo));
@@ -196,9 +198,14 @@ TEST_F(ToolbarTest, BackgroundLoadsThePickedImage) {
     ASSERT_EQ(script->opens.size(), 1u);
     EXPECT_EQ(script->opens[0].filters,
               (std::vector<FileFilter>{{"Images", {"png", "jpg", "jpeg", "webp", "gif", "svg"}}}));
-    EXPECT_FALSE(stores.history.canUndo());
+    EXPECT_EQ(stores.history.state().past.size(), 1u);
 
     click(ToolbarButton::RemoveBackground);
+    EXPECT_EQ(stores.editor.state().backgroundImage, nullptr);
+    stores.history.undo();  // the removal is a step of its own
+    ASSERT_NE(stores.editor.state().backgroundImage, nullptr);
+    EXPECT_EQ(*stores.editor.state().backgroundImage, expected);
+    stores.history.undo();
     EXPECT_EQ(stores.editor.state().backgroundImage, nullptr);
 }
 
@@ -282,7 +289,7 @@ TEST_F(ToolbarTest, ButtonsShareTheEditorsActions) {
     EXPECT_TRUE(button(ToolbarButton::Setup)->isCurrent());
 
     EXPECT_FALSE(commands.action(Command::Undo)->isEnabled());
-    stores.history.captureSnapshot();
+    createBone(stores, Bone{});
     EXPECT_TRUE(commands.action(Command::Undo)->isEnabled());
     EXPECT_TRUE(button(ToolbarButton::Undo)->isEnabled());
     click(ToolbarButton::Undo);

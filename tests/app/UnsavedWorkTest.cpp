@@ -12,6 +12,7 @@
 #include "app/MenuItems.h"
 #include "app/SaveChangesQuestion.h"
 #include "host/HostServices.h"
+#include "model/BoneEditing.h"
 #include "model/Stores.h"
 #include "support/DeferredScriptedDesktop.h"
 
@@ -31,7 +32,7 @@ protected:
     void editDocument() {
         Bone bone;
         bone.name = "arm";
-        window.stores().skeleton.addBone(bone);
+        createBone(window.stores(), bone);
     }
 
     void trigger(const char* id) {
@@ -55,7 +56,6 @@ TEST(SaveChangesQuestion, NamesTheProjectFileOrTheDefaultName) {
 
 TEST_F(UnsavedWork, TheTitleMarksChangesAndUndoingBackIsClean) {
     EXPECT_FALSE(window.isWindowModified());
-    window.stores().history.captureSnapshot();
     editDocument();
     EXPECT_TRUE(window.isWindowModified());
     window.stores().history.undo();

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/StoreAccess.h"
 #include "app/VideoExportFlow.h"
 #include "host/HostServices.h"
 #include "media/WebmReading.h"
@@ -39,7 +40,7 @@ struct VideoExportFlowTest : ::testing::Test {
     QTemporaryDir dir;
 
     VideoExportFlowTest() {
-        stores.animation.assign([](AnimationFields& a) {
+        rigwell::StoreAccess::assign(stores.animation, [](AnimationFields& a) {
             a.duration = 3;
             a.fps = 24;
         });
@@ -69,7 +70,7 @@ TEST_F(VideoExportFlowTest, RendersThenSavesUnderTheProjectsName) {
     };
     for (const Case& c : {Case{std::nullopt, "rigwell-project-animation.webm"},
                           Case{"/home/ana/work/walk.rig.json", "walk.rig-animation.webm"}}) {
-        stores.editor.assign([&](EditorFields& e) { e.currentProjectPath = c.projectPath; });
+        rigwell::StoreAccess::assign(stores.editor, [&](EditorFields& e) { e.currentProjectPath = c.projectPath; });
         script->saves.clear();
         const std::string path = target("out.webm");
         script->saveAnswers.push_back(path);
@@ -105,7 +106,7 @@ TEST_F(VideoExportFlowTest, CancelledSaveDialogSaysNothingWasWritten) {
 }
 
 TEST_F(VideoExportFlowTest, FailureIsLoggedAndShownAndNothingIsSaved) {
-    stores.editor.assign([](EditorFields& e) { e.backgroundImage = makeSharedText("data:image/png;base64,AAAA"); });
+    rigwell::StoreAccess::assign(stores.editor, [](EditorFields& e) { e.backgroundImage = makeSharedText("data:image/png;base64,AAAA"); });
     script->saveAnswers.push_back(target("out.webm"));
     Outcome outcome;
     const std::string logged = run(outcome);
@@ -118,7 +119,7 @@ TEST_F(VideoExportFlowTest, FailureIsLoggedAndShownAndNothingIsSaved) {
 }
 
 TEST_F(VideoExportFlowTest, CancelWritesNothingAndShowsNothing) {
-    stores.animation.assign([](AnimationFields& a) { a.duration = 5000; });
+    rigwell::StoreAccess::assign(stores.animation, [](AnimationFields& a) { a.duration = 5000; });
     script->saveAnswers.push_back(target("out.webm"));
     ::testing::internal::CaptureStderr();
     Outcome outcome;
@@ -151,7 +152,7 @@ TEST_F(VideoExportFlowTest, TwoExportsRunAsTwoFlows) {
     Outcome first, second;
     start(first);
     // Edits after the start do not reach the running export.
-    stores.animation.assign([](AnimationFields& a) { a.duration = 2; });
+    rigwell::StoreAccess::assign(stores.animation, [](AnimationFields& a) { a.duration = 2; });
     start(second);
     ASSERT_TRUE(waitUntil([&] { return first.has_value() && second.has_value(); }, 60000));
     EXPECT_EQ(script->saves.size(), 2u);
@@ -213,7 +214,7 @@ TEST_F(VideoExportFlowTest, GifAndTransparentVideoAreSavedWhereTheDialogSays) {
 }
 
 TEST_F(VideoExportFlowTest, FramesGoIntoTheChosenFolderAndACancelledDialogWritesNothing) {
-    stores.editor.assign([](EditorFields& e) { e.currentProjectPath = "/home/ana/walk.json"; });
+    stores.editor.setCurrentProjectPath(std::string("/home/ana/walk.json"));
     Outcome cancelled;  // no answer queued: the dialog is cancelled
     ::testing::internal::CaptureStderr();
     startFramesExport(stores, host, &window, [&cancelled](std::optional<std::string> path) { cancelled = path; });

@@ -16,6 +16,7 @@
 #include "app/MenuItems.h"
 #include "app/RecentFiles.h"
 #include "io/ProjectFile.h"
+#include "model/BoneEditing.h"
 #include "model/Stores.h"
 #include "support/WaitUntil.h"
 
@@ -63,10 +64,9 @@ protected:
     }
 
     void edit(const char* name) {
-        const UndoStep step(stores().history);
         Bone bone;
         bone.name = name;
-        stores().skeleton.addBone(bone);
+        createBone(stores(), bone);
     }
 
     QTemporaryDir dir;

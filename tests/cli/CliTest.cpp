@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/StoreAccess.h"
 #include "base/Version.h"
 #include "host/HostServices.h"
 #include "io/ProjectFile.h"
@@ -352,7 +353,7 @@ std::string redSquareProject() {
     SlotPatch active;
     active.attachmentName = std::optional<std::string>("square");
     stores.slots.updateSlot(slot.id, active);
-    stores.animation.assign([](AnimationFields& a) {
+    rigwell::StoreAccess::assign(stores.animation, [](AnimationFields& a) {
         a.duration = 3;
         a.fps = 12;
     });

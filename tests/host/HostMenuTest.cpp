@@ -25,10 +25,10 @@ TEST_F(HostMenuTest, BuildsAndInstallsAMenuBarWhoseItemsRunTheirActions) {
     auto close = host.createPredefinedMenuItem("CloseWindow");
     ASSERT_TRUE(separator.ok() && close.ok());
     auto file = host.createSubmenu(
-        "File", {InlineMenuItem{"file-save", "Save", "CmdOrCtrl+S", [&] { ++saves; }},
-                 InlineMenuItem{"file-save-as", "Save As…", "CmdOrCtrl+Shift+S", [] {}}, separator.value(),
-                 InlineMenuItem{"file-export-spine", "Export Spine", std::nullopt, [] {}}, close.value()});
-    auto reload = host.createMenuItem("view-reload", "Reload", "CmdOrCtrl+R", [&] { ++reloads; });
+        "File", {InlineMenuItem{"file-save", "Save", QKeySequence::Save, [&] { ++saves; }},
+                 InlineMenuItem{"file-save-as", "Save As…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [] {}}, separator.value(),
+                 InlineMenuItem{"file-export-spine", "Export Spine", {}, [] {}}, close.value()});
+    auto reload = host.createMenuItem("view-reload", "Reload", QKeySequence(Qt::CTRL | Qt::Key_R), [&] { ++reloads; });
     ASSERT_TRUE(file.ok() && reload.ok());
     auto view = host.createSubmenu("View", {reload.value()});
     ASSERT_TRUE(view.ok());
@@ -60,12 +60,12 @@ TEST_F(HostMenuTest, BuildsAndInstallsAMenuBarWhoseItemsRunTheirActions) {
 
 TEST_F(HostMenuTest, ReplacingTheMenuBarDiscardsTheOldOneWithItsItems) {
     int oldRuns = 0;
-    auto oldItem = host.createMenuItem("view-reload", "Reload", std::nullopt, [&] { ++oldRuns; });
+    auto oldItem = host.createMenuItem("view-reload", "Reload", {}, [&] { ++oldRuns; });
     auto oldMenu = host.createSubmenu("View", {oldItem.value()});
     auto oldBar = host.createMenuBar({oldMenu.value()});
     ASSERT_TRUE(host.setApplicationMenu(oldBar.value()).ok());
 
-    auto newMenu = host.createSubmenu("View", {InlineMenuItem{"view-reload", "Reload", std::nullopt, [] {}}});
+    auto newMenu = host.createSubmenu("View", {InlineMenuItem{"view-reload", "Reload", {}, [] {}}});
     auto newBar = host.createMenuBar({newMenu.value()});
     ASSERT_TRUE(host.setApplicationMenu(newBar.value()).ok());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -82,10 +82,10 @@ TEST_F(HostMenuTest, ShowsTheCallersOwnActionsAndLeavesThemToTheCaller) {
     int saves = 0;
     QObject::connect(&save, &QAction::triggered, [&saves] { ++saves; });
     QAction undo;
-    undo.setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
-    auto undoItem = host.createMenuItem("edit-undo", "Undo", std::nullopt, &undo);
+    undo.setShortcut(QKeySequence::Undo);
+    auto undoItem = host.createMenuItem("edit-undo", "Undo", {}, &undo);
     ASSERT_TRUE(undoItem.ok());
-    auto menu = host.createSubmenu("File", {InlineMenuItem{"file-save", "Save", "CmdOrCtrl+S", {}, &save},
+    auto menu = host.createSubmenu("File", {InlineMenuItem{"file-save", "Save", QKeySequence::Save, {}, &save},
                                             undoItem.value()});
     auto bar = host.createMenuBar({menu.value()});
     ASSERT_TRUE(host.setApplicationMenu(bar.value()).ok());
@@ -96,7 +96,7 @@ TEST_F(HostMenuTest, ShowsTheCallersOwnActionsAndLeavesThemToTheCaller) {
     EXPECT_EQ(save.objectName(), "file-save");
     EXPECT_EQ(save.text(), "Save");
     EXPECT_EQ(save.shortcut().toString(QKeySequence::PortableText), "Ctrl+S");
-    EXPECT_EQ(undo.shortcut().toString(QKeySequence::PortableText), "Ctrl+Z");  // no accelerator given: kept
+    EXPECT_EQ(undo.shortcut().toString(QKeySequence::PortableText), "Ctrl+Z");  // no shortcut given: kept
     items[0]->trigger();
     EXPECT_EQ(saves, 1);
 
@@ -114,12 +114,9 @@ TEST_F(HostMenuTest, RefusesWhatItCannotBuild) {
         const char* what;
         Result<MenuHandle> result;
     };
-    auto item = host.createMenuItem("a", "A", std::nullopt, [] {});
+    auto item = host.createMenuItem("a", "A", {}, [] {});
     Case cases[] = {
         {"unknown predefined name", host.createPredefinedMenuItem("Explode")},
-        {"accelerator that names no key", host.createMenuItem("b", "B", "CmdOrCtrl+Banana", [] {})},
-        {"inline item with a bad accelerator",
-         host.createSubmenu("M", {InlineMenuItem{"c", "C", "Ctrl+Nope", [] {}}})},
         {"a command item where a submenu belongs", host.createMenuBar({item.value()})},
     };
     for (const auto& c : cases) EXPECT_FALSE(c.result.ok()) << c.what;
@@ -128,7 +125,7 @@ TEST_F(HostMenuTest, RefusesWhatItCannotBuild) {
 }
 
 TEST_F(HostMenuTest, TextsAreShownAsGiven) {
-    auto item = host.createMenuItem("x", "Bones & Slots", std::nullopt, [] {});
+    auto item = host.createMenuItem("x", "Bones & Slots", {}, [] {});
     ASSERT_TRUE(item.ok());
     auto menu = host.createSubmenu("Rig & Bones", {item.value()});
     ASSERT_TRUE(menu.ok());

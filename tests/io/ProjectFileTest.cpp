@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "io/ProjectFile.h"
+#include "model/TimelineEditing.h"
 #include "model/Stores.h"
 
 namespace rigwell {
@@ -304,7 +305,7 @@ TEST(ProjectLoader, AnEmptyObjectOpensAsAnEmptyProjectWithTheDefaults) {
     stores.editor.selectBone(0);
     stores.editor.setBackgroundImage(makeSharedText("data:image/png;base64,"));
     stores.editor.setMode(EditorMode::Animate);
-    stores.history.captureSnapshot();
+    setAnimationFps(stores, 30);  // a step to undo
 
     loadProjectDocument(stores, read("{}"), "/home/ann/empty.json");
 

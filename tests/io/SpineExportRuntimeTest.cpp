@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/StoreAccess.h"
 #include "io/SpineExport.h"
 #include "io/SpineExportRules.h"
 #include "io/SpineExportSkeleton.h"
@@ -446,7 +447,7 @@ constexpr int kLastFrame = 22;
 // "free" have no setup entry; "still" has no keys; "arm" starts late; the
 // bones hold a posed frame that the export must not take for the setup.
 void buildRig(Stores& stores) {
-    stores.skeleton.assign([](SkeletonFields& s) {
+    rigwell::StoreAccess::assign(stores.skeleton, [](SkeletonFields& s) {
         s.bones = {makeBone(3, "hand", 2, {41, 1, 11, 1, 1}),     makeBone(2, "forearm", 1, {1, 2, 3, 4, 4}),
                    makeBone(1, "arm", 0, {9, 9, 9, 9, 9}),        makeBone(0, "root", std::nullopt, {0, 0, 0, 1, 1}),
                    makeBone(4, "free", 0, {-20, 15, 90, 1, 1}),   makeBone(5, "still", 1, {7, 7, 7, 7, 7})};
@@ -455,7 +456,7 @@ void buildRig(Stores& stores) {
         s.setupPose[2] = {60, 5, -20, 2, 2};
         s.setupPose[5] = {10, 10, 0, 1, 1};
     });
-    stores.animation.assign([](AnimationFields& a) {
+    rigwell::StoreAccess::assign(stores.animation, [](AnimationFields& a) {
         a.fps = kFps;
         a.keyframes.set(0, {{0, Keyframe({100, 200, 15, 2, 2})}, {10, Keyframe({120, 180, 60, 1, 1})},
                             {20, Keyframe({90, 210, -30, 2.5, 2.5})}});

@@ -10,6 +10,7 @@
 
 #include <QImage>
 
+#include "support/StoreAccess.h"
 #include "media/VideoExport.h"
 #include "media/ExportTestInputs.h"
 #include "media/VideoQuality.h"
@@ -63,7 +64,7 @@ const QColor kBackdrop(0x0f, 0x17, 0x2a);
 
 TEST(VideoExport, WritesDurationFramesOfVp8AtTheFrameRateWithoutSound) {
     Stores stores;
-    stores.animation.assign([](AnimationFields& a) {
+    rigwell::StoreAccess::assign(stores.animation, [](AnimationFields& a) {
         a.duration = 60;
         a.fps = 24;
         // Preview audio never reaches the video.
@@ -311,13 +312,13 @@ TEST(VideoExport, InputsAreCopiesTheStoresNeverSee) {
     Keyframe moved;
     moved.x = 250;
     keys[0] = moved;
-    stores.animation.assign([&](AnimationFields& a) {
+    rigwell::StoreAccess::assign(stores.animation, [&](AnimationFields& a) {
         a.keyframes.set(0, keys);
         a.duration = 2;
     });
     VideoExportInputs inputs = videoExportInputs(stores);
     // An edit after the start does not reach the export's copy.
-    stores.skeleton.assign([](SkeletonFields& s) { s.bones[0].x = 99; });
+    rigwell::StoreAccess::assign(stores.skeleton, [](SkeletonFields& s) { s.bones[0].x = 99; });
     EXPECT_EQ(inputs.bones[0].x, 0);
     ASSERT_TRUE(renderVideo(inputs).ok());
     EXPECT_EQ(stores.skeleton.state().bones[0].x, 99) << "the export poses its own copy";

@@ -43,21 +43,30 @@ void expectSameWorld(const World& a, const World& b) {
 
 }  // namespace
 
-TEST(EditBoneNumber, EveryEditIsItsOwnUndoStep) {
+TEST(EditBoneNumber, TypingIntoOneFieldIsOneUndoStep) {
     Stores s;
     const BoneId id = s.skeleton.addBone(bone("a")).id;
 
-    // Typing 1 and then 2 into X.
-    ASSERT_TRUE(editBoneNumber(s, id, BoneNumberField::X, 1));
-    ASSERT_TRUE(editBoneNumber(s, id, BoneNumberField::X, 12));
+    // Typing 123456.789 into X, keystroke by keystroke, then 3 into Y.
+    const std::string typed = "123456.789";
+    for (std::size_t n = 1; n <= typed.size(); ++n)
+        ASSERT_TRUE(editBoneNumber(s, id, BoneNumberField::X, std::stod(typed.substr(0, n))));
     ASSERT_TRUE(editBoneNumber(s, id, BoneNumberField::Y, 3));
-    EXPECT_EQ(s.history.state().past.size(), 3u);
+    EXPECT_EQ(s.history.state().past.size(), 2u);
 
     s.history.undo();
     EXPECT_DOUBLE_EQ(s.skeleton.findBone(id)->y, 0);
-    EXPECT_DOUBLE_EQ(s.skeleton.findBone(id)->x, 12);
+    EXPECT_DOUBLE_EQ(s.skeleton.findBone(id)->x, 123456.789);
     s.history.undo();
-    EXPECT_DOUBLE_EQ(s.skeleton.findBone(id)->x, 1);
+    EXPECT_DOUBLE_EQ(s.skeleton.findBone(id)->x, 0);
+    s.history.redo();
+    EXPECT_DOUBLE_EQ(s.skeleton.findBone(id)->x, 123456.789);
+
+    // The same field of another bone is another step.
+    const BoneId other = s.skeleton.addBone(bone("b")).id;
+    editBoneNumber(s, id, BoneNumberField::X, 5);
+    editBoneNumber(s, other, BoneNumberField::X, 5);
+    EXPECT_EQ(s.history.state().past.size(), 3u);
 }
 
 TEST(EditBoneNumber, AnimateModeKeysTheEditedPoseAtTheCurrentFrame) {

@@ -2,13 +2,14 @@
 
 #include <cmath>
 
+#include "support/StoreAccess.h"
 #include "model/CameraStore.h"
 
 using rigwell::CameraStore;
 
 TEST(CameraStore, PanDividesByTheZoomInForce) {
     CameraStore camera;
-    camera.assign([](rigwell::CameraFields& c) { c.zoom = 2; });
+    rigwell::StoreAccess::assign(camera, [](rigwell::CameraFields& c) { c.zoom = 2; });
     camera.pan(10, -4);
     EXPECT_DOUBLE_EQ(camera.state().x, -5);
     EXPECT_DOUBLE_EQ(camera.state().y, 2);

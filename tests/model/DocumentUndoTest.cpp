@@ -4,9 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "model/AnimationEditing.h"
 #include "model/BoneEditing.h"
 #include "model/HistoryStore.h"
+#include "model/KeyEditing.h"
+#include "model/BackgroundEditing.h"
+#include "model/BonePropertyEditing.h"
 #include "model/SlotEditing.h"
+#include "model/TimelineEditing.h"
 #include "model/Stores.h"
 
 namespace {
@@ -30,6 +35,8 @@ struct Rig {
         hand = s.slots.addSlot(arm, "hand").id;
         attach("fist");
         s.editor.selectBone(arm);
+        s.editor.setBackgroundImage(makeSharedText("data:image/png;base64,sky"));
+        s.animation.setAudioTrack(makeSharedText("data:audio/wav;base64,tone"), "tone.wav");
         s.history.clearHistory();
     }
 
@@ -50,25 +57,30 @@ std::string editName(const ::testing::TestParamInfo<SlotEdit>& info) { return in
 
 class SlotEditUndo : public ::testing::TestWithParam<SlotEdit> {};
 
+// Each action is one step of its own: one undo gives exactly the state
+// before it, the edit made before it included, and redo brings it back.
 TEST_P(SlotEditUndo, TakesOneStepThatUndoesAndRedoesFully) {
     Rig rig;
+    ASSERT_TRUE(editBoneName(rig.s, rig.arm, "upper arm"));  // the unrelated edit before
     const Snapshot before = rig.s.history.takeSnapshot();
     const SlotFields slotsBefore = rig.s.slots.state();
 
     GetParam().run(rig);
     const Snapshot after = rig.s.history.takeSnapshot();
     ASSERT_FALSE(after == before);
-    EXPECT_EQ(rig.s.history.state().past.size(), 1u);
+    EXPECT_EQ(rig.s.history.state().past.size(), 2u);
 
     rig.s.history.undo();
     EXPECT_TRUE(rig.s.history.takeSnapshot() == before);
     EXPECT_EQ(rig.s.slots.state().slots, slotsBefore.slots);
     EXPECT_EQ(rig.s.slots.state().attachments.size(), slotsBefore.attachments.size());
     EXPECT_EQ(rig.s.slots.state().nextSlotId, slotsBefore.nextSlotId);
-    EXPECT_FALSE(rig.s.history.canUndo());
+    EXPECT_EQ(rig.s.skeleton.findBone(rig.arm)->name, "upper arm");
+    EXPECT_EQ(rig.s.history.state().past.size(), 1u);
 
     rig.s.history.redo();
     EXPECT_TRUE(rig.s.history.takeSnapshot() == after);
+    EXPECT_FALSE(rig.s.history.canRedo());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,7 +96,29 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         SlotEdit{"EditAttachment",
                  [](Rig& r) { editAttachmentField(r.s, r.hand, "fist", AttachmentField::Rotation, 45.0); }},
-        SlotEdit{"DuplicateBone", [](Rig& r) { ASSERT_EQ(duplicateBones(r.s, {r.arm}).size(), 1u); }}),
+        SlotEdit{"DuplicateBone", [](Rig& r) { ASSERT_EQ(duplicateBones(r.s, {r.arm}).size(), 1u); }},
+        SlotEdit{"ImportBackground",
+                 [](Rig& r) { setBackgroundPicture(r.s, makeSharedText("data:image/png;base64,sea")); }},
+        SlotEdit{"RemoveBackground", [](Rig& r) { removeBackgroundPicture(r.s); }},
+        SlotEdit{"ImportPreviewAudio",
+                 [](Rig& r) { setPreviewAudio(r.s, makeSharedText("data:audio/wav;base64,hum"), "hum.wav"); }},
+        SlotEdit{"RemovePreviewAudio", [](Rig& r) { removePreviewAudio(r.s); }},
+        SlotEdit{"ChooseActiveAttachment", [](Rig& r) { chooseSlotAttachment(r.s, r.hand, std::nullopt); }},
+        SlotEdit{"DeleteKeyframe", [](Rig& r) { deleteKeyframe(r.s, r.arm, 0); }},
+        SlotEdit{"AudioVolume", [](Rig& r) { setPreviewAudioVolume(r.s, 0.25); }},
+        SlotEdit{"MoveKeys", [](Rig& r) { moveKeys(r.s, KeySelection{KeyRef{r.arm, 0}}, 5); }},
+        SlotEdit{"SetEase", [](Rig& r) { setKeyEase(r.s, r.arm, 0, KeyCurve::stepped()); }},
+        SlotEdit{"NewAnimation", [](Rig& r) { newAnimation(r.s, "walk"); }},
+        SlotEdit{"AudioOffset", [](Rig& r) { setPreviewAudioOffset(r.s, 7); }},
+        SlotEdit{"AttachmentDrag",
+                 [](Rig& r) {
+                     for (double x = 1; x <= 4; ++x) dragAttachment(r.s, 1, r.hand, "fist", x, -x);
+                 }},
+        SlotEdit{"BoneDrag",
+                 [](Rig& r) {
+                     for (double x = 1; x <= 4; ++x) dragBones(r.s, 1, {{r.arm, BonePatch::fromPose({x, 0, 0, 1, 1})}});
+                     finishBoneDrag(r.s, 1);
+                 }}),
     editName);
 
 TEST(HistoryStore, ABoneCreatedAfterUndoingADuplicateInheritsNothing) {
@@ -112,10 +146,10 @@ TEST(HistoryStore, ABoneCreatedAfterUndoingADuplicateInheritsNothing) {
     EXPECT_EQ(rig.s.skeleton.findBone(created)->x, -40);
 }
 
-TEST(UndoStep, HelpersCalledInsideAStepAddNoStepsOfTheirOwn) {
+TEST(EditScope, EditsCalledInsideAnEditAddNoStepsOfTheirOwn) {
     Rig rig;
     {
-        const UndoStep step(rig.s.history);
+        const EditScope step(rig.s.history, "several");
         removeSlot(rig.s, rig.hand);
         ASSERT_TRUE(addSlotToBone(rig.s, rig.arm).has_value());
         duplicateBones(rig.s, {rig.arm});
@@ -133,10 +167,10 @@ TEST(UndoStep, HelpersCalledInsideAStepAddNoStepsOfTheirOwn) {
     EXPECT_TRUE(rig.s.history.canUndo());
 }
 
-TEST(UndoStep, AStepKeptOpenCoversEveryChangeMadeMeanwhile) {
+TEST(EditScope, AStepKeptOpenCoversEveryChangeMadeMeanwhile) {
     Rig rig;
     {
-        const UndoStep drag(rig.s.history);
+        const EditScope drag(rig.s.history, "drag");
         for (double x = 1; x <= 5; ++x) {
             BonePatch patch;
             patch.x = x;
@@ -144,6 +178,46 @@ TEST(UndoStep, AStepKeptOpenCoversEveryChangeMadeMeanwhile) {
         }
     }
     EXPECT_EQ(rig.s.history.state().past.size(), 1u);
+    rig.s.history.undo();
+    EXPECT_EQ(rig.s.skeleton.findBone(rig.arm)->x, 10);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rigwell;
+
+TEST(EditScope, EditsNamingNothingTakeNoStepAndKeepRedo) {
+    Rig rig;
+    editBoneName(rig.s, rig.arm, "upper arm");
+    rig.s.history.undo();
+    ASSERT_TRUE(rig.s.history.canRedo());
+
+    EXPECT_TRUE(duplicateBones(rig.s, {42}).empty());
+    removeBones(rig.s, {42, 43});
+    removeSlot(rig.s, 99);
+    deleteKeyframe(rig.s, rig.arm, 77);
+    EXPECT_FALSE(moveBoneOnto(rig.s, rig.arm, rig.arm));
+    setPreviewAudioVolume(rig.s, rig.s.animation.state().audioVolume);
+    // A press on a bone that does not move it: selection is no document change.
+    dragBones(rig.s, 5, {{rig.arm, BonePatch::fromPose(rig.s.skeleton.findBone(rig.arm)->pose())}});
+    finishBoneDrag(rig.s, 5);  // setup mode: keys nothing
+
+    EXPECT_FALSE(rig.s.history.canUndo());
+    ASSERT_TRUE(rig.s.history.canRedo());
+    rig.s.history.redo();
+    EXPECT_EQ(rig.s.skeleton.findBone(rig.arm)->name, "upper arm");
+}
+
+TEST(EditScope, ADragIsOneStepAndTheNextDragAnother) {
+    Rig rig;
+    for (double x = 1; x <= 5; ++x) dragBones(rig.s, 1, {{rig.arm, BonePatch::fromPose({x, 0, 0, 1, 1})}});
+    finishBoneDrag(rig.s, 1);
+    for (double x = 6; x <= 9; ++x) dragBones(rig.s, 2, {{rig.arm, BonePatch::fromPose({x, 0, 0, 1, 1})}});
+    EXPECT_EQ(rig.s.history.state().past.size(), 2u);
+    rig.s.history.undo();
+    EXPECT_EQ(rig.s.skeleton.findBone(rig.arm)->x, 5);
     rig.s.history.undo();
     EXPECT_EQ(rig.s.skeleton.findBone(rig.arm)->x, 10);
 }

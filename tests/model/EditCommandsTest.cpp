@@ -175,6 +175,11 @@ TEST_P(LoopKeyframes, AppendsEachBonesKeysMirroredAfterTheLastKey) {
     for (const auto& [bone, keys] : c.expected) EXPECT_EQ(keyXs(s, bone), keys) << c.name << ", bone " << bone;
     EXPECT_EQ(s.animation.state().frame, 0) << c.name;
     EXPECT_EQ(s.animation.state().duration, c.duration) << c.name;
+    // A loop that adds no key changes no document field and takes no step.
+    if (s.animation.state().keyframes == before) {
+        EXPECT_FALSE(s.history.canUndo()) << c.name;
+        return;
+    }
     ASSERT_EQ(s.history.state().past.size(), 1u) << c.name;
     s.history.undo();
     EXPECT_EQ(s.animation.state().keyframes, before) << c.name;
@@ -241,11 +246,11 @@ TEST(EditCommands, FirstKeyCopiesTheEarliestKeyOfThePrimaryBone) {
     EXPECT_EQ(s.skeleton.findBone(a)->x, -1);  // not re-posed
     EXPECT_EQ(s.history.state().past.size(), 1u);
 
-    // On the first key itself the same pose is written again, still as a step.
+    // On the first key itself the same pose is written again: no change, no step.
     s.animation.setFrame(8);
     copyFirstKeyToCurrentFrame(s);
     EXPECT_EQ(keyXs(s, a), (std::map<int, double>{{8, 8}, {20, 8}, {30, 30}}));
-    EXPECT_EQ(s.history.state().past.size(), 2u);
+    EXPECT_EQ(s.history.state().past.size(), 1u);
 }
 
 TEST(EditCommands, FirstKeyNeedsAnExistingKeyedPrimaryBone) {

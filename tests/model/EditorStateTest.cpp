@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "support/StoreAccess.h"
 #include "model/EditorState.h"
 
 using rigwell::BoneId;
@@ -24,7 +25,7 @@ class ToggleSelection : public ::testing::TestWithParam<ToggleCase> {};
 TEST_P(ToggleSelection, FollowsTheMostRecentlyAddedBone) {
     const auto& c = GetParam();
     EditorState editor;
-    editor.assign([&](rigwell::EditorFields& s) {
+    rigwell::StoreAccess::assign(editor, [&](rigwell::EditorFields& s) {
         s.selectedBoneIds = c.ids;
         s.selectedBoneId = c.primary;
     });

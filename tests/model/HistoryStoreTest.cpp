@@ -8,6 +8,7 @@
 #include "model/AnimationStore.h"
 #include "model/HistoryStore.h"
 #include "model/Stores.h"
+#include "support/StoreAccess.h"
 
 namespace {
 
@@ -17,7 +18,19 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 void setCameraX(Stores& s, double x) {
-    s.camera.assign([&](CameraFields& c) { c.x = x; });
+    rigwell::StoreAccess::assign(s.camera, [&](CameraFields& c) { c.x = x; });
+}
+
+// One undo step holding whatever `change` does.
+template <class Change>
+void edit(Stores& s, Change&& change, const EditKey& key = {}) {
+    const EditScope scope(s.history, "test", key);
+    change();
+}
+
+// A step that changes the document: sets the duration.
+void durationStep(Stores& s, int frames) {
+    edit(s, [&] { s.animation.setDuration(frames); });
 }
 
 BonePatch moveTo(double x) {
@@ -55,66 +68,85 @@ void fillDocument(Stores& s) {
 
 TEST(HistoryStore, KeepsTheNewestHundredSteps) {
     Stores s;
-    for (int i = 0; i <= 100; ++i) {
-        setCameraX(s, i);
-        s.history.captureSnapshot();
-    }
+    for (int i = 0; i <= 100; ++i) durationStep(s, 100 + i);
     EXPECT_EQ(s.history.state().past.size(), HistoryStore::kDepth);
-    setCameraX(s, 500);
     while (s.history.canUndo()) s.history.undo();
-    EXPECT_EQ(s.camera.state().x, 1);  // the first state fell off the front
+    EXPECT_EQ(s.animation.state().duration, 100);  // the first state fell off the front
     EXPECT_EQ(s.history.state().future.size(), HistoryStore::kDepth);
 
     while (s.history.canRedo()) s.history.redo();
-    EXPECT_EQ(s.camera.state().x, 500);
+    EXPECT_EQ(s.animation.state().duration, 200);
     EXPECT_EQ(s.history.state().past.size(), HistoryStore::kDepth);
 }
 
-TEST(HistoryStore, CaptureEqualToTheNewestStepKeepsRedo) {
+TEST(HistoryStore, AnEditThatChangesNothingTakesNoStepAndKeepsRedo) {
     Stores s;
-    s.history.captureSnapshot();  // x 0
-    setCameraX(s, 1);
-    s.history.captureSnapshot();  // x 1
-    setCameraX(s, 2);
-    s.history.undo();  // back to x 1, redo holds x 2
-    setCameraX(s, 0);  // now equal to the newest step again
-    s.history.captureSnapshot();
-    EXPECT_EQ(s.history.state().past.size(), 1u);
+    durationStep(s, 70);
+    s.history.undo();
+    ASSERT_TRUE(s.history.canRedo());
+    // Same value, and view state only (selection, camera): no document change.
+    durationStep(s, 60);
+    edit(s, [&] {
+        s.editor.selectBone(3);
+        setCameraX(s, 40);
+    });
+    EXPECT_TRUE(s.history.state().past.empty());
     ASSERT_TRUE(s.history.canRedo());
     s.history.redo();
-    EXPECT_EQ(s.camera.state().x, 2);
+    EXPECT_EQ(s.animation.state().duration, 70);
 
-    // A changed state does take a step and drops the redo list.
+    // A change does take a step and drops the redo list.
     s.history.undo();
-    setCameraX(s, 7);
-    s.history.captureSnapshot();
+    durationStep(s, 80);
     EXPECT_FALSE(s.history.canRedo());
+    EXPECT_EQ(s.history.undoName(), "test");
+}
+
+TEST(HistoryStore, ConsecutiveEditsWithOneKeyMergeUntilSomethingElseIntervenes) {
+    Stores s;
+    const EditKey typing{kDurationEdit, 0, 0};
+    for (int frames : {1, 12, 123}) edit(s, [&] { s.animation.setDuration(frames); }, typing);
+    EXPECT_EQ(s.history.state().past.size(), 1u);
+    durationStep(s, 5);  // another kind of edit ends the merging
+    edit(s, [&] { s.animation.setDuration(9); }, typing);
+    EXPECT_EQ(s.history.state().past.size(), 3u);
+    s.history.undo();
+    s.history.undo();
+    s.history.undo();
+    EXPECT_EQ(s.animation.state().duration, 60);
+
+    // After an undo the next edit starts a step of its own.
+    s.history.redo();
+    edit(s, [&] { s.animation.setDuration(124); }, typing);
+    EXPECT_EQ(s.history.state().past.size(), 2u);
 }
 
 TEST(HistoryStore, UndoAndRedoRoundTripEverySnapshotField) {
     Stores s;
     fillDocument(s);
     const Snapshot before = s.history.takeSnapshot();
-    s.history.captureSnapshot();
+    {
+        const EditScope step(s.history, "everything");
 
-    // Change every captured field, plus some that undo must leave alone.
-    const BoneId first = s.skeleton.state().bones.front().id;
-    enterAnimateMode(s.skeleton, s.animation, s.editor);
-    s.skeleton.addBone(Bone{});
-    s.skeleton.updateBone(first, moveTo(-8));
-    s.skeleton.setActiveSkin(1);
-    s.editor.selectBone(std::nullopt);
-    s.editor.setTool(Tool::Rotate);
-    s.animation.setFrame(9);
-    s.animation.insertKeyframe(first, Keyframe(BonePose{}));
-    s.animation.setDuration(90);
-    s.animation.setFps(30);
-    s.animation.setAudioTrack(makeSharedText("data:audio/wav;base64,BBBB"), "other.wav");
-    s.animation.setAudioVolume(0.3);
-    s.animation.setAudioOffsetFrames(2);
-    s.animation.play();
-    s.camera.pan(-50, 5);
-    s.camera.zoomBy(0.5);
+        // Change every captured field, plus some that undo must leave alone.
+        const BoneId first = s.skeleton.state().bones.front().id;
+        enterAnimateMode(s.skeleton, s.animation, s.editor);
+        s.skeleton.addBone(Bone{});
+        s.skeleton.updateBone(first, moveTo(-8));
+        s.skeleton.setActiveSkin(1);
+        s.editor.selectBone(std::nullopt);
+        s.editor.setTool(Tool::Rotate);
+        s.animation.setFrame(9);
+        s.animation.insertKeyframe(first, Keyframe(BonePose{}));
+        s.animation.setDuration(90);
+        s.animation.setFps(30);
+        s.animation.setAudioTrack(makeSharedText("data:audio/wav;base64,BBBB"), "other.wav");
+        s.animation.setAudioVolume(0.3);
+        s.animation.setAudioOffsetFrames(2);
+        s.animation.play();
+        s.camera.pan(-50, 5);
+        s.camera.zoomBy(0.5);
+    }
     const Snapshot changed = s.history.takeSnapshot();
     ASSERT_FALSE(changed == before);
     const auto setupAfterEntering = s.skeleton.state().setupPose;
@@ -135,8 +167,7 @@ TEST(HistoryStore, UndoAndRedoRoundTripEverySnapshotField) {
 
 TEST(HistoryStore, AppliesInStoreOrderAndTellsItsOwnSubscribers) {
     Stores s;
-    s.history.captureSnapshot();
-    setCameraX(s, 3);
+    durationStep(s, 70);
 
     std::vector<std::string> heard;
     auto subs = std::vector<Subscription>{};
@@ -165,15 +196,13 @@ TEST(HistoryStore, AppliesInStoreOrderAndTellsItsOwnSubscribers) {
 
 TEST(HistoryStore, CapturesDuringApplyAreIgnored) {
     Stores s;
-    s.history.captureSnapshot();
-    s.skeleton.addBone(Bone{});
-    s.history.captureSnapshot();
-    setCameraX(s, 9);
+    edit(s, [&] { s.skeleton.addBone(Bone{}); });
+    durationStep(s, 70);
 
     std::vector<bool> applyingSeen;
     auto sub = s.skeleton.subscribe([&] {
         applyingSeen.push_back(s.history.state().isApplying);
-        s.history.captureSnapshot();  // a view reacting to the restored state
+        durationStep(s, 5);  // a view reacting to the restored state
         s.history.undo();             // must not start a nested restore
     });
     s.history.undo();
@@ -187,7 +216,7 @@ TEST(HistoryStore, CapturesDuringApplyAreIgnored) {
 TEST(HistoryStore, UndoDuringPlaybackStopsAndRestoresTheFrame) {
     Stores s;
     s.animation.setFrame(4);
-    s.history.captureSnapshot();
+    durationStep(s, 70);
     s.animation.play();
     s.animation.setFrame(17);
     s.history.undo();
@@ -201,11 +230,9 @@ TEST(HistoryStore, SetupEditThenAnimateEditUndoesInTwoSteps) {
     s.skeleton.saveSetupPose();
     s.animation.insertKeyframe(id, Keyframe(BonePose{}));
 
-    s.history.captureSnapshot();
-    s.skeleton.updateBone(id, moveTo(10));  // setup-mode edit
+    edit(s, [&] { s.skeleton.updateBone(id, moveTo(10)); });  // setup-mode edit
     enterAnimateMode(s.skeleton, s.animation, s.editor);
-    s.history.captureSnapshot();
-    s.skeleton.updateBone(id, moveTo(20));  // animate-mode edit
+    edit(s, [&] { s.skeleton.updateBone(id, moveTo(20)); });  // animate-mode edit
 
     s.history.undo();
     EXPECT_EQ(s.skeleton.findBone(id)->x, 10);

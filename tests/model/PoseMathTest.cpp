@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/StoreAccess.h"
 #include "model/CameraStore.h"
 #include "model/PoseMath.h"
 
@@ -337,7 +338,7 @@ TEST(HitTestAttachment, BoxIsHalfTheImageTimesBothScalesAroundTheOffset) {
         {0, 1, 2, 0, {501, 300}, false},
     };
     for (const auto& [boneRot, boneScaleX, zoom, offsetX, screen, hit] : cases) {
-        camera.assign([&](CameraFields& c) { c.zoom = zoom; });
+        rigwell::StoreAccess::assign(camera, [&](CameraFields& c) { c.zoom = zoom; });
         Bone bone = makeBone(0, std::nullopt, 0, 0, boneRot);
         bone.scaleX = boneScaleX;
         std::vector<Bone> bones{bone};

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/StoreAccess.h"
 #include "model/SkeletonStore.h"
 
 using namespace rigwell;
@@ -68,7 +69,7 @@ TEST(SkeletonStore, AddHandsOutIdsInOrderAndStartsTheCacheAtTheLocalValues) {
 
 TEST(SkeletonStore, CountersContinueAfterABulkLoadAndSkinsStartAtOne) {
     SkeletonStore store;
-    store.assign([](SkeletonFields& s) {
+    rigwell::StoreAccess::assign(store, [](SkeletonFields& s) {
         s.bones = {boneAt("a", std::nullopt), boneAt("b", std::nullopt), boneAt("c", std::nullopt)};
         s.bones[1].id = 1;
         s.bones[2].id = 5;
@@ -195,7 +196,7 @@ TEST(SkeletonStore, SetupPoseSavesCurrentBonesAndRestoresOnlyThoseWithEntries) {
 
     c.store.updateBone(1, BonePatch::fromPose({-1, -1, -1, -1, -1}));
     c.store.updateBone(late.id, BonePatch::fromPose({9, 9, 9, 9, 9}));
-    c.store.assign([&](SkeletonFields& s) { s.setupPose.erase(late.id); });
+    rigwell::StoreAccess::assign(c.store, [&](SkeletonFields& s) { s.setupPose.erase(late.id); });
     c.store.restoreSetupPose();
 
     EXPECT_EQ(c.store.findBone(1)->pose(), (BonePose{3, 4, 30, 2, 0.5}));
@@ -221,7 +222,7 @@ TEST(SkeletonStore, WorldValuesAreCurrentWhenSubscribersHearOfAChange) {
 
 TEST(SkeletonStore, FindBoneReturnsTheFirstWithTheIdOrNull) {
     SkeletonStore store;
-    store.assign([](SkeletonFields& s) {
+    rigwell::StoreAccess::assign(store, [](SkeletonFields& s) {
         s.bones = {boneAt("first", std::nullopt), boneAt("second", std::nullopt)};
         s.bones[0].id = s.bones[1].id = 4;
     });

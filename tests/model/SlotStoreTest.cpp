@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/StoreAccess.h"
 #include "model/SlotStore.h"
 
 using namespace rigwell;
@@ -92,7 +93,7 @@ TEST(SlotStore, ReorderRenumbersAndSortsInBothDirections) {
 TEST(SlotStore, ReorderSortKeepsEqualOrdersInListOrder) {
     // Enough slots that an unstable sort would shuffle equal orders.
     SlotStore store;
-    store.assign([](SlotFields& f) {
+    rigwell::StoreAccess::assign(store, [](SlotFields& f) {
         for (int i = 0; i < 60; ++i) {
             Slot s;
             s.id = i + 1;

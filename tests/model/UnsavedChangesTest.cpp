@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "model/AnimationStore.h"
+#include "model/BackgroundEditing.h"
+#include "model/BonePropertyEditing.h"
+#include "model/SlotEditing.h"
 #include "model/Stores.h"
+#include "model/TimelineEditing.h"
 
 namespace {
 
@@ -41,17 +45,13 @@ TEST(UnsavedChanges, OnlyWhatTheFileKeepsCounts) {
              enterAnimateMode(o.s.skeleton, o.s.animation, o.s.editor);
              o.s.animation.setFrame(5);
              o.s.animation.applyKeyframes(); }, false},
-        {"move a bone", [](Opened& o) {
-             BonePatch p;
-             p.x = 3;
-             o.s.skeleton.updateBone(o.arm, p); }, true},
-        {"rename a slot", [](Opened& o) {
-             SlotPatch p;
-             p.name = "fist";
-             o.s.slots.updateSlot(1, p); }, true},
-        {"change the frame rate", [](Opened& o) { o.s.animation.setFps(30); }, true},
-        {"set a background", [](Opened& o) { o.s.editor.setBackgroundImage(makeSharedText("data:image/png;base64,A")); }, true},
-        {"set audio volume", [](Opened& o) { o.s.animation.setAudioVolume(0.2); }, true},
+        {"move a bone", [](Opened& o) { editBoneNumber(o.s, o.arm, BoneNumberField::X, 3); }, true},
+        {"remove a slot", [](Opened& o) { removeSlot(o.s, 1); }, true},
+        {"change the frame rate", [](Opened& o) { setAnimationFps(o.s, 30); }, true},
+        {"set a background", [](Opened& o) {
+             setBackgroundPicture(o.s, makeSharedText("data:image/png;base64,A")); }, true},
+        {"set audio volume", [](Opened& o) { setPreviewAudioVolume(o.s, 0.2); }, true},
+        {"an edit to the same value", [](Opened& o) { setAnimationFps(o.s, 24); }, false},
     };
     for (const Case& c : cases) {
         Opened o;
@@ -65,27 +65,54 @@ TEST(UnsavedChanges, NotifiesWhenTheAnswerFlipsAndEditsDuringASaveStayUnsaved) {
     Opened o;
     int heard = 0;
     auto sub = o.s.changes.subscribe([&] { ++heard; });
-    BonePatch p;
-    p.x = 5;
-    o.s.skeleton.updateBone(o.arm, p);
-    p.x = 6;
-    o.s.skeleton.updateBone(o.arm, p);
+    editBoneName(o.s, o.arm, "a");
+    editBoneName(o.s, o.arm, "ab");
     EXPECT_EQ(heard, 1);
 
     // The save's text was built here; an edit arrives before the file is written.
-    DocumentContent written = o.s.changes.currentContent();
-    p.x = 7;
-    o.s.skeleton.updateBone(o.arm, p);
-    o.s.changes.markSaved(std::move(written));
+    const std::uint64_t written = o.s.history.position();
+    editBoneName(o.s, o.arm, "abc");
+    o.s.changes.markSaved(written);
     EXPECT_TRUE(o.s.changes.isModified());
-    p.x = 6;
-    o.s.skeleton.updateBone(o.arm, p);
+}
+
+TEST(UnsavedChanges, CleanWhereverTheHistoryStandsAtTheSavedStep) {
+    Opened o;
+    editBoneNumber(o.s, o.arm, BoneNumberField::X, 3);
+    o.s.changes.markSaved(o.s.history.position());
+    ASSERT_FALSE(o.s.changes.isModified());
+
+    setAnimationFps(o.s, 30);
+    EXPECT_TRUE(o.s.changes.isModified());
+    o.s.history.undo();  // back to the saved step
     EXPECT_FALSE(o.s.changes.isModified());
+    o.s.history.undo();  // before it
+    EXPECT_TRUE(o.s.changes.isModified());
+    o.s.history.redo();
+    EXPECT_FALSE(o.s.changes.isModified());
+    o.s.history.redo();  // after it
+    EXPECT_TRUE(o.s.changes.isModified());
+
+    // Typing on after the save starts a new step, so the saved one stays reachable.
+    editBoneNumber(o.s, o.arm, BoneNumberField::X, 30);
+    o.s.changes.markSaved(o.s.history.position());
+    editBoneNumber(o.s, o.arm, BoneNumberField::X, 31);
+    EXPECT_TRUE(o.s.changes.isModified());
+    o.s.history.undo();
+    EXPECT_FALSE(o.s.changes.isModified());
+    EXPECT_EQ(o.s.skeleton.findBone(o.arm)->x, 30);
+
+    // Undone past the saved step and edited elsewhere: the saved state is gone.
+    o.s.history.undo();
+    setAnimationDuration(o.s, 99);
+    EXPECT_TRUE(o.s.changes.isModified());
+    o.s.history.undo();
+    EXPECT_TRUE(o.s.changes.isModified());
 }
 
 TEST(UnsavedChanges, ResetIsClean) {
     Opened o;
-    o.s.animation.setDuration(12);
+    setAnimationDuration(o.s, 12);
     ASSERT_TRUE(o.s.changes.isModified());
     o.s.resetAll();
     EXPECT_FALSE(o.s.changes.isModified());

@@ -15,16 +15,6 @@ namespace {
 // Menu texts are shown as given: a literal "&" is not a mnemonic marker.
 QString menuText(const std::string& text) { return QString::fromStdString(text).replace(u'&', QStringLiteral("&&")); }
 
-// "CmdOrCtrl+Shift+S" -> Ctrl+Shift+S (Qt shows Ctrl as Cmd on macOS).
-std::optional<QKeySequence> parseAccelerator(const std::string& accelerator) {
-    QString text = QString::fromStdString(accelerator);
-    for (const char* alias : {"CommandOrControl", "CommandOrCtrl", "CmdOrControl", "CmdOrCtrl"})
-        text.replace(QLatin1String(alias), QLatin1String("Ctrl"), Qt::CaseInsensitive);
-    const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::PortableText);
-    if (sequence.isEmpty() || sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown) return std::nullopt;
-    return sequence;
-}
-
 // The platform's edit commands act on the focused control, as its own key would.
 void sendKeysToFocus(const QKeySequence& keys) {
     QWidget* target = QApplication::focusWidget();
@@ -100,35 +90,25 @@ Result<MenuHandle> HostMenu::createPredefinedMenuItem(std::string_view name) {
     return Result<MenuHandle>::success(std::move(handle));
 }
 
-Result<MenuHandle> HostMenu::createMenuItem(std::string id, std::string text, std::optional<std::string> accelerator,
-                                                std::function<void()> action) {
+Result<MenuHandle> HostMenu::createMenuItem(std::string id, std::string text, const QKeySequence& shortcut,
+                                            std::function<void()> action) {
     if (!window_) return Result<MenuHandle>::failure("Menus need the main window");
-    std::optional<QKeySequence> shortcut;
-    if (accelerator && !accelerator->empty()) {
-        shortcut = parseAccelerator(*accelerator);
-        if (!shortcut) return Result<MenuHandle>::failure("Invalid accelerator: " + *accelerator);
-    }
     auto* item = new QAction(menuText(text), this);
     item->setObjectName(QString::fromStdString(id));
-    if (shortcut) item->setShortcut(*shortcut);
+    if (!shortcut.isEmpty()) item->setShortcut(shortcut);
     connect(item, &QAction::triggered, item, [action = std::move(action)] {
         if (action) action();
     });
     return Result<MenuHandle>::success(MenuHandle{MenuKind::MenuItem, std::move(id), item, nullptr, nullptr});
 }
 
-Result<MenuHandle> HostMenu::createMenuItem(std::string id, std::string text, std::optional<std::string> accelerator,
+Result<MenuHandle> HostMenu::createMenuItem(std::string id, std::string text, const QKeySequence& shortcut,
                                             QAction* command) {
     if (!window_) return Result<MenuHandle>::failure("Menus need the main window");
     if (!command) return Result<MenuHandle>::failure("No action for menu item " + id);
-    std::optional<QKeySequence> shortcut;
-    if (accelerator && !accelerator->empty()) {
-        shortcut = parseAccelerator(*accelerator);
-        if (!shortcut) return Result<MenuHandle>::failure("Invalid accelerator: " + *accelerator);
-    }
     command->setText(menuText(text));
     command->setObjectName(QString::fromStdString(id));
-    if (shortcut) command->setShortcut(*shortcut);
+    if (!shortcut.isEmpty()) command->setShortcut(shortcut);
     return Result<MenuHandle>::success(MenuHandle{MenuKind::MenuItem, std::move(id), command, nullptr, nullptr});
 }
 
@@ -141,10 +121,6 @@ Result<MenuHandle> HostMenu::createSubmenu(std::string text, std::vector<MenuEnt
                                : handle->kind == MenuKind::Menu  ? false
                                                                  : !handle->action.isNull();
             if (!alive) return Result<MenuHandle>::failure("Cannot put menu object " + handle->id + " in a submenu");
-        } else {
-            const auto& inlineItem = std::get<InlineMenuItem>(entry);
-            if (inlineItem.accelerator && !inlineItem.accelerator->empty() && !parseAccelerator(*inlineItem.accelerator))
-                return Result<MenuHandle>::failure("Invalid accelerator: " + *inlineItem.accelerator);
         }
     }
     auto* menu = new QMenu(menuText(text), window_);
@@ -161,13 +137,13 @@ Result<MenuHandle> HostMenu::createSubmenu(std::string text, std::vector<MenuEnt
         } else {
             auto& inlineItem = std::get<InlineMenuItem>(entry);
             if (inlineItem.command) {
-                auto adopted = createMenuItem(std::move(inlineItem.id), std::move(inlineItem.text),
-                                              std::move(inlineItem.accelerator), inlineItem.command);
+                auto adopted = createMenuItem(std::move(inlineItem.id), std::move(inlineItem.text), inlineItem.shortcut,
+                                              inlineItem.command);
                 menu->addAction(adopted.value().action);
                 continue;
             }
-            auto created = createMenuItem(std::move(inlineItem.id), std::move(inlineItem.text),
-                                          std::move(inlineItem.accelerator), std::move(inlineItem.action));
+            auto created = createMenuItem(std::move(inlineItem.id), std::move(inlineItem.text), inlineItem.shortcut,
+                                          std::move(inlineItem.action));
             created.value().action->setParent(menu);
             menu->addAction(created.value().action);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -35,11 +36,11 @@ struct MenuHandle {
 struct InlineMenuItem {
     std::string id;
     std::string text;
-    std::optional<std::string> accelerator;  // e.g. "CmdOrCtrl+S"
+    QKeySequence shortcut;  // none when empty
     std::function<void()> action;
     // An action the caller owns to show instead of a new one; `action` is
     // then not used. It keeps its owner and its own shortcuts when no
-    // accelerator is given.
+    // shortcut is given.
     QAction* command = nullptr;
 };
 
@@ -56,12 +57,13 @@ public:
     // Names: "Separator", "CloseWindow", "Undo", "Redo", "Cut", "Copy",
     // "Paste", "SelectAll", "Fullscreen", "Minimize", "Maximize".
     Result<MenuHandle> createPredefinedMenuItem(std::string_view name);
-    // The action runs each time the item is activated (click or accelerator).
-    Result<MenuHandle> createMenuItem(std::string id, std::string text, std::optional<std::string> accelerator,
+    // The action runs each time the item is activated (click or shortcut).
+    Result<MenuHandle> createMenuItem(std::string id, std::string text, const QKeySequence& shortcut,
                                       std::function<void()> action);
-    // Shows the caller's own action as the item: id, text and accelerator
-    // are set on it, and it stays the caller's (a replaced menu bar leaves it).
-    Result<MenuHandle> createMenuItem(std::string id, std::string text, std::optional<std::string> accelerator,
+    // Shows the caller's own action as the item: id, text and shortcut (when
+    // not empty) are set on it, and it stays the caller's (a replaced menu
+    // bar leaves it).
+    Result<MenuHandle> createMenuItem(std::string id, std::string text, const QKeySequence& shortcut,
                                       QAction* command);
     Result<MenuHandle> createSubmenu(std::string text, std::vector<MenuEntry> items);
     Result<MenuHandle> createMenuBar(std::vector<MenuHandle> submenus);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "model/Stores.h"
+#include "model/TimelineEditing.h"
 #include "views/timeline/AudioImport.h"
 #include "views/timeline/PreviewAudio.h"
 #include "views/timeline/TimelineButton.h"
@@ -78,11 +79,11 @@ AudioControls::AudioControls(Stores& stores, HostServices& host, PreviewAudio& a
     }
 
     connect(import_, &QAbstractButton::clicked, this, [this, &host] { importPreviewAudio(stores_, host); });
-    connect(remove_, &QAbstractButton::clicked, this, [this] { stores_.animation.clearAudioTrack(); });
+    connect(remove_, &QAbstractButton::clicked, this, [this] { removePreviewAudio(stores_); });
     connect(start_, &TimelineNumberField::edited, this,
-            [this](int frames) { stores_.animation.setAudioOffsetFrames(frames); });
+            [this](int frames) { setPreviewAudioOffset(stores_, frames); });
     connect(volume_, &QSlider::valueChanged, this,
-            [this](int steps) { stores_.animation.setAudioVolume(static_cast<double>(steps) / kVolumeSteps); });
+            [this](int steps) { setPreviewAudioVolume(stores_, static_cast<double>(steps) / kVolumeSteps); });
     connect(&audio_, &PreviewAudio::decodedChanged, this, &AudioControls::refresh);
 
     animationSubscription_ = stores_.animation.subscribe([this] { refresh(); });

@@ -9,6 +9,7 @@
 #include "io/FileAccess.h"
 #include "media/AudioDecoder.h"
 #include "model/Stores.h"
+#include "model/TimelineEditing.h"
 
 namespace rigwell {
 
@@ -35,7 +36,7 @@ void takeIfItDecodes(Stores& stores, HostServices& host, PickedFile file) {
             QCoreApplication::instance(),
             [&stores, &host, failure = std::move(failure), file = std::move(file)]() mutable {
                 if (!failure.empty()) return reportFailure(host, failure);
-                stores.animation.setAudioTrack(std::move(file.dataUrl), std::move(file.name));
+                setPreviewAudio(stores, std::move(file.dataUrl), std::move(file.name));
             },
             Qt::QueuedConnection);
     });

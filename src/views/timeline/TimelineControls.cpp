@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "model/Stores.h"
+#include "model/TimelineEditing.h"
 #include "views/widgets/Theme.h"
 #include "views/timeline/AnimationSelector.h"
 #include "views/timeline/TimelineButton.h"
@@ -101,15 +102,10 @@ TimelineControls::TimelineControls(Stores& stores, QWidget* parent) : QWidget(pa
     });
     connect(previousKey_, &QAbstractButton::clicked, this, [this] { stepToKeyframe(stores_, KeyStep::Previous); });
     connect(nextKey_, &QAbstractButton::clicked, this, [this] { stepToKeyframe(stores_, KeyStep::Next); });
-    // Each edit of a field is its own undo step.
-    connect(fpsField_, &TimelineNumberField::edited, this, [this](int fps) {
-        const UndoStep step(stores_.history);
-        stores_.animation.setFps(fps);
-    });
-    connect(durationField_, &TimelineNumberField::edited, this, [this](int duration) {
-        const UndoStep step(stores_.history);
-        stores_.animation.setDuration(duration);
-    });
+    // Consecutive edits of one field are one undo step.
+    connect(fpsField_, &TimelineNumberField::edited, this, [this](int fps) { setAnimationFps(stores_, fps); });
+    connect(durationField_, &TimelineNumberField::edited, this,
+            [this](int duration) { setAnimationDuration(stores_, duration); });
 
     animationSubscription_ = stores_.animation.subscribe([this] { refresh(); });
     refresh();

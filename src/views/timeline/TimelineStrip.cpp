@@ -26,6 +26,7 @@
 #include "views/timeline/TimelinePainter.h"
 #include "model/KeyEditing.h"
 #include "model/Playback.h"
+#include "model/TimelineEditing.h"
 
 namespace rigwell {
 
@@ -38,12 +39,7 @@ bool addsToSelection(Qt::KeyboardModifiers modifiers) {
     return modifiers.testAnyFlags(Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier);
 }
 
-// A deleted key takes its pose with it: in animate mode the bones are
-// posed again for the current frame, as a change of frame would.
-void deleteKeyframeShown(Stores& stores, const KeyframeRef& key) {
-    stores.animation.deleteKeyframe(key.bone, key.frame);
-    if (stores.editor.state().mode == EditorMode::Animate) stores.animation.applyKeyframes();
-}
+void deleteKeyframeShown(Stores& stores, const KeyframeRef& key) { deleteKeyframe(stores, key.bone, key.frame); }
 
 // Keys typed into a text field are text, never a command.
 bool isTextInput(const QWidget* widget) {
@@ -253,7 +249,7 @@ void TimelineStrip::press(QPointF pos, Qt::KeyboardModifiers modifiers, bool sec
         showFrame(stores_, g.frameAt(pos.x()));
     } else if (g.inAudioRow(pos.y())) {
         drag_ = Drag::AudioOffset;
-        stores_.animation.setAudioOffsetFrames(g.frameAt(pos.x()));
+        setPreviewAudioOffset(stores_, g.frameAt(pos.x()));
     } else if (onBoneRow) {
         if (const auto key = keyframeAt(g, bones, stores_.animation.state().keyframes, pos.x(), pos.y())) {
             pressKey(*key, modifiers);
@@ -392,7 +388,7 @@ void TimelineStrip::mouseMoveEvent(QMouseEvent* event) {
     if (drag_ == Drag::Playhead) {
         showFrame(stores_, layoutNow().frameAt(pos.x()));
     } else if (drag_ == Drag::AudioOffset) {
-        stores_.animation.setAudioOffsetFrames(layoutNow().frameAt(pos.x()));
+        setPreviewAudioOffset(stores_, layoutNow().frameAt(pos.x()));
     }
 }
 
@@ -418,10 +414,7 @@ void TimelineStrip::openKeyMenu(const KeyframeRef& key, QPoint globalPos) {
         keyMenu_->setObjectName(QStringLiteral("keyMenu"));
     }
     keyMenu_->clear();
-    keyMenu_->addAction(tr("Delete Key"), this, [this, key] {
-        const UndoStep step(stores_.history);
-        deleteKeyframeShown(stores_, key);
-    });
+    keyMenu_->addAction(tr("Delete Key"), this, [this, key] { deleteKeyframeShown(stores_, key); });
     keyMenu_->addSeparator();
     const BoneKeys* keys = stores_.animation.state().keyframes.find(key.bone);
     const KeyCurve current = keys && keys->contains(key.frame) ? keys->at(key.frame).curve : KeyCurve{};

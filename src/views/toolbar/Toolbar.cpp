@@ -112,7 +112,7 @@ Toolbar::Toolbar(Stores& stores, HostServices& host, const ToolbarCommands& comm
     addButton(ToolbarButton::Background, QStringLiteral("Background"), QStringLiteral("picture"),
               QStringLiteral("Upload background image"), [this] { uploadBackground(); });
     addButton(ToolbarButton::RemoveBackground, QStringLiteral("Remove BG"), QStringLiteral("circle-cross"),
-              QStringLiteral("Remove background image"), [this] { removeBackground(stores_.editor); });
+              QStringLiteral("Remove background image"), [this] { removeBackground(stores_); });
 
     layout->addStretch(1);
     modeSwitch_ = new ToolbarModeSwitch(this);
@@ -199,7 +199,7 @@ void Toolbar::uploadBackground() {
                 host.showMessage("Failed to load background image: " + reason + ". Check console for details.");
                 return;
             }
-            setBackgroundFromFile(stores.editor, file.path, file.dataUrl);
+            setBackgroundFromFile(stores, file.path, file.dataUrl);
         });
     });
 }

@@ -2,18 +2,18 @@
 
 #include "host/DiagnosticLog.h"
 #include "io/PathRules.h"
-#include "model/EditorState.h"
+#include "model/BackgroundEditing.h"
 
 namespace rigwell {
 
-void setBackgroundFromFile(EditorState& editor, const std::string& path, SharedText dataUrl) {
+void setBackgroundFromFile(Stores& stores, const std::string& path, SharedText dataUrl) {
     diag::info("Background image loaded: " + baseName(path));
-    editor.setBackgroundImage(std::move(dataUrl));
+    setBackgroundPicture(stores, std::move(dataUrl));
 }
 
-void removeBackground(EditorState& editor) {
+void removeBackground(Stores& stores) {
     diag::info("Remove background clicked");
-    editor.setBackgroundImage(nullptr);
+    removeBackgroundPicture(stores);
     diag::info("Background set to null");
 }
 

@@ -6,10 +6,10 @@
 
 namespace rigwell {
 
-class EditorState;
+struct Stores;
 
-// The background picture (no undo step for either); both leave a log line.
-void setBackgroundFromFile(EditorState& editor, const std::string& path, SharedText dataUrl);
-void removeBackground(EditorState& editor);
+// The background picture, each change its own undo step; both leave a log line.
+void setBackgroundFromFile(Stores& stores, const std::string& path, SharedText dataUrl);
+void removeBackground(Stores& stores);
 
 }  // namespace rigwell

@@ -10,6 +10,7 @@
 #include "model/BoneEditing.h"
 #include "model/ParentSpace.h"
 #include "model/PoseMath.h"
+#include "model/SlotEditing.h"
 #include "model/Stores.h"
 #include "views/viewport/ViewportTargets.h"
 
@@ -84,8 +85,8 @@ void ViewportGestures::press(Button button, Point at) {
             if (hitTestAttachment(at.x, at.y, attachment, *target->bone, toScreen, stores_.camera.state().zoom)) {
                 AttachmentDrag drag{target->slot->id, attachment.name, attachment.x, attachment.y, at.x, at.y,
                                     radians(target->bone->_wrot + attachment.rotation)};
-                // The whole drag is one step: the moves that follow take none.
-                const UndoStep step(stores_.history);
+                // The whole drag is one step: its moves share one edit key.
+                ++dragSerial_;
                 attachmentDrag_ = std::move(drag);
                 return;
             }
@@ -104,7 +105,7 @@ void ViewportGestures::press(Button button, Point at) {
         stores_.editor.selectBone(std::nullopt);
         return;
     }
-    const UndoStep step(stores_.history);  // the press starts the drag's one step
+    ++dragSerial_;  // the drag's moves and its release are one step
     // A pressed bone outside the selection becomes the selection and is
     // dragged at once; one inside it drags the whole selection.
     if (hit) {
@@ -124,8 +125,6 @@ void ViewportGestures::press(Button button, Point at) {
 }
 
 void ViewportGestures::createBone(Point world, std::optional<BoneId> hit) {
-    const UndoStep step(stores_.history);
-
     Bone bone;
     bone.name = freeBoneName(stores_.skeleton.state().bones);
     const Bone* parent = hit ? stores_.skeleton.findBone(*hit) : nullptr;
@@ -144,8 +143,7 @@ void ViewportGestures::createBone(Point world, std::optional<BoneId> hit) {
     bone.scaleX = 1;
     bone.scaleY = 1;
     bone.skinId = stores_.skeleton.state().activeSkinId;
-    const Bone created = stores_.skeleton.addBone(std::move(bone));
-    stores_.editor.selectBone(created.id);
+    rigwell::createBone(stores_, std::move(bone));
 }
 
 void ViewportGestures::move(Point at) {
@@ -177,10 +175,8 @@ void ViewportGestures::dragAttachment(Point at) {
     const double lx = (dx * std::cos(t) - dy * std::sin(t)) / zoom;
     const double ly = (dx * std::sin(t) + dy * std::cos(t)) / zoom;
     if (!std::isfinite(lx) || !std::isfinite(ly)) return;
-    AttachmentPatch patch;
-    patch.x = drag.initialX + lx;
-    patch.y = drag.initialY + ly;
-    stores_.slots.updateAttachment(drag.slotId, drag.attachmentName, patch);
+    rigwell::dragAttachment(stores_, dragSerial_, drag.slotId, drag.attachmentName, drag.initialX + lx,
+                            drag.initialY + ly);
 }
 
 void ViewportGestures::dragBones(Point at) {
@@ -241,7 +237,7 @@ void ViewportGestures::moveBones(Point at, const std::vector<BoneId>& members) {
         moved.insert(id);
         patches.emplace_back(id, std::move(patch));
     }
-    if (!patches.empty()) stores_.skeleton.updateBones(patches);
+    if (!patches.empty()) rigwell::dragBones(stores_, dragSerial_, patches);
 }
 
 void ViewportGestures::turnBones(Point at, const Bone& anchor, const std::vector<BoneId>& members) {
@@ -258,7 +254,7 @@ void ViewportGestures::turnBones(Point at, const Bone& anchor, const std::vector
         patch.rotation = record->second.rotation + delta;
         patches.emplace_back(id, std::move(patch));
     }
-    if (!patches.empty()) stores_.skeleton.updateBones(patches);
+    if (!patches.empty()) rigwell::dragBones(stores_, dragSerial_, patches);
 }
 
 void ViewportGestures::scaleBones(Point at, const Bone& anchor, const std::vector<BoneId>& members) {
@@ -278,20 +274,12 @@ void ViewportGestures::scaleBones(Point at, const Bone& anchor, const std::vecto
         patch.scaleY = record->second.scaleY * factor;
         patches.emplace_back(id, std::move(patch));
     }
-    if (!patches.empty()) stores_.skeleton.updateBones(patches);
+    if (!patches.empty()) rigwell::dragBones(stores_, dragSerial_, patches);
 }
 
 void ViewportGestures::release() {
     panning_ = false;
-    const EditorFields& editor = stores_.editor.state();
-    if (boneDrag_ && !editor.selectedBoneIds.empty() && editor.mode == EditorMode::Animate) {
-        // Every selected bone is keyed, also when the drag changed nothing.
-        std::vector<std::pair<BoneId, BonePose>> poses;
-        for (BoneId id : editor.selectedBoneIds) {
-            if (const Bone* bone = stores_.skeleton.findBone(id)) poses.emplace_back(id, bone->pose());
-        }
-        for (const auto& [id, pose] : poses) stores_.animation.insertKeyframe(id, Keyframe(pose));
-    }
+    if (boneDrag_) finishBoneDrag(stores_, dragSerial_);
     attachmentDrag_.reset();
     boneDrag_.reset();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -68,6 +69,8 @@ private:
     Stores& stores_;
     SurfaceSize surface_;
     std::optional<BoneId> hovered_;
+    // Numbers the drags, so that each press..release is one undo step.
+    std::int64_t dragSerial_ = 0;
     bool panning_ = false;
     Point lastPan_;
     std::optional<AttachmentDrag> attachmentDrag_;

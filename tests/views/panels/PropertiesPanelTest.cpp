@@ -134,9 +134,10 @@ TEST_F(PropertiesPanelTest, ShowsTheRowsInOrderWithFixedDecimals) {
     EXPECT_DOUBLE_EQ(bone(id).x, 3.14159);
 }
 
-TEST_F(PropertiesPanelTest, EachKeystrokeIsAnEditAndItsOwnUndoStep) {
+TEST_F(PropertiesPanelTest, EachKeystrokeIsAnEditAndTypingANumberIsOneUndoStep) {
     const BoneId id = addBone("arm");
     stores.editor.selectBone(id);
+    const double before = bone(id).x;
 
     typeInto(number(BoneNumberField::X), QStringLiteral("12"));
     EXPECT_DOUBLE_EQ(bone(id).x, 12);
@@ -144,10 +145,14 @@ TEST_F(PropertiesPanelTest, EachKeystrokeIsAnEditAndItsOwnUndoStep) {
     EXPECT_EQ(text(BoneNumberField::X), QStringLiteral("12"));
     leaveField();
     EXPECT_EQ(text(BoneNumberField::X), QStringLiteral("12.0"));
+    EXPECT_EQ(stores.history.state().past.size(), 1u);
 
     stores.history.undo();
-    EXPECT_DOUBLE_EQ(bone(id).x, 1);
-    EXPECT_EQ(text(BoneNumberField::X), QStringLiteral("1.0"));
+    EXPECT_DOUBLE_EQ(bone(id).x, before);
+    EXPECT_FALSE(stores.history.canUndo());
+    stores.history.redo();
+    EXPECT_DOUBLE_EQ(bone(id).x, 12);
+    EXPECT_EQ(text(BoneNumberField::X), QStringLiteral("12.0"));
 }
 
 TEST_F(PropertiesPanelTest, TextThatIsNoNumberStoresNothingAndStaysUntilFocusLeaves) {
@@ -219,7 +224,13 @@ TEST_F(PropertiesPanelTest, ArrowStepsAreEditsToo) {
     EXPECT_EQ(text(BoneNumberField::ScaleX), QStringLiteral("1.30"));
     number(BoneNumberField::Rotation)->stepBy(-1);
     EXPECT_DOUBLE_EQ(bone(id).rotation, -1);
-    EXPECT_EQ(stores.history.state().past.size(), 3u);
+    // Steps on one field merge; another field starts a step of its own.
+    EXPECT_EQ(stores.history.state().past.size(), 2u);
+    stores.history.undo();
+    EXPECT_DOUBLE_EQ(bone(id).rotation, 0);
+    EXPECT_DOUBLE_EQ(bone(id).scaleX, 1.3);
+    stores.history.undo();
+    EXPECT_DOUBLE_EQ(bone(id).scaleX, 1);
 }
 
 TEST_F(PropertiesPanelTest, SelectingAnotherBoneDropsWhatWasBeingTyped) {

@@ -8,6 +8,7 @@
 
 #include "host/HostServices.h"
 #include "model/Stores.h"
+#include "model/TimelineEditing.h"
 #include "support/DeferredScriptedDesktop.h"
 #include "support/WaitUntil.h"
 #include "views/timeline/AudioControls.h"
@@ -66,9 +67,8 @@ TEST_F(AudioControlsTest, WithoutAudioOnlyImportNameAndVolumeShow) {
     EXPECT_EQ(controls.volumeSlider()->toolTip(), "Preview audio volume");
 }
 
-TEST_F(AudioControlsTest, ImportShowsTheClipAndTakesNoSnapshot) {
-    stores.history.captureSnapshot();  // the change before the import
-    stores.animation.setAudioVolume(0.5);
+TEST_F(AudioControlsTest, ImportShowsTheClipAndIsItsOwnUndoStep) {
+    setPreviewAudioVolume(stores, 0.5);  // the change before the import
     importFile(fixture("tone.wav"));
     EXPECT_TRUE(script->messages.empty());
     ASSERT_EQ(script->opens.size(), 1u);
@@ -83,10 +83,14 @@ TEST_F(AudioControlsTest, ImportShowsTheClipAndTakesNoSnapshot) {
     EXPECT_TRUE(controls.startField()->isVisible());
     EXPECT_EQ(controls.lengthLabel()->text(), "0.50s");
 
-    // Undo goes back past the import: the snapshot before it had no audio.
+    // Undo takes the import back and only the import.
+    const SharedText imported = stores.animation.state().audioData;
     stores.history.undo();
     EXPECT_EQ(stores.animation.state().audioData, nullptr);
     EXPECT_EQ(controls.nameLabel()->text(), "No audio");
+    EXPECT_DOUBLE_EQ(stores.animation.state().audioVolume, 0.5);
+    stores.history.redo();
+    EXPECT_EQ(stores.animation.state().audioData, imported);
 }
 
 TEST_F(AudioControlsTest, ImportingAgainResetsTheStartAndKeepsTheVolume) {
@@ -172,12 +176,16 @@ TEST_F(AudioControlsTest, TheStartFieldStoresWhatIsTypedAndStepsWithinTheDuratio
     EXPECT_EQ(stores.animation.state().audioOffsetFrames, 0);
     QTest::keyClick(start, Qt::Key_Down);
     EXPECT_EQ(stores.animation.state().audioOffsetFrames, 0);
-    EXPECT_FALSE(stores.history.canUndo());
+    // The import, then every change of the start field merged into one.
+    EXPECT_EQ(stores.history.state().past.size(), 2u);
 
     controls.removeButton()->click();
     EXPECT_EQ(stores.animation.state().audioData, nullptr);
     EXPECT_FALSE(controls.startField()->isVisible());
-    EXPECT_FALSE(stores.history.canUndo());
+    EXPECT_EQ(stores.history.state().past.size(), 3u);
+    stores.history.undo();  // the removal alone
+    EXPECT_NE(stores.animation.state().audioData, nullptr);
+    EXPECT_EQ(stores.history.state().past.size(), 2u);
 }
 
 TEST_F(AudioControlsTest, TheRemoveButtonTurnsRedUnderThePointer) {

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <cmath>
 
+#include "support/StoreAccess.h"
 #include "io/DataUrl.h"
 #include "media/AudioPlayer.h"
 #include "model/Stores.h"
@@ -118,7 +119,7 @@ TEST_F(PreviewAudioTest, TheSameClipSetAgainKeepsItsPlayer) {
     load(clip);
     const AudioPlayer* before = audio.player();
     // As undo does: the same bytes in a new text.
-    stores.animation.assign([&](AnimationFields& a) { a.audioData = makeSharedText(*clip); });
+    rigwell::StoreAccess::assign(stores.animation, [&](AnimationFields& a) { a.audioData = makeSharedText(*clip); });
     EXPECT_FALSE(audio.isDecoding());
     EXPECT_EQ(audio.player(), before);
 }

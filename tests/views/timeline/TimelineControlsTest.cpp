@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "model/Stores.h"
+#include "model/TimelineEditing.h"
 #include "views/widgets/Theme.h"
 #include "views/timeline/TimelineButton.h"
 #include "views/timeline/TimelineControls.h"
@@ -78,12 +79,10 @@ TEST_F(ControlsBar, FieldsClampTypedValues) {
     }
 }
 
-TEST_F(ControlsBar, EachKeystrokeIsItsOwnUndoStep) {
+TEST_F(ControlsBar, TypingIntoAFieldIsOneUndoStep) {
     type(controls->fpsField(), QStringLiteral("30"));
     EXPECT_EQ(s.animation.state().fps, 30);
-    EXPECT_EQ(s.history.state().past.size(), 2u);
-    s.history.undo();
-    EXPECT_EQ(s.animation.state().fps, 3);
+    EXPECT_EQ(s.history.state().past.size(), 1u);
     s.history.undo();
     EXPECT_EQ(s.animation.state().fps, 24);
     // The field follows the store once the user is not typing in it.
@@ -95,10 +94,13 @@ TEST_F(ControlsBar, UpAndDownStepWithinTheRange) {
     controls->durationField()->setFocus();
     QTest::keyClick(controls->durationField(), Qt::Key_Up);
     EXPECT_EQ(s.animation.state().duration, 61);
-    s.animation.setDuration(100'000);
+    QTest::keyClick(controls->durationField(), Qt::Key_Up);
+    EXPECT_EQ(s.animation.state().duration, 62);
+    EXPECT_EQ(s.history.state().past.size(), 1u);  // arrow clicks merge
+    setAnimationDuration(s, 100'000);
     QTest::keyClick(controls->durationField(), Qt::Key_Up);
     EXPECT_EQ(s.animation.state().duration, 100'000);
-    EXPECT_EQ(s.history.state().past.size(), 2u);
+    EXPECT_EQ(s.history.state().past.size(), 1u);
 }
 
 TEST_F(ControlsBar, TypedTextStaysUntilTheFieldIsLeft) {

@@ -10,6 +10,7 @@
 
 #include "model/KeyEditing.h"
 #include "model/Stores.h"
+#include "model/TimelineEditing.h"
 #include "views/timeline/TimelineStrip.h"
 #include "support/TestBones.h"
 
@@ -165,20 +166,21 @@ TEST_F(StripPointer, ScrubbingInSetupModeLeavesThePose) {
     EXPECT_DOUBLE_EQ(s.skeleton.findBone(hip)->x, 5);
 }
 
-TEST_F(StripPointer, DoubleClickDeletesWithoutAnUndoStepOfItsOwn) {
-    s.history.captureSnapshot();
-    s.animation.setFps(30);
+TEST_F(StripPointer, DoubleClickDeletesAsItsOwnUndoStep) {
+    setAnimationFps(s, 30);
     const std::size_t steps = undoSteps();
 
     doubleClick({frameX(30) + 3, 34 + 2});
     EXPECT_FALSE(hasKey(hip, 30));
     EXPECT_EQ(frame(), 30);  // the first press moved the playhead
-    EXPECT_EQ(undoSteps(), steps);
+    EXPECT_EQ(undoSteps(), steps + 1);
 
-    // Undo brings the key back only together with the change before it.
+    // Undo brings the key back and leaves the change before it.
     s.history.undo();
     EXPECT_TRUE(hasKey(hip, 30));
-    EXPECT_EQ(s.animation.state().fps, 24);
+    EXPECT_EQ(s.animation.state().fps, 30);
+    s.history.redo();
+    EXPECT_FALSE(hasKey(hip, 30));
 }
 
 TEST_F(StripPointer, DoubleClickAwayFromKeysOnlyScrubs) {
@@ -189,8 +191,7 @@ TEST_F(StripPointer, DoubleClickAwayFromKeysOnlyScrubs) {
 }
 
 TEST_F(StripPointer, RightClickDeletesAsItsOwnUndoStep) {
-    s.history.captureSnapshot();
-    s.animation.setFps(30);
+    setAnimationFps(s, 30);
     const std::size_t steps = undoSteps();
 
     rightClick({frameX(10), 62});
@@ -252,7 +253,11 @@ TEST_F(StripPointer, DeletionKeysDeleteTheHoveredKeyframe) {
         p.send(QApplication::focusWidget() ? QApplication::focusWidget() : &window);
         EXPECT_FALSE(hasKey(hip, 30)) << p.name;
         EXPECT_TRUE(hasKey(hip, 0)) << p.name;
-        EXPECT_EQ(undoSteps(), 0u) << p.name;
+        EXPECT_EQ(undoSteps(), 1u) << p.name;
+        s.history.undo();  // brings back that key and nothing else
+        EXPECT_TRUE(hasKey(hip, 30)) << p.name;
+        EXPECT_TRUE(hasKey(hip, 0)) << p.name;
+        s.history.redo();
     }
 }
 

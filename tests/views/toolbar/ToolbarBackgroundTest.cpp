@@ -7,16 +7,24 @@ namespace {
 
 using namespace rigwell;
 
-TEST(ToolbarBackground, BackgroundIsSetAndRemovedWithoutAnUndoStep) {
+TEST(ToolbarBackground, SettingAndRemovingTheBackgroundAreUndoSteps) {
     Stores s;
-    setBackgroundFromFile(s.editor, "C:\\pics\\sky.png", makeSharedText("data:image/png;base64,AAAA"));
+    setBackgroundFromFile(s, "C:\\pics\\sky.png", makeSharedText("data:image/png;base64,AAAA"));
     ASSERT_TRUE(s.editor.state().backgroundImage);
     EXPECT_EQ(*s.editor.state().backgroundImage, "data:image/png;base64,AAAA");
-    removeBackground(s.editor);
+    removeBackground(s);
     EXPECT_FALSE(s.editor.state().backgroundImage);
-    removeBackground(s.editor);  // also when there is none
+    removeBackground(s);  // also when there is none: no step
     EXPECT_FALSE(s.editor.state().backgroundImage);
-    EXPECT_TRUE(s.history.state().past.empty());
+    EXPECT_EQ(s.history.state().past.size(), 2u);
+
+    s.history.undo();
+    ASSERT_TRUE(s.editor.state().backgroundImage);
+    EXPECT_EQ(*s.editor.state().backgroundImage, "data:image/png;base64,AAAA");
+    s.history.undo();
+    EXPECT_FALSE(s.editor.state().backgroundImage);
+    s.history.redo();
+    EXPECT_TRUE(s.editor.state().backgroundImage);
 }
 
 }  // namespace

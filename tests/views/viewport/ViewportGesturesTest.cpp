@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "support/StoreAccess.h"
 #include "views/viewport/ViewportTestFixture.h"
 
 namespace rigwell {
@@ -15,7 +16,7 @@ using Gestures = testing::ViewportFixture;
 TEST_F(Gestures, BoneToolOnEmptySpaceCreatesASelectedRoot) {
     addBone("existing", -150, -100);
     stores.editor.setTool(Tool::Bone);
-    stores.skeleton.assign([](SkeletonFields& s) {
+    rigwell::StoreAccess::assign(stores.skeleton, [](SkeletonFields& s) {
         s.skins.push_back(Skin{4, "red", "#ff0000"});
         s.activeSkinId = 4;
     });
@@ -404,7 +405,7 @@ TEST_F(AttachmentGrab, DragMovesTheOffsetInTheRotatedFrameWhateverTheTool) {
         stores.slots.updateAttachment(slotId, "sleeve", centred);
         stores.history.clearHistory();
         stores.editor.setTool(tool);
-        stores.camera.assign([](CameraFields& c) { c.zoom = 2; });
+        rigwell::StoreAccess::assign(stores.camera, [](CameraFields& c) { c.zoom = 2; });
         const QPoint joint = screenOf(0, 0);
         press(joint + QPoint(4, 4));
         moveTo(joint + QPoint(4 + 10, 4));

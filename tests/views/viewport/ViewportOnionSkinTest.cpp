@@ -21,7 +21,7 @@ protected:
         arm.name = "arm";
         arm.length = 60;
         bone = stores.skeleton.addBone(arm).id;
-        stores.editor.assign([](EditorFields& e) { e.showBoneIndicators = false; });
+        stores.editor.setShowBoneIndicators(false);
         enterAnimateMode(stores.skeleton, stores.animation, stores.editor);
         for (const auto& [frame, x] : {std::pair{0, -100.0}, {10, 0.0}, {20, 100.0}}) {
             stores.animation.setFrame(frame);

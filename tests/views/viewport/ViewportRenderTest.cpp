@@ -238,7 +238,7 @@ TEST_F(ViewportRender, RedrawsOnItsInputsAndNothingElse) {
         {"audioVolume", [&] { stores.animation.setAudioVolume(0.3); }, false},
         {"playing", [&] { stores.animation.play(); }, false},
         {"projectPath", [&] { stores.editor.setCurrentProjectPath("/tmp/x.json"); }, false},
-        {"history", [&] { stores.history.captureSnapshot(); }, false},
+        {"history", [&] { stores.history.clearHistory(); }, false},
     };
     for (const Case& c : cases) {
         const int paints = paintsDuring(c.change);
