@@ -14,6 +14,7 @@
 #include "support/StoreAccess.h"
 #include "io/ProjectFile.h"
 #include "media/VideoExport.h"
+#include "media/VideoQuality.h"
 #include "media/WebmReading.h"
 #include "model/PoseMath.h"
 #include "model/Stores.h"
@@ -139,40 +140,6 @@ VideoExportInputs tenSecondAnimation() {
     return inputs;
 }
 
-// Peak signal-to-noise ratio over RGB of a decoded frame against the drawn one.
-double psnr(const QImage& drawn, const QImage& decoded) {
-    double squared = 0;
-    for (int y = 0; y < drawn.height(); ++y) {
-        const QRgb* a = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
-        const QRgb* b = reinterpret_cast<const QRgb*>(decoded.constScanLine(y));
-        for (int x = 0; x < drawn.width(); ++x) {
-            const double dr = qRed(a[x]) - qRed(b[x]), dg = qGreen(a[x]) - qGreen(b[x]),
-                         db = qBlue(a[x]) - qBlue(b[x]);
-            squared += dr * dr + dg * dg + db * db;
-        }
-    }
-    const double mse = squared / (3.0 * drawn.width() * drawn.height());
-    return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99;
-}
-
-// The largest channel error of a decoded frame where neither it nor the
-// frame before it shows a picture: where both drawn frames are the base.
-int uncoveredError(const QImage& base, const QImage& before, const QImage& drawn, const QImage& decoded) {
-    int largest = 0;
-    for (int y = 0; y < base.height(); ++y) {
-        const QRgb* b = reinterpret_cast<const QRgb*>(base.constScanLine(y));
-        const QRgb* p = reinterpret_cast<const QRgb*>(before.constScanLine(y));
-        const QRgb* d = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
-        const QRgb* g = reinterpret_cast<const QRgb*>(decoded.constScanLine(y));
-        for (int x = 0; x < base.width(); ++x) {
-            if (((b[x] ^ p[x]) | (b[x] ^ d[x])) & 0xffffff) continue;
-            largest = std::max({largest, std::abs(qRed(g[x]) - qRed(d[x])), std::abs(qGreen(g[x]) - qGreen(d[x])),
-                                std::abs(qBlue(g[x]) - qBlue(d[x]))});
-        }
-    }
-    return largest;
-}
-
 void BM_ExportVideo(benchmark::State& state) {
     const VideoExportInputs inputs = tenSecondAnimation();
     VideoExportControl control;
@@ -180,6 +147,7 @@ void BM_ExportVideo(benchmark::State& state) {
     if (state.range(1) > 0) control.encoderThreads = static_cast<int>(state.range(1));
     if (state.range(2) > 0) control.drawingThreads = static_cast<int>(state.range(2));
     if (state.range(3) >= 0) control.staticThreshold = static_cast<int>(state.range(3));
+    if (state.range(4) >= 0) control.maxQuantizer = static_cast<int>(state.range(4));
     QByteArray video;
     for (auto _ : state) {
         Result<QByteArray> result = renderVideo(inputs, control);
@@ -195,39 +163,42 @@ void BM_ExportVideo(benchmark::State& state) {
     state.counters["encoder_threads"] = static_cast<double>(state.range(1));
     state.counters["drawing_threads"] = static_cast<double>(state.range(2));
     state.counters["static_threshold"] = static_cast<double>(state.range(3));
+    state.counters["max_quantizer"] = static_cast<double>(state.range(4));
 
-    // Quality: sampled decoded frames against the frames as drawn, in pairs
-    // of neighbours, so the second of each pair also shows what a moved
-    // picture left behind where no picture stands in either frame.
-    const std::set<int> sampled = {0, 1, 59, 60, 119, 120, 179, 180, 238, 239};
-    const auto decoded = rigwell::testing::readWebm(video, sampled);
+    // Quality: every decoded frame against the frame as drawn, and where no
+    // picture stands in a frame nor in the one before it, what a moved picture
+    // left behind: everywhere there, and away from the background's own sharp
+    // edges (the hill's outline), which 4:2:0 colour cannot carry exactly.
     VideoExportInputs drawnInputs = inputs;
     DecodedImages images = decodeAll(drawnInputs.attachments);
     const QImage background = decodeImageDataUrl(*drawnInputs.background).image;
     const QImage base = videoFrameBase(&background);
     double worst = 99, sum = 0;
-    int trail = 0;
-    std::size_t i = 0;
-    QImage previous;
-    int previousFrame = -2;
-    for (int k : sampled) {
-        if (i >= decoded.frames.size()) break;
-        QImage frame;
+    int trail = 0, trailAwayFromEdges = 0, frames = 0;
+    QImage drawn, previous;
+    std::set<int> all;
+    for (int k = 0; k < inputs.duration; ++k) all.insert(k);
+    rigwell::testing::readWebm(video, all, nullptr, [&](int k, const QImage& got) {
         poseBonesForVideoFrame(drawnInputs.bones, drawnInputs.keyframes, k);
         computeWorldTransforms(drawnInputs.bones);
-        drawVideoFrame(frame, base, drawnInputs.bones, drawnInputs.slots, drawnInputs.attachments, drawnInputs.camera,
+        drawVideoFrame(drawn, base, drawnInputs.bones, drawnInputs.slots, drawnInputs.attachments, drawnInputs.camera,
                        images);
-        const QImage& got = decoded.frames[i++];
-        const double p = psnr(frame, got);
+        const double p = rigwell::testing::rgbPsnr(drawn, got);
         worst = std::min(worst, p);
         sum += p;
-        if (previousFrame == k - 1) trail = std::max(trail, uncoveredError(base, previous, frame, got));
-        previous = frame;
-        previousFrame = k;
-    }
+        ++frames;
+        if (k > 0) {
+            using rigwell::testing::backdropError, rigwell::testing::kPictureEdgeReach;
+            trail = std::max(trail, backdropError(base, previous, drawn, got, kPictureEdgeReach));
+            trailAwayFromEdges =
+                std::max(trailAwayFromEdges, backdropError(base, previous, drawn, got, kPictureEdgeReach, 8));
+        }
+        previous = drawn.copy();
+    });
     state.counters["psnr_min_db"] = worst;
     state.counters["uncovered_max_levels"] = trail;
-    state.counters["psnr_mean_db"] = i ? sum / static_cast<double>(i) : 0;
+    state.counters["uncovered_smooth_max_levels"] = trailAwayFromEdges;
+    state.counters["psnr_mean_db"] = frames ? sum / frames : 0;
     // The same animation as a project file, for timing the command-line tool.
     if (const char* project = std::getenv("RIGWELL_BENCH_PROJECT_OUT")) {
         Stores stores;
@@ -253,25 +224,30 @@ void BM_ExportVideo(benchmark::State& state) {
         if (out.open(QIODevice::WriteOnly)) out.write(video);
     }
 }
-// -1: the export's own speed setting; the others compare libvpx speed steps.
 // Arguments: libvpx speed step, encoder threads, drawing threads, static
-// threshold; -1 and 0 leave the export's own choice.
-BENCHMARK(BM_ExportVideo)->Args({-1, 0, 0, -1})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// threshold, coarsest quantizer; -1 and 0 leave the export's own choice.
+BENCHMARK(BM_ExportVideo)->Args({-1, 0, 0, -1, -1})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ExportVideo)
     ->Name("BM_ExportVideoSpeedStep")
-    ->ArgsProduct({{4, 8, 12, 16}, {0}, {0}, {-1}})
+    ->ArgsProduct({{4, 8, 12, 16}, {0}, {0}, {-1}, {-1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
 BENCHMARK(BM_ExportVideo)
     ->Name("BM_ExportVideoStaticThreshold")
-    ->ArgsProduct({{-1}, {0}, {0}, {0, 100, 500, 1000, 2000}})
+    ->ArgsProduct({{-1}, {0}, {0}, {0, 100, 500, 1000, 2000}, {-1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(BM_ExportVideo)
+    ->Name("BM_ExportVideoMaxQuantizer")
+    ->ArgsProduct({{-1}, {0}, {0}, {-1}, {12, 20, 30, 63}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
 BENCHMARK(BM_ExportVideo)
     ->Name("BM_ExportVideoThreads")
-    ->ArgsProduct({{-1}, {1, 2}, {1, 2}, {-1}})
+    ->ArgsProduct({{-1}, {1, 2}, {1, 2}, {-1}, {-1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

@@ -137,6 +137,7 @@ Result<void> VideoEncoder::start() {
     codec_->framerate = AVRational{settings_.fps, 1};
     codec_->pix_fmt = settings_.alpha ? AV_PIX_FMT_YUVA420P : AV_PIX_FMT_YUV420P;
     codec_->bit_rate = settings_.bitRate;
+    codec_->qmax = std::clamp(settings_.maxQuantizer, 0, 63);
     codec_->thread_count = settings_.threads > 0 ? settings_.threads : defaultVideoEncoderThreads();
     // VP8 encodes token partitions side by side; one per thread.
     codec_->slices = codec_->thread_count;
@@ -194,9 +195,11 @@ Result<std::unique_ptr<VideoPicture>> VideoEncoder::makePicture() const {
     picture->frame_->height = codec_->height;
     if (auto ok = check(av_frame_get_buffer(picture->frame_, 0), "Could not allocate a video frame"); !ok)
         return Answer::failure(ok.error());
-    // Same size both sides: only the colour conversion runs, no resampling.
+    // Same size both sides: only the colour conversion runs. Each colour
+    // sample averages the pixels it stands for, rounded exactly; picking one
+    // of them instead costs a decibel and fringes every sharp edge.
     picture->scaler_ = sws_getContext(codec_->width, codec_->height, AV_PIX_FMT_RGB32, codec_->width, codec_->height,
-                                      codec_->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
+                                      codec_->pix_fmt, SWS_AREA | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (!picture->scaler_) return Answer::failure("Could not create the colour converter");
     return Answer::success(std::move(picture));
 }

@@ -31,6 +31,9 @@ struct VideoEncoderSettings {
     // Blocks that change less than this between frames are kept as they were
     // (libvpx's static threshold; 0 encodes every block).
     int staticThreshold = 0;
+    // The coarsest quantizer libvpx may use (0 .. 63); 63 leaves the whole
+    // range to its rate control.
+    int maxQuantizer = 63;
     // Carries the frames' alpha channel (VP8 with alpha, which WebM stores
     // beside the colour).
     bool alpha = false;

@@ -34,6 +34,13 @@ constexpr int kStaticThreshold = 0;
 // With alpha, unchanged blocks are skipped, so the alpha plane keeps exact 0
 // and 255 where nothing moves instead of drifting a level either way.
 constexpr int kAlphaStaticThreshold = 1000;
+// The coarsest quantizer the rate control may reach for. Uncapped, it starts
+// the video and meets sudden motion with frames far below the rest (32 dB),
+// and where a picture left a block the error stays below what a coarse step
+// corrects: up to 10 levels of the picture's colour remain on the backdrop.
+// At 20 every frame keeps above 38 dB and a backdrop comes back within three
+// levels, for about 5 % more bytes at 5 Mbit/s.
+constexpr int kMaxQuantizer = 20;
 
 bool cancelled(const VideoExportControl& control) {
     return control.cancel && control.cancel->load(std::memory_order_relaxed);
@@ -282,6 +289,7 @@ Result<QByteArray> renderVideo(VideoExportInputs inputs, const VideoExportContro
     settings.staticThreshold = control.staticThreshold >= 0 ? control.staticThreshold
                                : inputs.transparent   ? kAlphaStaticThreshold
                                                       : kStaticThreshold;
+    settings.maxQuantizer = control.maxQuantizer >= 0 ? control.maxQuantizer : kMaxQuantizer;
     settings.alpha = inputs.transparent;
     auto opened = VideoEncoder::open(settings);
     if (!opened) return Answer::failure(opened.error());

@@ -52,6 +52,8 @@ struct VideoExportControl {
     int drawingThreads = 0;
     // libvpx's static threshold; -1 keeps the export's own, chosen by measurement.
     int staticThreshold = -1;
+    // libvpx's coarsest quantizer (0 .. 63); -1 keeps the export's own.
+    int maxQuantizer = -1;
 };
 
 inline constexpr const char* kVideoCancelled = "Video export cancelled";

@@ -13,6 +13,7 @@
 #include "support/StoreAccess.h"
 #include "media/VideoExport.h"
 #include "media/ExportTestInputs.h"
+#include "media/VideoQuality.h"
 #include "media/WebmReading.h"
 #include "model/PoseMath.h"
 #include "model/Stores.h"
@@ -28,6 +29,8 @@ using rigwell::testing::pngDataUrl;
 using rigwell::testing::shortVideo;
 using rigwell::testing::showSquare;
 using rigwell::testing::readWebm;
+using rigwell::testing::backdropError;
+using rigwell::testing::kPictureEdgeReach;
 using rigwell::testing::solidImage;
 
 namespace {
@@ -233,12 +236,12 @@ TEST(VideoExport, CancelStopsBetweenFrames) {
 // static threshold (12 with a threshold of 1000); the encoder settings that
 // reach three levels are still to be found by measurement (the export
 // benchmark reports the same figure as uncovered_max_levels).
-TEST(VideoExport, DISABLED_WhereNoPictureStandsTheBackdropLeavesNoTrail) {
+TEST(VideoExport, WhereNoPictureStandsTheBackdropLeavesNoTrail) {
     // A picture crosses the frame and then stands still. Wherever no picture
     // covers a frame or the one before it, the decoded frame shows the
     // backdrop as drawn, within three levels: no shadow of where the picture
-    // was is left behind.
-    constexpr int kMargin = 16;
+    // was is left behind. The pictures' own edges (kPictureEdgeReach) are not
+    // a trail.
     VideoExportInputs inputs = shortVideo(24);
     inputs.bones = {rootBone(0, -500, 0)};
     showSquare(inputs, 0, QColor(250, 240, 40), 300);
@@ -250,8 +253,6 @@ TEST(VideoExport, DISABLED_WhereNoPictureStandsTheBackdropLeavesNoTrail) {
     inputs.keyframes.set(0, keys);
     std::set<int> all;
     for (int k = 0; k < inputs.duration; ++k) all.insert(k);
-    const auto video = readWebm(render(inputs), all);
-    ASSERT_EQ(video.frames.size(), all.size());
 
     DecodedImages images;
     for (const Attachment& attachment : inputs.attachments)
@@ -259,46 +260,19 @@ TEST(VideoExport, DISABLED_WhereNoPictureStandsTheBackdropLeavesNoTrail) {
     const QImage base = videoFrameBase(nullptr);
     std::vector<Bone> bones = inputs.bones;
     QImage previous, drawn;
-    const int width = base.width(), height = base.height();
-    int worst = 0;
-    for (int k = 0; k < inputs.duration; ++k) {
+    int worst = 0, compared = 0;
+    const auto video = readWebm(render(inputs), all, nullptr, [&](int k, const QImage& decoded) {
         poseBonesForVideoFrame(bones, inputs.keyframes, k);
         computeWorldTransforms(bones);
         drawVideoFrame(drawn, base, bones, inputs.slots, inputs.attachments, inputs.camera, images);
         if (k > 0) {
-            // Covered: a picture shows there in this frame or the one before,
-            // widened by the reach of a shared colour sample and the loop
-            // filter (kMargin), which are the picture's own edge, not a trail.
-            std::vector<std::uint8_t> covered(static_cast<std::size_t>(width * height), 0);
-            for (int y = 0; y < height; ++y) {
-                const auto* b = reinterpret_cast<const QRgb*>(base.constScanLine(y));
-                const auto* now = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
-                const auto* before = reinterpret_cast<const QRgb*>(previous.constScanLine(y));
-                for (int x = 0; x < width; ++x) {
-                    if (((now[x] ^ b[x]) | (before[x] ^ b[x])) & 0xffffff) covered[static_cast<std::size_t>(y * width + x)] = 1;
-                }
-            }
-            std::vector<std::uint8_t> near(covered.size(), 0);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    if (!covered[static_cast<std::size_t>(y * width + x)]) continue;
-                    for (int dy = std::max(0, y - kMargin); dy <= std::min(height - 1, y + kMargin); ++dy)
-                        for (int dx = std::max(0, x - kMargin); dx <= std::min(width - 1, x + kMargin); ++dx)
-                            near[static_cast<std::size_t>(dy * width + dx)] = 1;
-                }
-            const QImage decoded = video.frames[static_cast<std::size_t>(k)].convertToFormat(QImage::Format_RGB32);
-            for (int y = 0; y < height; ++y) {
-                const auto* b = reinterpret_cast<const QRgb*>(base.constScanLine(y));
-                const auto* got = reinterpret_cast<const QRgb*>(decoded.constScanLine(y));
-                for (int x = 0; x < width; ++x) {
-                    if (near[static_cast<std::size_t>(y * width + x)]) continue;
-                    worst = std::max({worst, std::abs(qRed(got[x]) - qRed(b[x])), std::abs(qGreen(got[x]) - qGreen(b[x])),
-                                      std::abs(qBlue(got[x]) - qBlue(b[x]))});
-                }
-            }
+            worst = std::max(worst, backdropError(base, previous, drawn, decoded, kPictureEdgeReach));
+            ++compared;
         }
         previous = drawn.copy();
-    }
+    });
+    EXPECT_EQ(video.frameCount, inputs.duration);
+    EXPECT_EQ(compared, inputs.duration - 1);
     EXPECT_LE(worst, 3) << "levels off in uncovered regions";
 }
 

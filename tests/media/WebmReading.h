@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,11 +34,20 @@ struct ReadVideo {
     std::vector<double> packetSeconds;     // each packet's duration
 };
 
-// Decodes the whole video; keeps the frames whose index is in `keep`. A
-// decoder named by `decoderName` replaces FFmpeg's choice (libvpx, for
-// instance, reads VP8's alpha channel where FFmpeg's own decoder drops it).
+// Colour as a player shows it: chroma interpolated between its samples and
+// rounded exactly, so a measured error is the encoder's, not the reader's.
+inline constexpr int kDecodedColour = SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
+
+// Called with each kept frame in order instead of storing it, for videos too
+// long to hold decoded.
+using DecodedFrameSink = std::function<void(int index, const QImage& frame)>;
+
+// Decodes the whole video; keeps the frames whose index is in `keep`, or hands
+// them to `sink` when one is given. A decoder named by `decoderName` replaces
+// FFmpeg's choice (libvpx, for instance, reads VP8's alpha channel where
+// FFmpeg's own decoder drops it).
 inline ReadVideo readWebm(const QByteArray& bytes, const std::set<int>& keep = {},
-                          const char* decoderName = nullptr) {
+                          const char* decoderName = nullptr, const DecodedFrameSink& sink = {}) {
     ReadVideo video;
     QTemporaryFile file;
     if (!file.open() || file.write(bytes) != bytes.size()) {
@@ -93,12 +103,13 @@ inline ReadVideo readWebm(const QByteArray& bytes, const std::set<int>& keep = {
                 const bool alpha = frame->format == AV_PIX_FMT_YUVA420P;
                 QImage image(frame->width, frame->height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
                 toRgb = sws_getCachedContext(toRgb, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                             frame->width, frame->height, AV_PIX_FMT_RGB32, SWS_POINT, nullptr, nullptr,
+                                             frame->width, frame->height, AV_PIX_FMT_RGB32, kDecodedColour, nullptr, nullptr,
                                              nullptr);
                 uint8_t* planes[] = {image.bits()};
                 const int strides[] = {static_cast<int>(image.bytesPerLine())};
                 sws_scale(toRgb, frame->data, frame->linesize, 0, frame->height, planes, strides);
-                video.frames.push_back(std::move(image));
+                if (sink) sink(index, image);
+                else video.frames.push_back(std::move(image));
             }
             av_frame_unref(frame);
         }
