@@ -14,9 +14,9 @@
 #include "media/AudioDecoder.h"
 #include "model/Stores.h"
 #include "views/timeline/AudioControls.h"
-#include "views/timeline/AudioImport.h"
-#include "views/timeline/AudioSync.h"
-#include "views/timeline/PreviewAudio.h"
+#include "app/AudioSync.h"
+#include "app/ImportFlows.h"
+#include "media/PreviewAudio.h"
 
 namespace {
 
@@ -105,12 +105,12 @@ void BM_ImportAudioUiThread(benchmark::State& state) {
         Stores stores;
         PreviewAudio audio(stores);
         AudioSync sync(stores, audio);
-        AudioControls controls(stores, host, audio);
+        AudioControls controls(stores, audio, [&] { importPreviewAudioFlow(stores, host); });
         script->openAnswers.push_back({path.toStdString()});
 
         QElapsedTimer busy;
         busy.start();
-        importPreviewAudio(stores, host);
+        importPreviewAudioFlow(stores, host);
         double slice = busy.nsecsElapsed() / 1e6;
         longest = slice;
         total = slice;

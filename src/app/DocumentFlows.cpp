@@ -6,7 +6,7 @@
 #include "app/Autosave.h"
 #include "host/DiagnosticLog.h"
 #include "host/HostServices.h"
-#include "io/FileAccess.h"
+#include "app/FileDialogs.h"
 #include "io/ProjectFile.h"
 #include "model/Stores.h"
 #include "render/ImageCache.h"

@@ -4,19 +4,23 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/AudioSync.h"
 #include "app/EditorCommands.h"
+#include "app/ImportFlows.h"
 #include "app/PlaybackClock.h"
 #include "app/SaveChangesQuestion.h"
 #include "app/ShortcutsHandler.h"
 #include "app/VideoExportFlow.h"
 #include "app/WindowTitle.h"
 #include "host/DiagnosticLog.h"
+#include "media/PreviewAudio.h"
 #include "model/Stores.h"
 #include "views/panels/BonesPanel.h"
 #include "views/panels/PropertiesPanel.h"
 #include "views/panels/SlotsPanel.h"
 #include "app/StatusBar.h"
 #include "views/timeline/Timeline.h"
+#include "views/timeline/TimelineControls.h"
 #include "views/widgets/Theme.h"
 #include "views/toolbar/Toolbar.h"
 #include "views/viewport/Viewport.h"
@@ -71,7 +75,7 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
 
     toolbarStrip_ = strip("toolbarStrip", this);
     toolbarStrip_->setFixedHeight(theme::kToolbarHeight);
-    toolbar_ = new Toolbar(stores_, host_, commands_->toolbarCommands(), toolbarStrip_);
+    toolbar_ = new Toolbar(stores_, importRequests(stores_, host_), commands_->toolbarCommands(), toolbarStrip_);
     stackIn(toolbarStrip_)->addWidget(toolbar_);
     column->addWidget(toolbarStrip_);
 
@@ -91,7 +95,7 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     bonesArea_ = strip("bonesPanelArea", leftColumn_);
     stackIn(bonesArea_)->addWidget(new BonesPanel(stores_, bonesArea_));
     slotsArea_ = strip("slotsPanelArea", leftColumn_);
-    stackIn(slotsArea_)->addWidget(new SlotsPanel(stores_, host_, slotsArea_));
+    stackIn(slotsArea_)->addWidget(new SlotsPanel(stores_, importRequests(stores_, host_), slotsArea_));
     left->addWidget(bonesArea_, 1);
     left->addWidget(slotsArea_, 0);
     row->addWidget(leftColumn_);
@@ -117,7 +121,11 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     timelineStrip_->setFixedHeight(theme::kTimelineHeight);
     auto* timeline = stackIn(timelineStrip_);
     timeline->setContentsMargins(0, 1, 0, 0);
-    timeline->addWidget(new Timeline(stores_, host_, timelineStrip_));
+    previewAudio_ = new PreviewAudio(stores_, this);
+    audioSync_ = new AudioSync(stores_, *previewAudio_, this);
+    timeline_ = new Timeline(stores_, *previewAudio_, importRequests(stores_, host_).importPreviewAudio, timelineStrip_);
+    connect(timeline_->controls(), &TimelineControls::stopped, audioSync_, &AudioSync::rewind);
+    timeline->addWidget(timeline_);
     column->addWidget(timelineStrip_);
 
     statusBarStrip_ = strip("statusBarStrip", this);
@@ -168,6 +176,13 @@ void EditorRoot::reloadAfterAsking() {
     confirmDiscardingChanges(stores_, host_, [self](bool mayDiscard) {
         if (self && mayDiscard) Q_EMIT self->reloadRequested();
     });
+}
+
+// The synchronisation goes first: it drives the player the audio owns. The
+// player stops with the editor.
+EditorRoot::~EditorRoot() {
+    delete audioSync_;
+    delete previewAudio_;
 }
 
 QString EditorRoot::title() const {

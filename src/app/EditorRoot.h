@@ -15,6 +15,9 @@ class StatusBar;
 class ShortcutsHandler;
 class EditorCommands;
 class PlaybackClock;
+class Timeline;
+class PreviewAudio;
+class AudioSync;
 
 // The editor's top-level view: lays out the strips and panels, owns the
 // editor's commands (menu, toolbar and keys share them) and the playback
@@ -23,6 +26,7 @@ class EditorRoot : public QWidget {
     Q_OBJECT
 public:
     EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, QWidget* parent = nullptr);
+    ~EditorRoot() override;
 
     HostServices& host() const { return host_; }
 
@@ -42,6 +46,9 @@ public:
     StatusBar* statusBar() const { return statusBar_; }
     EditorCommands& commands() const { return *commands_; }
     PlaybackClock* playbackClock() const { return clock_; }
+    Timeline* timeline() const { return timeline_; }
+    PreviewAudio* previewAudio() const { return previewAudio_; }
+    AudioSync* audioSync() const { return audioSync_; }
 
 Q_SIGNALS:
     void titleChanged(const QString& title);
@@ -71,6 +78,9 @@ private:
     PlaybackClock* clock_ = nullptr;
     Toolbar* toolbar_ = nullptr;
     StatusBar* statusBar_ = nullptr;
+    Timeline* timeline_ = nullptr;
+    PreviewAudio* previewAudio_ = nullptr;
+    AudioSync* audioSync_ = nullptr;
     ShortcutsHandler* shortcuts_ = nullptr;
     MenuInstaller menuInstaller_;
     Subscription editorSubscription_;

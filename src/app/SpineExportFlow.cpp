@@ -4,7 +4,7 @@
 
 #include "host/DiagnosticLog.h"
 #include "host/HostServices.h"
-#include "io/FileAccess.h"
+#include "app/FileDialogs.h"
 #include "io/PathRules.h"
 #include "io/ProjectFile.h"
 #include "io/SpineExport.h"

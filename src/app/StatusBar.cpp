@@ -10,7 +10,7 @@
 #include "app/AppInfo.h"
 #include "host/DiagnosticLog.h"
 #include "host/HostServices.h"
-#include "io/FileAccess.h"
+#include "app/FileDialogs.h"
 #include "io/PathRules.h"
 #include "model/Stores.h"
 #include "views/widgets/AnimatedButton.h"

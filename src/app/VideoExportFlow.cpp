@@ -13,7 +13,7 @@
 
 #include "host/DiagnosticLog.h"
 #include "host/HostServices.h"
-#include "io/FileAccess.h"
+#include "app/FileDialogs.h"
 #include "io/FrameFolder.h"
 #include "io/PathRules.h"
 #include "io/ProjectFile.h"

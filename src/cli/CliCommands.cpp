@@ -9,9 +9,7 @@
 
 #include <unistd.h>
 
-#include "host/HostServices.h"
-#include "io/FileAccess.h"
-#include "io/PathRules.h"
+#include "host/PathFiles.h"
 #include "io/ProjectFile.h"
 #include "io/SpineExport.h"
 #include "io/FrameFolder.h"
@@ -27,41 +25,22 @@ namespace {
 
 void printError(const std::string& text) { std::fprintf(stderr, "rigwell-cli: %s\n", text.c_str()); }
 
-using Opened = std::function<void(std::shared_ptr<Stores>)>;
-
 // Reads and loads the project as the editor's Open does; reports a failure itself.
-void openProjectFile(HostServices& host, const std::string& path, CommandDone done, Opened then) {
-    pickTextFile(host, {projectFileFilter()},
-                 [path, done, then = std::move(then)](Result<std::optional<PickedFile>> picked) {
-                     if (!picked) {
-                         printError(picked.error());
-                         return done(kExitFailure);
-                     }
-                     if (!picked.value()) {
-                         printError(path + ": no file to open");
-                         return done(kExitFailure);
-                     }
-                     Result<ProjectDocument> document = readProjectText(std::move(picked.value()->text));
-                     if (!document) {
-                         printError(path + ": " + document.error());
-                         return done(kExitFailure);
-                     }
-                     auto stores = std::make_shared<Stores>();
-                     loadProjectDocument(*stores, std::move(document).value(), picked.value()->path);
-                     then(std::move(stores));
-                 });
+std::unique_ptr<Stores> openProject(const std::string& path) {
+    Result<ProjectDocument> document = readProjectFile(path);
+    if (!document) {
+        printError(document.error());
+        return nullptr;
+    }
+    auto stores = std::make_unique<Stores>();
+    loadProjectDocument(*stores, std::move(document).value(), path);
+    return stores;
 }
 
-void finishSave(Result<std::optional<std::string>> saved, const CommandDone& done) {
-    if (!saved) {
-        printError(saved.error());
-        return done(kExitFailure);
-    }
-    if (!saved.value()) {
-        printError("nothing was written");
-        return done(kExitFailure);
-    }
-    done(kExitOk);
+int finishWrite(const Result<void>& written) {
+    if (written) return kExitOk;
+    printError(written.error());
+    return kExitFailure;
 }
 
 std::size_t keyframeCount(const KeyframeTable& table) {
@@ -97,45 +76,38 @@ std::string animationNamesText(const Stores& stores) {
 
 }  // namespace
 
-void runCheck(HostServices& host, const std::string& projectPath, CommandDone done) {
-    openProjectFile(host, projectPath, done, [projectPath, done](std::shared_ptr<Stores> stores) {
-        const auto& skeleton = stores->skeleton.state();
-        const auto& slots = stores->slots.state();
-        const auto& animation = stores->animation.state();
-        std::printf("%s: %zu bones, %zu slots, %zu attachments, %zu keyframes, %d frames at %d fps\n",
-                    projectPath.c_str(), skeleton.bones.size(), slots.slots.size(), slots.attachments.size(),
-                    keyframeCount(animation.keyframes), animation.duration, animation.fps);
-        for (const Animation& each : allAnimations(animation))
-            std::printf("  animation \"%s\": %d frames, %zu keyframes, %zu slot keys\n", each.name.c_str(),
-                        each.duration, keyframeCount(each.keyframes), slotKeyCount(each.slotKeys));
-        std::fflush(stdout);
-        done(kExitOk);
-    });
+int runCheck(const std::string& projectPath) {
+    const auto stores = openProject(projectPath);
+    if (!stores) return kExitFailure;
+    const auto& skeleton = stores->skeleton.state();
+    const auto& slots = stores->slots.state();
+    const auto& animation = stores->animation.state();
+    std::printf("%s: %zu bones, %zu slots, %zu attachments, %zu keyframes, %d frames at %d fps\n",
+                projectPath.c_str(), skeleton.bones.size(), slots.slots.size(), slots.attachments.size(),
+                keyframeCount(animation.keyframes), animation.duration, animation.fps);
+    for (const Animation& each : allAnimations(animation))
+        std::printf("  animation \"%s\": %d frames, %zu keyframes, %zu slot keys\n", each.name.c_str(),
+                    each.duration, keyframeCount(each.keyframes), slotKeyCount(each.slotKeys));
+    std::fflush(stdout);
+    return kExitOk;
 }
 
-void runFormat(HostServices& host, const std::string& inputPath, CommandDone done) {
-    openProjectFile(host, inputPath, done, [&host, done](std::shared_ptr<Stores> stores) {
-        // A fresh editor is in setup mode, so this is the setup-mode save.
-        auto document = std::make_shared<const ProjectDocument>(buildProjectDocument(*stores));
-        saveTextFrom(
-            host, defaultProjectFileName(stores->editor.state().currentProjectPath),
-            [document](const HostServices::TextPieces& write) { writeProject(*document, write); },
-            {projectFileFilter()}, std::nullopt, true,
-            [done](Result<std::optional<std::string>> saved) { finishSave(std::move(saved), done); });
-    });
+int runFormat(const std::string& inputPath, const std::string& outputPath) {
+    const auto stores = openProject(inputPath);
+    if (!stores) return kExitFailure;
+    // A fresh editor is in setup mode, so this is the setup-mode save.
+    return finishWrite(writeProjectFile(outputPath, buildProjectDocument(*stores)));
 }
 
-void runExportSpine(HostServices& host, const std::string& inputPath, CommandDone done) {
-    openProjectFile(host, inputPath, done, [&host, inputPath, done](std::shared_ptr<Stores> stores) {
-        Result<QByteArray> package = buildSpinePackage(*stores);
-        if (!package) {
-            printError(inputPath + ": " + package.error());
-            return done(kExitFailure);
-        }
-        saveBytes(host, stripExtension(baseName(inputPath)) + "-export.zip", std::move(package).value(),
-                  {zipFileFilter()},
-                  [done](Result<std::optional<std::string>> saved) { finishSave(std::move(saved), done); });
-    });
+int runExportSpine(const std::string& inputPath, const std::string& outputPath) {
+    const auto stores = openProject(inputPath);
+    if (!stores) return kExitFailure;
+    Result<QByteArray> package = buildSpinePackage(*stores);
+    if (!package) {
+        printError(inputPath + ": " + package.error());
+        return kExitFailure;
+    }
+    return finishWrite(writeFileAt(outputPath, package.value()));
 }
 
 std::optional<CliCamera> parseCliCamera(const std::string& text) {
@@ -177,69 +149,60 @@ FrameExport frameExport(const Stores& stores, const FrameExportOptions& options)
     return job;
 }
 
-void reportExportFailure(const FrameExport& job, const std::string& inputPath, const std::string& error,
-                         const CommandDone& done) {
+int reportExportFailure(const FrameExport& job, const std::string& inputPath, const std::string& error) {
     if (job.terminal) std::fputc('\n', stderr);
     printError(inputPath + ": " + error);
-    done(kExitFailure);
+    return kExitFailure;
 }
 
-void saveRendered(HostServices& host, const FrameExport& job, const std::string& inputPath, Result<QByteArray> bytes,
-                  const std::string& suffix, FileFilter filter, const CommandDone& done) {
-    if (!bytes) return reportExportFailure(job, inputPath, bytes.error(), done);
-    saveBytes(host, stripExtension(baseName(inputPath)) + suffix, std::move(bytes).value(), {std::move(filter)},
-              [done](Result<std::optional<std::string>> saved) { finishSave(std::move(saved), done); });
+int saveRendered(const FrameExport& job, const std::string& inputPath, const Result<QByteArray>& bytes,
+                 const std::string& outputPath) {
+    if (!bytes) return reportExportFailure(job, inputPath, bytes.error());
+    return finishWrite(writeFileAt(outputPath, bytes.value()));
 }
 
 // Makes the options' animation current; false, after a usage error naming
 // the project's animations, when none has that name.
-bool chooseNamedAnimation(Stores& stores, const FrameExportOptions& options, const std::string& inputPath,
-                          const CommandDone& done) {
+bool chooseNamedAnimation(Stores& stores, const FrameExportOptions& options, const std::string& inputPath) {
     if (chooseAnimation(stores, options.animation)) return true;
     printError(inputPath + ": no animation named \"" + *options.animation + "\"; the project's animations are " +
                animationNamesText(stores));
-    done(kExitUsage);
     return false;
 }
 
 }  // namespace
 
-void runExportVideo(HostServices& host, const std::string& inputPath, const FrameExportOptions& options,
-                    CommandDone done) {
-    openProjectFile(host, inputPath, done, [&host, inputPath, options, done](std::shared_ptr<Stores> stores) {
-        if (!chooseNamedAnimation(*stores, options, inputPath, done)) return;
-        FrameExport job = frameExport(*stores, options);
-        Result<QByteArray> video = renderVideo(job.inputs, job.control);
-        saveRendered(host, job, inputPath, std::move(video), "-animation.webm", webmFileFilter(), done);
-    });
+int runExportVideo(const std::string& inputPath, const std::string& outputPath, const FrameExportOptions& options) {
+    const auto stores = openProject(inputPath);
+    if (!stores) return kExitFailure;
+    if (!chooseNamedAnimation(*stores, options, inputPath)) return kExitUsage;
+    FrameExport job = frameExport(*stores, options);
+    return saveRendered(job, inputPath, renderVideo(job.inputs, job.control), outputPath);
 }
 
-void runExportGif(HostServices& host, const std::string& inputPath, const FrameExportOptions& options,
-                  CommandDone done) {
-    openProjectFile(host, inputPath, done, [&host, inputPath, options, done](std::shared_ptr<Stores> stores) {
-        if (!chooseNamedAnimation(*stores, options, inputPath, done)) return;
-        FrameExport job = frameExport(*stores, options);
-        Result<QByteArray> gif = renderGif(job.inputs, options.width.value_or(kDefaultGifWidth), job.control);
-        saveRendered(host, job, inputPath, std::move(gif), "-animation.gif", gifFileFilter(), done);
-    });
+int runExportGif(const std::string& inputPath, const std::string& outputPath, const FrameExportOptions& options) {
+    const auto stores = openProject(inputPath);
+    if (!stores) return kExitFailure;
+    if (!chooseNamedAnimation(*stores, options, inputPath)) return kExitUsage;
+    FrameExport job = frameExport(*stores, options);
+    return saveRendered(job, inputPath, renderGif(job.inputs, options.width.value_or(kDefaultGifWidth), job.control),
+                        outputPath);
 }
 
-void runExportFrames(HostServices& host, const std::string& inputPath, const std::string& folder,
-                     const FrameExportOptions& options, CommandDone done) {
-    openProjectFile(host, inputPath, done, [inputPath, folder, options, done](std::shared_ptr<Stores> stores) {
-        if (!chooseNamedAnimation(*stores, options, inputPath, done)) return;
-        FrameExport job = frameExport(*stores, options);
-        auto opened = FrameFolder::open(folder);
-        if (!opened) return reportExportFailure(job, inputPath, opened.error(), done);
-        FrameFolder& frames = *opened.value();
-        auto rendered = renderPngFrames(
-            job.inputs, options.width.value_or(kVideoWidth),
-            [&frames](int frameIndex, const QByteArray& png) { return frames.write(frameIndex, png); }, job.control);
-        if (!rendered) return reportExportFailure(job, inputPath, rendered.error(), done);
-        if (auto committed = frames.commit(); !committed)
-            return reportExportFailure(job, inputPath, committed.error(), done);
-        done(kExitOk);
-    });
+int runExportFrames(const std::string& inputPath, const std::string& folder, const FrameExportOptions& options) {
+    const auto stores = openProject(inputPath);
+    if (!stores) return kExitFailure;
+    if (!chooseNamedAnimation(*stores, options, inputPath)) return kExitUsage;
+    FrameExport job = frameExport(*stores, options);
+    auto opened = FrameFolder::open(folder);
+    if (!opened) return reportExportFailure(job, inputPath, opened.error());
+    FrameFolder& frames = *opened.value();
+    auto rendered = renderPngFrames(
+        job.inputs, options.width.value_or(kVideoWidth),
+        [&frames](int frameIndex, const QByteArray& png) { return frames.write(frameIndex, png); }, job.control);
+    if (!rendered) return reportExportFailure(job, inputPath, rendered.error());
+    if (auto committed = frames.commit(); !committed) return reportExportFailure(job, inputPath, committed.error());
+    return kExitOk;
 }
 
 }  // namespace rigwell

@@ -1,30 +1,25 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
 namespace rigwell {
-
-class HostServices;
 
 // The exit codes of rigwell-cli.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
-using CommandDone = std::function<void(int exitCode)>;
+// Each command reads and writes the paths it is given and returns the exit
+// code. Failures go to standard error, naming the file and the reason; a
+// failed write leaves the file that was there as it was.
 
-// Each command reads and writes through `host`, whose dialogs answer the
-// paths given on the command line, and calls `done` once with the exit code.
-// Failures go to standard error, naming the file and the reason.
-
-// Opens the project as the editor would and prints a one-line summary.
-void runCheck(HostServices& host, const std::string& projectPath, CommandDone done);
+// Opens the project as the editor would and prints a summary.
+int runCheck(const std::string& projectPath);
 // Opens the project and saves it as the editor's Save in setup mode would.
-void runFormat(HostServices& host, const std::string& inputPath, CommandDone done);
+int runFormat(const std::string& inputPath, const std::string& outputPath);
 // Opens the project and writes its Spine 4.1 package.
-void runExportSpine(HostServices& host, const std::string& inputPath, CommandDone done);
+int runExportSpine(const std::string& inputPath, const std::string& outputPath);
 
 // Where export-video looks from; the editor's start-up camera by default.
 struct CliCamera {
@@ -52,14 +47,11 @@ struct FrameExportOptions {
 // error when that is a terminal. Nothing is written when an export fails.
 
 // The 1920 x 1080 WebM video; with alpha when transparent.
-void runExportVideo(HostServices& host, const std::string& inputPath, const FrameExportOptions& options,
-                    CommandDone done);
+int runExportVideo(const std::string& inputPath, const std::string& outputPath, const FrameExportOptions& options);
 // One PNG per frame in `folder` (frame-00000.png upwards), 1920 x 1080 unless
 // the options give a width.
-void runExportFrames(HostServices& host, const std::string& inputPath, const std::string& folder,
-                     const FrameExportOptions& options, CommandDone done);
+int runExportFrames(const std::string& inputPath, const std::string& folder, const FrameExportOptions& options);
 // A looping animated GIF, 480 pixels wide unless the options give a width.
-void runExportGif(HostServices& host, const std::string& inputPath, const FrameExportOptions& options,
-                  CommandDone done);
+int runExportGif(const std::string& inputPath, const std::string& outputPath, const FrameExportOptions& options);
 
 }  // namespace rigwell

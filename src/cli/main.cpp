@@ -11,8 +11,6 @@
 
 #include "base/Version.h"
 #include "cli/CliCommands.h"
-#include "cli/CommandLineDesktop.h"
-#include "host/HostServices.h"
 #include "media/ScaledExport.h"
 #include "media/VideoEncoder.h"
 
@@ -151,25 +149,10 @@ int main(int argc, char** argv) {
     }
     call.input = args[1];
 
-    rigwell::HostServices host(std::make_unique<rigwell::CommandLineDesktop>(call.input, call.output));
-    std::optional<int> exitCode;
-    auto done = [&exitCode](int code) {
-        exitCode = code;
-        QCoreApplication::exit(code);
-    };
-    if (call.command == "check") {
-        rigwell::runCheck(host, call.input, done);
-    } else if (call.command == "format") {
-        rigwell::runFormat(host, call.input, done);
-    } else if (call.command == "export-spine") {
-        rigwell::runExportSpine(host, call.input, done);
-    } else if (call.command == "export-video") {
-        rigwell::runExportVideo(host, call.input, call.frames, done);
-    } else if (call.command == "export-frames") {
-        rigwell::runExportFrames(host, call.input, *call.output, call.frames, done);
-    } else {
-        rigwell::runExportGif(host, call.input, call.frames, done);
-    }
-    if (!exitCode) app.exec();
-    return exitCode.value_or(rigwell::kExitFailure);
+    if (call.command == "check") return rigwell::runCheck(call.input);
+    if (call.command == "format") return rigwell::runFormat(call.input, *call.output);
+    if (call.command == "export-spine") return rigwell::runExportSpine(call.input, *call.output);
+    if (call.command == "export-video") return rigwell::runExportVideo(call.input, *call.output, call.frames);
+    if (call.command == "export-frames") return rigwell::runExportFrames(call.input, *call.output, call.frames);
+    return rigwell::runExportGif(call.input, *call.output, call.frames);
 }

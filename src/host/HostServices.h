@@ -12,6 +12,7 @@
 
 #include "host/DialogOptions.h"
 #include "host/NativeDesktop.h"
+#include "host/PathFiles.h"
 #include "base/Result.h"
 
 namespace rigwell {
@@ -64,8 +65,8 @@ public:
     // As writeTextFile, with the text printed on the file thread by `produce`,
     // piece by piece, while the earlier pieces are already on their way to
     // the disk. An exception from `produce` fails the write.
-    using TextPieces = std::function<void(std::string_view)>;
-    using TextProducer = std::function<void(const TextPieces&)>;
+    using TextPieces = rigwell::TextPieces;
+    using TextProducer = rigwell::TextProducer;
     void writeTextFileFrom(std::string path, TextProducer produce, Completion<void> done);
 
     // --- opener ---

@@ -52,6 +52,15 @@ Result<ProjectDocument> readProjectText(const char* text);
 // without a copy, when the string has 64 bytes of spare capacity.
 Result<ProjectDocument> readProjectText(std::string&& text);
 
+// --- files ---
+
+// Reads and checks the project file at `path`. A read failure says
+// "Could not read <path>: <reason>"; a refused text "<path>: <reason>".
+Result<ProjectDocument> readProjectFile(const std::string& path);
+// Writes the document's text to `path`, printing it straight into the file;
+// on failure the file that was there stays as it was.
+Result<void> writeProjectFile(const std::string& path, const ProjectDocument& document);
+
 // Replaces the contents of the skeleton, slot, animation and editor stores
 // with the document (defaults for missing members), records or applies the
 // setup pose, and clears the history. `path` becomes the current project path,

@@ -6,7 +6,7 @@
 
 #include "host/HostServices.h"
 #include "host/ScriptedHostTest.h"
-#include "io/FileAccess.h"
+#include "app/FileDialogs.h"
 #include "app/DocumentFlows.h"
 #include "io/ProjectFile.h"
 #include "model/BoneEditing.h"

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/EditorCommands.h"
+#include "app/ImportFlows.h"
 #include "host/HostServices.h"
 #include "host/widgets/QtDesktop.h"
 #include "model/BoneEditing.h"
@@ -34,7 +35,7 @@ protected:
     ToolbarTest()
         : script(std::make_shared<DesktopScript>()),
           host(std::make_unique<DeferredScriptedDesktop>(script)),
-          toolbar(new Toolbar(stores, host, commands.toolbarCommands())) {
+          toolbar(new Toolbar(stores, importRequests(stores, host), commands.toolbarCommands())) {
         window.setCentralWidget(toolbar);
         window.resize(1600, 48);
         window.show();

@@ -6,8 +6,6 @@
 #include <QVBoxLayout>
 
 #include "host/DiagnosticLog.h"
-#include "host/HostServices.h"
-#include "io/FileAccess.h"
 #include "io/PathRules.h"
 #include "model/AnimationEditing.h"
 #include "model/KeySampler.h"
@@ -65,8 +63,8 @@ protected:
 
 }  // namespace
 
-SlotsPanel::SlotsPanel(Stores& stores, HostServices& host, QWidget* parent)
-    : QWidget(parent), stores_(stores), host_(host) {
+SlotsPanel::SlotsPanel(Stores& stores, FileRequests files, QWidget* parent)
+    : QWidget(parent), stores_(stores), files_(std::move(files)) {
     setObjectName(QStringLiteral("slotsPanel"));
     header_ = new PanelHeader(QStringLiteral("\U0001F4CE Slots"), this);
     addButton_ = new PanelIconButton(PanelIcon::Plus, QStringLiteral("Add Slot"), 2, theme::accent, header_);
@@ -204,7 +202,9 @@ QWidget* SlotsPanel::makeSlotBlock(const View::SlotRow& slot, QWidget* parent) {
     const SlotId id = slot.id;
     auto* upload = new PanelIconButton(PanelIcon::Upload, QStringLiteral("Upload Image"), 4, theme::accent, row);
     upload->setProperty("slotId", id);
-    connect(upload, &PanelIconButton::clicked, this, [this, id] { uploadImageInto(id); });
+    connect(upload, &PanelIconButton::clicked, this, [this, id] {
+                if (files_.attachImage) files_.attachImage(id);
+            });
     auto* remove = new PanelIconButton(PanelIcon::Trash, QStringLiteral("Delete Slot"), 4, theme::red500, row);
     remove->setProperty("slotId", id);
     connect(remove, &PanelIconButton::clicked, this, [this, id] { removeSlot(stores_, id); });
@@ -245,33 +245,6 @@ QWidget* SlotsPanel::makeSlotBlock(const View::SlotRow& slot, QWidget* parent) {
 void SlotsPanel::addSlot() {
     const auto& selected = stores_.editor.state().selectedBoneId;
     if (selected) addSlotToBone(stores_, *selected);
-}
-
-void SlotsPanel::uploadImageInto(SlotId slotId) {
-    // The answers come later; the stores and the host outlive this panel.
-    Stores& stores = stores_;
-    HostServices& host = host_;
-    pickImageFile(host, {imagesFileFilter()}, [&stores, &host, slotId](Result<std::optional<PickedFile>> picked) {
-        if (!picked) {
-            diag::error("Failed to upload image:", picked.error());
-            host.showMessage(diag::failureMessage("Failed to upload image", picked.error()));
-            return;
-        }
-        if (!picked.value()) return;  // cancelled
-        PickedFile file = std::move(*picked.value());
-        const SharedText data = file.dataUrl;
-        loadImage(data, &host, [&stores, &host, slotId, file = std::move(file)](const ImageLoadResult& decoded) {
-            if (!decoded.ok()) {
-                host.showMessage("Failed to decode image.");
-                return;
-            }
-            // Deleted while the dialog or the decode ran: nothing to attach to.
-            if (!stores.slots.findSlot(slotId)) return;
-            attachToSlot(stores, slotId,
-                         uploadedAttachment(stripExtension(file.name), file.path, file.dataUrl,
-                                            decoded.image.width(), decoded.image.height()));
-        });
-    });
 }
 
 void SlotsPanel::paintEvent(QPaintEvent*) {

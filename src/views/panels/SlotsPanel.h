@@ -7,13 +7,13 @@
 
 #include "model/Slot.h"
 #include "model/Store.h"
+#include "views/widgets/FileRequests.h"
 
 class QScrollArea;
 
 namespace rigwell {
 
 struct Stores;
-class HostServices;
 class PanelHeader;
 class PanelIconButton;
 class PanelMessage;
@@ -23,17 +23,13 @@ class PanelMessage;
 class SlotsPanel : public QWidget {
     Q_OBJECT
 public:
-    SlotsPanel(Stores& stores, HostServices& host, QWidget* parent = nullptr);
+    SlotsPanel(Stores& stores, FileRequests files, QWidget* parent = nullptr);
 
     PanelHeader* header() const { return header_; }
     PanelIconButton* addButton() const { return addButton_; }
     // The text shown in place of a list ("Select a bone …", "No slots …"),
     // or empty while slots are listed.
     QString message() const;
-
-    // What the upload button of a slot does: pick an image file, decode it
-    // and make it the slot's active attachment.
-    void uploadImageInto(SlotId slotId);
 
     QSize sizeHint() const override;
 
@@ -65,7 +61,7 @@ private:
     void addSlot();
 
     Stores& stores_;
-    HostServices& host_;
+    FileRequests files_;
     PanelHeader* header_;
     PanelIconButton* addButton_;
     PanelMessage* message_;

@@ -8,8 +8,7 @@
 
 #include "model/Stores.h"
 #include "model/TimelineEditing.h"
-#include "views/timeline/AudioImport.h"
-#include "views/timeline/PreviewAudio.h"
+#include "media/PreviewAudio.h"
 #include "views/timeline/TimelineButton.h"
 #include "views/timeline/TimelineNumberField.h"
 #include "views/widgets/Theme.h"
@@ -34,7 +33,7 @@ QLabel* dimLabel(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-AudioControls::AudioControls(Stores& stores, HostServices& host, PreviewAudio& audio, QWidget* parent)
+AudioControls::AudioControls(Stores& stores, PreviewAudio& audio, std::function<void()> importAudio, QWidget* parent)
     : QWidget(parent), stores_(stores), audio_(audio) {
     setObjectName(QStringLiteral("audioControls"));
     auto* row = new QHBoxLayout(this);
@@ -78,7 +77,9 @@ AudioControls::AudioControls(Stores& stores, HostServices& host, PreviewAudio& a
         row->addWidget(w, 0, Qt::AlignVCenter);
     }
 
-    connect(import_, &QAbstractButton::clicked, this, [this, &host] { importPreviewAudio(stores_, host); });
+    connect(import_, &QAbstractButton::clicked, this, [importAudio = std::move(importAudio)] {
+        if (importAudio) importAudio();
+    });
     connect(remove_, &QAbstractButton::clicked, this, [this] { removePreviewAudio(stores_); });
     connect(start_, &TimelineNumberField::edited, this,
             [this](int frames) { setPreviewAudioOffset(stores_, frames); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 #include "model/Store.h"
 
@@ -10,18 +11,18 @@ class QSlider;
 namespace rigwell {
 
 struct Stores;
-class HostServices;
 class PreviewAudio;
 class TimelineButton;
 class TimelineNumberField;
 
 // The preview-audio part of the timeline's controls bar: import, remove, the
 // clip's name, its start frame and decoded length (only with a clip), and
-// the volume. None of them takes a history snapshot.
+// the volume. Each change is an edit of the model's.
 class AudioControls : public QWidget {
     Q_OBJECT
 public:
-    AudioControls(Stores& stores, HostServices& host, PreviewAudio& audio, QWidget* parent = nullptr);
+    // `importAudio` runs the editor's import flow.
+    AudioControls(Stores& stores, PreviewAudio& audio, std::function<void()> importAudio, QWidget* parent = nullptr);
 
     TimelineButton* importButton() const { return import_; }
     TimelineButton* removeButton() const { return remove_; }

@@ -12,15 +12,16 @@
 #include "views/widgets/Theme.h"
 #include "views/timeline/AudioControls.h"
 #include "views/timeline/AudioRowPainter.h"
-#include "views/timeline/AudioSync.h"
-#include "views/timeline/PreviewAudio.h"
+#include "media/PreviewAudio.h"
+#include "model/Stores.h"
 #include "views/timeline/TimelineButton.h"
 #include "views/timeline/TimelineControls.h"
 #include "views/timeline/TimelineStrip.h"
 
 namespace rigwell {
 
-Timeline::Timeline(Stores& stores, HostServices& host, QWidget* parent) : QWidget(parent) {
+Timeline::Timeline(Stores& stores, PreviewAudio& audio, std::function<void()> importAudio, QWidget* parent)
+    : QWidget(parent), stores_(stores), audio_(audio) {
     setObjectName(QStringLiteral("timeline"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -61,23 +62,18 @@ Timeline::Timeline(Stores& stores, HostServices& host, QWidget* parent) : QWidge
     connect(fit_, &QAbstractButton::clicked, strip_, &TimelineStrip::fitToDuration);
     syncFrameScrollBar();
 
-    previewAudio_ = new PreviewAudio(stores, this);
-    audioSync_ = new AudioSync(stores, *previewAudio_, this);
-    audioControls_ = new AudioControls(stores, host, *previewAudio_, controls_);
+    audioControls_ = new AudioControls(stores, audio, std::move(importAudio), controls_);
     controls_->audioControlsSlot()->addWidget(audioControls_, 0, Qt::AlignVCenter);
     strip_->setAudioRowPainter(drawAudioRow);
-    strip_->setAudioLane(previewAudio_->laneInfo());
-    connect(previewAudio_, &PreviewAudio::laneChanged, this,
-            [this] { strip_->setAudioLane(previewAudio_->laneInfo()); });
-    connect(controls_, &TimelineControls::stopped, audioSync_, &AudioSync::rewind);
+    showAudioLane();
+    animationSubscription_ = stores_.animation.subscribe([this](ChangeMask changed) {
+        if (changed & (AnimationChange::Audio | AnimationChange::AudioSettings | AnimationChange::Timing))
+            showAudioLane();
+    });
+    connect(&audio_, &PreviewAudio::decodedChanged, this, &Timeline::showAudioLane);
 }
 
-// The synchronisation goes first: it drives the player the audio owns. The
-// player stops with the timeline.
-Timeline::~Timeline() {
-    delete audioSync_;
-    delete previewAudio_;
-}
+void Timeline::showAudioLane() { strip_->setAudioLane(audioLaneInfo(stores_.animation.state(), audio_)); }
 
 bool Timeline::eventFilter(QObject* watched, QEvent* event) {
     // Window resizes, and the scrollbar coming or going, change the width.

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
+
+#include "model/Store.h"
 
 class QScrollArea;
 class QScrollBar;
@@ -9,8 +12,6 @@ namespace rigwell {
 
 struct Stores;
 class AudioControls;
-class AudioSync;
-class HostServices;
 class PreviewAudio;
 class TimelineControls;
 class TimelineStrip;
@@ -18,13 +19,13 @@ class TimelineButton;
 
 // The timeline strip of the editor: the controls bar over the keyframe strip
 // (its rows scroll vertically, its frames sideways with the scroll bar under
-// it, next to the fit-to-duration button), and the preview audio: its controls, its row in
-// the strip and its player kept in step.
+// it, next to the fit-to-duration button), and the preview audio's controls
+// and its row in the strip.
 class Timeline : public QWidget {
     Q_OBJECT
 public:
-    Timeline(Stores& stores, HostServices& host, QWidget* parent = nullptr);
-    ~Timeline() override;
+    // `importAudio` runs the editor's audio import flow.
+    Timeline(Stores& stores, PreviewAudio& audio, std::function<void()> importAudio, QWidget* parent = nullptr);
 
     TimelineControls* controls() const { return controls_; }
     TimelineStrip* strip() const { return strip_; }
@@ -33,8 +34,6 @@ public:
     QScrollBar* frameScrollBar() const { return frameScroll_; }
     TimelineButton* fitButton() const { return fit_; }
     AudioControls* audioControls() const { return audioControls_; }
-    PreviewAudio* previewAudio() const { return previewAudio_; }
-    AudioSync* audioSync() const { return audioSync_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,14 +41,16 @@ protected:
 
 private:
     void syncFrameScrollBar();
+    void showAudioLane();
 
     TimelineControls* controls_ = nullptr;
     QScrollArea* stripArea_ = nullptr;
     TimelineStrip* strip_ = nullptr;
     QScrollBar* frameScroll_ = nullptr;
     TimelineButton* fit_ = nullptr;
-    PreviewAudio* previewAudio_ = nullptr;
-    AudioSync* audioSync_ = nullptr;
+    Stores& stores_;
+    PreviewAudio& audio_;
+    Subscription animationSubscription_;
     AudioControls* audioControls_ = nullptr;
 };
 

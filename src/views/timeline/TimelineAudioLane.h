@@ -9,7 +9,9 @@ class QPainter;
 
 namespace rigwell {
 
+struct AnimationFields;
 struct TimelineGeometry;
+class PreviewAudio;
 
 // What the preview-audio track hands to the strip for its row. `enabled` is
 // false while no audio is loaded; the strip then has no audio row at all.
@@ -22,6 +24,9 @@ struct AudioLaneInfo {
 
     bool operator==(const AudioLaneInfo&) const = default;
 };
+
+// The row of the document's preview audio as decoded by `audio`.
+AudioLaneInfo audioLaneInfo(const AnimationFields& animation, const PreviewAudio& audio);
 
 // Draws the audio row (y 20..56) into the strip; supplied by the audio track.
 using AudioRowPainter = std::function<void(QPainter&, const AudioLaneInfo&, const TimelineGeometry&)>;

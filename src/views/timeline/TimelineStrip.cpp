@@ -215,6 +215,7 @@ void TimelineStrip::refitHeight() {
 }
 
 void TimelineStrip::setAudioLane(AudioLaneInfo lane) {
+    if (lane == audioLane_) return;
     audioLane_ = std::move(lane);
     refitHeight();
     refreshHover();

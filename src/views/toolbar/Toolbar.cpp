@@ -5,8 +5,6 @@
 #include <QPainter>
 
 #include "host/DiagnosticLog.h"
-#include "host/HostServices.h"
-#include "io/FileAccess.h"
 #include "model/Stores.h"
 #include "render/ImageDecoder.h"
 #include "views/widgets/AnimatedButton.h"
@@ -60,8 +58,8 @@ constexpr ToolEntry kTools[] = {
 
 }  // namespace
 
-Toolbar::Toolbar(Stores& stores, HostServices& host, const ToolbarCommands& commands, QWidget* parent)
-    : QWidget(parent), stores_(stores), host_(host) {
+Toolbar::Toolbar(Stores& stores, FileRequests files, const ToolbarCommands& commands, QWidget* parent)
+    : QWidget(parent), stores_(stores), files_(std::move(files)) {
     setObjectName(QStringLiteral("toolbar"));
     // The row neither wraps nor scrolls, and must not hold the window wider
     // than its minimum: ToolbarFit drops labels instead.
@@ -110,7 +108,9 @@ Toolbar::Toolbar(Stores& stores, HostServices& host, const ToolbarCommands& comm
         buttons_[ToolbarButton::OnionSkin] = onion;
     }
     addButton(ToolbarButton::Background, QStringLiteral("Background"), QStringLiteral("picture"),
-              QStringLiteral("Upload background image"), [this] { uploadBackground(); });
+              QStringLiteral("Upload background image"), [this] {
+                  if (files_.importBackground) files_.importBackground();
+              });
     addButton(ToolbarButton::RemoveBackground, QStringLiteral("Remove BG"), QStringLiteral("circle-cross"),
               QStringLiteral("Remove background image"), [this] { removeBackground(stores_); });
 
@@ -175,33 +175,6 @@ void Toolbar::refresh() {
     buttons_.at(ToolbarButton::MirrorH)->setEnabled(anySelected);
     buttons_.at(ToolbarButton::MirrorV)->setEnabled(anySelected);
     buttons_.at(ToolbarButton::FirstKey)->setEnabled(editor.selectedBoneId.has_value());
-}
-
-void Toolbar::uploadBackground() {
-    // The answer comes later; the stores and the host outlive this toolbar.
-    Stores& stores = stores_;
-    HostServices& host = host_;
-    pickImageFile(host_, {imagesFileFilter()}, [&stores, &host](Result<std::optional<PickedFile>> picked) {
-        if (!picked) {
-            diag::error("Failed to load background image:", picked.error());
-            host.showMessage(diag::failureMessage("Failed to load background image", picked.error()));
-            return;
-        }
-        if (!picked.value()) return;  // cancelled
-        // Only a picture that decodes replaces the one there: a broken one
-        // would be saved and break the video export.
-        PickedFile file = std::move(*picked.value());
-        SharedText image = file.dataUrl;
-        decodeImageAsync(std::move(image), nullptr, [&stores, &host, file = std::move(file)](const ImageLoadResult& decoded) {
-            if (!decoded.ok()) {
-                const std::string reason = decoded.error.toStdString();
-                diag::error("Failed to load background image:", reason);
-                host.showMessage("Failed to load background image: " + reason + ". Check console for details.");
-                return;
-            }
-            setBackgroundFromFile(stores, file.path, file.dataUrl);
-        });
-    });
 }
 
 }  // namespace rigwell

@@ -4,14 +4,14 @@
 #include <functional>
 #include <map>
 
-class QAction;
-
 #include "model/Store.h"
+#include "views/widgets/FileRequests.h"
+
+class QAction;
 
 namespace rigwell {
 
 struct Stores;
-class HostServices;
 class AnimatedButton;
 class ToolbarModeSwitch;
 
@@ -46,7 +46,7 @@ using ToolbarCommands = std::map<ToolbarButton, QAction*>;
 class Toolbar : public QWidget {
     Q_OBJECT
 public:
-    Toolbar(Stores& stores, HostServices& host, const ToolbarCommands& commands, QWidget* parent = nullptr);
+    Toolbar(Stores& stores, FileRequests files, const ToolbarCommands& commands, QWidget* parent = nullptr);
     ~Toolbar() override;
 
     AnimatedButton* button(ToolbarButton which) const { return buttons_.at(which); }
@@ -55,12 +55,11 @@ private:
     AnimatedButton* addButton(ToolbarButton which, const QString& label, const QString& icon, const QString& tooltip,
                               std::function<void()> action);
     void addSeparator();
-    void uploadBackground();
     void bind(ToolbarButton which, QAction* action);
     void refresh();
 
     Stores& stores_;
-    HostServices& host_;
+    FileRequests files_;
     std::map<ToolbarButton, AnimatedButton*> buttons_;
     ToolbarModeSwitch* modeSwitch_ = nullptr;
     Subscription editorSubscription_;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ImportFlows.h"
 #include "host/HostServices.h"
 #include "host/widgets/QtDesktop.h"
 #include "model/Stores.h"
@@ -34,7 +35,7 @@ protected:
     SlotsPanelTest()
         : script(std::make_shared<DesktopScript>()),
           host(std::make_unique<DeferredScriptedDesktop>(script)),
-          panel(new SlotsPanel(stores, host)) {
+          panel(new SlotsPanel(stores, importRequests(stores, host))) {
         window.setCentralWidget(panel);
         window.resize(250, 500);
         window.show();

@@ -12,7 +12,8 @@
 #include "support/DeferredScriptedDesktop.h"
 #include "support/WaitUntil.h"
 #include "views/timeline/AudioControls.h"
-#include "views/timeline/PreviewAudio.h"
+#include "app/ImportFlows.h"
+#include "media/PreviewAudio.h"
 #include "views/timeline/TimelineButton.h"
 #include "views/timeline/TimelineNumberField.h"
 
@@ -52,7 +53,7 @@ protected:
     std::shared_ptr<DesktopScript> script = std::make_shared<DesktopScript>();
     HostServices host{std::make_unique<DeferredScriptedDesktop>(script)};
     PreviewAudio audio{stores};
-    AudioControls controls{stores, host, audio};
+    AudioControls controls{stores, audio, [this] { importPreviewAudioFlow(stores, host); }};
 };
 
 TEST_F(AudioControlsTest, WithoutAudioOnlyImportNameAndVolumeShow) {

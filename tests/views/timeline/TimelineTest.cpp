@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "host/HostServices.h"
+#include "media/PreviewAudio.h"
 #include "model/Stores.h"
 #include "support/DeferredScriptedDesktop.h"
 #include "views/timeline/Timeline.h"
@@ -32,7 +33,8 @@ protected:
 
     Stores stores;
     HostServices host{std::make_unique<testing::DeferredScriptedDesktop>(std::make_shared<testing::DesktopScript>())};
-    Timeline timeline{stores, host};
+    PreviewAudio audio{stores};
+    Timeline timeline{stores, audio, {}};
 };
 
 TEST_F(TimelineWidget, SurfaceFillsTheAreaWidthAndScrollsOnlyVertically) {

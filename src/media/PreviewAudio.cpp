@@ -1,4 +1,4 @@
-#include "views/timeline/PreviewAudio.h"
+#include "media/PreviewAudio.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -26,9 +26,8 @@ Result<DecodedAudio> decodeClip(const std::string& dataUrl) {
 }  // namespace
 
 PreviewAudio::PreviewAudio(Stores& stores, QObject* parent) : QObject(parent), stores_(stores) {
-    animationSubscription_ = stores_.animation.subscribe([this] { onAnimationChanged(); });
+    animationSubscription_ = stores_.animation.subscribe([this](ChangeMask changed) { onAnimationChanged(changed); });
     clip_ = stores_.animation.state().audioData;
-    lane_ = laneInfo();
     restart();
 }
 
@@ -37,18 +36,8 @@ PreviewAudio::~PreviewAudio() {
     discardPlayer();
 }
 
-AudioLaneInfo PreviewAudio::laneInfo() const {
-    const AnimationFields& a = stores_.animation.state();
-    AudioLaneInfo lane;
-    lane.enabled = a.audioData != nullptr;
-    lane.name = a.audioName;
-    lane.offsetFrames = a.audioOffsetFrames;
-    lane.audioDurationFrames = std::max(0, static_cast<int>(std::lround(length_ * a.fps)));
-    lane.waveformPeaks = peaks_;
-    return lane;
-}
-
-void PreviewAudio::onAnimationChanged() {
+void PreviewAudio::onAnimationChanged(ChangeMask changed) {
+    if (!(changed & (AnimationChange::Audio | AnimationChange::AudioSettings))) return;
     const AnimationFields& a = stores_.animation.state();
     // Undo, redo and opening a project set the clip again; the same bytes
     // keep the player and the waveform.
@@ -57,11 +46,6 @@ void PreviewAudio::onAnimationChanged() {
         restart();
     } else if (player_) {
         player_->setVolume(a.audioVolume);  // the player keeps it within 0..1
-    }
-    AudioLaneInfo lane = laneInfo();
-    if (!(lane == lane_)) {
-        lane_ = std::move(lane);
-        emit laneChanged();
     }
 }
 
@@ -115,7 +99,6 @@ void PreviewAudio::finishDecode(std::uint64_t generation, Result<DecodedAudio> d
     if (a.fps > 0) player_->setPosition(std::max(0.0, static_cast<double>(a.frame - a.audioOffsetFrames) / a.fps));
     emit decodedChanged();
     emit playerChanged();
-    onAnimationChanged();
 }
 
 }  // namespace rigwell

@@ -1,4 +1,4 @@
-#include "views/timeline/AudioSync.h"
+#include "app/AudioSync.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "host/DiagnosticLog.h"
 #include "media/AudioPlayer.h"
 #include "model/Stores.h"
-#include "views/timeline/PreviewAudio.h"
+#include "media/PreviewAudio.h"
 
 namespace rigwell {
 

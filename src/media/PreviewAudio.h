@@ -8,7 +8,6 @@
 #include "base/Result.h"
 #include "base/SharedText.h"
 #include "model/Store.h"
-#include "views/timeline/TimelineAudioLane.h"
 
 namespace rigwell {
 
@@ -16,9 +15,10 @@ struct Stores;
 struct DecodedAudio;
 class AudioPlayer;
 
-// The timeline's own state for the document's preview audio: one decode per
+// The editor's state for the document's preview audio: one decode per
 // change of the clip (on a worker thread), its length and waveform, and the
 // player for it. A decode whose clip was replaced meanwhile is dropped.
+// Failures to decode or play are logged.
 //
 // The player is made from the decoded samples, so it appears when the decode
 // completes and is discarded as soon as the clip changes or goes.
@@ -35,19 +35,14 @@ public:
     // True while a decode is under way.
     bool isDecoding() const { return decoding_; }
 
-    // What the strip's audio row shows.
-    AudioLaneInfo laneInfo() const;
-
 signals:
     // The player was replaced, created or discarded.
     void playerChanged();
     // The length or the waveform changed.
     void decodedChanged();
-    // Anything the audio row shows changed.
-    void laneChanged();
 
 private:
-    void onAnimationChanged();
+    void onAnimationChanged(ChangeMask changed);
     void restart();
     void finishDecode(std::uint64_t generation, Result<DecodedAudio> decoded);
     void discardPlayer();
@@ -59,7 +54,6 @@ private:
     std::vector<double> peaks_;
     std::uint64_t generation_ = 0;
     bool decoding_ = false;
-    AudioLaneInfo lane_;
     Subscription animationSubscription_;
 };
 

@@ -8,7 +8,7 @@
 #include "host/HostServices.h"
 #include "host/ScriptedHostTest.h"
 #include "io/DataUrl.h"
-#include "io/FileAccess.h"
+#include "app/FileDialogs.h"
 
 namespace rigwell {
 namespace {
@@ -19,7 +19,7 @@ using testing::ScriptedDesktop;
 using PickAnswer = Result<std::optional<PickedFile>>;
 using SaveAnswer = Result<std::optional<std::string>>;
 
-class FileAccessTest : public testing::ScriptedHostTest {
+class FileDialogsTest : public testing::ScriptedHostTest {
 protected:
     template <class Pick>
     PickAnswer runPick(Pick pick, std::vector<FileFilter> filters) {
@@ -39,7 +39,7 @@ protected:
 
 };
 
-TEST_F(FileAccessTest, PicksAnImageAsADataUrlTypedByItsExtension) {
+TEST_F(FileDialogsTest, PicksAnImageAsADataUrlTypedByItsExtension) {
     const std::string p = path("arm.png");
     putFile(p, "abc");
     desktop->openAnswers.push_back({p, path("other.png")});
@@ -58,7 +58,7 @@ TEST_F(FileAccessTest, PicksAnImageAsADataUrlTypedByItsExtension) {
     EXPECT_EQ(log.openDialogs[0].filters, std::vector<FileFilter>{imagesFileFilter()});
 }
 
-TEST_F(FileAccessTest, PicksAudioAndTextAndAnswersNoneWhenCancelled) {
+TEST_F(FileDialogsTest, PicksAudioAndTextAndAnswersNoneWhenCancelled) {
     const std::string clip = path("beat.M4A");
     putFile(clip, QByteArray("\x00\xff\x10", 3));
     const std::string notes = path("walk.json");
@@ -80,14 +80,14 @@ TEST_F(FileAccessTest, PicksAudioAndTextAndAnswersNoneWhenCancelled) {
     EXPECT_FALSE(cancelled.value().has_value());
 }
 
-TEST_F(FileAccessTest, APickFailsWithTheReadError) {
+TEST_F(FileDialogsTest, APickFailsWithTheReadError) {
     desktop->openAnswers.push_back({path("missing.png")});
     auto answer = runPick(pickImageFile, {imagesFileFilter()});
     ASSERT_FALSE(answer.ok());
     EXPECT_NE(answer.error().find("missing.png"), std::string::npos);
 }
 
-TEST_F(FileAccessTest, SavingWithTheCurrentPathPickedEarlierWritesWithoutADialog) {
+TEST_F(FileDialogsTest, SavingWithTheCurrentPathPickedEarlierWritesWithoutADialog) {
     const std::string p = path("walk.json");
     putFile(p, "old");
     desktop->openAnswers.push_back({p});
@@ -100,7 +100,7 @@ TEST_F(FileAccessTest, SavingWithTheCurrentPathPickedEarlierWritesWithoutADialog
     EXPECT_EQ(fileContent(p), "{\"v\":1}");
 }
 
-TEST_F(FileAccessTest, SaveAsAsksWithTheFullCurrentPathAndWritesWhereTheDialogSays) {
+TEST_F(FileDialogsTest, SaveAsAsksWithTheFullCurrentPathAndWritesWhereTheDialogSays) {
     const std::string current = path("walk.json");
     const std::string chosen = path("run.json");
     desktop->saveAnswers.push_back(chosen);
@@ -114,7 +114,7 @@ TEST_F(FileAccessTest, SaveAsAsksWithTheFullCurrentPathAndWritesWhereTheDialogSa
     EXPECT_EQ(fileContent(current), "<missing>");
 }
 
-TEST_F(FileAccessTest, WithoutACurrentPathSaveAsksWithTheDefaultNameAndCancelWritesNothing) {
+TEST_F(FileDialogsTest, WithoutACurrentPathSaveAsksWithTheDefaultNameAndCancelWritesNothing) {
     auto saved = runSaveText("text", std::nullopt, false);
     ASSERT_TRUE(saved.ok());
     EXPECT_FALSE(saved.value().has_value());
@@ -123,7 +123,7 @@ TEST_F(FileAccessTest, WithoutACurrentPathSaveAsksWithTheDefaultNameAndCancelWri
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(FileAccessTest, ACurrentPathNeverPickedIsRefused) {
+TEST_F(FileDialogsTest, ACurrentPathNeverPickedIsRefused) {
     const std::string p = path("walk.json");
     putFile(p, "old");
     auto saved = runSaveText("new", p, false);
@@ -131,7 +131,7 @@ TEST_F(FileAccessTest, ACurrentPathNeverPickedIsRefused) {
     EXPECT_EQ(fileContent(p), "old");
 }
 
-TEST_F(FileAccessTest, SaveBytesAlwaysAsksWithTheDefaultName) {
+TEST_F(FileDialogsTest, SaveBytesAlwaysAsksWithTheDefaultName) {
     const std::string chosen = path("walk-export.zip");
     desktop->saveAnswers.push_back(chosen);
     desktop->saveAnswers.push_back(std::nullopt);
@@ -153,7 +153,7 @@ TEST_F(FileAccessTest, SaveBytesAlwaysAsksWithTheDefaultName) {
     EXPECT_EQ(fileContent(chosen), std::string("PK\x03\x04", 4));
 }
 
-TEST_F(FileAccessTest, OpenWithShellHandsAPickedPathToTheDesktop) {
+TEST_F(FileDialogsTest, OpenWithShellHandsAPickedPathToTheDesktop) {
     const std::string p = path("walk.json");
     desktop->saveAnswers.push_back(p);
     ASSERT_TRUE(runSaveText("{}", std::nullopt, false).ok());

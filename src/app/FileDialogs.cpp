@@ -1,4 +1,4 @@
-#include "io/FileAccess.h"
+#include "app/FileDialogs.h"
 
 #include "host/HostServices.h"
 #include "io/PathRules.h"

@@ -12,8 +12,9 @@
 #include "support/AudioOutput.h"
 #include "support/AudioTestData.h"
 #include "support/WaitUntil.h"
-#include "views/timeline/AudioSync.h"
-#include "views/timeline/PreviewAudio.h"
+#include "app/AudioSync.h"
+#include "media/PreviewAudio.h"
+#include "views/timeline/TimelineAudioLane.h"
 
 namespace rigwell {
 namespace {
@@ -49,7 +50,7 @@ TEST_F(PreviewAudioTest, ALoadedClipGivesTheRowItsLengthInFramesAndItsWaveform) 
     load(wavClip(2.5));
     stores.animation.setAudioOffsetFrames(30);
     EXPECT_DOUBLE_EQ(audio.length(), 2.5);
-    const AudioLaneInfo lane = audio.laneInfo();
+    const AudioLaneInfo lane = audioLaneInfo(stores.animation.state(), audio);
     EXPECT_TRUE(lane.enabled);
     EXPECT_EQ(lane.name, "clip.wav");
     EXPECT_EQ(lane.offsetFrames, 30);
@@ -64,7 +65,7 @@ TEST_F(PreviewAudioTest, ALoadedClipGivesTheRowItsLengthInFramesAndItsWaveform) 
 
     stores.animation.clearAudioTrack();
     EXPECT_EQ(audio.player(), nullptr);
-    EXPECT_FALSE(audio.laneInfo().enabled);
+    EXPECT_FALSE(audioLaneInfo(stores.animation.state(), audio).enabled);
     EXPECT_EQ(audio.length(), 0.0);
     EXPECT_TRUE(audio.peaks().empty());
 }
@@ -74,7 +75,7 @@ TEST_F(PreviewAudioTest, AClipTheDecoderCannotReadKeepsNameAndMarkerButHasNoLeng
     load(makeSharedText(bytesToDataUrl(QByteArray("this is no audio"), "audio/mpeg")), "broken.mp3");
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("Failed to decode waveform audio:"), std::string::npos) << log;
-    const AudioLaneInfo lane = audio.laneInfo();
+    const AudioLaneInfo lane = audioLaneInfo(stores.animation.state(), audio);
     EXPECT_TRUE(lane.enabled);
     EXPECT_EQ(lane.name, "broken.mp3");
     EXPECT_EQ(lane.audioDurationFrames, 0);
