@@ -13,9 +13,11 @@
 #include "host/HostServices.h"
 #include "app/SaveChangesQuestion.h"
 #include "app/SpineExportFlow.h"
+#include "model/AnimationEditing.h"
 #include "model/EditCommands.h"
 #include "model/Playback.h"
 #include "model/Stores.h"
+#include "views/timeline/AnimationDialogs.h"
 
 namespace rigwell {
 
@@ -83,9 +85,10 @@ EditorCommands::EditorCommands(Stores& stores, HostServices& host, QObject* pare
     // Picked keys are what Delete removes while there are any; else the bones.
     add(Command::DeleteBones, QStringLiteral("Delete"), [this] {
         const KeySelection picked = stores_.editor.state().selectedKeys;
-        if (picked.empty()) return deleteSelectedBones(stores_);
-        deleteKeys(stores_, picked);
-        stores_.editor.selectKeys({});
+        const SlotKeySelection pickedSwaps = stores_.editor.state().selectedSlotKeys;
+        if (picked.empty() && pickedSwaps.empty()) return deleteSelectedBones(stores_);
+        deletePickedKeys(stores_, picked, pickedSwaps);
+        stores_.editor.selectKeys({}, {});
     });
     add(Command::PlayPause, QStringLiteral("Play/Pause"), [this] { togglePlayback(stores_); });
     add(Command::PreviousFrame, QStringLiteral("Previous Frame"), [this] { stepFrame(stores_, KeyStep::Previous); });
@@ -103,11 +106,20 @@ EditorCommands::EditorCommands(Stores& stores, HostServices& host, QObject* pare
         onion.enabled = !onion.enabled;
         stores_.editor.setOnionSkin(onion);
     }, true);
+    add(Command::NewAnimation, QStringLiteral("New Animation…"), [this] { askNewAnimation(stores_, dialogParent()); });
+    add(Command::DuplicateAnimation, QStringLiteral("Duplicate Animation…"),
+        [this] { askDuplicateAnimation(stores_, dialogParent()); });
+    add(Command::RenameAnimation, QStringLiteral("Rename Animation…"),
+        [this] { askRenameAnimation(stores_, dialogParent()); });
+    add(Command::DeleteAnimation, QStringLiteral("Delete Animation"), [this] { deleteCurrentAnimation(stores_); });
     add(Command::ClearRecent, QStringLiteral("Clear Recent"), [] { RecentFiles::clear(); });
 
     editorSubscription_ = stores_.editor.subscribe([this] { refresh(); });
     historySubscription_ = stores_.history.subscribe([this] { refresh(); });
-    animationSubscription_ = stores_.animation.subscribe([this] { refresh(); });
+    animationSubscription_ = stores_.animation.subscribe([this](ChangeMask changed) {
+        if (changed & AnimationChange::Animations) refreshAnimationList();
+        refresh();
+    });
     // A text field taking or losing the focus changes what Cut, Copy and Paste act on.
     connect(qApp, &QApplication::focusChanged, this, [this] { refresh(); });
     refresh();
@@ -143,6 +155,44 @@ void EditorCommands::copySelectedKeys(bool cut) {
 
 void EditorCommands::pasteKeysAtCurrentFrame() {
     stores_.editor.selectKeys(pasteKeys(stores_, clip_, stores_.animation.state().frame));
+}
+
+QWidget* EditorCommands::dialogParent() const {
+    auto* owner = qobject_cast<QWidget*>(parent());
+    return owner ? owner->window() : QApplication::activeWindow();
+}
+
+void EditorCommands::showAnimationsIn(QMenu* menu) {
+    animationMenu_ = menu;
+    refreshAnimationList();
+}
+
+void EditorCommands::refreshAnimationList() {
+    // The item being chosen may be among them: it goes once its signal is done.
+    for (const QPointer<QAction>& item : animationItems_) {
+        if (!item) continue;
+        if (animationMenu_) animationMenu_->removeAction(item);
+        item->deleteLater();
+    }
+    animationItems_.clear();
+    if (!animationMenu_) return;
+    const AnimationFields& a = stores_.animation.state();
+    for (std::size_t i = 0; i < a.animations.size(); ++i) {
+        const int index = static_cast<int>(i);
+        // Shown as typed: a "&" in a name is no mnemonic.
+        auto* item = new QAction(QString::fromStdString(a.animations[i].name).replace(u'&', QStringLiteral("&&")),
+                                 animationMenu_);
+        item->setObjectName(QStringLiteral("animation-switch"));
+        item->setCheckable(true);
+        item->setChecked(index == a.current);
+        connect(item, &QAction::triggered, this, [this, index] {
+            switchAnimation(stores_, index);
+            // The store decides what is checked, also when nothing changed.
+            refreshAnimationList();
+        });
+        animationMenu_->addAction(item);
+        animationItems_.emplace_back(item);
+    }
 }
 
 void EditorCommands::openRecent(const QString& path) {
@@ -218,6 +268,7 @@ void EditorCommands::refresh() {
     action(Command::Undo)->setEnabled(stores_.history.canUndo());
     action(Command::Redo)->setEnabled(stores_.history.canRedo());
     action(Command::ToggleOnionSkin)->setChecked(editor.onionSkin.enabled);
+    action(Command::DeleteAnimation)->setEnabled(stores_.animation.state().animations.size() > 1);
     // With nothing to act on these are off; a focused text field has its own text.
     const bool text = focusedTextEntry() != nullptr;
     const bool picked = !existingKeys(stores_.animation, editor.selectedKeys).empty();

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/KeyEditing.h"
 #include "model/Store.h"
@@ -52,6 +54,10 @@ enum class Command {
     Copy,
     Paste,
     ToggleOnionSkin,
+    NewAnimation,
+    DuplicateAnimation,
+    RenameAnimation,
+    DeleteAnimation,
     ClearRecent,
 };
 inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::ClearRecent) + 1;
@@ -89,6 +95,10 @@ public:
     void openRecent(const QString& path);
     // Fills File > Open Recent with the recent files and Clear Recent.
     void fillRecentMenu(QMenu* menu);
+    // Keeps the project's animations at the end of `menu`, after what it
+    // holds now: one checkable item each, the current one checked, choosing
+    // one switches to it. The items follow the animation list.
+    void showAnimationsIn(QMenu* menu);
     // The keys Cut and Copy took, for Paste.
     const KeyClip& keyClip() const { return clip_; }
 
@@ -99,6 +109,9 @@ private:
     void editText(Command command);
     void copySelectedKeys(bool cut);
     void pasteKeysAtCurrentFrame();
+    void refreshAnimationList();
+    // Where the name dialogs open: the editor's window.
+    QWidget* dialogParent() const;
 
     Stores& stores_;
     HostServices& host_;
@@ -112,6 +125,8 @@ private:
     std::function<void(const std::string&)> status_;
     Subscription editorSubscription_;
     Subscription historySubscription_;
+    QPointer<QMenu> animationMenu_;
+    std::vector<QPointer<QAction>> animationItems_;
 };
 
 // The status bar's word on an export: "<what> written to <path>", or

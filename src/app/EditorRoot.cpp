@@ -163,6 +163,11 @@ MenuActions EditorRoot::menuActions() const {
     actions.paste = commands_->action(Command::Paste);
     actions.onionSkin = commands_->action(Command::ToggleOnionSkin);
     actions.fillRecent = [commands = commands_](QMenu* menu) { commands->fillRecentMenu(menu); };
+    actions.newAnimation = commands_->action(Command::NewAnimation);
+    actions.duplicateAnimation = commands_->action(Command::DuplicateAnimation);
+    actions.renameAnimation = commands_->action(Command::RenameAnimation);
+    actions.deleteAnimation = commands_->action(Command::DeleteAnimation);
+    actions.listAnimations = [commands = commands_](QMenu* menu) { commands->showAnimationsIn(menu); };
     return actions;
 }
 

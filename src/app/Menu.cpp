@@ -32,7 +32,8 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
     for (QAction* action : {actions.save, actions.saveAs, actions.open, actions.exportSpine, actions.exportVideo,
                             actions.exportGif, actions.exportFrames, actions.transparentVideo, actions.undo,
                             actions.redo, actions.reload, actions.toggleBoneIndicators, actions.cut, actions.copy,
-                            actions.paste, actions.onionSkin}) {
+                            actions.paste, actions.onionSkin, actions.newAnimation, actions.duplicateAnimation,
+                            actions.renameAnimation, actions.deleteAnimation}) {
         if (!action) return Result<void>::failure("A menu command has no action");
     }
     std::string error;
@@ -118,6 +119,24 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
     MenuHandle view;
     if (!take(host.createSubmenu("View", {reload, toggleIndicators, onionSkin, fullscreen}), view, error)) return fail();
 
+    // The animation list's commands, then the animations to switch to.
+    MenuHandle animationSeparator;
+    if (!predefined("Separator", animationSeparator)) return fail();
+    MenuHandle animation;
+    if (!take(host.createSubmenu(
+                  "Animation",
+                  {
+                      InlineMenuItem{"animation-new", "New Animation…", {}, {}, actions.newAnimation},
+                      InlineMenuItem{"animation-duplicate", "Duplicate Animation…", {}, {}, actions.duplicateAnimation},
+                      InlineMenuItem{"animation-rename", "Rename Animation…", {}, {}, actions.renameAnimation},
+                      InlineMenuItem{"animation-delete", "Delete Animation", {}, {}, actions.deleteAnimation},
+                      animationSeparator,
+                  }),
+              animation, error)) {
+        return fail();
+    }
+    if (actions.listAnimations) actions.listAnimations(animation.menu);
+
     std::vector<MenuEntry> windowItems;
     for (const char* name : {"Minimize", "Maximize", "Separator", "CloseWindow"}) {
         MenuHandle item;
@@ -128,7 +147,7 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
     if (!take(host.createSubmenu("Window", std::move(windowItems)), window, error)) return fail();
 
     MenuHandle bar;
-    if (!take(host.createMenuBar({file, edit, view, window}), bar, error)) return fail();
+    if (!take(host.createMenuBar({file, edit, view, animation, window}), bar, error)) return fail();
     return host.setApplicationMenu(bar);
 }
 

@@ -31,11 +31,17 @@ struct MenuActions {
     QAction* copy = nullptr;
     QAction* paste = nullptr;
     QAction* onionSkin = nullptr;
+    QAction* newAnimation = nullptr;
+    QAction* duplicateAnimation = nullptr;
+    QAction* renameAnimation = nullptr;
+    QAction* deleteAnimation = nullptr;
+    // Keeps the animations to switch to at the end of the Animation menu.
+    std::function<void(QMenu*)> listAnimations;
     // Fills File > Open Recent each time it opens.
     std::function<void(QMenu*)> fillRecent;
 };
 
-// Builds the File, Edit, View and Window menus through the host's menu
+// Builds the File, Edit, View, Animation and Window menus through the host's menu
 // operations and installs them as the application menu.
 Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions);
 

@@ -1,5 +1,6 @@
 #include "model/AnimationEditing.h"
 
+#include <map>
 #include <string_view>
 #include <utility>
 
@@ -119,6 +120,49 @@ void removeSlotKey(Stores& stores, SlotId slot, int frame) {
     if (entry == keys.end() || !entry->second.contains(frame)) return;
     const EditScope step(stores.history, "Delete Image Swap");
     stores.animation.deleteSlotKey(slot, frame);
+}
+
+SlotKeySelection existingSlotKeys(const AnimationStore& animation, const SlotKeySelection& keys) {
+    SlotKeySelection found;
+    const SlotKeyTable& table = animation.state().slotKeys;
+    for (const SlotKeyRef& key : keys) {
+        const auto entry = table.find(key.slot);
+        if (entry != table.end() && entry->second.contains(key.frame)) found.insert(found.end(), key);
+    }
+    return found;
+}
+
+SlotKeySelection moveSlotKeys(Stores& stores, const SlotKeySelection& keys, int frameDelta) {
+    const SlotKeySelection moving = existingSlotKeys(stores.animation, keys);
+    if (moving.empty()) return moving;
+    frameDelta = feasibleShift(moving, frameDelta);
+    if (frameDelta == 0) return moving;
+
+    const EditScope step(stores.history, "Move Keys");
+    const SlotKeyTable& table = stores.animation.state().slotKeys;
+    std::map<SlotId, SlotKeys> edits;
+    std::vector<std::pair<SlotKeyRef, std::optional<std::string>>> lifted;
+    for (const SlotKeyRef& key : moving) {
+        auto [entry, fresh] = edits.try_emplace(key.slot);
+        if (fresh) entry->second = table.at(key.slot);
+        const auto found = entry->second.find(key.frame);
+        lifted.emplace_back(key, std::move(found->second));
+        entry->second.erase(found);
+    }
+    SlotKeySelection moved;
+    for (auto& [key, attachment] : lifted) {
+        edits[key.slot].insert_or_assign(key.frame + frameDelta, std::move(attachment));
+        moved.insert(SlotKeyRef{key.slot, key.frame + frameDelta});
+    }
+    stores.animation.replaceSlotKeys(std::move(edits));
+    return moved;
+}
+
+void removeSlotKeys(Stores& stores, const SlotKeySelection& keys) {
+    const SlotKeySelection doomed = existingSlotKeys(stores.animation, keys);
+    if (doomed.empty()) return;
+    const EditScope step(stores.history, doomed.size() == 1 ? "Delete Image Swap" : "Delete Image Swaps");
+    for (const SlotKeyRef& key : doomed) stores.animation.deleteSlotKey(key.slot, key.frame);
 }
 
 }  // namespace rigwell

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "model/Bone.h"
+#include "model/KeyEditing.h"
 #include "model/Keyframes.h"
 #include "model/Slot.h"
 
 namespace rigwell {
 
 struct Stores;
+class AnimationStore;
 
 // The edits of the animation list, keys' eases and slot keys. Each that
 // changes the document is one undo step; one that changes nothing takes none.
@@ -48,5 +50,16 @@ void chooseSlotAttachment(Stores& stores, SlotId slot, std::optional<std::string
 
 // Removes the slot's key at `frame` of the current animation.
 void removeSlotKey(Stores& stores, SlotId slot, int frame);
+
+// Removes the listed slot keys of the current animation, as one step.
+void removeSlotKeys(Stores& stores, const SlotKeySelection& keys);
+
+// Moves the listed slot keys `frameDelta` frames as one step, a key landing
+// where its slot has one replacing it; never below frame 0. Returns the
+// moved keys where they are now.
+SlotKeySelection moveSlotKeys(Stores& stores, const SlotKeySelection& keys, int frameDelta);
+
+// The listed slot keys that the current animation holds.
+SlotKeySelection existingSlotKeys(const AnimationStore& animation, const SlotKeySelection& keys);
 
 }  // namespace rigwell

@@ -130,6 +130,18 @@ void AnimationStore::deleteSlotKey(SlotId slot, int frame) {
     notify(AnimationChange::SlotKeys);
 }
 
+void AnimationStore::replaceSlotKeys(std::map<SlotId, SlotKeys> keys) {
+    if (keys.empty()) return;
+    for (auto& [slot, entry] : keys) {
+        if (entry.empty()) {
+            state_.slotKeys.erase(slot);
+        } else {
+            state_.slotKeys[slot] = std::move(entry);
+        }
+    }
+    notify(AnimationChange::SlotKeys);
+}
+
 void AnimationStore::insertKeyframe(BoneId bone, const Keyframe& key) {
     const BoneKeys* old = state_.keyframes.find(bone);
     if (old) {

@@ -89,6 +89,9 @@ public:
     // Records the slot's attachment (nothing hides it) at the current frame.
     void insertSlotKey(SlotId slot, std::optional<std::string> attachment);
     void deleteSlotKey(SlotId slot, int frame);
+    // Replaces the listed slots' swap keys with one notification; a slot
+    // given no keys loses its entry.
+    void replaceSlotKeys(std::map<SlotId, SlotKeys> keys);
     void deleteKeyframe(BoneId bone, int frame);
     void clearKeyframes(BoneId bone);
     // Replaces the listed bones' keys with one notification; a bone given no

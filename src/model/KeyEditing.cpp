@@ -4,6 +4,7 @@
 #include <climits>
 #include <map>
 
+#include "model/AnimationEditing.h"
 #include "model/Stores.h"
 
 namespace rigwell {
@@ -50,15 +51,7 @@ KeySelection keysOfBone(const AnimationStore& animation, BoneId bone) {
 KeySelection moveKeys(Stores& stores, const KeySelection& selection, int frameDelta) {
     const KeySelection keys = existingKeys(stores.animation, selection);
     if (keys.empty()) return keys;
-    // Never below frame 0, never past int's range.
-    int lowest = INT_MAX;
-    int highest = 0;
-    for (const KeyRef& key : keys) {
-        lowest = std::min(lowest, key.frame);
-        highest = std::max(highest, key.frame);
-    }
-    frameDelta = std::max(frameDelta, -lowest);
-    if (frameDelta > 0) frameDelta = std::min(frameDelta, INT_MAX - highest);
+    frameDelta = feasibleShift(keys, frameDelta);
     if (frameDelta == 0) return keys;
 
     const EditScope step(stores.history, "Move Keys");
@@ -87,6 +80,22 @@ void deleteKeys(Stores& stores, const KeySelection& selection) {
     KeyEdits edits;
     for (const KeyRef& key : keys) keysToEdit(edits, stores.animation, key.bone).erase(key.frame);
     commit(stores, std::move(edits));
+}
+
+PickedKeys movePickedKeys(Stores& stores, const PickedKeys& picked, int frameDelta) {
+    const KeySelection keys = existingKeys(stores.animation, picked.keys);
+    const SlotKeySelection slotKeys = existingSlotKeys(stores.animation, picked.slotKeys);
+    if (keys.empty() && slotKeys.empty()) return {};
+    // Both kinds move the same distance, the one all of them can go.
+    frameDelta = feasibleShift(keys, feasibleShift(slotKeys, frameDelta));
+    const EditScope step(stores.history, "Move Keys");
+    return {moveKeys(stores, keys, frameDelta), moveSlotKeys(stores, slotKeys, frameDelta)};
+}
+
+void deletePickedKeys(Stores& stores, const KeySelection& keys, const SlotKeySelection& slotKeys) {
+    const EditScope step(stores.history, "Delete Keys");
+    deleteKeys(stores, keys);
+    removeSlotKeys(stores, slotKeys);
 }
 
 KeyClip copyKeys(const AnimationStore& animation, const KeySelection& selection) {

@@ -58,11 +58,11 @@ QAction* itemWithId(QMainWindow& window, const char* id) { return rigwell::testi
 
 class MenuTest : public rigwell::testing::EditorWindowTest {};
 
-TEST_F(MenuTest, HasTheFourMenusWithTheirItems) {
+TEST_F(MenuTest, HasTheFiveMenusWithTheirItems) {
     QMenuBar* bar = window.menuBar();
     QStringList titles;
     for (const QAction* action : bar->actions()) titles << action->text();
-    EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "Window"}));
+    EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "Animation", "Window"}));
 
     EXPECT_EQ(describe(menuTitled(bar, "File")), (QStringList{
                                                      "file-save | Save | Ctrl+S",
@@ -86,6 +86,9 @@ TEST_F(MenuTest, HasTheFourMenusWithTheirItems) {
                                                      "view-onion-skin | Onion Skin\tO | ",
                                                      "Toggle Full Screen",
                                                  }));
+    EXPECT_EQ(describe(menuTitled(bar, "Animation")),
+              (QStringList{"New Animation…", "Duplicate Animation…", "Rename Animation…", "Delete Animation", "---",
+                           "animation"}));
     EXPECT_EQ(describe(menuTitled(bar, "Window")), (QStringList{"Minimize", "Maximize", "---", "Close Window"}));
 }
 
@@ -99,7 +102,8 @@ TEST(MenuInstaller, BuildsTheMenuOnlyOnce) {
     for (QAction** slot : {&actions.save, &actions.saveAs, &actions.open, &actions.exportSpine, &actions.exportVideo,
                            &actions.exportGif, &actions.exportFrames, &actions.transparentVideo, &actions.undo,
                            &actions.redo, &actions.reload, &actions.toggleBoneIndicators, &actions.cut,
-                           &actions.copy, &actions.paste, &actions.onionSkin}) {
+                           &actions.copy, &actions.paste, &actions.onionSkin, &actions.newAnimation,
+                           &actions.duplicateAnimation, &actions.renameAnimation, &actions.deleteAnimation}) {
         owned.push_back(std::make_unique<QAction>());
         *slot = owned.back().get();
     }
@@ -158,7 +162,7 @@ TEST_F(MenuTest, ReloadDiscardsTheDocumentAndRebuildsTheEditor) {
     itemWithId(window, "view-toggle-bone-indicators")->trigger();
     EXPECT_FALSE(stores.editor.state().showBoneIndicators);
     QTest::qWait(20);
-    EXPECT_EQ(window.menuBar()->actions().size(), 4);
+    EXPECT_EQ(window.menuBar()->actions().size(), 5);
 }
 
 TEST_F(MenuTest, ReloadFromItsAccelerator) {

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "model/AnimationEditing.h"
 #include "model/KeyEditing.h"
 #include "model/Stores.h"
 #include "support/TestBones.h"
@@ -114,6 +115,72 @@ TEST_F(KeyEditing, SelectingBonesDropsPickedKeys) {
     s.editor.selectKeys({{hip, 0}});
     EXPECT_EQ(steps(), 0u);
     EXPECT_EQ(keysOfBone(s.animation, arm), (KeySelection{{arm, 10}, {arm, 30}}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rigwell;
+
+// The keys of KeyEditing plus a slot on the hip that swaps at 5 (open),
+// 15 (hidden) and 25 (shut).
+class PickedKeyEditing : public KeyEditing {
+protected:
+    PickedKeyEditing() {
+        eyes = s.slots.addSlot(hip, "eyes").id;
+        for (const auto& [frame, name] : std::map<int, std::optional<std::string>>{
+                 {5, std::string("open")}, {15, std::nullopt}, {25, std::string("shut")}}) {
+            s.animation.setFrame(frame);
+            s.animation.insertSlotKey(eyes, name);
+        }
+        s.animation.setFrame(0);
+        s.history.clearHistory();
+    }
+    const SlotKeys& swaps() const { return s.animation.state().slotKeys.at(eyes); }
+
+    SlotId eyes = 0;
+};
+
+TEST_F(PickedKeyEditing, SwapsMoveWithTheBoneKeysAsOneStep) {
+    // Back 20 asked; the swap at 5 stops the whole move at 5 frames.
+    const PickedKeys moved = movePickedKeys(s, {{{hip, 10}}, {{eyes, 5}, {eyes, 15}}}, -20);
+    EXPECT_EQ(moved.keys, (KeySelection{{hip, 5}}));
+    EXPECT_EQ(moved.slotKeys, (SlotKeySelection{{eyes, 0}, {eyes, 10}}));
+    EXPECT_EQ(swaps(), (SlotKeys{{0, std::string("open")}, {10, std::nullopt}, {25, std::string("shut")}}));
+    EXPECT_EQ(keys(hip), (std::map<int, double>{{0, 0}, {5, 10}, {20, 20}}));
+    EXPECT_EQ(steps(), 1u);
+    s.history.undo();
+    EXPECT_EQ(swaps(), (SlotKeys{{5, std::string("open")}, {15, std::nullopt}, {25, std::string("shut")}}));
+    EXPECT_EQ(keys(hip), (std::map<int, double>{{0, 0}, {10, 10}, {20, 20}}));
+
+    // Swaps alone: one landing on another replaces it.
+    EXPECT_EQ(moveSlotKeys(s, {{eyes, 15}}, 10), (SlotKeySelection{{eyes, 25}}));
+    EXPECT_EQ(swaps(), (SlotKeys{{5, std::string("open")}, {25, std::nullopt}}));
+    // Nothing to move, or no distance: no step.
+    const std::size_t before = steps();
+    EXPECT_TRUE(movePickedKeys(s, {{}, {{eyes, 99}}}, 3).slotKeys.empty());
+    moveSlotKeys(s, {{eyes, 25}}, 0);
+    EXPECT_EQ(steps(), before);
+}
+
+TEST_F(PickedKeyEditing, DeletingPickedKeysIsOneStepThatUndoesExactly) {
+    deletePickedKeys(s, {{hip, 10}, {arm, 30}}, {{eyes, 5}, {eyes, 25}, {eyes, 99}});
+    EXPECT_EQ(swaps(), (SlotKeys{{15, std::nullopt}}));
+    EXPECT_EQ(keys(hip), (std::map<int, double>{{0, 0}, {20, 20}}));
+    EXPECT_EQ(keys(arm), (std::map<int, double>{{10, 110}}));
+    EXPECT_EQ(steps(), 1u);
+    s.history.undo();
+    EXPECT_EQ(swaps(), (SlotKeys{{5, std::string("open")}, {15, std::nullopt}, {25, std::string("shut")}}));
+    EXPECT_EQ(keys(arm), (std::map<int, double>{{10, 110}, {30, 130}}));
+
+    // The slot's last swaps gone, its entry goes; keys that are not there take no step.
+    removeSlotKeys(s, {{eyes, 5}, {eyes, 15}, {eyes, 25}});
+    EXPECT_FALSE(s.animation.state().slotKeys.contains(eyes));
+    const std::size_t before = steps();
+    removeSlotKeys(s, {{eyes, 5}});
+    deletePickedKeys(s, {}, {});
+    EXPECT_EQ(steps(), before);
 }
 
 }  // namespace

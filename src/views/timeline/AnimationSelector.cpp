@@ -2,14 +2,13 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QMenu>
-#include <QMessageBox>
 #include <QSignalBlocker>
 #include <QToolButton>
 
 #include "model/AnimationEditing.h"
 #include "model/Stores.h"
+#include "views/timeline/AnimationDialogs.h"
 
 namespace rigwell {
 
@@ -24,6 +23,7 @@ AnimationSelector::AnimationSelector(Stores& stores, QWidget* parent) : QWidget(
     list_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     list_->setFocusPolicy(Qt::NoFocus);
     button_ = new QToolButton(this);
+    button_->setObjectName(QStringLiteral("animationMenuButton"));
     button_->setText(tr("Animation"));
     button_->setPopupMode(QToolButton::InstantPopup);
     button_->setFocusPolicy(Qt::NoFocus);
@@ -55,41 +55,12 @@ void AnimationSelector::refresh() {
     delete_->setEnabled(a.animations.size() > 1);
 }
 
-std::optional<std::string> AnimationSelector::askName(const QString& title, const std::string& suggested, int except) {
-    QString text = QString::fromStdString(suggested);
-    for (;;) {
-        bool ok = false;
-        text = QInputDialog::getText(this, title, tr("Name:"), QLineEdit::Normal, text, &ok);
-        if (!ok) return std::nullopt;
-        const std::string name = text.trimmed().toStdString();
-        if (animationNameFree(stores_, name, except)) return name;
-        QMessageBox::warning(this, title,
-                             name.empty() ? tr("An animation needs a name.")
-                                          : tr("Another animation is already named \"%1\".").arg(text.trimmed()));
-    }
-}
+void AnimationSelector::newAnimation() { askNewAnimation(stores_, this); }
 
-void AnimationSelector::newAnimation() {
-    if (auto name = askName(tr("New Animation"), freeAnimationName(stores_, "animation"), -1))
-        rigwell::newAnimation(stores_, *name);
-}
+void AnimationSelector::duplicateAnimation() { askDuplicateAnimation(stores_, this); }
 
-void AnimationSelector::duplicateAnimation() {
-    const AnimationFields& a = stores_.animation.state();
-    const std::string base = a.animations[static_cast<std::size_t>(a.current)].name + " copy";
-    if (auto name = askName(tr("Duplicate Animation"), freeAnimationName(stores_, base), -1))
-        rigwell::duplicateAnimation(stores_, *name);
-}
+void AnimationSelector::renameAnimation() { askRenameAnimation(stores_, this); }
 
-void AnimationSelector::renameAnimation() {
-    const AnimationFields& a = stores_.animation.state();
-    const int current = a.current;
-    if (auto name = askName(tr("Rename Animation"), a.animations[static_cast<std::size_t>(current)].name, current))
-        rigwell::renameAnimation(stores_, current, *name);
-}
-
-void AnimationSelector::deleteAnimation() {
-    rigwell::deleteAnimation(stores_, stores_.animation.state().current);
-}
+void AnimationSelector::deleteAnimation() { deleteCurrentAnimation(stores_); }
 
 }  // namespace rigwell

@@ -2,9 +2,6 @@
 
 #include <QWidget>
 
-#include <optional>
-#include <string>
-
 #include "model/Store.h"
 
 class QAction;
@@ -32,10 +29,10 @@ public:
     void renameAnimation();
     void deleteAnimation();
 
+    QToolButton* menuButton() const { return button_; }
+
 private:
     void refresh();
-    // Asks for a name until it is free; none when the user cancels.
-    std::optional<std::string> askName(const QString& title, const std::string& suggested, int except);
 
     Stores& stores_;
     QComboBox* list_ = nullptr;

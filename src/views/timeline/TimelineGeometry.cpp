@@ -30,7 +30,7 @@ int TimelineGeometry::frameAt(double x) const {
 
 std::optional<int> TimelineGeometry::rowAt(double y) const {
     const double index = std::floor((y - timeline::kRulerHeight - audioRowHeight()) / timeline::kRowHeight);
-    if (!(index >= 0) || index >= boneCount) return std::nullopt;
+    if (!(index >= 0) || index >= boneCount + slotRowCount) return std::nullopt;
     return static_cast<int>(index);
 }
 

@@ -37,6 +37,8 @@ struct TimelineGeometry {
     // Pixels per frame; 0 fits the duration to the width, down to kMinFrameWidth.
     double zoom = 0;
     double scrollX = 0;
+    // Rows of image-swap keys, under the bone rows.
+    int slotRowCount = 0;
 
     double audioRowHeight() const { return audioRow ? timeline::kAudioRowHeight : 0; }
     double frameWidth() const;
@@ -50,11 +52,12 @@ struct TimelineGeometry {
     double minZoom() const { return std::min(timeline::kMinFrameWidth, fitZoom()); }
     double rowTop(int row) const { return timeline::kRulerHeight + audioRowHeight() + timeline::kRowHeight * row; }
     double rowCentre(int row) const { return rowTop(row) + timeline::kRowHeight / 2; }
-    double surfaceHeight() const { return rowTop(boneCount); }
+    double surfaceHeight() const { return rowTop(boneCount + slotRowCount); }
 
     // The frame nearest to x, within 0..duration.
     int frameAt(double x) const;
-    // The row index under y, or none outside the bone rows.
+    // The row index under y (bone rows first, then slot rows), or none
+    // outside the rows.
     std::optional<int> rowAt(double y) const;
     bool inAudioRow(double y) const;
 };

@@ -1,5 +1,6 @@
 #include "views/timeline/TimelinePainter.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,10 @@ const QColor kSelectedName{0xa8, 0x55, 0xf7};
 const QColor kKeyframe{0xf5, 0x9e, 0x0b};
 const QColor kSelectedKeyframe{0xff, 0xff, 0xff};
 const QColor kRowLine{42, 42, 61, 128};  // 0.5
+const QColor kSlotRow{0x10, 0x10, 0x17};
+const QColor kSlotName{0x67, 0xc6, 0xd9};
+const QColor kSlotKey = theme::accent2;
+const QColor kSwapName{0x94, 0xa3, 0xb8};
 
 constexpr double kStripeWidth = 3;
 constexpr double kNameX = 8;
@@ -188,6 +193,81 @@ void drawRows(QPainter& p, QImage& surface, QPoint origin, const TimelineScene& 
     }
 }
 
+// A small picture frame with a hill: the slot row's mark in the name column.
+void drawImageIcon(QPainter& p, QPointF topLeft, const QColor& colour) {
+    p.save();
+    p.setPen(QPen(colour, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(topLeft, QSizeF(9, 8)));
+    const QPointF hill[] = {topLeft + QPointF(1.5, 7), topLeft + QPointF(4, 4), topLeft + QPointF(6, 6),
+                            topLeft + QPointF(8, 7)};
+    p.drawPolyline(hill, 4);
+    p.restore();
+}
+
+// Under the bone rows, a row per slot with image swaps: a square mark per
+// key, hollow where the key hides the slot, and the attachment's name after
+// it as far as the next key leaves room.
+void drawSlotRows(QPainter& p, const TimelineScene& scene, const TimelineGeometry& g, const QRectF& exposed,
+                  TimelineLabels& labels) {
+    if (!scene.slotRows || !scene.slotKeys) return;
+    const int bones = g.boneCount;
+    const QFont nameFont = labels.font();
+    const QFont swapFont = theme::monoFont(theme::kFontTiny);
+    // As for the diamonds: scrolled frames stay out of the name column.
+    QRectF framesArea = exposed;
+    if (g.scrollX > 0) framesArea.setLeft(std::max(exposed.left(), kLabelWidth));
+    for (int i = 0; i < static_cast<int>(scene.slotRows->size()); ++i) {
+        const double y = g.rowTop(bones + i);
+        if (y > exposed.bottom() || y + kRowHeight < exposed.top()) continue;
+        const TimelineSlotRow& row = (*scene.slotRows)[static_cast<std::size_t>(i)];
+        p.fillRect(QRectF(0, y, scene.width, kRowHeight), kSlotRow);
+        drawImageIcon(p, QPointF(kNameX + 4.5, y + 9.5), kSlotName);
+        p.setFont(nameFont);
+        p.setPen(kSlotName);
+        p.drawStaticText(QPointF(kNameX + 18, y + kNameBaseline - labels.ascent()),
+                         labels.layout(QString::fromStdString(row.name)));
+
+        const auto entry = scene.slotKeys->find(row.slot);
+        if (entry != scene.slotKeys->end()) {
+            p.save();
+            p.setClipRect(framesArea, Qt::IntersectClip);
+            const double cy = y + kRowHeight / 2;
+            const double half = kDiamondSize / 2;
+            p.setFont(swapFont);
+            for (auto key = entry->second.begin(); key != entry->second.end(); ++key) {
+                const bool chosen =
+                    scene.selectedSlotKeys && scene.selectedSlotKeys->contains(SlotKeyRef{row.slot, key->first});
+                // Picked swaps follow a drag as the picked diamonds do.
+                const int shift = chosen ? scene.selectedKeysShift : 0;
+                const double cx = g.frameX(static_cast<double>(key->first) + shift);
+                const auto next = std::next(key);
+                const double end =
+                    next == entry->second.end() || shift != 0 ? scene.width : g.frameX(next->first) - half - 2;
+                if (end < exposed.left() - half || cx - half > exposed.right()) continue;
+                const QColor colour = chosen ? kSelectedKeyframe : kSlotKey;
+                const QRectF mark(cx - half + 0.5, cy - half + 0.5, kDiamondSize - 1, kDiamondSize - 1);
+                if (key->second) {
+                    p.fillRect(mark.adjusted(-0.5, -0.5, 0.5, 0.5), colour);
+                } else {
+                    p.setPen(QPen(colour, 1.5));
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRect(mark);
+                }
+                const QString text = key->second ? QString::fromStdString(*key->second) : QStringLiteral("hidden");
+                const QRectF room(cx + half + 3, y, end - (cx + half + 3), kRowHeight);
+                if (room.width() < 12) continue;
+                p.setPen(key->second ? kSwapName : theme::textDim);
+                const QFontMetricsF metrics(swapFont);
+                p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                           metrics.elidedText(text, Qt::ElideRight, room.width()));
+            }
+            p.restore();
+        }
+        horizontalLine(p, y + kRowHeight, 0, scene.width, kRowLine);
+    }
+}
+
 void drawPlayhead(QPainter& p, const TimelineScene& scene, const TimelineGeometry& g) {
     const double x = g.frameX(scene.frame);
     // Scrolled out of view to the left, it must not cross the name column.
@@ -212,7 +292,8 @@ void beginOn(QPainter& p, QImage& surface, QPoint origin, const QRectF& area) {
 void drawTimelineStrip(QImage& surface, QPoint origin, const TimelineScene& scene, const AudioRowPainter& audioRow,
                        TimelineLabels* labels) {
     const TimelineGeometry g{scene.width,   scene.duration, scene.audio.enabled, static_cast<int>(scene.bones.size()),
-                             scene.zoom, scene.scrollX};
+                             scene.zoom,    scene.scrollX,
+                             scene.slotRows ? static_cast<int>(scene.slotRows->size()) : 0};
     const QRectF area = QRectF(QRect(origin, surface.size())).intersected(QRectF(0, 0, scene.width, scene.height));
     if (area.isEmpty()) return;
 
@@ -236,6 +317,7 @@ void drawTimelineStrip(QImage& surface, QPoint origin, const TimelineScene& scen
     std::optional<TimelineLabels> ownLabels;
     if (!labels) labels = &ownLabels.emplace(theme::monoFont(theme::kFontSmall));
     drawRows(painter, surface, origin, scene, g, area, *labels);
+    drawSlotRows(painter, scene, g, area, *labels);
     labels->sweep();
     verticalLine(painter, kLabelWidth, 0, scene.height, theme::border);
     drawPlayhead(painter, scene, g);

@@ -10,6 +10,7 @@
 #include "model/Keyframes.h"
 #include "views/timeline/TimelineAudioLane.h"
 #include "views/timeline/TimelineGeometry.h"
+#include "views/timeline/TimelineSlotRows.h"
 
 namespace rigwell {
 
@@ -35,6 +36,11 @@ struct TimelineScene {
     const KeySelection* selectedKeys = nullptr;
     // Frames the selected keys are shown moved by (while being dragged).
     int selectedKeysShift = 0;
+    // The rows of image-swap keys under the bone rows, their keys and the
+    // picked ones; no slot rows when null.
+    const std::vector<TimelineSlotRow>* slotRows = nullptr;
+    const SlotKeyTable* slotKeys = nullptr;
+    const SlotKeySelection* selectedSlotKeys = nullptr;
 };
 
 // Draws the strip, or the part of it that `surface` covers: the image's

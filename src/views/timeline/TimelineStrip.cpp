@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <climits>
@@ -40,6 +41,13 @@ bool addsToSelection(Qt::KeyboardModifiers modifiers) {
 }
 
 void deleteKeyframeShown(Stores& stores, const KeyframeRef& key) { deleteKeyframe(stores, key.bone, key.frame); }
+
+// A deleted swap leaves the picked ones.
+void deleteSlotKeyShown(Stores& stores, const SlotKeyRef& key) {
+    removeSlotKey(stores, key.slot, key.frame);
+    SlotKeySelection picked = stores.editor.state().selectedSlotKeys;
+    if (picked.erase(key)) stores.editor.selectSlotKeys(std::move(picked));
+}
 
 // Keys typed into a text field are text, never a command.
 bool isTextInput(const QWidget* widget) {
@@ -71,13 +79,20 @@ TimelineStrip::TimelineStrip(Stores& stores, QWidget* parent)
         refreshHover();
         update();
     });
-    animationSubscription_ = stores_.animation.subscribe([this] {
+    animationSubscription_ = stores_.animation.subscribe([this](ChangeMask changed) {
+        // Slot rows come and go with the current animation's swap keys.
+        if (changed & (AnimationChange::SlotKeys | AnimationChange::Animations)) refitHeight();
         clampScroll();
         followPlayhead();
         refreshHover();
         update();
     });
     editorSubscription_ = stores_.editor.subscribe([this] { update(); });
+    slotsSubscription_ = stores_.slots.subscribe([this] {
+        refitHeight();
+        refreshHover();
+        update();
+    });
 
     // The deletion keys work wherever the keyboard focus is in the window.
     qApp->installEventFilter(this);
@@ -92,7 +107,16 @@ TimelineGeometry TimelineStrip::layoutNow() const {
                             audioLane_.enabled,
                             static_cast<int>(stores_.skeleton.state().bones.size()),
                             zoom_,
-                            scrollX_};
+                            scrollX_,
+                            static_cast<int>(slotRows().size())};
+}
+
+std::vector<TimelineSlotRow> TimelineStrip::slotRows() const {
+    return timelineSlotRows(stores_.slots.state().slots, stores_.animation.state().slotKeys);
+}
+
+std::optional<SlotKeyRef> TimelineStrip::slotKeyAtPoint(QPointF pos) const {
+    return slotKeyAt(layoutNow(), slotRows(), stores_.animation.state().slotKeys, pos.x(), pos.y());
 }
 
 void TimelineStrip::fitWidth(int w) {
@@ -207,10 +231,14 @@ void TimelineStrip::paintEvent(QPaintEvent* event) {
     const AnimationFields& a = stores_.animation.state();
     const SkeletonFields& s = stores_.skeleton.state();
     const EditorFields& e = stores_.editor.state();
-    const TimelineScene scene{s.bones,     s.skins,          a.keyframes,        a.frame,
+    TimelineScene scene{s.bones,     s.skins,          a.keyframes,        a.frame,
                               a.duration,  e.selectedBoneId, e.selectedBoneIds, audioLane_,
                               double(width()), double(height()), zoom_,     scrollX_,
                               &e.selectedKeys, keyShift_};
+    const std::vector<TimelineSlotRow> rows = slotRows();
+    scene.slotRows = &rows;
+    scene.slotKeys = &a.slotKeys;
+    scene.selectedSlotKeys = &e.selectedSlotKeys;
     // One drawing unit per pixel, whatever the screen's density; only the
     // exposed part is drawn, into a buffer kept for the next paint.
     const QRect exposed = event->rect();
@@ -230,6 +258,7 @@ void TimelineStrip::press(QPointF pos, Qt::KeyboardModifiers modifiers, bool sec
     const auto& bones = stores_.skeleton.state().bones;
     const auto row = g.rowAt(pos.y());
     const bool onBoneRow = row && *row < static_cast<int>(bones.size());
+    const auto slotRow = slotRowAt(g, pos.y());
     pressPos_ = pos;
 
     if (secondOfDoubleClick) {
@@ -238,10 +267,15 @@ void TimelineStrip::press(QPointF pos, Qt::KeyboardModifiers modifiers, bool sec
             deleteKeyframeShown(stores_, *key);
             return;
         }
+        if (const auto swap = slotKeyAtPoint(pos)) {
+            deleteSlotKeyShown(stores_, *swap);
+            return;
+        }
     }
 
     if (pos.x() < timeline::kLabelWidth) {
         if (onBoneRow) pressName(*row, modifiers);
+        if (slotRow) pressSlotName(*slotRow, modifiers);
         return;
     }
     if (pos.y() <= timeline::kRulerHeight) {
@@ -255,15 +289,13 @@ void TimelineStrip::press(QPointF pos, Qt::KeyboardModifiers modifiers, bool sec
         if (const auto key = keyframeAt(g, bones, stores_.animation.state().keyframes, pos.x(), pos.y())) {
             pressKey(*key, modifiers);
         } else {
-            const BoneId bone = bones[static_cast<std::size_t>(*row)].id;
-            if (addsToSelection(modifiers)) {
-                bandBase_ = stores_.editor.state().selectedKeys;
-            } else {
-                stores_.editor.selectBone(bone);
-                bandBase_.clear();
-            }
-            drag_ = Drag::Band;
-            bandMoved_ = false;
+            startBand(modifiers, bones[static_cast<std::size_t>(*row)].id);
+        }
+    } else if (slotRow) {
+        if (const auto swap = slotKeyAtPoint(pos)) {
+            pressSlotKey(*swap, modifiers);
+        } else {
+            startBand(modifiers, std::nullopt);
         }
     } else {
         // Below the last row: the playhead, as in the ruler.
@@ -271,6 +303,24 @@ void TimelineStrip::press(QPointF pos, Qt::KeyboardModifiers modifiers, bool sec
         showFrame(stores_, g.frameAt(pos.x()));
     }
     updateCursor();
+}
+
+void TimelineStrip::startBand(Qt::KeyboardModifiers modifiers, std::optional<BoneId> rowBone) {
+    if (addsToSelection(modifiers)) {
+        bandBase_ = stores_.editor.state().selectedKeys;
+        bandSlotBase_ = stores_.editor.state().selectedSlotKeys;
+    } else {
+        // A bone's row picks its bone; a slot row only drops the picked keys.
+        if (rowBone) {
+            stores_.editor.selectBone(*rowBone);
+        } else {
+            stores_.editor.selectKeys({}, {});
+        }
+        bandBase_.clear();
+        bandSlotBase_.clear();
+    }
+    drag_ = Drag::Band;
+    bandMoved_ = false;
 }
 
 void TimelineStrip::pressKey(const KeyframeRef& key, Qt::KeyboardModifiers modifiers) {
@@ -289,6 +339,38 @@ void TimelineStrip::pressKey(const KeyframeRef& key, Qt::KeyboardModifiers modif
     showFrame(stores_, key.frame);
     drag_ = Drag::Keys;
     keyShift_ = 0;
+}
+
+void TimelineStrip::pressSlotKey(const SlotKeyRef& key, Qt::KeyboardModifiers modifiers) {
+    SlotKeySelection keys = stores_.editor.state().selectedSlotKeys;
+    if (addsToSelection(modifiers)) {
+        if (!keys.erase(key)) keys.insert(key);
+        stores_.editor.selectSlotKeys(std::move(keys));
+        return;
+    }
+    if (!keys.contains(key)) stores_.editor.selectKeys({}, SlotKeySelection{key});
+    // The swap is shown, as a click on its frame would.
+    showFrame(stores_, key.frame);
+    drag_ = Drag::Keys;
+    keyShift_ = 0;
+}
+
+void TimelineStrip::pressSlotName(int slotRow, Qt::KeyboardModifiers modifiers) {
+    const std::vector<TimelineSlotRow> rows = slotRows();
+    if (slotRow >= static_cast<int>(rows.size())) return;
+    const SlotId slot = rows[static_cast<std::size_t>(slotRow)].slot;
+    SlotKeySelection keys;
+    const auto& table = stores_.animation.state().slotKeys;
+    if (const auto entry = table.find(slot); entry != table.end()) {
+        for (const auto& [frame, attachment] : entry->second) keys.insert(keys.end(), SlotKeyRef{slot, frame});
+    }
+    if (addsToSelection(modifiers)) {
+        const SlotKeySelection& before = stores_.editor.state().selectedSlotKeys;
+        keys.insert(before.begin(), before.end());
+        stores_.editor.selectSlotKeys(std::move(keys));
+    } else {
+        stores_.editor.selectKeys({}, std::move(keys));
+    }
 }
 
 void TimelineStrip::pressName(int row, Qt::KeyboardModifiers modifiers) {
@@ -310,6 +392,7 @@ int TimelineStrip::keyDragShift(QPointF pos) const {
     // Never before frame 0.
     int lowest = INT_MAX;
     for (const KeyRef& key : stores_.editor.state().selectedKeys) lowest = std::min(lowest, key.frame);
+    for (const SlotKeyRef& key : stores_.editor.state().selectedSlotKeys) lowest = std::min(lowest, key.frame);
     return lowest == INT_MAX ? 0 : std::max(shift, -lowest);
 }
 
@@ -319,6 +402,7 @@ void TimelineStrip::updateBand(QPointF pos) {
     const TimelineGeometry g = layoutNow();
     const QRectF band = QRectF(pressPos_, pos).normalized();
     KeySelection keys = bandBase_;
+    SlotKeySelection slotKeys = bandSlotBase_;
     const auto& bones = stores_.skeleton.state().bones;
     const int first = std::max(0, g.rowAt(std::max(band.top(), g.rowTop(0))).value_or(0));
     for (int row = first; row < static_cast<int>(bones.size()) && g.rowTop(row) <= band.bottom(); ++row) {
@@ -332,7 +416,21 @@ void TimelineStrip::updateBand(QPointF pos) {
             keys.insert(KeyRef{bone, it->first});
         }
     }
-    stores_.editor.selectKeys(std::move(keys));
+    // The slot rows under the bones.
+    const std::vector<TimelineSlotRow> rows = slotRows();
+    const auto& table = stores_.animation.state().slotKeys;
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const double cy = g.rowCentre(g.boneCount + i);
+        if (cy < band.top() - timeline::kDiamondSize / 2 || cy > band.bottom() + timeline::kDiamondSize / 2) continue;
+        const SlotId slot = rows[static_cast<std::size_t>(i)].slot;
+        const auto entry = table.find(slot);
+        if (entry == table.end()) continue;
+        for (const auto& [frame, attachment] : entry->second) {
+            const double x = g.frameX(frame);
+            if (x >= band.left() && x <= band.right()) slotKeys.insert(SlotKeyRef{slot, frame});
+        }
+    }
+    stores_.editor.selectKeys(std::move(keys), std::move(slotKeys));
     band_ = band;
     update();
 }
@@ -341,7 +439,11 @@ void TimelineStrip::finishDrag(QPointF pos) {
     if (drag_ == Drag::Keys) {
         const int shift = keyShift_;
         keyShift_ = 0;
-        if (shift != 0) stores_.editor.selectKeys(moveKeys(stores_, stores_.editor.state().selectedKeys, shift));
+        if (shift != 0) {
+            const EditorFields& e = stores_.editor.state();
+            PickedKeys moved = movePickedKeys(stores_, {e.selectedKeys, e.selectedSlotKeys}, shift);
+            stores_.editor.selectKeys(std::move(moved.keys), std::move(moved.slotKeys));
+        }
     } else if (drag_ == Drag::Band && !bandMoved_) {
         // A plain click in a row moves the playhead there.
         showFrame(stores_, layoutNow().frameAt(pos.x()));
@@ -405,17 +507,46 @@ void TimelineStrip::contextMenuEvent(QContextMenuEvent* event) {
     const QPointF pos = event->pos();
     const auto key = keyframeAt(layoutNow(), stores_.skeleton.state().bones, stores_.animation.state().keyframes,
                                 pos.x(), pos.y());
-    if (!key) return;
-    openKeyMenu(*key, event->globalPos());
+    if (key) return openKeyMenu(*key, event->globalPos());
+    if (const auto swap = slotKeyAtPoint(pos)) openSlotKeyMenu(*swap, event->globalPos());
 }
 
-void TimelineStrip::openKeyMenu(const KeyframeRef& key, QPoint globalPos) {
+QMenu* TimelineStrip::clearedKeyMenu() {
     if (!keyMenu_) {
         keyMenu_ = new QMenu(this);
         keyMenu_->setObjectName(QStringLiteral("keyMenu"));
     }
     keyMenu_->clear();
-    keyMenu_->addAction(tr("Delete Key"), this, [this, key] { deleteKeyframeShown(stores_, key); });
+    return keyMenu_;
+}
+
+void TimelineStrip::openSlotKeyMenu(const SlotKeyRef& key, QPoint globalPos) {
+    clearedKeyMenu()->addAction(tr("Delete Key"), this, [this, key] { deleteSlotKeyShown(stores_, key); });
+    keyMenu_->popup(globalPos);
+}
+
+bool TimelineStrip::event(QEvent* event) {
+    // An image swap names the attachment it shows.
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const auto swap = slotKeyAtPoint(help->pos());
+        if (!swap) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        const auto& attachment = stores_.animation.state().slotKeys.at(swap->slot).at(swap->frame);
+        const QString text = attachment
+                                 ? tr("Frame %1: shows %2").arg(swap->frame).arg(QString::fromStdString(*attachment))
+                                 : tr("Frame %1: hides the slot").arg(swap->frame);
+        QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TimelineStrip::openKeyMenu(const KeyframeRef& key, QPoint globalPos) {
+    clearedKeyMenu()->addAction(tr("Delete Key"), this, [this, key] { deleteKeyframeShown(stores_, key); });
     keyMenu_->addSeparator();
     const BoneKeys* keys = stores_.animation.state().keyframes.find(key.bone);
     const KeyCurve current = keys && keys->contains(key.frame) ? keys->at(key.frame).curve : KeyCurve{};
@@ -486,18 +617,21 @@ void TimelineStrip::trackPointer(std::optional<QPointF> pos) {
 
 void TimelineStrip::refreshHover() {
     std::optional<KeyframeRef> hovered;
+    std::optional<SlotKeyRef> hoveredSwap;
     if (pointer_) {
         hovered = keyframeAt(layoutNow(), stores_.skeleton.state().bones, stores_.animation.state().keyframes,
                              pointer_->x(), pointer_->y());
+        if (!hovered) hoveredSwap = slotKeyAtPoint(*pointer_);
     }
-    if (hovered == hovered_) return;
+    if (hovered == hovered_ && hoveredSwap == hoveredSlotKey_) return;
     hovered_ = hovered;
+    hoveredSlotKey_ = hoveredSwap;
     updateCursor();
 }
 
 void TimelineStrip::updateCursor() {
     const Qt::CursorShape shape = drag_ == Drag::AudioOffset || drag_ == Drag::Keys ? Qt::ClosedHandCursor
-                                  : hovered_                  ? Qt::PointingHandCursor
+                                  : hovered_ || hoveredSlotKey_ ? Qt::PointingHandCursor
                                                               : Qt::ArrowCursor;
     if (cursor().shape() != shape) setCursor(shape);
 }
@@ -531,11 +665,18 @@ bool TimelineStrip::handleDeletionKey(QObject* watched, QEvent* event) {
     // Picked keys go with x and X; Delete reaches them through the editor's
     // delete command.
     const KeySelection& picked = stores_.editor.state().selectedKeys;
-    if (!picked.empty()) {
+    const SlotKeySelection& pickedSwaps = stores_.editor.state().selectedSlotKeys;
+    if (!picked.empty() || !pickedSwaps.empty()) {
         if (key->key() == Qt::Key_Delete) return false;
         const KeySelection doomed = picked;
-        deleteKeys(stores_, doomed);
-        stores_.editor.selectKeys({});
+        const SlotKeySelection doomedSwaps = pickedSwaps;
+        deletePickedKeys(stores_, doomed, doomedSwaps);
+        stores_.editor.selectKeys({}, {});
+        return true;
+    }
+    if (hoveredSlotKey_) {
+        const SlotKeyRef doomed = *hoveredSlotKey_;
+        deleteSlotKeyShown(stores_, doomed);
         return true;
     }
     if (!hovered_) return false;

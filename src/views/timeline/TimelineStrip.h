@@ -10,6 +10,7 @@
 #include "views/timeline/TimelineAudioLane.h"
 #include "views/timeline/TimelineGeometry.h"
 #include "views/timeline/TimelineLabels.h"
+#include "views/timeline/TimelineSlotRows.h"
 
 class QMenu;
 
@@ -18,11 +19,15 @@ namespace rigwell {
 struct Stores;
 
 // The timeline's drawing surface: ruler, one row per bone with its keyframe
-// diamonds, and the playhead. The frames scroll and zoom sideways under the
+// diamonds, under them one row per slot with image swaps in the current
+// animation (a square per swap key, picked, moved and deleted as the bone
+// keys are),
+// and the playhead. The frames scroll and zoom sideways under the
 // fixed name column. A press in the ruler scrubs. In a row a press on a key
 // picks it (Shift or Ctrl adds or removes it) and dragging moves the picked
-// keys; a press elsewhere in a row selects the row's bone and moves the
-// playhead there, and dragging draws a rubber band that picks the keys inside.
+// keys; a press elsewhere in a row selects the row's bone (in a slot row it
+// drops the picked keys) and moves the playhead there, and dragging draws a
+// rubber band that picks the keys inside.
 // A press on a name picks the row's keys. A double click or a right click on a
 // keyframe deletes it, and so do x, X and Delete anywhere in the window while
 // a keyframe is under the pointer and none are picked (with keys picked, x
@@ -46,6 +51,9 @@ public:
     void setAudioRowPainter(AudioRowPainter painter);
 
     std::optional<KeyframeRef> hoveredKeyframe() const { return hovered_; }
+    std::optional<SlotKeyRef> hoveredSlotKey() const { return hoveredSlotKey_; }
+    // The slot rows as they are drawn now.
+    std::vector<TimelineSlotRow> slotRows() const;
     // The menu a right-click on a key opens (Delete Key and the eases); null
     // before the first one.
     QMenu* keyMenu() const { return keyMenu_; }
@@ -76,6 +84,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool event(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -84,6 +93,11 @@ private:
     void press(QPointF pos, Qt::KeyboardModifiers modifiers, bool secondOfDoubleClick);
     void pressKey(const KeyframeRef& key, Qt::KeyboardModifiers modifiers);
     void pressName(int row, Qt::KeyboardModifiers modifiers);
+    // Starts a rubber band in a row; `rowBone` is the bone of a bone row.
+    void startBand(Qt::KeyboardModifiers modifiers, std::optional<BoneId> rowBone);
+    void pressSlotKey(const SlotKeyRef& key, Qt::KeyboardModifiers modifiers);
+    void pressSlotName(int slotRow, Qt::KeyboardModifiers modifiers);
+    std::optional<SlotKeyRef> slotKeyAtPoint(QPointF pos) const;
     void updateBand(QPointF pos);
     void finishDrag(QPointF pos);
     int keyDragShift(QPointF pos) const;
@@ -97,6 +111,8 @@ private:
     void refitHeight();
     bool handleDeletionKey(QObject* watched, QEvent* event);
     void openKeyMenu(const KeyframeRef& key, QPoint globalPos);
+    void openSlotKeyMenu(const SlotKeyRef& key, QPoint globalPos);
+    QMenu* clearedKeyMenu();
 
     Stores& stores_;
     AudioLaneInfo audioLane_;
@@ -106,6 +122,7 @@ private:
     Drag drag_ = Drag::None;
     std::optional<QPointF> pointer_;  // last position over the surface
     std::optional<KeyframeRef> hovered_;
+    std::optional<SlotKeyRef> hoveredSlotKey_;
     double zoom_ = 0;
     double scrollX_ = 0;
     int shownFrame_ = 0;
@@ -114,6 +131,7 @@ private:
     QPointF pressPos_;
     bool bandMoved_ = false;
     KeySelection bandBase_;
+    SlotKeySelection bandSlotBase_;
     int keyShift_ = 0;
     std::optional<QRectF> band_;  // frames the picked keys are dragged, shown until the release
     bool deletionKeyOverridden_ = false;
@@ -121,6 +139,7 @@ private:
     Subscription skeletonSubscription_;
     Subscription animationSubscription_;
     Subscription editorSubscription_;
+    Subscription slotsSubscription_;
 };
 
 }  // namespace rigwell

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include "model/AnimationEditing.h"
+#include "model/Stores.h"
+#include "views/timeline/TimelinePainter.h"
+#include "views/timeline/TimelineStrip.h"
+#include "views/widgets/Theme.h"
+#include "support/TestBones.h"
+
+namespace rigwell {
+namespace {
+
+using testing::makeBone;
+
+// Two bones on a 1000 px strip of 60 frames (880/60 px a frame), rows
+// centred at y 34 and 62. The hip carries the slots "eyes" and "mouth"; the
+// eyes swap at 10 (closed) and 20 (hidden), the hip is keyed at 30. The slot
+// rows come under the bone rows: the first is centred at y 90.
+class StripSlotKeys : public ::testing::Test {
+protected:
+    StripSlotKeys() {
+        hip = s.skeleton.addBone(makeBone(0, "hip")).id;
+        s.skeleton.addBone(makeBone(0, "arm"));
+        eyes = s.slots.addSlot(hip, "eyes").id;
+        mouth = s.slots.addSlot(hip, "mouth").id;
+        swap(eyes, 10, std::string("closed"));
+        swap(eyes, 20, std::nullopt);
+        s.animation.setFrame(30);
+        s.animation.insertKeyframe(hip, Keyframe(BonePose{3, 0, 0, 1, 1}));
+        s.animation.setFrame(0);
+        s.history.clearHistory();
+
+        window.resize(1000, 300);
+        strip = new TimelineStrip(s, &window);
+        strip->fitWidth(1000);
+        auto* button = new QPushButton(QStringLiteral("focus"), &window);
+        button->setGeometry(200, 250, 100, 24);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        button->setFocus();
+    }
+
+    void swap(SlotId slot, int frame, std::optional<std::string> attachment) {
+        s.animation.setFrame(frame);
+        s.animation.insertSlotKey(slot, std::move(attachment));
+    }
+    static double frameX(double frame) { return 120 + frame * 880.0 / 60; }
+    bool hasSwap(SlotId slot, int frame) const {
+        const auto& keys = s.animation.state().slotKeys;
+        return keys.contains(slot) && keys.at(slot).contains(frame);
+    }
+    std::vector<std::string> rowNames() const {
+        std::vector<std::string> names;
+        for (const TimelineSlotRow& row : strip->slotRows()) names.push_back(row.name);
+        return names;
+    }
+    void click(QPointF at, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(strip, Qt::LeftButton, modifiers, at.toPoint());
+    }
+    void hover(QPointF at) {
+        QMouseEvent move(QEvent::MouseMove, at, strip->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &move);
+    }
+    QWidget* focus() { return QApplication::focusWidget() ? QApplication::focusWidget() : &window; }
+    void typeKey(Qt::Key key) { QTest::keyClick(focus(), key); }
+    void typeKey(char key) { QTest::keyClick(focus(), key); }
+    std::size_t undoSteps() const { return s.history.state().past.size(); }
+    const SlotKeySelection& pickedSwaps() const { return s.editor.state().selectedSlotKeys; }
+
+    Stores s;
+    BoneId hip = 0;
+    SlotId eyes = 0, mouth = 0;
+    QWidget window;
+    TimelineStrip* strip = nullptr;
+};
+
+TEST_F(StripSlotKeys, ARowPerSlotWithSwapsComesAndGoesWithTheKeys) {
+    EXPECT_EQ(rowNames(), std::vector<std::string>{"eyes"});
+    EXPECT_EQ(strip->height(), 20 + 3 * 28);
+
+    swap(mouth, 5, std::string("open"));
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"eyes", "mouth"}));
+    EXPECT_EQ(strip->height(), 20 + 4 * 28);
+    hover({frameX(5), 118});
+    EXPECT_EQ(strip->hoveredSlotKey(), (SlotKeyRef{mouth, 5}));
+
+    // Another animation has no swaps: no slot rows.
+    newAnimation(s, "walk");
+    EXPECT_TRUE(rowNames().empty());
+    EXPECT_EQ(strip->height(), 20 + 2 * 28);
+    switchAnimation(s, 0);
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"eyes", "mouth"}));
+
+    // The last swap of a slot gone, its row goes.
+    s.animation.deleteSlotKey(mouth, 5);
+    EXPECT_EQ(rowNames(), std::vector<std::string>{"eyes"});
+    EXPECT_EQ(strip->height(), 20 + 3 * 28);
+    // A renamed slot shows its new name.
+    SlotPatch rename;
+    rename.name = std::string("lids");
+    s.slots.updateSlot(eyes, rename);
+    EXPECT_EQ(rowNames(), std::vector<std::string>{"lids"});
+}
+
+TEST_F(StripSlotKeys, ClicksPickSwapKeysAsTheyPickBoneKeys) {
+    click({frameX(10), 90});
+    EXPECT_EQ(pickedSwaps(), (SlotKeySelection{{eyes, 10}}));
+    EXPECT_TRUE(s.editor.state().selectedKeys.empty());
+    EXPECT_EQ(s.animation.state().frame, 10);  // the swap is shown
+
+    click({frameX(20), 90}, Qt::ShiftModifier);
+    EXPECT_EQ(pickedSwaps(), (SlotKeySelection{{eyes, 10}, {eyes, 20}}));
+    // Shift on a bone key adds it to the picked swaps.
+    click({frameX(30), 34}, Qt::ShiftModifier);
+    EXPECT_EQ(s.editor.state().selectedKeys, (KeySelection{{hip, 30}}));
+    EXPECT_EQ(pickedSwaps().size(), 2u);
+    click({frameX(10), 90}, Qt::ControlModifier);
+    EXPECT_EQ(pickedSwaps(), (SlotKeySelection{{eyes, 20}}));
+
+    // A plain click on a bone key not picked, or picking a bone, drops the swaps.
+    click({frameX(30), 34}, Qt::ControlModifier);
+    ASSERT_TRUE(s.editor.state().selectedKeys.empty());
+    click({frameX(30), 34});
+    EXPECT_TRUE(pickedSwaps().empty());
+    click({frameX(20), 90});
+    s.editor.selectBone(hip);
+    EXPECT_TRUE(pickedSwaps().empty());
+
+    // The slot's name picks all its swaps; an empty spot of the row drops them.
+    click({40, 90});
+    EXPECT_EQ(pickedSwaps(), (SlotKeySelection{{eyes, 10}, {eyes, 20}}));
+    click({frameX(45), 90});
+    EXPECT_TRUE(pickedSwaps().empty());
+    EXPECT_EQ(s.animation.state().frame, 45);
+    EXPECT_EQ(undoSteps(), 0u);  // picking is no edit
+}
+
+TEST_F(StripSlotKeys, RubberBandPicksSwapsAndBoneKeysTogether) {
+    QTest::mousePress(strip, Qt::LeftButton, {}, QPointF(frameX(5), 50).toPoint());
+    for (const QPointF at : {QPointF(frameX(15), 70), QPointF(frameX(35), 100)}) {
+        QMouseEvent move(QEvent::MouseMove, at, strip->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &move);
+    }
+    QTest::mouseRelease(strip, Qt::LeftButton, {}, QPointF(frameX(35), 100).toPoint());
+    EXPECT_EQ(pickedSwaps(), (SlotKeySelection{{eyes, 10}, {eyes, 20}}));
+    EXPECT_TRUE(s.editor.state().selectedKeys.empty());  // the hip's row lies above the band
+}
+
+// Each way of deleting a swap takes exactly it, as one undo step that brings
+// exactly it back.
+TEST_F(StripSlotKeys, EachDeletionOfASwapIsOneUndoStep) {
+    struct Way {
+        const char* name;
+        std::function<void()> remove;
+    };
+    const Way ways[] = {
+        {"hover and Delete",
+         [&] {
+             hover({frameX(10), 90});
+             typeKey(Qt::Key_Delete);
+         }},
+        {"hover and x",
+         [&] {
+             hover({frameX(10), 90});
+             typeKey('x');
+         }},
+        {"picked and x",
+         [&] {
+             click({frameX(10), 90});
+             hover({frameX(50), 90});
+             typeKey('x');
+         }},
+        {"double click",
+         [&] {
+             click({frameX(10), 90});
+             QTest::mouseDClick(strip, Qt::LeftButton, {}, QPointF(frameX(10), 90).toPoint());
+             QTest::mouseRelease(strip, Qt::LeftButton, {}, QPointF(frameX(10), 90).toPoint());
+         }},
+        {"menu",
+         [&] {
+             const QPoint at = QPointF(frameX(10), 90).toPoint();
+             QContextMenuEvent menu(QContextMenuEvent::Mouse, at, strip->mapToGlobal(at));
+             QApplication::sendEvent(strip, &menu);
+             ASSERT_TRUE(strip->keyMenu() && strip->keyMenu()->isVisible());
+             const QList<QAction*> items = strip->keyMenu()->actions();
+             ASSERT_EQ(items.size(), 1);  // no eases for a swap
+             EXPECT_EQ(items.front()->text(), "Delete Key");
+             strip->keyMenu()->hide();
+             items.front()->trigger();
+         }},
+    };
+    for (const Way& way : ways) {
+        s.history.clearHistory();
+        way.remove();
+        EXPECT_FALSE(hasSwap(eyes, 10)) << way.name;
+        EXPECT_TRUE(hasSwap(eyes, 20)) << way.name;
+        EXPECT_EQ(undoSteps(), 1u) << way.name;
+        EXPECT_TRUE(pickedSwaps().empty()) << way.name;
+        s.history.undo();
+        EXPECT_EQ(s.animation.state().slotKeys.at(eyes),
+                  (SlotKeys{{10, std::string("closed")}, {20, std::nullopt}}))
+            << way.name;
+        EXPECT_TRUE(s.animation.state().keyframes.find(hip)->contains(30)) << way.name;
+    }
+}
+
+TEST_F(StripSlotKeys, DraggingAPickedSwapMovesItWithThePickedKeys) {
+    s.editor.selectKeys({{hip, 30}}, {{eyes, 10}});
+    QTest::mousePress(strip, Qt::LeftButton, {}, QPointF(frameX(10), 90).toPoint());
+    EXPECT_EQ(strip->drag(), TimelineStrip::Drag::Keys);
+    const QPointF to(frameX(14), 90);
+    QMouseEvent move(QEvent::MouseMove, to, strip->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &move);
+    EXPECT_TRUE(hasSwap(eyes, 10));  // nothing moves before the release
+    QTest::mouseRelease(strip, Qt::LeftButton, {}, to.toPoint());
+    EXPECT_EQ(s.animation.state().slotKeys.at(eyes), (SlotKeys{{14, std::string("closed")}, {20, std::nullopt}}));
+    EXPECT_TRUE(s.animation.state().keyframes.find(hip)->contains(34));
+    EXPECT_EQ(s.editor.state().selectedKeys, (KeySelection{{hip, 34}}));
+    EXPECT_EQ(pickedSwaps(), (SlotKeySelection{{eyes, 14}}));
+    EXPECT_EQ(undoSteps(), 1u);
+}
+
+TEST_F(StripSlotKeys, PickedSwapsAndBoneKeysGoTogetherAsOneStep) {
+    s.editor.selectKeys({{hip, 30}}, {{eyes, 10}, {eyes, 20}});
+    typeKey('x');
+    EXPECT_FALSE(s.animation.state().slotKeys.contains(eyes));
+    EXPECT_EQ(s.animation.state().keyframes.find(hip), nullptr);
+    EXPECT_EQ(undoSteps(), 1u);
+    EXPECT_EQ(s.history.undoName(), "Delete Keys");
+    s.history.undo();
+    EXPECT_TRUE(hasSwap(eyes, 10));
+    EXPECT_TRUE(hasSwap(eyes, 20));
+    EXPECT_NE(s.animation.state().keyframes.find(hip), nullptr);
+}
+
+// A shown swap is a filled square in the accent, a hiding one hollow, a
+// picked one white; none is a bone's diamond.
+TEST(SlotKeyMarks, FilledHollowAndPicked) {
+    const std::vector<Bone> bones{makeBone(1, "hip")};
+    const std::vector<Skin> skins;
+    const KeyframeTable keys;
+    const std::vector<BoneId> none;
+    const AudioLaneInfo audio;
+    const std::vector<TimelineSlotRow> rows{{7, "eyes"}};
+    const SlotKeyTable swaps{{7, SlotKeys{{5, std::string("closed")}, {20, std::nullopt}, {40, std::string("open")}}}};
+    const SlotKeySelection picked{{7, 40}};
+    // 55 frames on 1000 px: 16 px a frame; the slot row is centred at y 62.
+    TimelineScene scene{bones, skins, keys, 0, 55, std::nullopt, none, audio, 1000, 20 + 2 * 28};
+    scene.slotRows = &rows;
+    scene.slotKeys = &swaps;
+    scene.selectedSlotKeys = &picked;
+    QImage image(1000, 20 + 2 * 28, QImage::Format_RGB32);
+    drawTimelineStrip(image, QPoint(0, 0), scene);
+
+    const auto colour = [&](double frame, int dx, int dy) {
+        return image.pixelColor(static_cast<int>(120 + 16 * frame) + dx, 62 + dy);
+    };
+    EXPECT_EQ(colour(5, 0, 0), theme::accent2);
+    EXPECT_EQ(colour(5, 3, -3), theme::accent2);  // a square's corner, where a diamond has none
+    EXPECT_NE(colour(20, 0, 0), theme::accent2);  // hollow
+    EXPECT_EQ(colour(20, -4, 0), theme::accent2);  // its outline
+    EXPECT_EQ(colour(40, 0, 0), QColor(Qt::white));
+}
+
+}  // namespace
+}  // namespace rigwell
