@@ -158,6 +158,7 @@ Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportCont
 
     auto draw = [&, images]() mutable {
         std::vector<Bone> bones = inputs.bones;
+        KeyCursors cursors;
         int posedFrame = -1;
         QImage frame;
         for (int k = nextFrame++; k < inputs.duration; k = nextFrame++) {
@@ -174,7 +175,7 @@ Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportCont
             // A failure, thrown or not, becomes the frame's error: the encoding
             // loop reports it and stops the drawers.
             try {
-                while (posedFrame < k) poseBonesForVideoFrame(bones, inputs.keyframes, ++posedFrame);
+                while (posedFrame < k) poseBonesForVideoFrame(bones, inputs.keyframes, ++posedFrame, cursors);
                 computeWorldTransforms(bones);
                 if (inputs.slotKeys.empty()) {
                     drawVideoFrame(frame, base, bones, inputs.slots, inputs.attachments, inputs.camera, images);

@@ -7,6 +7,7 @@
 
 #include "model/EditorState.h"
 #include "model/KeySampler.h"
+#include "model/OrderedLookup.h"
 #include "model/PoseMath.h"
 #include "model/SkeletonStore.h"
 
@@ -24,18 +25,35 @@ int roundOffsetFrames(double value) {
     return static_cast<int>(whole);
 }
 
-std::optional<BonePatch> patchForFrame(const BoneKeys* keys, const std::map<BoneId, BonePose>& setupPose,
-                                       BoneId bone, int frame) {
-    if (!keys || keys->empty()) {
-        const auto setup = setupPose.find(bone);
-        if (setup == setupPose.end()) return std::nullopt;
-        return BonePatch::fromPose(setup->second);
-    }
-    const KeySample sample = sampleBoneKeys(*keys, frame);
-    BonePatch patch = BonePatch::fromPose(sample.pose);
+FramePose framePose(const KeySample& sample) {
+    FramePose pose{sample.pose, std::nullopt};
     // Held ends copy the whole record; a key on the frame itself is not an end.
-    if (sample.outside && sample.wholeKey->length) patch.length = *sample.wholeKey->length;
-    return patch;
+    if (sample.outside && sample.wholeKey->length) pose.length = *sample.wholeKey->length;
+    return pose;
+}
+
+// Every bone's values at `frame`, parallel to the bone list: from its keys,
+// or its setup pose when it has none; nothing when it has neither. Bone ids
+// mostly ascend down the list, as the tables do, so each bone's lookup is one
+// step. With `cursors` (one per bone, kept between calls) each bone's keys
+// are sampled from where the last call left them.
+std::vector<std::optional<FramePose>> posesForFrame(const SkeletonFields& sk, const KeyframeTable& keyframes, int frame,
+                                                    KeyCursors* cursors) {
+    std::vector<std::optional<FramePose>> poses(sk.bones.size());
+    if (cursors) cursors->resize(sk.bones.size());
+    OrderedLookup keyLookup(keyframes.entries());
+    OrderedLookup setupLookup(sk.setupPose);
+    for (std::size_t i = 0; i < sk.bones.size(); ++i) {
+        const BoneId id = sk.bones[i].id;
+        const auto keys = keyLookup.find(id);
+        if (keys != keyLookup.end() && !keys->second->empty()) {
+            poses[i] = framePose(cursors ? (*cursors)[i].sample(keys->second, frame)
+                                         : sampleBoneKeys(*keys->second, frame));
+        } else if (const auto setup = setupLookup.find(id); setup != setupLookup.end()) {
+            poses[i] = FramePose{setup->second, std::nullopt};
+        }
+    }
+    return poses;
 }
 
 }  // namespace
@@ -247,28 +265,24 @@ void AnimationStore::stop() {
 }
 
 void AnimationStore::applyKeyframes() {
-    const SkeletonFields& sk = skeleton_.state();
-    std::vector<std::pair<BoneId, BonePatch>> patches;
-    patches.reserve(sk.bones.size());
-    for (const Bone& bone : sk.bones) {
-        auto patch = patchForFrame(state_.keyframes.find(bone.id), sk.setupPose, bone.id, state_.frame);
-        if (patch) patches.emplace_back(bone.id, std::move(*patch));
-    }
-    skeleton_.updateBones(patches);
+    skeleton_.setFramePoses(posesForFrame(skeleton_.state(), state_.keyframes, state_.frame, &cursors_));
 }
 
 std::vector<Bone> AnimationStore::bonesAtFrame(int frame) const {
     const SkeletonFields& sk = skeleton_.state();
+    // Other frames than the current one: the cursors stay where playback needs them.
+    const auto poses = posesForFrame(sk, state_.keyframes, frame, nullptr);
     std::vector<Bone> bones = sk.bones;
-    for (Bone& bone : bones) {
-        const auto patch = patchForFrame(state_.keyframes.find(bone.id), sk.setupPose, bone.id, frame);
-        if (!patch) continue;
-        if (patch->x) bone.x = *patch->x;
-        if (patch->y) bone.y = *patch->y;
-        if (patch->rotation) bone.rotation = *patch->rotation;
-        if (patch->scaleX) bone.scaleX = *patch->scaleX;
-        if (patch->scaleY) bone.scaleY = *patch->scaleY;
-        if (patch->length) bone.length = *patch->length;
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        if (!poses[i]) continue;
+        Bone& bone = bones[i];
+        const BonePose& pose = poses[i]->pose;
+        bone.x = pose.x;
+        bone.y = pose.y;
+        bone.rotation = pose.rotation;
+        bone.scaleX = pose.scaleX;
+        bone.scaleY = pose.scaleY;
+        if (poses[i]->length) bone.length = *poses[i]->length;
     }
     computeWorldTransforms(bones);
     return bones;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/KeySampler.h"
 #include "model/Keyframes.h"
 #include "base/SharedText.h"
 #include "model/Store.h"
@@ -119,6 +120,9 @@ public:
 
 private:
     SkeletonStore& skeleton_;
+    // Where each bone's keys were sampled last, by place in the bone list:
+    // playback samples frame after frame.
+    KeyCursors cursors_;
 };
 
 // What entering animate mode records: the setup pose taken from the bones,

@@ -60,11 +60,14 @@ double easedProgress(const KeyCurve& curve, double t) {
     return between(samples.back().first, samples.back().second, 1, 1, t);
 }
 
-KeySample sampleBoneKeys(const BoneKeys& keys, int frame) {
+namespace {
+
+// The sample at `frame`, given `next`, the first key at or after it, and
+// `prev`, the key before `next` (unused when `next` is the first).
+KeySample sampleAround(const BoneKeys& keys, BoneKeys::const_iterator prev, BoneKeys::const_iterator next, int frame) {
     KeySample sample;
-    const auto next = keys.lower_bound(frame);  // smallest key frame >= frame
     if (next == keys.end()) {
-        sample.wholeKey = &std::prev(next)->second;
+        sample.wholeKey = &prev->second;
         sample.outside = true;
     } else if (next->first == frame) {
         sample.wholeKey = &next->second;
@@ -76,7 +79,6 @@ KeySample sampleBoneKeys(const BoneKeys& keys, int frame) {
         sample.pose = sample.wholeKey->pose();
         return sample;
     }
-    const auto prev = std::prev(next);
     // Key frames may lie anywhere in the int range: their distance needs 64 bits.
     const double span = static_cast<double>(std::int64_t{next->first} - prev->first);
     const double t = static_cast<double>(std::int64_t{frame} - prev->first) / span;
@@ -86,6 +88,45 @@ KeySample sampleBoneKeys(const BoneKeys& keys, int frame) {
     sample.pose = {lerp(a.x, b.x, p), lerp(a.y, b.y, p), lerp(a.rotation, b.rotation, p),
                    lerp(a.scaleX, b.scaleX, p), lerp(a.scaleY, b.scaleY, p)};
     return sample;
+}
+
+BoneKeys::const_iterator before(const BoneKeys& keys, BoneKeys::const_iterator next) {
+    return next == keys.begin() ? keys.end() : std::prev(next);
+}
+
+// Playback moves a frame at a time; further jumps search from the top.
+constexpr int kCursorSteps = 2;
+
+}  // namespace
+
+KeySample sampleBoneKeys(const BoneKeys& keys, int frame) {
+    const auto next = keys.lower_bound(frame);  // smallest key frame >= frame
+    return sampleAround(keys, before(keys, next), next, frame);
+}
+
+void KeyCursor::moveTo(BoneKeys::const_iterator next) {
+    next_ = next;
+    if (next_ != keys_->end()) nextFrame_ = next_->first;
+    prev_ = before(*keys_, next_);
+    if (prev_ != keys_->end()) prevFrame_ = prev_->first;
+}
+
+KeySample KeyCursor::sample(const std::shared_ptr<const BoneKeys>& keys, int frame) {
+    if (keys_ != keys) {
+        keys_ = keys;
+        moveTo(keys_->lower_bound(frame));
+    } else if (!fits(frame)) {
+        int steps = 0;
+        while (steps < kCursorSteps && next_ != keys_->end() && frame > nextFrame_) {
+            // One key on: the key passed is the one before.
+            prev_ = next_;
+            prevFrame_ = nextFrame_;
+            if (++next_ != keys_->end()) nextFrame_ = next_->first;
+            ++steps;
+        }
+        if (!fits(frame)) moveTo(keys_->lower_bound(frame));
+    }
+    return sampleAround(*keys_, prev_, next_, frame);
 }
 
 std::optional<std::string> sampleSlotKeys(const SlotKeys* keys, int frame, const std::optional<std::string>& setup) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,34 @@ struct KeySample {
 // first and after the last key; between two keys shaped by the earlier key's
 // ease. Frames may span the whole int range.
 KeySample sampleBoneKeys(const BoneKeys& keys, int frame);
+
+// Remembers where in one bone's keys the last frame fell, so that sampling
+// the same frame again or the next ones, as playback and exports do, starts
+// there instead of searching the keys from the top. Gives exactly what
+// sampleBoneKeys gives. Holds the keys it remembers, so their address cannot
+// be reused by other keys while it does.
+class KeyCursor {
+public:
+    // `keys` as for sampleBoneKeys: not null, not empty.
+    KeySample sample(const std::shared_ptr<const BoneKeys>& keys, int frame);
+
+private:
+    bool fits(int frame) const {
+        return (next_ == keys_->end() || frame <= nextFrame_) && (next_ == keys_->begin() || prevFrame_ < frame);
+    }
+    void moveTo(BoneKeys::const_iterator next);
+
+    std::shared_ptr<const BoneKeys> keys_;
+    BoneKeys::const_iterator next_;  // the first key at or after the last frame sampled
+    BoneKeys::const_iterator prev_;  // the key before it, unless next_ is the first
+    int nextFrame_ = 0;
+    int prevFrame_ = 0;
+};
+
+// One cursor per place in a bone list, for sampling whole skeletons frame
+// after frame. A cursor that meets other keys than it remembers (bones
+// reordered, keys edited) simply searches again.
+using KeyCursors = std::vector<KeyCursor>;
 
 // The attachment a slot shows at `frame`: the latest key at or before it (a
 // name, or nothing for hidden), or `setup` before the first key.

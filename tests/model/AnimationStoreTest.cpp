@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -108,6 +109,48 @@ TEST(ApplyKeyframes, BonesWithoutKeysFallBackToTheSetupPoseInOneNotification) {
     EXPECT_EQ(doc.animation.state().keyframes.find(keyed), nullptr);
     doc.animation.applyKeyframes();
     EXPECT_EQ(doc.bone(keyed).x, 0);
+}
+
+TEST(ApplyKeyframes, BonesInAnyListOrderTakeTheirOwnKeysOrSetupPose) {
+    // Ids run against the list here and there (reordered, one bone added after
+    // the rest was keyed), keys exist for a bone no longer in the list, and
+    // keyed, setup-only and untouched bones alternate.
+    Doc doc;
+    std::vector<BoneId> ids;
+    for (int i = 0; i < 9; ++i) ids.push_back(doc.addBone(i));
+    doc.skeleton.saveSetupPose();
+    const BoneId late = doc.addBone(30);  // no setup pose, no keys
+    doc.skeleton.reorderBones(0, 7);
+    doc.skeleton.reorderBones(8, 1);
+    for (const BoneId id : {ids[1], ids[2], ids[5], ids[8]}) {
+        doc.keyAt(id, 0, key(100 + id, 10.0 * id, 1, 60 + id));
+        doc.keyAt(id, 10, key(200 + id, 20.0 * id, 2));
+    }
+    doc.keyAt(ids[4], 0, key(-1, 0, 1));
+    doc.skeleton.deleteBone(ids[4]);
+    for (const Bone& b : doc.skeleton.state().bones) doc.skeleton.updateBone(b.id, moveTo(-50, 7));
+
+    // Frames between the keys, on one and held after the last.
+    for (const int frame : {5, 10, 14}) {
+        SCOPED_TRACE(frame);
+        doc.animation.setFrame(frame);
+        doc.animation.applyKeyframes();
+        for (const Bone& b : doc.skeleton.state().bones) {
+            SCOPED_TRACE(b.id);
+            if (b.id == ids[1] || b.id == ids[2] || b.id == ids[5] || b.id == ids[8]) {
+                const double t = std::min(frame, 10) / 10.0;
+                EXPECT_DOUBLE_EQ(b.x, 100 + b.id + 100 * t);
+                EXPECT_DOUBLE_EQ(b.rotation, 10.0 * b.id * (1 + t));
+                EXPECT_DOUBLE_EQ(b.scaleX, 1 + t);
+            } else if (b.id == late) {
+                EXPECT_EQ(b.x, -50);  // nothing to take: left as it is
+                EXPECT_EQ(b.rotation, 7);
+            } else {
+                EXPECT_EQ(b.x, b.id);  // the setup pose
+                EXPECT_EQ(b.rotation, 0);
+            }
+        }
+    }
 }
 
 TEST(AnimationStore, KeyframesAreListedInFrameOrderAndReplacedInPlace) {

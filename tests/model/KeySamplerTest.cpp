@@ -2,6 +2,9 @@
 
 #include <climits>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "model/KeySampler.h"
 
@@ -118,4 +121,45 @@ TEST(KeySampler, SlotKeysBeforeAtAndAfterKeys) {
     const auto shown = slotsAtFrame({keyed, plain}, SlotKeyTable{{3, keys}}, 12);
     EXPECT_EQ(shown[0].attachmentName, std::nullopt);
     EXPECT_EQ(shown[1].attachmentName, "other");
+}
+
+TEST(KeyCursor, GivesWhatASearchGivesForAnyWalkThroughTheFrames) {
+    BoneKeys keys;
+    keys[-4] = keyX(1);
+    keys[0] = keyX(10, KeyCurve::bezier(0.3, 0.1, 0.6, 0.9));
+    keys[2] = keyX(20, KeyCurve::stepped());
+    keys[3] = keyX(30);
+    keys[9] = keyX(90);
+    keys[INT_MAX] = keyX(1000);
+    auto shared = std::make_shared<const BoneKeys>(keys);
+    BoneKeys edited = keys;
+    edited.erase(2);
+    edited[5] = keyX(-50);
+    auto replaced = std::make_shared<const BoneKeys>(edited);
+
+    struct Case {
+        const char* name;
+        std::vector<int> frames;
+    };
+    const std::vector<Case> cases{
+        {"playback, one frame at a time", {-6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {"the same frame again", {1, 1, 1, 9, 9}},
+        {"skipping keys forward", {-9, 1, 4, 10, 100}},
+        {"backwards", {12, 9, 8, 3, 2, 1, -4, -8}},
+        {"the ends of the int range", {INT_MIN, INT_MAX, INT_MAX - 1, INT_MIN + 1, 0}},
+    };
+    for (const auto& [name, frames] : cases) {
+        KeyCursor cursor;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            // Halfway through, the bone's keys are replaced, as an edit does.
+            const auto& current = i < frames.size() / 2 ? shared : replaced;
+            const KeySample expected = sampleBoneKeys(*current, frames[i]);
+            const KeySample got = cursor.sample(current, frames[i]);
+            SCOPED_TRACE(std::string(name) + ", frame " + std::to_string(frames[i]));
+            EXPECT_EQ(got.wholeKey, expected.wholeKey);
+            EXPECT_EQ(got.outside, expected.outside);
+            EXPECT_EQ(got.pose.x, expected.pose.x);  // bit for bit, not nearly
+            EXPECT_EQ(got.pose.rotation, expected.pose.rotation);
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "model/VideoPose.h"
@@ -73,4 +74,33 @@ TEST(VideoPose, SingleKeyHoldsAndUnkeyedBonesKeepTheirPose) {
         EXPECT_DOUBLE_EQ(bones[1].rotation, 90);
         EXPECT_DOUBLE_EQ(bones[1].length, 33) << "a key without a length leaves it";
     }
+}
+
+TEST(VideoPose, PosingFrameAfterFrameFromCursorsEqualsPosingEachFrameAlone) {
+    // Ids against the list order, an unkeyed bone, a bone with an empty entry,
+    // a key recording a length, and keys for a bone that is not in the list.
+    KeyframeTable table;
+    table.set(4, {{0, key(0, 10, 60)}, {3, key(30, 40)}, {4, key(-10, 20, 90)}, {11, key(5, -5)}});
+    table.set(2, {{6, key(12, 100)}});
+    table.set(1, {});
+    table.set(0, {{-2, key(1, 1)}, {1, key(2, 2)}, {2, key(3, 3)}, {8, key(9, 9, 44)}});
+    table.set(9, {{0, key(7, 7)}});
+    const std::vector<Bone> start{boneAt(4, 1), boneAt(3, 2), boneAt(0, 3), boneAt(2, 4), boneAt(1, 5)};
+
+    std::vector<Bone> stepped = start;
+    std::vector<Bone> alone = start;
+    KeyCursors cursors;
+    for (const int frame : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 7, 2, 13}) {
+        poseBonesForVideoFrame(stepped, table, frame, cursors);
+        poseBonesForVideoFrame(alone, table, frame);
+        for (std::size_t i = 0; i < start.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(frame) + ", bone " + std::to_string(start[i].id));
+            EXPECT_EQ(stepped[i].x, alone[i].x);
+            EXPECT_EQ(stepped[i].rotation, alone[i].rotation);
+            EXPECT_EQ(stepped[i].scaleX, alone[i].scaleX);
+            EXPECT_EQ(stepped[i].length, alone[i].length);
+        }
+    }
+    EXPECT_EQ(stepped[0].length, 90);  // the last recorded length stays after its key
+    EXPECT_EQ(stepped[1].x, 2);        // unkeyed: untouched
 }
