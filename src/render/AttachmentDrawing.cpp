@@ -137,13 +137,20 @@ void forEachActiveAttachment(const std::vector<Slot>& slotList, const std::vecto
     for (const Slot& slot : slotList) {
         if (slot.attachmentName) slotsByBone[slot.boneId].push_back(&slot);
     }
+    // Each slot's attachments in list order, so that a slot looks only
+    // through its own: thousands of slots each scanning every attachment
+    // would make a frame quadratic.
+    std::unordered_map<SlotId, std::vector<const Attachment*>> attachmentsBySlot;
+    for (const Attachment& attachment : attachments) attachmentsBySlot[attachment.slotId].push_back(&attachment);
     for (const Bone& bone : bones) {
         const auto found = slotsByBone.find(bone.id);
         if (found == slotsByBone.end()) continue;
         for (const Slot* slot : found->second) {
-            for (const Attachment& attachment : attachments) {
-                if (attachment.slotId == slot->id && attachment.name == *slot->attachmentName) {
-                    drawOne(attachment, bone);
+            const auto own = attachmentsBySlot.find(slot->id);
+            if (own == attachmentsBySlot.end()) continue;
+            for (const Attachment* attachment : own->second) {
+                if (attachment->name == *slot->attachmentName) {
+                    drawOne(*attachment, bone);
                     break;
                 }
             }
