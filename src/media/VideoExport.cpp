@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <memory>
 #include <optional>
@@ -251,14 +252,30 @@ Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportCont
 
 namespace {
 
-// Fills one encoder picture per ring place and encodes them in order.
+// Fills one encoder picture per ring place and encodes them in order. The
+// encoder is opened beside the work before the first frame and waited for
+// when the ring is reserved.
 class VideoConsumer : public FrameConsumer {
 public:
-    explicit VideoConsumer(VideoEncoder& encoder) : encoder_(encoder) {}
+    using Opened = Result<std::unique_ptr<VideoEncoder>>;
+
+    explicit VideoConsumer(std::future<Opened> opening) : opening_(std::move(opening)) {}
+
+    // Waits for the encoder; says why it could not open, if it could not.
+    Result<void> waitForEncoder() {
+        if (opening_.valid()) {
+            Opened opened = opening_.get();
+            if (opened) encoder_ = std::move(opened).value();
+            else openError_ = opened.error();
+        }
+        return encoder_ ? Result<void>::success() : Result<void>::failure(openError_);
+    }
+    VideoEncoder& encoder() { return *encoder_; }
 
     Result<void> reserve(int places) override {
+        if (auto ready = waitForEncoder(); !ready) return ready;
         for (int i = 0; i < places; ++i) {
-            auto made = encoder_.makePicture();
+            auto made = encoder_->makePicture();
             if (!made) return Result<void>::failure(made.error());
             pictures_.push_back(std::move(made).value());
         }
@@ -268,11 +285,13 @@ public:
         return pictures_[static_cast<std::size_t>(place)]->fill(frame);
     }
     Result<void> deliver(int place, int frameIndex) override {
-        return encoder_.encode(*pictures_[static_cast<std::size_t>(place)], frameIndex);
+        return encoder_->encode(*pictures_[static_cast<std::size_t>(place)], frameIndex);
     }
 
 private:
-    VideoEncoder& encoder_;
+    std::future<Opened> opening_;
+    std::string openError_;
+    std::unique_ptr<VideoEncoder> encoder_;
     std::vector<std::unique_ptr<VideoPicture>> pictures_;
 };
 
@@ -292,12 +311,14 @@ Result<QByteArray> renderVideo(VideoExportInputs inputs, const VideoExportContro
                                                       : kStaticThreshold;
     settings.maxQuantizer = control.maxQuantizer >= 0 ? control.maxQuantizer : kMaxQuantizer;
     settings.alpha = inputs.transparent;
-    auto opened = VideoEncoder::open(settings);
-    if (!opened) return Answer::failure(opened.error());
-    VideoEncoder& encoder = *opened.value();
-
-    VideoConsumer consumer(encoder);
-    if (auto rendered = renderFrames(inputs, control, consumer); !rendered) return Answer::failure(rendered.error());
+    // Opening the encoder allocates and clears its large buffers, about as
+    // long as decoding the pictures takes: it runs beside that.
+    VideoConsumer consumer(std::async(std::launch::async, [settings] { return VideoEncoder::open(settings); }));
+    const Result<void> rendered = renderFrames(inputs, control, consumer);
+    // An encoder that could not open is the first failure, whatever the frames met.
+    if (auto ready = consumer.waitForEncoder(); !ready) return Answer::failure(ready.error());
+    if (!rendered) return Answer::failure(rendered.error());
+    VideoEncoder& encoder = consumer.encoder();
     Answer video = encoder.finish();
     if (video && control.progress) control.progress(inputs.duration, inputs.duration);
     return video;
