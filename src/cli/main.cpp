@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <malloc.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <memory>
@@ -87,7 +89,20 @@ std::optional<int> parseWidth(const std::string& text) {
 
 }  // namespace
 
+// The tool runs one job and exits. By default the allocator hands freed
+// memory back to the system and maps every large block afresh, and each page
+// taken again then costs a fault: decoding a thousand pictures and drawing
+// frame after frame spent a fifth of an export's time in them. Keeping freed
+// memory for reuse costs little in a process this short-lived.
+void keepFreedMemory() {
+    constexpr int kLarge = 512 * 1024 * 1024;
+    mallopt(M_TRIM_THRESHOLD, kLarge);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);  // the largest the allocator accepts
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+}
+
 int main(int argc, char** argv) {
+    keepFreedMemory();
     // A core application only: the tool must run where there is no display.
     QCoreApplication app(argc, argv);
     rigwell::quietCodecLogging();
