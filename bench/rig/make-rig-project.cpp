@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
         attachment.width = 96;
         attachment.height = 96;
         stores.slots.addAttachment(slot.id, attachment);
+        stores.slots.setSlotAttachment(slot.id, attachment.name);  // shown, so every frame draws it
     }
     stores.skeleton.saveSetupPose();
     KeyframeTable table;
