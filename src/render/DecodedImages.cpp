@@ -14,17 +14,23 @@ void DecodedImages::insert(const SharedText& dataUrl, QImage image) {
     entries_.emplace(key, Entry{dataUrl, std::move(image), {}});
 }
 
-const QImage* DecodedImages::full(const SharedText& dataUrl) {
+DecodedImages::Entry* DecodedImages::lookup(const SharedText& dataUrl) {
     if (!dataUrl) return nullptr;
+    if (const auto known = byAddress_.find(dataUrl.get()); known != byAddress_.end()) return known->second.entry;
     const auto it = entries_.find(std::string_view(*dataUrl));
-    return it == entries_.end() ? nullptr : &it->second.image;
+    if (it == entries_.end()) return nullptr;  // not remembered: a later insert may add it
+    byAddress_.emplace(dataUrl.get(), Known{dataUrl, &it->second});
+    return &it->second;
+}
+
+const QImage* DecodedImages::full(const SharedText& dataUrl) {
+    Entry* entry = lookup(dataUrl);
+    return entry ? &entry->image : nullptr;
 }
 
 const QImage* DecodedImages::forScale(const SharedText& dataUrl, double scale) {
-    if (!dataUrl) return nullptr;
-    const auto it = entries_.find(std::string_view(*dataUrl));
-    if (it == entries_.end()) return nullptr;
-    return halvedForScale(it->second.image, it->second.halves, scale);
+    Entry* entry = lookup(dataUrl);
+    return entry ? halvedForScale(entry->image, entry->halves, scale) : nullptr;
 }
 
 }  // namespace rigwell
