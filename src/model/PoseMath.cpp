@@ -4,7 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
+#include <ranges>
 #include <unordered_map>
 
 namespace rigwell {
@@ -18,33 +20,62 @@ double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
 constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
 
+// The bones' ids and parent ids, gathered in one walk down the list into
+// compact lists: at thousands of bones the list itself no longer fits the
+// processor's caches, and every further walk over it would cost as much as
+// placing the bones.
+struct Links {
+    static constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min();
+    std::vector<BoneId> ids;
+    std::vector<std::int64_t> parentIds;  // kNone for a root
+    BoneId lowest = 0;
+    BoneId highest = -1;
+};
+
+// Gathers the links and, in the same walk, places the roots at their own values.
+Links gatherLinksPlacingRoots(std::vector<Bone>& bones) {
+    Links links;
+    links.ids.resize(bones.size());
+    links.parentIds.resize(bones.size());
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        Bone& bone = bones[i];
+        links.ids[i] = bone.id;
+        links.lowest = std::min(links.lowest, bone.id);
+        links.highest = std::max(links.highest, bone.id);
+        if (bone.parentId) {
+            links.parentIds[i] = *bone.parentId;
+        } else {
+            links.parentIds[i] = Links::kNone;
+            bone._wx = bone.x;
+            bone._wy = bone.y;
+            bone._wrot = bone.rotation;
+        }
+    }
+    return links;
+}
+
 // For every bone, the position of its parent: the first bone in list order
 // with the parent's id, or none. Ids come from a counter, so a table indexed
 // by id is the usual case; sparse or negative ids fall back to a hash map.
-std::vector<std::size_t> parentPositions(const std::vector<Bone>& bones) {
-    const std::size_t count = bones.size();
+std::vector<std::size_t> parentPositions(const Links& links) {
+    const std::size_t count = links.ids.size();
     std::vector<std::size_t> parents(count, kNoParent);
-    BoneId lowest = 0;
-    BoneId highest = -1;
-    for (const Bone& bone : bones) {
-        lowest = std::min(lowest, bone.id);
-        highest = std::max(highest, bone.id);
-    }
-    const bool dense = lowest >= 0 && static_cast<std::size_t>(highest) <= 4 * count + 64;
+    const BoneId highest = links.highest;
+    const bool dense = links.lowest >= 0 && static_cast<std::size_t>(highest) <= 4 * count + 64;
     if (dense) {
         std::vector<std::size_t> byId(static_cast<std::size_t>(highest) + 1, kNoParent);
-        for (std::size_t i = count; i-- > 0;) byId[static_cast<std::size_t>(bones[i].id)] = i;
+        for (std::size_t i = count; i-- > 0;) byId[static_cast<std::size_t>(links.ids[i])] = i;
         for (std::size_t i = 0; i < count; ++i) {
-            const auto& parentId = bones[i].parentId;
-            if (parentId && *parentId >= 0 && *parentId <= highest) parents[i] = byId[static_cast<std::size_t>(*parentId)];
+            const std::int64_t parentId = links.parentIds[i];
+            if (parentId >= 0 && parentId <= highest) parents[i] = byId[static_cast<std::size_t>(parentId)];
         }
     } else {
         std::unordered_map<BoneId, std::size_t> byId;
         byId.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) byId.emplace(bones[i].id, i);  // keeps the first
+        for (std::size_t i = 0; i < count; ++i) byId.emplace(links.ids[i], i);  // keeps the first
         for (std::size_t i = 0; i < count; ++i) {
-            if (!bones[i].parentId) continue;
-            const auto found = byId.find(*bones[i].parentId);
+            if (links.parentIds[i] == Links::kNone) continue;
+            const auto found = byId.find(static_cast<BoneId>(links.parentIds[i]));
             if (found != byId.end()) parents[i] = found->second;
         }
     }
@@ -105,14 +136,13 @@ bool placeFromParent(Bone& bone, const Bone& parent) {
 
 void computeWorldTransforms(std::vector<Bone>& bones) {
     const std::size_t count = bones.size();
-    std::vector<std::size_t> parents = parentPositions(bones);
-    detachCycles(parents);
-    for (auto& bone : bones) {
-        if (bone.parentId) continue;
-        bone._wx = bone.x;
-        bone._wy = bone.y;
-        bone._wrot = bone.rotation;
-    }
+    std::vector<std::size_t> parents = parentPositions(gatherLinksPlacingRoots(bones));
+    // Where every parent stands before its children, the usual order, there is
+    // no cycle to cut, and one pass places every bone from its parent's final
+    // values: a second would change nothing, so the passes end there.
+    const bool parentsFirst = std::ranges::all_of(
+        std::views::iota(std::size_t{0}, count), [&](std::size_t i) { return parents[i] == kNoParent || parents[i] < i; });
+    if (!parentsFirst) detachCycles(parents);
     // Five passes in list order, each reading the parents' values as they are
     // at that moment. Placing a bone again gives the same values unless its
     // parent changed since the bone was last placed, so a pass only places
@@ -134,7 +164,7 @@ void computeWorldTransforms(std::vector<Bone>& bones) {
                 anyChanged = true;
             }
         }
-        if (!anyChanged) break;
+        if (!anyChanged || parentsFirst) break;
     }
 }
 
