@@ -80,9 +80,13 @@ void BonesPanelRow::setDragged(bool dragged) {
     update();
 }
 
-QSize BonesPanelRow::sizeHint() const {
+int BonesPanelRow::preferredHeight() {
     const int line = qCeil(theme::kFontLabel * 1.5);
-    return {kPadLeft + kDot + kGap + kPadRight, kPadTop + qMax(line, kDot) + kPadTop};
+    return kPadTop + qMax(line, kDot) + kPadTop;
+}
+
+QSize BonesPanelRow::sizeHint() const {
+    return {kPadLeft + kDot + kGap + kPadRight, preferredHeight()};
 }
 
 QRect BonesPanelRow::removeGlyphRect() const {
