@@ -37,7 +37,7 @@ constexpr double kLabelOffset = 10;
 
 // Markers repeat a few looks thousands of times per redraw, so each look is
 // drawn once into a small image per quarter-pixel phase and then copied.
-constexpr int kSpriteHalf = 16;  // covers the key ring (12 + 1) and its antialiased edge
+constexpr int kSpriteHalf = kBoneMarkerReach;  // covers the key ring (12 + 1) and its antialiased edge
 constexpr int kPhases = 4;
 constexpr std::size_t kMaxSprites = 1024;
 constexpr std::size_t kMaxLabels = 4096;

@@ -14,6 +14,10 @@ namespace rigwell {
 void drawBoneIndicator(QPainter& painter, const Bone& bone, const Skin* skin, bool selected, bool hovered, Tool tool,
                        EditorMode mode, bool keyed, const WorldToScreen& worldToScreen);
 
+// How far from its joint a marker reaches on screen, rings and edge included,
+// when it carries no label or arc (neither selected nor hovered).
+inline constexpr int kBoneMarkerReach = 16;
+
 // The label font: 10 px JetBrains Mono, or the system's monospaced face.
 const QFont& boneLabelFont();
 

@@ -80,14 +80,23 @@ void drawViewportOverlay(QPainter& painter, const Stores& stores, SurfaceSize su
     const auto& animation = stores.animation.state();
     const bool animating = editor.mode == EditorMode::Animate;
     const std::unordered_set<BoneId> selected(editor.selectedBoneIds.begin(), editor.selectedBoneIds.end());
+    // A bare marker off the surface leaves no pixel on it: a large rig mostly out of view costs only its bones in view.
+    const double reach = kBoneMarkerReach;
+    const QRectF markerArea = QRectF(0, 0, surface.width, surface.height).adjusted(-reach, -reach, reach, reach);
     for (const Bone& bone : bones) {
+        const bool isSelected = selected.contains(bone.id);
+        const bool isHovered = hoveredBone == bone.id;
+        if (!isSelected && !isHovered) {
+            const Point at = toScreen(bone._wx, bone._wy);
+            if (!markerArea.contains(QPointF(at.x, at.y))) continue;
+        }
         bool keyed = false;
         if (animating) {
             const BoneKeys* keys = animation.keyframes.find(bone.id);
             keyed = keys && keys->contains(animation.frame);
         }
-        drawBoneIndicator(painter, bone, findSkin(skins, bone.skinId), selected.contains(bone.id),
-                          hoveredBone == bone.id, editor.tool, editor.mode, keyed, toScreen);
+        drawBoneIndicator(painter, bone, findSkin(skins, bone.skinId), isSelected, isHovered, editor.tool,
+                          editor.mode, keyed, toScreen);
     }
 }
 
