@@ -103,13 +103,30 @@ void BM_EditorScrollTimeline(benchmark::State& state) {
     pageThrough(state, timeline->stripArea()->verticalScrollBar(), timeline);
 }
 
-// One frame on in animate mode: the pose, the viewport, the timeline's
-// playhead and every panel that follows the frame.
+// Choosing a bone, as a click in the viewport does: the list scrolls to it,
+// the properties show it with the bones it may hang from.
+void BM_EditorSelectBone(benchmark::State& state) {
+    const auto path = rigProject();
+    if (!path) return state.SkipWithError("RIGWELL_RIG_PROJECT names no project");
+    OpenEditor editor(*path);
+    Stores& stores = editor.window->stores();
+    const auto& bones = stores.skeleton.state().bones;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        stores.editor.selectBone(bones[next].id);
+        next = (next + bones.size() / 7 + 1) % bones.size();
+        settle();
+    }
+}
+
+// One frame on in animate mode, a bone selected: the pose, the viewport, the
+// timeline's playhead and every panel that follows the frame.
 void BM_EditorStepFrameAnimate(benchmark::State& state) {
     const auto path = rigProject();
     if (!path) return state.SkipWithError("RIGWELL_RIG_PROJECT names no project");
     OpenEditor editor(*path);
     Stores& stores = editor.window->stores();
+    stores.editor.selectBone(stores.skeleton.state().bones[stores.skeleton.state().bones.size() / 2].id);
     enterAnimateMode(stores.skeleton, stores.animation, stores.editor);
     settle();
     for (auto _ : state) {
@@ -124,6 +141,7 @@ void BM_EditorStepFrameAnimate(benchmark::State& state) {
 BENCHMARK(BM_EditorOpenRig)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_EditorScrollBoneList)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EditorScrollTimeline)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditorSelectBone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EditorStepFrameAnimate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
