@@ -119,6 +119,22 @@ void BM_EditorSelectBone(benchmark::State& state) {
     }
 }
 
+// Every bone chosen (Select All), then none: every marker carries its name.
+void BM_EditorSelectAll(benchmark::State& state) {
+    const auto path = rigProject();
+    if (!path) return state.SkipWithError("RIGWELL_RIG_PROJECT names no project");
+    OpenEditor editor(*path);
+    Stores& stores = editor.window->stores();
+    std::vector<BoneId> all;
+    for (const Bone& bone : stores.skeleton.state().bones) all.push_back(bone.id);
+    bool select = true;
+    for (auto _ : state) {
+        stores.editor.selectBones(select ? all : std::vector<BoneId>{});
+        select = !select;
+        settle();
+    }
+}
+
 // One frame on in animate mode, a bone selected: the pose, the viewport, the
 // timeline's playhead and every panel that follows the frame.
 void BM_EditorStepFrameAnimate(benchmark::State& state) {
@@ -142,6 +158,7 @@ BENCHMARK(BM_EditorOpenRig)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 BENCHMARK(BM_EditorScrollBoneList)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EditorScrollTimeline)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EditorSelectBone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditorSelectAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EditorStepFrameAnimate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

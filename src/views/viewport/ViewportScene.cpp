@@ -80,15 +80,16 @@ void drawViewportOverlay(QPainter& painter, const Stores& stores, SurfaceSize su
     const auto& animation = stores.animation.state();
     const bool animating = editor.mode == EditorMode::Animate;
     const std::unordered_set<BoneId> selected(editor.selectedBoneIds.begin(), editor.selectedBoneIds.end());
-    // A bare marker off the surface leaves no pixel on it: a large rig mostly out of view costs only its bones in view.
-    const double reach = kBoneMarkerReach;
-    const QRectF markerArea = QRectF(0, 0, surface.width, surface.height).adjusted(-reach, -reach, reach, reach);
+    // Markers far off the surface are skipped before any drawing: a large rig mostly out of view costs only the
+    // bones in view.
+    const bool rotating = editor.tool == Tool::Rotate;
     for (const Bone& bone : bones) {
         const bool isSelected = selected.contains(bone.id);
         const bool isHovered = hoveredBone == bone.id;
-        if (!isSelected && !isHovered) {
-            const Point at = toScreen(bone._wx, bone._wy);
-            if (!markerArea.contains(QPointF(at.x, at.y))) continue;
+        const Point at = toScreen(bone._wx, bone._wy);
+        if (!boneIndicatorReaches(at.x, at.y, surface.width, surface.height, bone.name, isSelected || isHovered,
+                                  rotating && isSelected)) {
+            continue;
         }
         bool keyed = false;
         if (animating) {

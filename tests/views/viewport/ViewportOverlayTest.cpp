@@ -20,6 +20,9 @@ struct EdgeCase {
     const char* name;
     double sx, sy;  // the joint on screen
     bool leavesPixels;  // in animate mode, keyed
+    bool selected = false;  // with its name label and, under the rotate tool, its arc
+    const char* boneName = "edge";
+    double rotation = 0;  // the rotate arc points along the bone
 };
 
 class MarkerNearTheEdge : public ::testing::TestWithParam<EdgeCase> {};
@@ -36,7 +39,8 @@ TEST_P(MarkerNearTheEdge, IsDrawnAsAloneWheneverItReachesTheSurface) {
         Stores stores;
         const Point world = stores.camera.screenToWorld(c.sx, c.sy, kSurface);
         Bone bone;
-        bone.name = "edge";
+        bone.name = c.boneName;
+        bone.rotation = c.rotation;
         bone.x = world.x;
         bone.y = world.y;
         const BoneId id = stores.skeleton.addBone(bone).id;
@@ -47,7 +51,8 @@ TEST_P(MarkerNearTheEdge, IsDrawnAsAloneWheneverItReachesTheSurface) {
             stores.animation.insertKeyframe(id, key);
         }
         stores.editor.setMode(mode);
-        stores.editor.selectBone(std::nullopt);
+        stores.editor.selectBone(c.selected ? std::optional<BoneId>(id) : std::nullopt);
+        if (c.selected) stores.editor.setTool(Tool::Rotate);
 
         QImage overlay = blank();
         {
@@ -63,7 +68,7 @@ TEST_P(MarkerNearTheEdge, IsDrawnAsAloneWheneverItReachesTheSurface) {
                 return stores.camera.worldToScreen(wx, wy, kSurface);
             };
             const Bone& drawn = *stores.skeleton.findBone(id);
-            drawBoneIndicator(painter, drawn, findSkin(stores.skeleton.state().skins, drawn.skinId), false, false,
+            drawBoneIndicator(painter, drawn, findSkin(stores.skeleton.state().skins, drawn.skinId), c.selected, false,
                               stores.editor.state().tool, mode, mode == EditorMode::Animate, toScreen);
         }
         EXPECT_EQ(overlay, alone) << c.name;
@@ -79,7 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EdgeCase{"inside", 100, 60, true}, EdgeCase{"leftRingEdge", -11, 60, true},
                       EdgeCase{"rightRingEdge", 210, 60, true}, EdgeCase{"topCorner", -8, -8, true},
                       EdgeCase{"bottom", 100, 131, true}, EdgeCase{"farLeft", -40, 60, false},
-                      EdgeCase{"farBelow", 100, 400, false}),
+                      EdgeCase{"farBelow", 100, 400, false},
+                      EdgeCase{"labelFromTheLeft", -100, 60, true, true, "a_rather_long_bone_name"},
+                      EdgeCase{"labelFromBelow", 100, 137, true, true}, EdgeCase{"arcFromTheRight", 226, 60, true, true, "edge", 180},
+                      EdgeCase{"selectedFarRight", 400, 60, false, true, "a_rather_long_bone_name"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
