@@ -13,6 +13,7 @@
 
 #include "app/DocumentFlows.h"
 #include "host/HostServices.h"
+#include "io/JsonTreeWalk.h"
 #include "io/ProjectFile.h"
 #include "LargeProject.h"
 #include "model/Stores.h"
@@ -93,14 +94,29 @@ void BM_SaveProject(benchmark::State& state) {
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Open: read, decode, parse, check, replace the stores.
-void BM_OpenProject(benchmark::State& state) {
+void timeOpening(benchmark::State& state) {
     ProjectFixture fixture;
     for (auto _ : state) {
         if (!fixture.open()) state.SkipWithError("open failed");
     }
     state.SetBytesProcessed(state.iterations() * fixture.fileSize());
 }
+
+// With the JSON walk built for this processor.
+void BM_OpenProject(benchmark::State& state) {
+    state.SetLabel(bestJsonWalk().kernel);
+    setCurrentJsonWalk(bestJsonWalk());
+    timeOpening(state);
+}
 BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with the walk every processor runs, for the side-by-side figure.
+void BM_OpenProjectBaselineWalk(benchmark::State& state) {
+    setCurrentJsonWalk(baselineJsonWalk());
+    timeOpening(state);
+    setCurrentJsonWalk(bestJsonWalk());
+}
+BENCHMARK(BM_OpenProjectBaselineWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The in-memory halves, to tell text work from disk work.
 void BM_SerializeProject(benchmark::State& state) {
