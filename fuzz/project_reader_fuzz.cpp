@@ -1,15 +1,20 @@
 // Feeds arbitrary text to the project reader. Besides crashes and sanitizer
 // reports, it checks that the reader takes exactly the JSON texts a
 // reference parser takes (within the nesting bound), and that every text the
-// reader accepts is written back in a form that reads again to the same text.
+// reader accepts is written back in a form that reads again to the same text,
+// and that the JSON walk built for each newer processor this one runs reads
+// every text exactly as the baseline walk does.
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
+#include "io/JsonTreeWalk.h"
 #include "io/ProjectFile.h"
 
 namespace {
@@ -38,7 +43,27 @@ int nesting(std::string_view text) {
 
 bool startsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
+std::vector<const rigwell::JsonTreeWalk*> kernelWalks;
+
+// The reader's answer with one walk: its error, or the project written out.
+std::string readWith(const rigwell::JsonTreeWalk& walk, std::string_view text) {
+    rigwell::setCurrentJsonWalk(walk);
+    auto document = rigwell::readProjectText(text);
+    rigwell::setCurrentJsonWalk(rigwell::bestJsonWalk());
+    return document.ok() ? "read: " + rigwell::serializeProject(document.value()) : "error: " + document.error();
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    for (const char* kernel : {"westmere", "haswell", "icelake"})
+        if (const rigwell::JsonTreeWalk* walk = rigwell::kernelJsonWalk(kernel)) kernelWalks.push_back(walk);
+    std::fprintf(stderr, "JSON walks against the baseline:");
+    for (const rigwell::JsonTreeWalk* walk : kernelWalks) std::fprintf(stderr, " %s", walk->kernel);
+    std::fprintf(stderr, "%s; the reader's own: %s\n", kernelWalks.empty() ? " none" : "",
+                 rigwell::currentJsonWalk().kernel);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -46,6 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // reference parser is given the same text.
     const std::string_view read = text.substr(0, std::min(text.size(), text.find('\0')));
     const bool isJson = nlohmann::json::accept(read) && nesting(read) <= kMaxNesting;
+    if (!kernelWalks.empty()) {
+        const std::string baseline = readWith(rigwell::baselineJsonWalk(), text);
+        for (const rigwell::JsonTreeWalk* walk : kernelWalks)
+            if (readWith(*walk, text) != baseline) std::abort();
+    }
     auto document = rigwell::readProjectText(text);
     if (!document.ok()) {
         // Valid JSON may only be refused for what its members hold.
