@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,46 @@ int nesting(std::string_view text) {
         }
     }
     return deepest;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The reference parser refuses a number beyond the largest double, which the
+// reader takes where no member it reads holds it. The reference is given the
+// text with such numbers cut short, which keeps it JSON or not JSON as it
+// was: outside strings, an exponent's digits become 0 and an integer part of
+// over 300 digits becomes 1 (00 when it began with a zero, staying refused).
+std::string withoutOverflow(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (inString || c == '"' || !isDigit(c)) {
+            if (inString && c == '\\' && i + 1 < text.size()) {
+                out += text.substr(i, 2);
+                i += 2;
+                continue;
+            }
+            if (c == '"') inString = !inString;
+            out += c;
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && isDigit(text[end])) ++end;
+        const std::string_view run = text.substr(i, end - i);
+        const std::size_t n = out.size();
+        const bool exponent = n > 0 && (out[n - 1] == 'e' || out[n - 1] == 'E' ||
+                                        (n > 1 && (out[n - 1] == '+' || out[n - 1] == '-') &&
+                                         (out[n - 2] == 'e' || out[n - 2] == 'E')));
+        const bool fraction = n > 0 && out[n - 1] == '.';
+        if (exponent) out += '0';
+        else if (!fraction && run.size() > 300) out += run.front() == '0' ? "00" : "1";
+        else out += run;
+        i = end;
+    }
+    return out;
 }
 
 bool startsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
@@ -70,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The reader ends a text at its first NUL byte, as a C string ends; the
     // reference parser is given the same text.
     const std::string_view read = text.substr(0, std::min(text.size(), text.find('\0')));
-    const bool isJson = nlohmann::json::accept(read) && nesting(read) <= kMaxNesting;
+    const bool isJson = nlohmann::json::accept(withoutOverflow(read)) && nesting(read) <= kMaxNesting;
     if (!kernelWalks.empty()) {
         const std::string baseline = readWith(rigwell::baselineJsonWalk(), text);
         for (const rigwell::JsonTreeWalk* walk : kernelWalks)
