@@ -24,16 +24,27 @@ JsonTree::JsonTree() = default;
 JsonTree::~JsonTree() = default;
 
 std::optional<std::string> JsonTree::parse(std::string_view text, std::size_t capacity, std::size_t maxDepth) {
-    nodes_.clear();
-    elements_.clear();
-    members_.clear();
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
         text.remove_prefix(3);
         capacity -= 3;
     }
-    // A NUL byte ends the text, as it does for C strings: what follows is not read.
-    if (const void* nul = std::memchr(text.data(), '\0', text.size()))
-        text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+    // A NUL byte ends the text, as it does for C strings: what follows is not
+    // read. No text holding one parses (within a string it is an unescaped
+    // control character, elsewhere no part of any token), so the text is
+    // searched for it only after it failed.
+    auto error = walk(text, capacity, maxDepth);
+    if (error) {
+        if (const void* nul = std::memchr(text.data(), '\0', text.size()))
+            error = walk(text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data())),
+                         capacity, maxDepth);
+    }
+    return error;
+}
+
+std::optional<std::string> JsonTree::walk(std::string_view text, std::size_t capacity, std::size_t maxDepth) {
+    nodes_.clear();
+    elements_.clear();
+    members_.clear();
     parser_.reset();
     parser_ = std::make_unique<Parser>(currentJsonWalk());
     std::string error;

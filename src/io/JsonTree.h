@@ -77,6 +77,8 @@ public:
 
 private:
     friend struct JsonTreeAccess;
+    std::optional<std::string> walk(std::string_view text, std::size_t capacity, std::size_t maxDepth);
+
     struct Node {
         JsonKind kind;
         bool boolean;  // for a number: too large for a double, `text` holding its digits

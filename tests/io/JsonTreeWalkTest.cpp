@@ -128,5 +128,20 @@ TEST(JsonTreeWalk, DescribesTreesAndErrorsByTheirContent) {
     EXPECT_EQ(outcome(walk, "[[]]", 1), "error: the text nests deeper than 1 levels");
 }
 
+// What follows a NUL byte is not read, wherever the byte stands: the answer
+// is the one for the text before it.
+TEST(JsonTreeWalk, ANulByteEndsTheText) {
+    using namespace std::string_literals;
+    const std::string texts[] = {
+        "\0"s, "  \0{}"s, "1\0"s, "1\0x"s, "-1e5\0 "s, "1e999\0"s, "0e3666666666666666666666\0"s, "true\0"s,
+        "null\0\0"s, "\"a\"\0"s, "\"a\0\""s, "[1]\0"s, "{}\0\xFF["s, "[1\0]"s, "[1,\0 2]"s, "{\"a\0\":1}"s,
+        "{\"a\":tru\0e}"s, "[\"x\", 1e400\0]"s, "{\"a\":1}\0{"s, "[\"\\\0\"]"s, "{\"a\":[1,{\"b\":\"\0"s,
+    };
+    for (const JsonTreeWalk* walk : {&baselineJsonWalk(), &bestJsonWalk()})
+        for (const std::string& text : texts)
+            EXPECT_EQ(outcome(*walk, text), outcome(*walk, text.substr(0, text.find('\0'))))
+                << walk->kernel << ": " << text;
+}
+
 }  // namespace
 }  // namespace rigwell
