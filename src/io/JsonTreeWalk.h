@@ -30,8 +30,8 @@ struct JsonTreeWalk {
     // ran out.
     void* (*newParser)() noexcept;
     void (*deleteParser)(void* parser) noexcept;
-    // Fills the cleared tree from the text, which holds no NUL byte and no
-    // byte-order mark. On Failed, `error` holds the message for the user.
+    // Fills the cleared tree from the text, whose byte-order mark is already
+    // dropped. On Failed, `error` holds the message for the user.
     JsonWalkStatus (*parse)(void* parser, JsonTree& tree, std::string_view text, std::size_t capacity,
                             std::size_t maxDepth, std::string& error) noexcept;
 };
