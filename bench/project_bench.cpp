@@ -13,6 +13,8 @@
 
 #include "app/DocumentFlows.h"
 #include "host/HostServices.h"
+#include "io/JsonTree.h"
+#include "io/JsonTreeWalk.h"
 #include "io/ProjectFile.h"
 #include "LargeProject.h"
 #include "model/Stores.h"
@@ -93,14 +95,29 @@ void BM_SaveProject(benchmark::State& state) {
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Open: read, decode, parse, check, replace the stores.
-void BM_OpenProject(benchmark::State& state) {
+void timeOpening(benchmark::State& state) {
     ProjectFixture fixture;
     for (auto _ : state) {
         if (!fixture.open()) state.SkipWithError("open failed");
     }
     state.SetBytesProcessed(state.iterations() * fixture.fileSize());
 }
+
+// With the JSON walk built for this processor.
+void BM_OpenProject(benchmark::State& state) {
+    state.SetLabel(bestJsonWalk().kernel);
+    setCurrentJsonWalk(bestJsonWalk());
+    timeOpening(state);
+}
 BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with the walk every processor runs, for the side-by-side figure.
+void BM_OpenProjectBaselineWalk(benchmark::State& state) {
+    setCurrentJsonWalk(baselineJsonWalk());
+    timeOpening(state);
+    setCurrentJsonWalk(bestJsonWalk());
+}
+BENCHMARK(BM_OpenProjectBaselineWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The in-memory halves, to tell text work from disk work.
 void BM_SerializeProject(benchmark::State& state) {
@@ -135,6 +152,35 @@ void BM_ReadProjectText(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_ReadProjectText)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The JSON walk alone over the project's text: on the walk built for this
+// processor, the one every processor runs, and each kernel's.
+void BM_ParseProjectJson(benchmark::State& state, const char* kernel) {
+    const std::string_view name = kernel;
+    const JsonTreeWalk* walk = name == "best"       ? &bestJsonWalk()
+                               : name == "baseline" ? &baselineJsonWalk()
+                                                    : kernelJsonWalk(name);
+    if (walk == nullptr) return state.SkipWithError("this processor does not run the kernel");
+    Stores stores;
+    fillLargeProject(stores);
+    std::string text = projectText(stores);
+    const std::size_t size = text.size();
+    text.reserve(size + JsonTree::kReadAhead);
+    state.SetLabel(walk->kernel);
+    setCurrentJsonWalk(*walk);
+    JsonTree tree;
+    for (auto _ : state) {
+        if (tree.parse(text, text.capacity(), 64)) state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(tree.root().kind());
+    }
+    setCurrentJsonWalk(bestJsonWalk());
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+BENCHMARK_CAPTURE(BM_ParseProjectJson, best, "best")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ParseProjectJson, baseline, "baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ParseProjectJson, westmere, "westmere")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ParseProjectJson, haswell, "haswell")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ParseProjectJson, icelake, "icelake")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Resident memory of the process, in MB.
 double residentMegabytes() {

@@ -18,25 +18,20 @@ PlaybackClock::PlaybackClock(Stores& stores, QObject* parent) : QObject(parent),
     frame_ = a.frame;
     fps_ = a.fps;
     duration_ = a.duration;
-    keyframes_ = a.keyframes;
     mode_ = stores_.editor.state().mode;
-    animationSubscription_ = stores_.animation.subscribe([this] { onAnimationChanged(); });
+    animationSubscription_ = stores_.animation.subscribe([this](ChangeMask change) { onAnimationChanged(change); });
     editorSubscription_ = stores_.editor.subscribe([this] { onEditorChanged(); });
     // Playback may already be on when the timeline is (re)built.
-    onAnimationChanged();
+    onAnimationChanged(kAllFields);
 }
 
 double PlaybackClock::periodMs(int fps) { return 1000.0 / std::clamp(fps, 1, 120); }
 
-void PlaybackClock::onAnimationChanged() {
+void PlaybackClock::onAnimationChanged(ChangeMask change) {
     const AnimationFields& a = stores_.animation.state();
     const bool frameChanged = a.frame != frame_;
     const bool started = a.playing && !playing_;
-    bool keysChanged = false;
-    if (!(a.keyframes == keyframes_)) {
-        keyframes_ = a.keyframes;
-        keysChanged = true;
-    }
+    const bool keysChanged = change & (AnimationChange::Keys | AnimationChange::Animations);
     const bool timingChanged =
         frameChanged || keysChanged || a.playing != playing_ || a.fps != fps_ || a.duration != duration_;
     frame_ = a.frame;

@@ -5,7 +5,6 @@
 #include <chrono>
 
 #include "model/EditorState.h"
-#include "model/Keyframes.h"
 #include "model/Store.h"
 
 namespace rigwell {
@@ -29,7 +28,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    void onAnimationChanged();
+    void onAnimationChanged(ChangeMask change);
     void onEditorChanged();
     void arm(bool continuing);
     void tick();
@@ -44,7 +43,6 @@ private:
     bool playing_ = false;
     int fps_ = 0;
     int duration_ = 0;
-    KeyframeTable keyframes_;
     EditorMode mode_ = EditorMode::Setup;
 
     Subscription animationSubscription_;

@@ -24,6 +24,7 @@ enum class JsonKind : std::uint8_t { Null, Boolean, Number, Text, Array, Object 
 //
 // The input must stay alive and unchanged while the tree is used.
 struct JsonTreeMember;
+struct JsonTreeAccess;
 
 class JsonTree {
 public:
@@ -52,6 +53,7 @@ public:
 
     private:
         friend class JsonTree;
+        friend struct JsonTreeAccess;
         Value(const JsonTree* tree, std::uint32_t node) : tree_(tree), node_(node) {}
         const JsonTree* tree_;
         std::uint32_t node_;
@@ -74,6 +76,9 @@ public:
     Value root() const { return Value(this, 0); }
 
 private:
+    friend struct JsonTreeAccess;
+    std::optional<std::string> walk(std::string_view text, std::size_t capacity, std::size_t maxDepth);
+
     struct Node {
         JsonKind kind;
         bool boolean;  // for a number: too large for a double, `text` holding its digits
@@ -84,8 +89,6 @@ private:
             std::uint32_t first;  // into elements_ or members_
         };
     };
-    struct Builder;
-
     std::vector<Node> nodes_;
     std::vector<std::uint32_t> elements_;
     std::vector<Member> members_;

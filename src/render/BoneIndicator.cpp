@@ -37,7 +37,7 @@ constexpr double kLabelOffset = 10;
 
 // Markers repeat a few looks thousands of times per redraw, so each look is
 // drawn once into a small image per quarter-pixel phase and then copied.
-constexpr int kSpriteHalf = 16;  // covers the key ring (12 + 1) and its antialiased edge
+constexpr int kSpriteHalf = kBoneMarkerReach;  // covers the key ring (12 + 1) and its antialiased edge
 constexpr int kPhases = 4;
 constexpr std::size_t kMaxSprites = 1024;
 constexpr std::size_t kMaxLabels = 4096;
@@ -190,6 +190,26 @@ const LabelSprite& labelSprite(const std::string& name, qreal dpr) {
     painter.end();
     return labels.emplace(name, std::move(sprite)).first->second;
 }
+
+}  // namespace
+
+bool boneIndicatorReaches(double x, double y, double width, double height, const std::string& name, bool labelled,
+                          bool rotateArc) {
+    double left = kSpriteHalf, right = kSpriteHalf, up = kSpriteHalf, down = kSpriteHalf;
+    if (rotateArc) left = right = up = down = std::max(left, kRotateArcRadius + 3);
+    if (labelled) {
+        // The label starts right of the joint, its baseline above it. Every
+        // character (each byte, to be safe) is at most the font's widest.
+        static const QFontMetricsF metrics(boneLabelFont());
+        right = std::max(right, kLabelOffset + metrics.maxWidth() * static_cast<double>(name.size()) + 4);
+        up = std::max(up, kLabelOffset + metrics.ascent() + 4);
+        down = std::max(down, metrics.descent() - kLabelOffset + 4);
+    }
+    // Reaching `right` past the joint touches the area when the joint lies at most `right` left of it, and so on.
+    return x >= -right && x <= width + left && y >= -down && y <= height + up;
+}
+
+namespace {
 
 // Copies stay sharp only when the painter merely translates.
 bool canCopySprites(const QPainter& painter) {

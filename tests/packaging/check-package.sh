@@ -39,6 +39,12 @@ for path in \
     missing=1
   fi
 done
+for kernel in westmere haswell icelake; do
+  if ! grep -Eq " \./usr/lib/(.*/)?rigwell/json-walk-$kernel\.so\$" "$scratch/contents"; then
+    echo "the package lacks the JSON walk for $kernel processors" >&2
+    missing=1
+  fi
+done
 [ $missing -eq 0 ] || exit 1
 
 depends="$(dpkg-deb --field "$deb" Depends)"
@@ -54,6 +60,16 @@ reported="$("$scratch/root/usr/bin/rigwell-cli" --version)"
 if [ "$reported" != "rigwell-cli $version" ]; then
   echo "the packaged rigwell-cli says \"$reported\", the package is $version" >&2
   exit 1
+fi
+# The packaged program loads the JSON walk for this processor from the package.
+if grep -qw sse4_2 /proc/cpuinfo && grep -qw pclmulqdq /proc/cpuinfo; then
+  printf '{"fps":24}' >"$scratch/project.json"
+  LD_DEBUG=files "$scratch/root/usr/bin/rigwell-cli" format "$scratch/project.json" "$scratch/formatted.json" \
+    2>"$scratch/loading.log"
+  if ! grep -q "file=$scratch/root/usr/bin/.*json-walk-.*\.so .*dynamically loaded" "$scratch/loading.log"; then
+    echo "the packaged rigwell-cli loads no JSON walk from the package" >&2
+    exit 1
+  fi
 fi
 grep -q "version=\"$version\"" "$scratch/root/usr/share/metainfo/org.rigwell.Rigwell.metainfo.xml"
 bash "$here/check-desktop-files.sh" "$scratch/root/usr/share" "$data"

@@ -10,7 +10,8 @@
 
 #include "model/BoneEditing.h"
 #include "model/BonePropertyEditing.h"
-#include "views/panels/BoneTree.h"
+#include "model/EditorState.h"
+#include "model/SkeletonStore.h"
 #include "model/Stores.h"
 #include "views/panels/BonesPanelMenu.h"
 #include "views/panels/BonesPanelRow.h"
@@ -32,7 +33,8 @@ bool contains(const std::vector<BoneId>& ids, BoneId id) {
 
 }  // namespace
 
-BonesPanel::BonesPanel(Stores& stores, QWidget* parent) : QWidget(parent), stores_(stores) {
+BonesPanel::BonesPanel(Stores& stores, QWidget* parent)
+    : QWidget(parent), stores_(stores), rowHeight_(BonesPanelRow::preferredHeight()) {
     setObjectName(QStringLiteral("bonesPanel"));
     header_ = new PanelHeader(QStringLiteral("\U0001F9B4 Bones"), this);
 
@@ -41,14 +43,15 @@ BonesPanel::BonesPanel(Stores& stores, QWidget* parent) : QWidget(parent), store
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
+    // The rows are placed by hand, one row height apart: the content is as
+    // tall as all of them, its widgets only as many as fit in view.
     content_ = new QWidget(scroll_);
-    content_->setAutoFillBackground(false);
-    rowsLayout_ = new QVBoxLayout(content_);
-    rowsLayout_->setContentsMargins(0, kListPadding, 0, kListPadding);
-    rowsLayout_->setSpacing(0);
-    rowsLayout_->addStretch(1);
     scroll_->setWidget(content_);
     content_->setAutoFillBackground(false);  // setWidget turns it on; the column shows through
+    content_->installEventFilter(this);
+    scroll_->viewport()->installEventFilter(this);
+    scroll_->verticalScrollBar()->setSingleStep(rowHeight_);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &BonesPanel::showRowsInView);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 1);  // room for the bottom border
@@ -56,9 +59,16 @@ BonesPanel::BonesPanel(Stores& stores, QWidget* parent) : QWidget(parent), store
     layout->addWidget(header_);
     layout->addWidget(scroll_, 1);
 
-    skeletonSubscription_ = stores_.skeleton.subscribe([this] { refresh(); });
-    editorSubscription_ = stores_.editor.subscribe([this] { refresh(); });
-    refresh();
+    skeletonSubscription_ = stores_.skeleton.subscribe([this](ChangeMask change) {
+        // Poses change on every frame in animate mode; the list shows none of them.
+        if (change & SkeletonChange::Bones) rebuildTree();
+    });
+    editorSubscription_ = stores_.editor.subscribe([this](ChangeMask change) {
+        if (!(change & EditorChange::Selection)) return;
+        showRowsInView();
+        revealPrimaryBone();
+    });
+    rebuildTree();
 }
 
 BonesPanel::~BonesPanel() {
@@ -67,59 +77,84 @@ BonesPanel::~BonesPanel() {
 }
 
 BonesPanelRow* BonesPanel::rowAt(int index) const {
-    if (index < 0 || index >= rowCount()) return nullptr;
-    return rows_[static_cast<std::size_t>(index)];
+    const int slot = index - firstShown_;
+    if (index < 0 || index >= rowCount() || slot < 0 || slot >= rowWidgetCount()) return nullptr;
+    BonesPanelRow* row = pool_[static_cast<std::size_t>(slot)];
+    return row->isVisibleTo(content_) ? row : nullptr;
 }
 
 BonesPanelMenu* BonesPanel::contextMenu() const {
     return menu_;
 }
 
-void BonesPanel::refresh() {
+void BonesPanel::rebuildTree() {
+    tree_ = boneTreeRows(stores_.skeleton.state().bones, collapsed_);
+    content_->setMinimumHeight(2 * kListPadding + rowCount() * rowHeight_);
+    showRowsInView();
+}
+
+BonesPanelRow* BonesPanel::makeRowWidget() {
+    auto* row = new BonesPanelRow(content_);
+    connect(row, &BonesPanelRow::clicked, this, &BonesPanel::clickRow);
+    connect(row, &BonesPanelRow::removeClicked, this, &BonesPanel::removeOne);
+    connect(row, &BonesPanelRow::menuRequested, this, &BonesPanel::openMenu);
+    connect(row, &BonesPanelRow::dragStarted, this, &BonesPanel::startDrag);
+    connect(row, &BonesPanelRow::dragMoved, this, &BonesPanel::moveDrag);
+    connect(row, &BonesPanelRow::dragDropped, this, &BonesPanel::dropDrag);
+    connect(row, &BonesPanelRow::collapseToggled, this, &BonesPanel::toggleCollapsed);
+    return row;
+}
+
+void BonesPanel::showRowsInView() {
     const auto& bones = stores_.skeleton.state().bones;
     const auto& selected = stores_.editor.state().selectedBoneIds;
-    const std::vector<BoneTreeRow> tree = boneTreeRows(bones, collapsed_);
 
-    // Rows are positions in the tree; only the count changes the widgets.
-    while (rows_.size() < tree.size()) {
-        auto* row = new BonesPanelRow(content_);
-        connect(row, &BonesPanelRow::clicked, this, &BonesPanel::clickRow);
-        connect(row, &BonesPanelRow::removeClicked, this, &BonesPanel::removeOne);
-        connect(row, &BonesPanelRow::menuRequested, this, &BonesPanel::openMenu);
-        connect(row, &BonesPanelRow::dragStarted, this, &BonesPanel::startDrag);
-        connect(row, &BonesPanelRow::dragMoved, this, &BonesPanel::moveDrag);
-        connect(row, &BonesPanelRow::dragDropped, this, &BonesPanel::dropDrag);
-        connect(row, &BonesPanelRow::collapseToggled, this, &BonesPanel::toggleCollapsed);
-        rowsLayout_->insertWidget(static_cast<int>(rows_.size()), row);
-        rows_.push_back(row);
+    // The content may not have its final height yet; the viewport says what shows.
+    const int top = scroll_->verticalScrollBar()->value();
+    const int viewHeight = std::max(scroll_->viewport()->height(), rowHeight_);
+    firstShown_ = std::clamp((top - kListPadding) / rowHeight_, 0, std::max(0, rowCount() - 1));
+    const int wanted = std::min(rowCount() - firstShown_, viewHeight / rowHeight_ + 2);
+
+    while (rowWidgetCount() < wanted) pool_.push_back(makeRowWidget());
+    const int width = content_->width();
+    for (int slot = 0; slot < rowWidgetCount(); ++slot) {
+        BonesPanelRow* row = pool_[static_cast<std::size_t>(slot)];
+        if (slot >= wanted) {
+            // Kept for later; hidden rather than deleted, as its own click may be on the stack.
+            row->hide();
+            continue;
+        }
+        const BoneTreeRow& place = tree_[static_cast<std::size_t>(firstShown_ + slot)];
+        const Bone& bone = bones[place.index];
+        row->setGeometry(0, kListPadding + (firstShown_ + slot) * rowHeight_, width, rowHeight_);
+        row->setBone(bone.id, bone.name, contains(selected, bone.id));
+        row->setTreeInfo(place.depth, place.hasChildren, place.collapsed);
+        row->setDragged(dragSource_ == bone.id);
+        row->show();
     }
-    while (rows_.size() > tree.size()) {
-        // Later: the row may be the one whose click is being handled.
-        BonesPanelRow* row = rows_.back();
-        rows_.pop_back();
-        row->hide();
-        row->deleteLater();
-    }
-    for (std::size_t i = 0; i < tree.size(); ++i) {
-        const Bone& bone = bones[tree[i].index];
-        rows_[i]->setBone(bone.id, bone.name, contains(selected, bone.id));
-        rows_[i]->setTreeInfo(tree[i].depth, tree[i].hasChildren, tree[i].collapsed);
-        rows_[i]->setDragged(dragSource_ == bone.id);
-    }
+}
+
+void BonesPanel::revealPrimaryBone() {
+    const std::optional<BoneId> primary = stores_.editor.state().selectedBoneId;
+    if (primary == revealed_) return;
+    revealed_ = primary;
+    if (!primary) return;
+    const auto place = std::find_if(tree_.begin(), tree_.end(), [&](const BoneTreeRow& row) { return row.id == *primary; });
+    if (place == tree_.end()) return;  // under a collapsed bone
+    const int index = static_cast<int>(place - tree_.begin());
+    scroll_->ensureVisible(0, kListPadding + index * rowHeight_ + rowHeight_ / 2, 0, rowHeight_ / 2);
 }
 
 void BonesPanel::toggleCollapsed(BoneId id) {
     if (!collapsed_.erase(id)) collapsed_.insert(id);
-    refresh();
+    rebuildTree();
 }
 
 BonesPanelRow* BonesPanel::rowAtGlobal(QPoint globalPos) const {
     const QPoint inViewport = scroll_->viewport()->mapFromGlobal(globalPos);
     if (!scroll_->viewport()->rect().contains(inViewport)) return nullptr;
-    for (BonesPanelRow* row : rows_) {
-        if (row->isVisible() && row->rect().contains(row->mapFromGlobal(globalPos))) return row;
-    }
-    return nullptr;
+    const int y = content_->mapFromGlobal(globalPos).y() - kListPadding;
+    return y < 0 ? nullptr : rowAt(y / rowHeight_);
 }
 
 void BonesPanel::clickRow(BoneId id, Qt::KeyboardModifiers modifiers) {
@@ -175,6 +210,9 @@ void BonesPanel::removeFromMenu() {
 }
 
 bool BonesPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && (watched == content_ || watched == scroll_->viewport())) {
+        showRowsInView();
+    }
     // While the menu is open: a press anywhere in this panel outside the
     // menu closes it; the press itself goes on to its target.
     if (menu_ && event->type() == QEvent::MouseButtonPress) {
@@ -188,7 +226,7 @@ bool BonesPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void BonesPanel::startDrag(BoneId id) {
     dragSource_ = id;
-    refresh();
+    showRowsInView();
 }
 
 void BonesPanel::moveDrag(QPoint globalPos) {
@@ -225,7 +263,7 @@ void BonesPanel::dropDrag(QPoint globalPos) {
 
 void BonesPanel::endDrag() {
     dragSource_.reset();
-    refresh();
+    showRowsInView();
 }
 
 void BonesPanel::paintEvent(QPaintEvent*) {

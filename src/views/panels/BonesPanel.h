@@ -8,9 +8,9 @@
 
 #include "model/Bone.h"
 #include "model/Store.h"
+#include "views/panels/BoneTree.h"
 
 class QScrollArea;
-class QVBoxLayout;
 
 namespace rigwell {
 
@@ -26,14 +26,22 @@ class PanelHeader;
 // that one (keeping its world pose; never under its own descendants); onto
 // another's top or bottom edge moves it in the bone list; onto the empty space
 // below the rows makes it a root.
+//
+// Only the rows in view have widgets: a rig of thousands of bones keeps a
+// screenful of row widgets that take the bones scrolled into view. A bone
+// chosen elsewhere (in the viewport) is scrolled into view.
 class BonesPanel : public QWidget {
     Q_OBJECT
 public:
     explicit BonesPanel(Stores& stores, QWidget* parent = nullptr);
     ~BonesPanel() override;
 
-    int rowCount() const { return static_cast<int>(rows_.size()); }
+    // Rows of the tree, shown or not.
+    int rowCount() const { return static_cast<int>(tree_.size()); }
+    // The widget showing tree row `index`; null while that row is out of view.
     BonesPanelRow* rowAt(int index) const;
+    // Row widgets that exist, shown or kept for reuse.
+    int rowWidgetCount() const { return static_cast<int>(pool_.size()); }
     PanelHeader* header() const { return header_; }
     QScrollArea* list() const { return scroll_; }
 
@@ -53,7 +61,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void refresh();
+    // The tree changed (bones, their order, parents or names, or a collapse).
+    void rebuildTree();
+    // Hands the widgets to the rows in view and fills them in.
+    void showRowsInView();
+    BonesPanelRow* makeRowWidget();
+    // Scrolls a newly chosen primary bone's row into view, wherever it was chosen.
+    void revealPrimaryBone();
     BonesPanelRow* rowAtGlobal(QPoint globalPos) const;
 
     void clickRow(BoneId id, Qt::KeyboardModifiers modifiers);
@@ -72,8 +86,11 @@ private:
     PanelHeader* header_;
     QScrollArea* scroll_;
     QWidget* content_;
-    QVBoxLayout* rowsLayout_;
-    std::vector<BonesPanelRow*> rows_;
+    int rowHeight_;
+    std::vector<BoneTreeRow> tree_;
+    std::vector<BonesPanelRow*> pool_;
+    int firstShown_ = 0;
+    std::optional<BoneId> revealed_;
 
     QPointer<BonesPanelMenu> menu_;
     std::vector<BoneId> menuBones_;

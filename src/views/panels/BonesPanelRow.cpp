@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -48,6 +49,15 @@ BonesPanelRow::BonesPanelRow(QWidget* parent)
 
 void BonesPanelRow::setBone(BoneId id, const std::string& name, bool selected) {
     if (id == id_ && name == name_ && selected == selected_) return;
+    if (id != id_ && hovered_) {
+        // The list scrolled under a still pointer and this widget took another
+        // bone: it stays lit only if the pointer is really over it.
+        const bool underPointer = isVisible() && rect().contains(mapFromGlobal(QCursor::pos()));
+        if (!underPointer) {
+            setHovered(false);
+            glyphFade_->setOn(false);
+        }
+    }
     id_ = id;
     name_ = name;
     selected_ = selected;
@@ -80,9 +90,13 @@ void BonesPanelRow::setDragged(bool dragged) {
     update();
 }
 
-QSize BonesPanelRow::sizeHint() const {
+int BonesPanelRow::preferredHeight() {
     const int line = qCeil(theme::kFontLabel * 1.5);
-    return {kPadLeft + kDot + kGap + kPadRight, kPadTop + qMax(line, kDot) + kPadTop};
+    return kPadTop + qMax(line, kDot) + kPadTop;
+}
+
+QSize BonesPanelRow::sizeHint() const {
+    return {kPadLeft + kDot + kGap + kPadRight, preferredHeight()};
 }
 
 QRect BonesPanelRow::removeGlyphRect() const {

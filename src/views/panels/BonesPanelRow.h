@@ -40,6 +40,8 @@ public:
     bool isHovered() const { return hovered_; }
     QRect removeGlyphRect() const;
 
+    // Every row is this tall.
+    static int preferredHeight();
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -10,6 +10,7 @@
 
 #include "model/Stores.h"
 #include "views/panels/AttachmentSection.h"
+#include "views/panels/BoneParentList.h"
 #include "views/panels/PanelHeader.h"
 #include "views/widgets/PanelNumberField.h"
 #include "views/widgets/PanelNumberText.h"
@@ -115,6 +116,8 @@ PropertiesPanel::PropertiesPanel(Stores& stores, QWidget* parent) : QWidget(pare
     }
 
     parent_ = new QComboBox();
+    parentList_ = new BoneParentList(parent_);
+    parent_->setModel(parentList_);
     parent_->setFont(panelFont(theme::kFontLabel));
     parent_->setAccessibleName(QStringLiteral("Parent"));
     parent_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -143,8 +146,13 @@ PropertiesPanel::PropertiesPanel(Stores& stores, QWidget* parent) : QWidget(pare
     layout->addWidget(rows_, 1);
     layout->addStretch(0);
 
-    editorSubscription_ = stores_.editor.subscribe([this] { refresh(); });
-    skeletonSubscription_ = stores_.skeleton.subscribe([this] { refresh(); });
+    editorSubscription_ = stores_.editor.subscribe([this](ChangeMask change) {
+        if (change & EditorChange::Selection) refresh();
+    });
+    skeletonSubscription_ = stores_.skeleton.subscribe([this](ChangeMask change) {
+        if (change & SkeletonChange::Bones) parentsStale_ = true;
+        refresh();
+    });
     refresh();
 }
 
@@ -193,7 +201,8 @@ void PropertiesPanel::refresh() {
             numbers_[i]->resetValue(value);
         }
     }
-    refreshParents(stores_.skeleton.state().bones, *bone);
+    // A pose changes no parent: the field is filled again only for another bone or another tree.
+    if (!sameBone || parentsStale_) refreshParents(stores_.skeleton.state().bones, *bone);
 }
 
 void PropertiesPanel::refreshParents(const std::vector<Bone>& bones, const Bone& bone) {
@@ -208,18 +217,10 @@ void PropertiesPanel::refreshParents(const std::vector<Bone>& bones, const Bone&
         ++next;
     }
     const QSignalBlocker blocker(parent_);
-    if (entries != parentEntries_ || parent_->count() == 0) {
-        parentEntries_ = std::move(entries);
-        parent_->clear();
-        parent_->addItem(QStringLiteral("None"), QVariant());
-        for (const auto& [id, name] : parentEntries_) parent_->addItem(QString::fromStdString(name), id);
-    }
+    parentList_->setEntries(std::move(entries));
+    parentsStale_ = false;
     // A parent that is not offered (none, or a bone that no longer exists) shows "None".
-    int current = 0;
-    if (bone.parentId) {
-        const int found = parent_->findData(*bone.parentId);
-        if (found > 0) current = found;
-    }
+    const int current = parentList_->rowOf(bone.parentId);
     if (parent_->currentIndex() != current) parent_->setCurrentIndex(current);
 }
 

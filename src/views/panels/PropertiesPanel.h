@@ -16,6 +16,8 @@ class QScrollArea;
 
 namespace rigwell {
 
+class BoneParentList;
+
 struct Stores;
 class AttachmentSection;
 class PanelHeader;
@@ -50,8 +52,8 @@ private:
 
     Stores& stores_;
     std::optional<BoneId> boneId_;
-    // The drop-down's entries after "None": (id, name), to rebuild only on change.
-    std::vector<std::pair<BoneId, std::string>> parentEntries_;
+    // The bones, their order, names or parents changed since the parent field was filled.
+    bool parentsStale_ = true;
 
     PanelHeader* header_;
     PanelMessage* empty_;
@@ -61,6 +63,7 @@ private:
     PanelTextField* name_;
     std::array<PanelNumberField*, 6> numbers_{};
     QComboBox* parent_;
+    BoneParentList* parentList_;
 
     Subscription editorSubscription_;
     Subscription skeletonSubscription_;

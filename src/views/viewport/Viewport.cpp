@@ -23,7 +23,7 @@ SurfaceSize surfaceOf(QSize size) { return {static_cast<double>(size.width()), s
 }  // namespace
 
 Viewport::Viewport(Stores& stores, QWidget* parent)
-    : QWidget(parent), stores_(stores), gestures_(stores), onionSkin_(stores), watched_(readWatched()) {
+    : QWidget(parent), stores_(stores), gestures_(stores), onionSkin_(stores) {
     setObjectName(QStringLiteral("viewport"));
     setMouseTracking(true);  // hover follows the pointer without a button held
     setCursor(Qt::CrossCursor);
@@ -43,46 +43,23 @@ Viewport::Viewport(Stores& stores, QWidget* parent)
     auto redraw = [this] { update(); };
     subscriptions_.push_back(stores_.skeleton.subscribe(redraw));
     subscriptions_.push_back(stores_.slots.subscribe(redraw));
-    auto watch = [this] { redrawIfWatchedChanged(); };
-    subscriptions_.push_back(stores_.editor.subscribe(watch));
-    subscriptions_.push_back(stores_.camera.subscribe(watch));
-    subscriptions_.push_back(stores_.animation.subscribe(watch));
+    subscriptions_.push_back(stores_.camera.subscribe(redraw));
+    // Of the editor and the animation, only what a drawing reads; a new key
+    // selection or the preview audio leaves the picture as it was.
+    subscriptions_.push_back(stores_.editor.subscribe([this](ChangeMask change) {
+        constexpr ChangeMask drawn = EditorChange::Tool | EditorChange::Mode | EditorChange::Selection |
+                                     EditorChange::BoneIndicators | EditorChange::AttachmentDrag |
+                                     EditorChange::Background | EditorChange::OnionSkin;
+        if (change & drawn) update();
+    }));
+    subscriptions_.push_back(stores_.animation.subscribe([this](ChangeMask change) {
+        constexpr ChangeMask drawn =
+            AnimationChange::Keys | AnimationChange::Frame | AnimationChange::Timing | AnimationChange::Animations;
+        if (change & drawn) update();
+    }));
 }
 
 Viewport::~Viewport() = default;
-
-Viewport::WatchedFields Viewport::readWatched() const {
-    const auto& editor = stores_.editor.state();
-    const auto& camera = stores_.camera.state();
-    const auto& animation = stores_.animation.state();
-    return {editor.tool,
-            editor.mode,
-            editor.selectedBoneId,
-            editor.selectedBoneIds,
-            editor.showBoneIndicators,
-            editor.attachmentDragEnabled,
-            editor.backgroundImage,
-            camera.x,
-            camera.y,
-            camera.zoom,
-            animation.keyframes,
-            animation.frame,
-            editor.onionSkin};
-}
-
-void Viewport::redrawIfWatchedChanged() {
-    WatchedFields now = readWatched();
-    const WatchedFields& was = watched_;
-    const bool changed = now.tool != was.tool || now.mode != was.mode || now.selectedBoneId != was.selectedBoneId ||
-                         now.selectedBoneIds != was.selectedBoneIds ||
-                         now.showBoneIndicators != was.showBoneIndicators ||
-                         now.attachmentDragEnabled != was.attachmentDragEnabled ||
-                         !sameText(now.backgroundImage, was.backgroundImage) || now.cameraX != was.cameraX ||
-                         now.cameraY != was.cameraY || now.zoom != was.zoom || now.frame != was.frame ||
-                         !(now.keyframes == was.keyframes) || now.onionSkin != was.onionSkin;
-    watched_ = std::move(now);
-    if (changed) update();
-}
 
 void Viewport::reportSurfaceSize() {
     gestures_.setSurface(surfaceOf(size()));

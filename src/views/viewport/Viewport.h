@@ -9,8 +9,6 @@
 
 #include "model/Bone.h"
 #include "model/EditorState.h"
-#include "model/Keyframes.h"
-#include "base/SharedText.h"
 #include "model/Store.h"
 #include "views/viewport/ViewportBackdrop.h"
 #include "views/viewport/ViewportGestures.h"
@@ -53,22 +51,6 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    // The store fields a redraw reads that can change without the skeleton or
-    // slots changing; other notifications of these stores are ignored.
-    struct WatchedFields {
-        Tool tool = Tool::Pose;
-        EditorMode mode = EditorMode::Setup;
-        std::optional<BoneId> selectedBoneId;
-        std::vector<BoneId> selectedBoneIds;
-        bool showBoneIndicators = true;
-        bool attachmentDragEnabled = false;
-        SharedText backgroundImage;
-        double cameraX = 0, cameraY = 0, zoom = 1;
-        KeyframeTable keyframes;
-        int frame = 0;
-        OnionSkin onionSkin;
-    };
-
     // What the cached base layer was drawn from; equal keys mean an equal layer.
     struct BaseLayerKey {
         QSize size;
@@ -81,8 +63,6 @@ private:
 
     const QImage& baseLayer(QSize size, qreal devicePixelRatio);
     void reportSurfaceSize();
-    void redrawIfWatchedChanged();
-    WatchedFields readWatched() const;
 
     Stores& stores_;
     ViewportGestures gestures_;
@@ -96,7 +76,6 @@ private:
     std::optional<BaseLayerKey> baseLayerKey_;
     ViewportBackground* background_ = nullptr;
     ViewportInfoBox* infoBox_ = nullptr;
-    WatchedFields watched_;
     std::vector<Subscription> subscriptions_;
 };
 

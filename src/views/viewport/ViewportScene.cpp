@@ -80,14 +80,24 @@ void drawViewportOverlay(QPainter& painter, const Stores& stores, SurfaceSize su
     const auto& animation = stores.animation.state();
     const bool animating = editor.mode == EditorMode::Animate;
     const std::unordered_set<BoneId> selected(editor.selectedBoneIds.begin(), editor.selectedBoneIds.end());
+    // Markers far off the surface are skipped before any drawing: a large rig mostly out of view costs only the
+    // bones in view.
+    const bool rotating = editor.tool == Tool::Rotate;
     for (const Bone& bone : bones) {
+        const bool isSelected = selected.contains(bone.id);
+        const bool isHovered = hoveredBone == bone.id;
+        const Point at = toScreen(bone._wx, bone._wy);
+        if (!boneIndicatorReaches(at.x, at.y, surface.width, surface.height, bone.name, isSelected || isHovered,
+                                  rotating && isSelected)) {
+            continue;
+        }
         bool keyed = false;
         if (animating) {
             const BoneKeys* keys = animation.keyframes.find(bone.id);
             keyed = keys && keys->contains(animation.frame);
         }
-        drawBoneIndicator(painter, bone, findSkin(skins, bone.skinId), selected.contains(bone.id),
-                          hoveredBone == bone.id, editor.tool, editor.mode, keyed, toScreen);
+        drawBoneIndicator(painter, bone, findSkin(skins, bone.skinId), isSelected, isHovered, editor.tool,
+                          editor.mode, keyed, toScreen);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QEnterEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -331,6 +333,59 @@ TEST_F(BonesPanelTest, DroppingOnARowsMiddleReparentsKeepingTheWorldPose) {
     stores.history.undo();
     EXPECT_EQ(stores.skeleton.findBone(ball)->parentId, std::nullopt);
     EXPECT_DOUBLE_EQ(stores.skeleton.findBone(ball)->x, before.x);
+}
+
+TEST_F(BonesPanelTest, ALongListHasWidgetsOnlyForTheRowsInView) {
+    constexpr int kBones = 3000;
+    for (int i = 0; i < kBones; ++i) addBone("b" + std::to_string(i));
+    settle();
+    ASSERT_EQ(panel->rowCount(), kBones);
+    const QWidget* viewport = panel->list()->viewport();
+    const int fit = viewport->height() / row(0)->height();
+    EXPECT_LE(panel->rowWidgetCount(), fit + 2);
+    EXPECT_EQ(row(0)->name(), QStringLiteral("b0"));
+    EXPECT_EQ(row(kBones - 1), nullptr);
+
+    // Scrolled to the end, the last bones take the widgets and answer clicks.
+    QScrollBar* bar = panel->list()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    EXPECT_EQ(row(0), nullptr);
+    BonesPanelRow* last = row(kBones - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->name(), QStringLiteral("b2999"));
+    const QRect lastInView(last->mapTo(viewport, QPoint(0, 0)), last->size());
+    EXPECT_TRUE(viewport->rect().contains(lastInView)) << "the last row lies within the view";
+    click(kBones - 1);
+    EXPECT_EQ(stores.editor.state().selectedBoneIds, std::vector<BoneId>{stores.skeleton.state().bones.back().id});
+    EXPECT_TRUE(row(kBones - 1)->isSelected());
+    EXPECT_LE(panel->rowWidgetCount(), fit + 2);
+
+    // Halfway, the rows shown are the ones at that height, in order.
+    bar->setValue(bar->maximum() / 2);
+    settle();
+    std::vector<int> shown;
+    for (int i = 0; i < kBones; ++i) {
+        BonesPanelRow* r = row(i);
+        if (!r) continue;
+        EXPECT_EQ(r->name().toStdString(), "b" + std::to_string(i));
+        if (!shown.empty()) {
+            EXPECT_EQ(shown.back(), i - 1) << "rows in view follow one another";
+            EXPECT_EQ(r->y(), row(i - 1)->y() + r->height());
+        }
+        shown.push_back(i);
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_GT(shown.front(), kBones / 3);
+    EXPECT_LT(shown.back(), 2 * kBones / 3);
+    EXPECT_GE(static_cast<int>(shown.size()), fit);
+
+    // A bone chosen elsewhere, far out of view, is scrolled to.
+    stores.editor.selectBone(stores.skeleton.state().bones[10].id);
+    settle();
+    ASSERT_NE(row(10), nullptr);
+    EXPECT_TRUE(row(10)->isSelected());
+    EXPECT_TRUE(viewport->rect().contains(QRect(row(10)->mapTo(viewport, QPoint(0, 0)), row(10)->size())));
 }
 
 }  // namespace
