@@ -20,9 +20,13 @@ trap cleanup EXIT
 
 if [ -z "${DISPLAY:-}" ]; then
     export DISPLAY=:93
-    Xvfb "$DISPLAY" -screen 0 1600x1000x24 >/dev/null 2>&1 &
+    Xvfb "$DISPLAY" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
-    sleep 1
+    for ((i = 0; i < 100; i++)); do
+        xwininfo -root >/dev/null 2>&1 && break
+        sleep 0.05
+    done
+    xwininfo -root >/dev/null 2>&1 || { echo "the virtual display did not start" >&2; exit 1; }
 fi
 # A settings folder of its own: no recent files, no recovery question.
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
