@@ -85,10 +85,9 @@ EditorCommands::EditorCommands(Stores& stores, HostServices& host, QObject* pare
     // Picked keys are what Delete removes while there are any; else the bones.
     add(Command::DeleteBones, QStringLiteral("Delete"), [this] {
         const KeySelection picked = stores_.editor.state().selectedKeys;
-        const SlotKeySelection pickedSwaps = stores_.editor.state().selectedSlotKeys;
-        if (picked.empty() && pickedSwaps.empty()) return deleteSelectedBones(stores_);
-        deletePickedKeys(stores_, picked, pickedSwaps);
-        stores_.editor.selectKeys({}, {});
+        if (picked.empty()) return deleteSelectedBones(stores_);
+        deleteKeys(stores_, picked);
+        stores_.editor.selectKeys({});
     });
     add(Command::PlayPause, QStringLiteral("Play/Pause"), [this] { togglePlayback(stores_); });
     add(Command::PreviousFrame, QStringLiteral("Previous Frame"), [this] { stepFrame(stores_, KeyStep::Previous); });

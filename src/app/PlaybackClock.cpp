@@ -31,7 +31,7 @@ void PlaybackClock::onAnimationChanged(ChangeMask change) {
     const AnimationFields& a = stores_.animation.state();
     const bool frameChanged = a.frame != frame_;
     const bool started = a.playing && !playing_;
-    const bool keysChanged = change & (AnimationChange::Keys | AnimationChange::Animations);
+    const bool keysChanged = change & (AnimationChange::Keys | AnimationChange::SlotKeys | AnimationChange::Animations);
     const bool timingChanged =
         frameChanged || keysChanged || a.playing != playing_ || a.fps != fps_ || a.duration != duration_;
     frame_ = a.frame;
@@ -46,14 +46,10 @@ void PlaybackClock::onAnimationChanged(ChangeMask change) {
             timer_.stop();
         }
     }
-    if ((frameChanged || started) && a.playing && mode_ == EditorMode::Animate) stores_.animation.applyKeyframes();
 }
 
 void PlaybackClock::onEditorChanged() {
-    const EditorMode mode = stores_.editor.state().mode;
-    const bool becameAnimate = mode == EditorMode::Animate && mode_ != EditorMode::Animate;
-    mode_ = mode;
-    if (becameAnimate && stores_.animation.state().playing) stores_.animation.applyKeyframes();
+    mode_ = stores_.editor.state().mode;
 }
 
 void PlaybackClock::arm(bool continuing) {
@@ -74,7 +70,7 @@ void PlaybackClock::tick() {
     const AnimationFields& a = stores_.animation.state();
     if (!a.playing) return;
     ticking_ = true;
-    stores_.animation.setFrame(nextPlaybackFrame(a.keyframes, a.frame));
+    stores_.animation.setFrame(nextPlaybackFrame(a.tracks, a.frame));
     ticking_ = false;
 }
 

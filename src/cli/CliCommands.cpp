@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <map>
 #include <optional>
+#include <set>
 
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include "media/ScaledExport.h"
 #include "media/VideoExport.h"
 #include "model/Stores.h"
+#include "model/TrackKinds.h"
 
 namespace rigwell {
 
@@ -43,15 +46,22 @@ int finishWrite(const Result<void>& written) {
     return kExitFailure;
 }
 
-std::size_t keyframeCount(const KeyframeTable& table) {
+// Bone keys count once per bone and frame, however many properties they key.
+std::size_t keyframeCount(const Tracks& tracks) {
+    std::map<BoneId, std::set<int>> frames;
+    for (const auto& [track, keys] : tracks.entries()) {
+        if (!trackKind(track.kind).boneProperty) continue;
+        for (const auto& [frame, key] : *keys) frames[track.target].insert(frame);
+    }
     std::size_t count = 0;
-    for (const auto& entry : table.entries()) count += entry.second->size();
+    for (const auto& [bone, each] : frames) count += each.size();
     return count;
 }
 
-std::size_t slotKeyCount(const SlotKeyTable& table) {
+std::size_t slotKeyCount(const Tracks& tracks) {
     std::size_t count = 0;
-    for (const auto& entry : table) count += entry.second.size();
+    for (auto it = tracks.beginOf(TrackKind::SlotAttachment); it != tracks.endOf(TrackKind::SlotAttachment); ++it)
+        count += it->second->size();
     return count;
 }
 
@@ -84,10 +94,10 @@ int runCheck(const std::string& projectPath) {
     const auto& animation = stores->animation.state();
     std::printf("%s: %zu bones, %zu slots, %zu attachments, %zu keyframes, %d frames at %d fps\n",
                 projectPath.c_str(), skeleton.bones.size(), slots.slots.size(), slots.attachments.size(),
-                keyframeCount(animation.keyframes), animation.duration, animation.fps);
+                keyframeCount(animation.tracks), animation.duration, animation.fps);
     for (const Animation& each : allAnimations(animation))
         std::printf("  animation \"%s\": %d frames, %zu keyframes, %zu slot keys\n", each.name.c_str(),
-                    each.duration, keyframeCount(each.keyframes), slotKeyCount(each.slotKeys));
+                    each.duration, keyframeCount(each.tracks), slotKeyCount(each.tracks));
     std::fflush(stdout);
     return kExitOk;
 }

@@ -1,5 +1,6 @@
 // Replacing the document in the stores with an opened project.
 #include "io/ProjectFile.h"
+#include "model/BoneKeyTables.h"
 #include "model/Stores.h"
 
 namespace rigwell {
@@ -20,7 +21,7 @@ void loadProjectDocument(Stores& stores, ProjectDocument document, std::optional
         opened.animations = std::move(*document.animations);
     } else {
         Animation only;
-        if (document.keyframes) only.keyframes = std::move(*document.keyframes);
+        if (document.keyframes) only.tracks = tracksFromTables(*document.keyframes);
         only.duration = document.duration.value_or(only.duration);
         opened.animations = {std::move(only)};
     }

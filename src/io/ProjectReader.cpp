@@ -11,6 +11,7 @@
 #include "io/JsonWriter.h"
 #include "io/MemberPath.h"
 #include "io/ProjectFile.h"
+#include "model/BoneKeyTables.h"
 
 namespace rigwell {
 
@@ -338,12 +339,15 @@ KeyframeTable readKeyframes(Json value, const Where& where);
 Animation readAnimation(Json record, const Where& where) {
     Animation animation;
     bool hasName = false;
+    KeyframeTable keyframes;
+    SlotKeyTable slotKeys;
     readMembers(record, where, [&](std::string_view name, Json value, const Where& at) {
         if (name == "name") animation.name = text(value, at), hasName = true;
         else if (name == "duration") animation.duration = countFromOne(value, at);
-        else if (name == "keyframes") { if (!value.isNull()) animation.keyframes = readKeyframes(value, at); }
-        else if (name == "slotKeys") { if (!value.isNull()) animation.slotKeys = readSlotKeys(value, at); }
+        else if (name == "keyframes") { if (!value.isNull()) keyframes = readKeyframes(value, at); }
+        else if (name == "slotKeys") { if (!value.isNull()) slotKeys = readSlotKeys(value, at); }
     });
+    animation.tracks = tracksFromTables(keyframes, slotKeys);
     if (!hasName) refuse(where.member("name"), "a non-empty name", "nothing");
     if (animation.name.empty()) refuse(where.member("name"), "a non-empty name", "empty text");
     return animation;

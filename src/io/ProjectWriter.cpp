@@ -6,41 +6,43 @@
 #include "io/JsonWriter.h"
 #include "io/PathRules.h"
 #include "io/ProjectFile.h"
+#include "model/BoneKeyTables.h"
+#include "model/Pose.h"
 #include "model/Stores.h"
 
 namespace rigwell {
 
 namespace {
 
-// Every frame of the animation moved so that its earliest key (bone or slot
-// key) is frame 0; unchanged when it already is (or lies before it).
+// Every frame of the animation moved so that its earliest key (of any
+// track) is frame 0; unchanged when it already is (or lies before it).
 Animation shiftedToFrameZero(Animation animation) {
     int earliest = std::numeric_limits<int>::max();
-    for (const auto& [bone, keys] : animation.keyframes.entries())
+    for (const auto& [track, keys] : animation.tracks.entries())
         if (!keys->empty()) earliest = std::min(earliest, keys->begin()->first);
-    for (const auto& [slot, keys] : animation.slotKeys)
-        if (!keys.empty()) earliest = std::min(earliest, keys.begin()->first);
     if (earliest == std::numeric_limits<int>::max() || earliest <= 0) return animation;
-    KeyframeTable shifted;
-    for (const auto& [bone, keys] : animation.keyframes.entries()) {
-        BoneKeys moved;
+    Tracks shifted;
+    for (const auto& [track, keys] : animation.tracks.entries()) {
+        TrackKeys moved;
         for (const auto& [frame, key] : *keys) moved.emplace_hint(moved.end(), frame - earliest, key);
-        shifted.set(bone, std::move(moved));
+        shifted.set(track, std::move(moved));
     }
-    animation.keyframes = std::move(shifted);
-    for (auto& [slot, keys] : animation.slotKeys) {
-        SlotKeys moved;
-        for (auto& [frame, name] : keys) moved.emplace_hint(moved.end(), frame - earliest, std::move(name));
-        keys = std::move(moved);
-    }
+    animation.tracks = std::move(shifted);
     return animation;
+}
+
+// Whether every animation's tracks fit the whole-record keys of 1.1 and 1.2.
+bool fitWholeRecords(const std::vector<Animation>& animations) {
+    return std::all_of(animations.begin(), animations.end(),
+                       [](const Animation& a) { return tablesFromTracks(a.tracks).has_value(); });
 }
 
 // Whether the project still fits the 1.1 layout: one animation named
 // "animation", no eased key, no slot key.
 bool fitsSingleAnimationLayout(const std::vector<Animation>& animations) {
-    return animations.size() == 1 && animations.front().name == "animation" &&
-           animations.front().slotKeys.empty() && !hasEasedKey(animations.front().keyframes);
+    if (animations.size() != 1 || animations.front().name != "animation") return false;
+    const auto tables = tablesFromTracks(animations.front().tracks);
+    return tables && tables->slots.empty() && !hasEasedKey(tables->bones);
 }
 
 // Entering animate mode on copies of the stores: the setup pose it would
@@ -172,11 +174,12 @@ JsonValue slotKeysJson(const SlotKeyTable& table) {
 }
 
 JsonValue animationJson(const Animation& animation) {
+    const auto tables = tablesFromTracks(animation.tracks);
     JsonValue out = JsonValue::object();
     out.add("name", animation.name)
         .add("duration", animation.duration)
-        .add("keyframes", keyframeTableJson(animation.keyframes))
-        .add("slotKeys", slotKeysJson(animation.slotKeys));
+        .add("keyframes", keyframeTableJson(tables->bones))
+        .add("slotKeys", slotKeysJson(tables->slots));
     return out;
 }
 
@@ -202,10 +205,8 @@ std::size_t expectedTextSize(const ProjectDocument& document) {
     if (document.keyframes)
         for (const auto& [bone, keys] : document.keyframes->entries()) records += 1 + keys->size();
     if (document.animations) {
-        for (const Animation& animation : *document.animations) {
-            for (const auto& [bone, keys] : animation.keyframes.entries()) records += 1 + keys->size();
-            for (const auto& [slot, keys] : animation.slotKeys) records += 1 + keys.size();
-        }
+        for (const Animation& animation : *document.animations)
+            for (const auto& [track, keys] : animation.tracks.entries()) records += 1 + keys->size();
     }
     return size + records * kPerRecord;
 }
@@ -220,25 +221,14 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
 
     ProjectDocument document;
     document.version = kProjectVersion;
-    std::vector<Bone> bones = skeleton.bones;
-    std::map<BoneId, BonePose> setupPose = skeleton.setupPose;
-    std::vector<Animation> animations = allAnimations(animation);
-    if (editor.mode == EditorMode::Animate) {
-        // The bones hold the current frame's pose; the file keeps the setup pose.
-        for (Bone& bone : bones) {
-            const auto entry = setupPose.find(bone.id);
-            if (entry == setupPose.end()) continue;
-            bone.x = entry->second.x;
-            bone.y = entry->second.y;
-            bone.rotation = entry->second.rotation;
-            bone.scaleX = entry->second.scaleX;
-            bone.scaleY = entry->second.scaleY;
-        }
-    } else {
-        // The reader applies setupPose to the bones, so record the edits made
-        // since it was last taken, and carry them into the keyframes.
-        asIfEnteringAnimateMode(stores, setupPose, animations);
-    }
+    // The file holds the setup pose: the edits made since it was last
+    // recorded are recorded, and carried into the keys, as entering animate
+    // mode would.
+    std::map<BoneId, BonePose> setupPose;
+    std::vector<Animation> animations;
+    asIfEnteringAnimateMode(stores, setupPose, animations);
+    // The world values written beside each bone are those of the setup pose.
+    std::vector<Bone> bones = computePose(skeleton.bones, {}, nullptr, 0).bones;
     document.bones = std::move(bones);
     document.skins = skeleton.skins;
     document.activeSkinId = skeleton.activeSkinId;
@@ -247,7 +237,7 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
     document.attachments = slots.attachments;
     for (Animation& each : animations) each = shiftedToFrameZero(std::move(each));
     if (fitsSingleAnimationLayout(animations)) {
-        document.keyframes = std::move(animations.front().keyframes);
+        document.keyframes = tablesFromTracks(animations.front().tracks)->bones;
         document.duration = animations.front().duration;
     } else {
         document.version = kProjectVersionAnimations;

@@ -10,6 +10,7 @@
 #include "io/SpineExportSkeleton.h"
 #include "io/ZipArchive.h"
 #include "model/AnimationStore.h"
+#include "model/BoneKeyTables.h"
 
 namespace rigwell {
 
@@ -25,7 +26,7 @@ const std::vector<T>& listOrEmpty(const std::optional<std::vector<T>>& list) {
 std::vector<Animation> documentAnimations(const ProjectDocument& document) {
     if (document.animations) return *document.animations;
     Animation only;
-    if (document.keyframes) only.keyframes = *document.keyframes;
+    if (document.keyframes) only.tracks = tracksFromTables(*document.keyframes);
     return {std::move(only)};
 }
 

@@ -1,5 +1,7 @@
 #include "io/SpineExportSkeleton.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -8,6 +10,7 @@
 
 #include "io/JsonWriter.h"
 #include "io/SpineExportRules.h"
+#include "model/TrackKinds.h"
 
 namespace rigwell {
 
@@ -34,12 +37,6 @@ std::vector<std::size_t> parentIndices(const std::vector<Bone>& bones) {
 BonePose setupOf(const Bone& bone, const std::map<BoneId, BonePose>& setupPose) {
     const auto it = setupPose.find(bone.id);
     return it != setupPose.end() ? it->second : bone.pose();
-}
-
-// The runtime multiplies its setup scale by a scale key.
-double relativeScale(double key, double setup) {
-    if (key == 0) return 1;  // a zero scale key is written as 1
-    return setup == 0 ? key : key / setup;
 }
 
 JsonValue boneJson(const Bone& bone, const BonePose& setup, const Bone* parent) {
@@ -99,97 +96,90 @@ JsonValue regionJson(const Attachment& attachment, const BonePose& bone) {
 
 // A key's ease as a Spine 4.1 "curve" for the values `from` -> `to` of one
 // timeline: "stepped", or per value the handles in absolute time and value.
-struct CurveSpan {
-    double time1, time2;
-    const Keyframe* key;
-};
-
-void addCurve(JsonValue& entry, const CurveSpan& span, std::initializer_list<std::pair<double, double>> values) {
-    const KeyCurve& curve = span.key->curve;
-    if (curve.kind == KeyCurve::Kind::Linear) return;
-    if (curve.kind == KeyCurve::Kind::Stepped) {
+void addCurve(JsonValue& entry, const Key* key, double time1, double time2, int components,
+              const std::array<double, kMaxKeyNumbers>& from, const std::array<double, kMaxKeyNumbers>& to) {
+    if (!key || components == 0) return;
+    bool linear = true;
+    for (int i = 0; i < components; ++i) linear = linear && key->curve(i).isLinear();
+    if (linear) return;
+    if (key->curve(0).kind == KeyCurve::Kind::Stepped) {
         entry.add("curve", "stepped");
         return;
     }
-    const double dt = span.time2 - span.time1;
+    const double dt = time2 - time1;
     JsonValue handles = JsonValue::array();
-    for (const auto& [from, to] : values) {
-        handles.push(span.time1 + curve.x1 * dt).push(from + curve.y1 * (to - from));
-        handles.push(span.time1 + curve.x2 * dt).push(from + curve.y2 * (to - from));
+    for (int i = 0; i < components; ++i) {
+        const auto c = static_cast<std::size_t>(i);
+        // A linear component is the straight Bezier through its ends.
+        const KeyCurve curve = key->curve(i).kind == KeyCurve::Kind::Bezier ? key->curve(i) : KeyCurve{};
+        handles.push(time1 + curve.x1 * dt).push(from[c] + curve.y1 * (to[c] - from[c]));
+        handles.push(time1 + curve.x2 * dt).push(from[c] + curve.y2 * (to[c] - from[c]));
     }
     entry.add("curve", std::move(handles));
 }
 
-std::optional<JsonValue> boneTimelines(const BoneKeys& keys, const BonePose& setup, int fps) {
-    if (keys.empty()) return std::nullopt;
-    std::vector<std::pair<double, const Keyframe*>> entries;
-    // Before its first key the runtime shows the setup pose; the editor holds
-    // the first key. The added key holds it with no curve.
-    static const Keyframe noCurve;
-    const bool held = keys.begin()->first > 0;
+// One track as its Spine timeline. Before its first key the runtime shows
+// the setup pose; where the editor holds the first key instead, a key at
+// time 0 holds it with no curve.
+std::optional<JsonValue> spineTimeline(const TrackKindInfo& kind, const TrackKeys& keys, const BonePose& setup,
+                                       int fps) {
+    if (keys.empty() || kind.spineTimeline.empty()) return std::nullopt;
+    std::vector<std::pair<double, const Key*>> entries;
+    const bool held = !kind.setupBeforeFirstKey && keys.begin()->first > 0;
     if (held) entries.emplace_back(0.0, &keys.begin()->second);
     // Every digit of the time: at 24 or 30 fps a time rounded to hundredths
     // puts the key between frames, and the poses around it move.
     for (const auto& [frame, key] : keys) entries.emplace_back(frame / static_cast<double>(fps), &key);
 
-    struct Values {
-        double x, y, angle, scaleX, scaleY;
-    };
-    const auto valuesOf = [&](const Keyframe& key) {
-        return Values{roundTo2(key.x - setup.x), roundTo2(-(key.y - setup.y)), roundTo2(-(key.rotation - setup.rotation)),
-                      relativeScale(key.scaleX, setup.scaleX), relativeScale(key.scaleY, setup.scaleY)};
+    int memberCount = 0;
+    while (memberCount < kMaxKeyNumbers && !kind.spineMembers[static_cast<std::size_t>(memberCount)].empty())
+        ++memberCount;
+    const auto valuesOf = [&](const Key& key) {
+        std::array<double, kMaxKeyNumbers> out{};
+        if (kind.toSpine) kind.toSpine(key.value, setup, out);
+        if (kind.spineRounded)
+            for (double& v : out) v = roundTo2(v);
+        return out;
     };
 
-    JsonValue translate = JsonValue::array();
-    JsonValue rotate = JsonValue::array();
-    JsonValue scale = JsonValue::array();
+    JsonValue timeline = JsonValue::array();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto& [time, key] = entries[i];
-        const Values v = valuesOf(*key);
-        // The ease shapes the segment to the next entry; the last has none.
-        const bool last = i + 1 == entries.size();
-        const Values next = last ? v : valuesOf(*entries[i + 1].second);
-        const CurveSpan span{time, last ? time : entries[i + 1].first, (held && i == 0) || last ? &noCurve : key};
-
-        JsonValue t = JsonValue::object();
-        t.add("time", time);
-        t.add("x", v.x);
-        t.add("y", v.y);
-        addCurve(t, span, {{v.x, next.x}, {v.y, next.y}});
-        translate.push(std::move(t));
-
-        // 4.x reads "value"; "angle" stays for older readers.
-        JsonValue r = JsonValue::object();
-        r.add("time", time);
-        r.add("value", v.angle);
-        r.add("angle", v.angle);
-        addCurve(r, span, {{v.angle, next.angle}});
-        rotate.push(std::move(r));
-
-        JsonValue s = JsonValue::object();
-        s.add("time", time);
-        s.add("x", v.scaleX);
-        s.add("y", v.scaleY);
-        addCurve(s, span, {{v.scaleX, next.scaleX}, {v.scaleY, next.scaleY}});
-        scale.push(std::move(s));
-    }
-    JsonValue timelines = JsonValue::object();
-    timelines.add("translate", std::move(translate));
-    timelines.add("rotate", std::move(rotate));
-    timelines.add("scale", std::move(scale));
-    return timelines;
-}
-
-// A slot's keys as its attachment timeline; null hides the slot.
-JsonValue attachmentTimeline(const SlotKeys& keys, int fps) {
-    JsonValue timeline = JsonValue::array();
-    for (const auto& [frame, name] : keys) {
-        JsonValue k = JsonValue::object();
-        k.add("time", frame / static_cast<double>(fps));
-        k.add("name", name ? JsonValue(*name) : JsonValue(nullptr));
-        timeline.push(std::move(k));
+        JsonValue entry = JsonValue::object();
+        entry.add("time", time);
+        if (kind.named) {
+            entry.add(std::string(kind.spineMembers[0]), key->value.name ? JsonValue(*key->value.name) : JsonValue(nullptr));
+        } else {
+            const auto v = valuesOf(*key);
+            for (int m = 0; m < memberCount; ++m)
+                entry.add(std::string(kind.spineMembers[static_cast<std::size_t>(m)]), v[static_cast<std::size_t>(m)]);
+            // The ease shapes the segment to the next entry; the last has none.
+            const bool last = i + 1 == entries.size();
+            if (!last && !(held && i == 0) && kind.curved) {
+                addCurve(entry, key, time, entries[i + 1].first, kind.components, v, valuesOf(*entries[i + 1].second));
+            }
+        }
+        timeline.push(std::move(entry));
     }
     return timeline;
+}
+
+// The timelines of one bone or slot: every kind of `target` with a Spine
+// timeline, in the runtime's usual order.
+JsonValue spineTimelines(const Tracks& tracks, TrackTarget target, int id, const BonePose& setup, int fps) {
+    std::vector<const TrackKindInfo*> kinds;
+    for (const TrackKindInfo& kind : trackKinds())
+        if (kind.target == target && !kind.spineTimeline.empty()) kinds.push_back(&kind);
+    std::stable_sort(kinds.begin(), kinds.end(),
+                     [](const TrackKindInfo* a, const TrackKindInfo* b) { return a->spineOrder < b->spineOrder; });
+    JsonValue timelines = JsonValue::object();
+    for (const TrackKindInfo* kind : kinds) {
+        const TrackKeys* keys = tracks.find({kind->kind, id});
+        if (!keys) continue;
+        if (auto timeline = spineTimeline(*kind, *keys, setup, fps))
+            timelines.add(std::string(kind->spineTimeline), std::move(*timeline));
+    }
+    return timelines;
 }
 
 // Safe names, made unique with a " 2", " 3", ... suffix where two collide.
@@ -317,21 +307,16 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
     const std::vector<std::string> names = animationNames(animations);
     JsonValue animationsJson = JsonValue::object();
     for (std::size_t a = 0; a < animations.size(); ++a) {
+        const Tracks& tracks = animations[a].tracks;
         JsonValue animatedBones = JsonValue::object();
         for (const Bone& bone : bones) {
-            const BoneKeys* keys = animations[a].keyframes.find(bone.id);
-            if (!keys) continue;
-            if (auto timelines = boneTimelines(*keys, setupOf(bone, setupPose), fps)) {
-                animatedBones.set(bone.name, std::move(*timelines));
-            }
+            JsonValue timelines = spineTimelines(tracks, TrackTarget::Bone, bone.id, setupOf(bone, setupPose), fps);
+            if (!timelines.members().empty()) animatedBones.set(bone.name, std::move(timelines));
         }
         JsonValue animatedSlots = JsonValue::object();
         for (const Slot& slot : drawn) {
-            const auto keys = animations[a].slotKeys.find(slot.id);
-            if (keys == animations[a].slotKeys.end() || keys->second.empty()) continue;
-            JsonValue timelines = JsonValue::object();
-            timelines.add("attachment", attachmentTimeline(keys->second, fps));
-            animatedSlots.set(slot.name, std::move(timelines));
+            JsonValue timelines = spineTimelines(tracks, TrackTarget::Slot, slot.id, BonePose{}, fps);
+            if (!timelines.members().empty()) animatedSlots.set(slot.name, std::move(timelines));
         }
         JsonValue animation = JsonValue::object();
         if (!animatedSlots.members().empty()) animation.add("slots", std::move(animatedSlots));

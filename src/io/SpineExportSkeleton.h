@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/Bone.h"
+#include "model/BoneKeyTables.h"
 #include "model/Keyframes.h"
 #include "model/Slot.h"
 
@@ -46,7 +47,7 @@ inline std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::
                                      const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
                                      const KeyframeTable& keyframes, int fps) {
     Animation only;
-    only.keyframes = keyframes;
+    only.tracks = tracksFromTables(keyframes);
     return buildSkeletonJson(bones, setupPose, slots, attachments, std::vector<Animation>{std::move(only)}, fps);
 }
 

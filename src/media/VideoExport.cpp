@@ -18,9 +18,8 @@
 
 #include "media/VideoEncoder.h"
 #include "model/PoseMath.h"
-#include "model/KeySampler.h"
 #include "model/Stores.h"
-#include "model/VideoPose.h"
+#include "model/Pose.h"
 #include "render/DecodedImages.h"
 #include "render/ImageDecoder.h"
 
@@ -97,12 +96,15 @@ Result<DecodedImages> decodeAttachmentImages(const std::vector<Attachment>& atta
 
 VideoExportInputs videoExportInputs(const Stores& stores) {
     VideoExportInputs inputs;
+    const auto& animation = stores.animation.state();
+    // The document as the project file holds it: setup-mode edits recorded
+    // into the setup pose and carried into the keys.
+    AnimateModeEntry entry = animateModeEntry(stores.skeleton.state(), animation);
     inputs.bones = stores.skeleton.state().bones;
     inputs.slots = stores.slots.state().slots;
     inputs.attachments = stores.slots.state().attachments;
-    const auto& animation = stores.animation.state();
-    inputs.keyframes = animation.keyframes;  // each bone's keys are immutable and shared
-    inputs.slotKeys = animation.slotKeys;
+    const auto current = static_cast<std::size_t>(std::max(animation.current, 0));
+    if (current < entry.animations.size()) inputs.tracks = std::move(entry.animations[current].tracks);
     inputs.duration = animation.duration;
     inputs.fps = animation.fps;
     const auto& camera = stores.camera.state();
@@ -158,9 +160,8 @@ Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportCont
     std::atomic<int> nextFrame{0};
 
     auto draw = [&, images]() mutable {
-        std::vector<Bone> bones = inputs.bones;
-        KeyCursors cursors;
-        int posedFrame = -1;
+        Pose pose;
+        PoseCache cache;
         QImage frame;
         for (int k = nextFrame++; k < inputs.duration; k = nextFrame++) {
             const int place = k % ringSize;
@@ -170,20 +171,11 @@ Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportCont
                 if (stopping) return;
             }
             std::string error;
-            // A keyed frame may leave a recorded length behind for the frames
-            // after it, so this drawer's copy steps through the frames the
-            // others drew as well: every frame sees the pose a single pass would.
             // A failure, thrown or not, becomes the frame's error: the encoding
             // loop reports it and stops the drawers.
             try {
-                while (posedFrame < k) poseBonesForVideoFrame(bones, inputs.keyframes, ++posedFrame, cursors);
-                computeWorldTransforms(bones);
-                if (inputs.slotKeys.empty()) {
-                    drawVideoFrame(frame, base, bones, inputs.slots, inputs.attachments, inputs.camera, images);
-                } else {
-                    drawVideoFrame(frame, base, bones, slotsAtFrame(inputs.slots, inputs.slotKeys, k),
-                                   inputs.attachments, inputs.camera, images);
-                }
+                computePose(inputs.bones, inputs.slots, &inputs.tracks, k, pose, &cache);
+                drawVideoFrame(frame, base, pose.bones, pose.slots, inputs.attachments, inputs.camera, images);
                 if (frame.isNull()) {
                     error = "Could not get canvas context";
                 } else if (auto prepared = consumer.prepare(place, frame); !prepared) {

@@ -26,9 +26,8 @@ struct VideoExportInputs {
     std::vector<Bone> bones;
     std::vector<Slot> slots;
     std::vector<Attachment> attachments;
-    // The current animation's keys and length.
-    KeyframeTable keyframes;
-    SlotKeyTable slotKeys;
+    // The current animation's tracks and length.
+    Tracks tracks;
     int duration = 0;
     int fps = 0;
     VideoCamera camera;

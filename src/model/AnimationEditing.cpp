@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "model/BoneKeyTables.h"
 #include "model/Stores.h"
 
 namespace rigwell {
@@ -16,7 +17,6 @@ int animationCount(const Stores& stores) { return static_cast<int>(stores.animat
 void replaceAnimations(Stores& stores, std::string_view edit, std::vector<Animation> list, int current) {
     const EditScope step(stores.history, edit);
     stores.animation.setAnimations(std::move(list), current);
-    if (stores.editor.state().mode == EditorMode::Animate) stores.animation.applyKeyframes();
 }
 
 }  // namespace
@@ -41,7 +41,6 @@ void switchAnimation(Stores& stores, int index) {
     if (index < 0 || index >= animationCount(stores)) return;
     stores.animation.stop();
     stores.animation.selectAnimation(index);
-    if (stores.editor.state().mode == EditorMode::Animate) stores.animation.applyKeyframes();
 }
 
 void newAnimation(Stores& stores, const std::string& name) {
@@ -87,12 +86,7 @@ bool deleteAnimation(Stores& stores, int index) {
 }
 
 void setKeyEase(Stores& stores, BoneId bone, int frame, const KeyCurve& curve) {
-    const BoneKeys* keys = stores.animation.state().keyframes.find(bone);
-    if (!keys) return;
-    const auto key = keys->find(frame);
-    if (key == keys->end() || key->second.curve == curve) return;
-    const EditScope step(stores.history, "Set Ease");
-    stores.animation.setKeyCurve(bone, frame, curve);
+    setKeysEase(stores, boneKeysAt(stores.animation, bone, frame), curve);
 }
 
 void chooseSlotAttachment(Stores& stores, SlotId slot, std::optional<std::string> attachment) {
@@ -105,64 +99,19 @@ void chooseSlotAttachment(Stores& stores, SlotId slot, std::optional<std::string
         return;
     }
     const auto& fields = stores.animation.state();
-    const auto keys = fields.slotKeys.find(slot);
-    if (keys != fields.slotKeys.end()) {
-        const auto existing = keys->second.find(fields.frame);
-        if (existing != keys->second.end() && existing->second == attachment) return;
+    if (const TrackKeys* keys = slotAttachmentKeys(fields.tracks, slot)) {
+        const auto existing = keys->find(fields.frame);
+        if (existing != keys->end() && existing->second.value.name == attachment) return;
     }
     const EditScope step(stores.history, "Record Image Swap");
     stores.animation.insertSlotKey(slot, std::move(attachment));
 }
 
 void removeSlotKey(Stores& stores, SlotId slot, int frame) {
-    const auto& keys = stores.animation.state().slotKeys;
-    const auto entry = keys.find(slot);
-    if (entry == keys.end() || !entry->second.contains(frame)) return;
+    const TrackKeys* keys = slotAttachmentKeys(stores.animation.state().tracks, slot);
+    if (!keys || !keys->contains(frame)) return;
     const EditScope step(stores.history, "Delete Image Swap");
-    stores.animation.deleteSlotKey(slot, frame);
-}
-
-SlotKeySelection existingSlotKeys(const AnimationStore& animation, const SlotKeySelection& keys) {
-    SlotKeySelection found;
-    const SlotKeyTable& table = animation.state().slotKeys;
-    for (const SlotKeyRef& key : keys) {
-        const auto entry = table.find(key.slot);
-        if (entry != table.end() && entry->second.contains(key.frame)) found.insert(found.end(), key);
-    }
-    return found;
-}
-
-SlotKeySelection moveSlotKeys(Stores& stores, const SlotKeySelection& keys, int frameDelta) {
-    const SlotKeySelection moving = existingSlotKeys(stores.animation, keys);
-    if (moving.empty()) return moving;
-    frameDelta = feasibleShift(moving, frameDelta);
-    if (frameDelta == 0) return moving;
-
-    const EditScope step(stores.history, "Move Keys");
-    const SlotKeyTable& table = stores.animation.state().slotKeys;
-    std::map<SlotId, SlotKeys> edits;
-    std::vector<std::pair<SlotKeyRef, std::optional<std::string>>> lifted;
-    for (const SlotKeyRef& key : moving) {
-        auto [entry, fresh] = edits.try_emplace(key.slot);
-        if (fresh) entry->second = table.at(key.slot);
-        const auto found = entry->second.find(key.frame);
-        lifted.emplace_back(key, std::move(found->second));
-        entry->second.erase(found);
-    }
-    SlotKeySelection moved;
-    for (auto& [key, attachment] : lifted) {
-        edits[key.slot].insert_or_assign(key.frame + frameDelta, std::move(attachment));
-        moved.insert(SlotKeyRef{key.slot, key.frame + frameDelta});
-    }
-    stores.animation.replaceSlotKeys(std::move(edits));
-    return moved;
-}
-
-void removeSlotKeys(Stores& stores, const SlotKeySelection& keys) {
-    const SlotKeySelection doomed = existingSlotKeys(stores.animation, keys);
-    if (doomed.empty()) return;
-    const EditScope step(stores.history, doomed.size() == 1 ? "Delete Image Swap" : "Delete Image Swaps");
-    for (const SlotKeyRef& key : doomed) stores.animation.deleteSlotKey(key.slot, key.frame);
+    deleteKeys(stores, {KeyRef{{TrackKind::SlotAttachment, slot}, frame}});
 }
 
 }  // namespace rigwell

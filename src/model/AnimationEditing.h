@@ -40,7 +40,8 @@ bool renameAnimation(Stores& stores, int index, const std::string& name);
 // Deletes one animation; the last one left cannot be deleted (false).
 bool deleteAnimation(Stores& stores, int index);
 
-// Sets the ease of the segment that starts at the bone's key at `frame`.
+// Sets the ease of the segments that start at the bone's keys at `frame`
+// (every property keyed there).
 void setKeyEase(Stores& stores, BoneId bone, int frame, const KeyCurve& curve);
 
 // Shows `attachment` in the slot (nothing hides it). In animate mode it is
@@ -50,16 +51,5 @@ void chooseSlotAttachment(Stores& stores, SlotId slot, std::optional<std::string
 
 // Removes the slot's key at `frame` of the current animation.
 void removeSlotKey(Stores& stores, SlotId slot, int frame);
-
-// Removes the listed slot keys of the current animation, as one step.
-void removeSlotKeys(Stores& stores, const SlotKeySelection& keys);
-
-// Moves the listed slot keys `frameDelta` frames as one step, a key landing
-// where its slot has one replacing it; never below frame 0. Returns the
-// moved keys where they are now.
-SlotKeySelection moveSlotKeys(Stores& stores, const SlotKeySelection& keys, int frameDelta);
-
-// The listed slot keys that the current animation holds.
-SlotKeySelection existingSlotKeys(const AnimationStore& animation, const SlotKeySelection& keys);
 
 }  // namespace rigwell

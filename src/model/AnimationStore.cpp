@@ -1,14 +1,16 @@
 #include "model/AnimationStore.h"
 
 #include <algorithm>
+#include <array>
+#include <set>
 #include <cmath>
 #include <limits>
 #include <utility>
 
 #include "model/EditorState.h"
-#include "model/KeySampler.h"
-#include "model/OrderedLookup.h"
-#include "model/PoseMath.h"
+#include "model/BoneKeyTables.h"
+#include "model/Pose.h"
+#include "model/TrackKinds.h"
 #include "model/SkeletonStore.h"
 
 namespace rigwell {
@@ -25,45 +27,13 @@ int roundOffsetFrames(double value) {
     return static_cast<int>(whole);
 }
 
-FramePose framePose(const KeySample& sample) {
-    FramePose pose{sample.pose, std::nullopt};
-    // Held ends copy the whole record; a key on the frame itself is not an end.
-    if (sample.outside && sample.wholeKey->length) pose.length = *sample.wholeKey->length;
-    return pose;
-}
-
-// Every bone's values at `frame`, parallel to the bone list: from its keys,
-// or its setup pose when it has none; nothing when it has neither. Bone ids
-// mostly ascend down the list, as the tables do, so each bone's lookup is one
-// step. With `cursors` (one per bone, kept between calls) each bone's keys
-// are sampled from where the last call left them.
-std::vector<std::optional<FramePose>> posesForFrame(const SkeletonFields& sk, const KeyframeTable& keyframes, int frame,
-                                                    KeyCursors* cursors) {
-    std::vector<std::optional<FramePose>> poses(sk.bones.size());
-    if (cursors) cursors->resize(sk.bones.size());
-    OrderedLookup keyLookup(keyframes.entries());
-    OrderedLookup setupLookup(sk.setupPose);
-    for (std::size_t i = 0; i < sk.bones.size(); ++i) {
-        const BoneId id = sk.bones[i].id;
-        const auto keys = keyLookup.find(id);
-        if (keys != keyLookup.end() && !keys->second->empty()) {
-            poses[i] = framePose(cursors ? (*cursors)[i].sample(keys->second, frame)
-                                         : sampleBoneKeys(*keys->second, frame));
-        } else if (const auto setup = setupLookup.find(id); setup != setupLookup.end()) {
-            poses[i] = FramePose{setup->second, std::nullopt};
-        }
-    }
-    return poses;
-}
-
 }  // namespace
 
 std::vector<Animation> allAnimations(const AnimationFields& fields) {
     std::vector<Animation> list = fields.animations;
     if (fields.current >= 0 && static_cast<std::size_t>(fields.current) < list.size()) {
         Animation& current = list[static_cast<std::size_t>(fields.current)];
-        current.keyframes = fields.keyframes;
-        current.slotKeys = fields.slotKeys;
+        current.tracks = fields.tracks;
         current.duration = fields.duration;
     }
     return list;
@@ -73,19 +43,16 @@ Animation currentAnimation(const AnimationFields& fields) {
     Animation animation;
     if (fields.current >= 0 && static_cast<std::size_t>(fields.current) < fields.animations.size())
         animation.name = fields.animations[static_cast<std::size_t>(fields.current)].name;
-    animation.keyframes = fields.keyframes;
-    animation.slotKeys = fields.slotKeys;
+    animation.tracks = fields.tracks;
     animation.duration = fields.duration;
     return animation;
 }
 
 void makeCurrent(AnimationFields& a, int index) {
     Animation& entry = a.animations[static_cast<std::size_t>(index)];
-    a.keyframes = std::move(entry.keyframes);
-    a.slotKeys = std::move(entry.slotKeys);
+    a.tracks = std::move(entry.tracks);
     a.duration = entry.duration;
-    entry.keyframes = {};
-    entry.slotKeys = {};
+    entry.tracks = {};
     a.current = index;
     a.frame = 0;
     a.playing = false;
@@ -116,97 +83,97 @@ void AnimationStore::renameAnimation(int index, std::string name) {
     notify(AnimationChange::Animations);
 }
 
-bool AnimationStore::setKeyCurve(BoneId bone, int frame, const KeyCurve& curve) {
-    const BoneKeys* old = state_.keyframes.find(bone);
+namespace {
+
+ChangeMask changeOf(TrackId track) {
+    return trackKind(track.kind).target == TrackTarget::Slot ? AnimationChange::SlotKeys : AnimationChange::Keys;
+}
+
+}  // namespace
+
+bool AnimationStore::setKeyCurve(TrackId track, int frame, const KeyCurve& curve) {
+    const TrackKeys* old = state_.tracks.find(track);
     if (!old) return false;
     const auto key = old->find(frame);
     if (key == old->end()) return false;
-    if (key->second.curve == curve) return true;
-    BoneKeys keys = *old;
-    keys.at(frame).curve = curve;
-    state_.keyframes.set(bone, std::move(keys));
-    notify(AnimationChange::Keys);
+    const TrackKindInfo& kind = trackKind(track.kind);
+    if (!kind.curved) return true;
+    Key eased = key->second;
+    eased.setCurve(curve);
+    if (jsonEqual(track.kind, eased, key->second)) return true;
+    TrackKeys keys = *old;
+    keys.insert_or_assign(frame, eased);
+    state_.tracks.set(track, std::move(keys));
+    notify(changeOf(track));
     return true;
 }
 
+void AnimationStore::insertKey(TrackId track, const Key& key) {
+    const TrackKeys* old = state_.tracks.find(track);
+    if (old) {
+        const auto same = old->find(state_.frame);
+        if (same != old->end() && jsonEqual(track.kind, same->second, key)) return;
+    }
+    TrackKeys keys = old ? *old : TrackKeys{};
+    keys.insert_or_assign(state_.frame, key);
+    state_.tracks.set(track, std::move(keys));
+    notify(changeOf(track));
+}
+
 void AnimationStore::insertSlotKey(SlotId slot, std::optional<std::string> attachment) {
-    const auto keys = state_.slotKeys.find(slot);
-    if (keys != state_.slotKeys.end()) {
-        const auto same = keys->second.find(state_.frame);
-        if (same != keys->second.end() && same->second == attachment) return;
-    }
-    state_.slotKeys[slot].insert_or_assign(state_.frame, std::move(attachment));
-    notify(AnimationChange::SlotKeys);
-}
-
-void AnimationStore::deleteSlotKey(SlotId slot, int frame) {
-    const auto keys = state_.slotKeys.find(slot);
-    if (keys == state_.slotKeys.end() || !keys->second.contains(frame)) return;
-    SlotKeys& entry = state_.slotKeys[slot];
-    entry.erase(frame);
-    if (entry.empty()) state_.slotKeys.erase(slot);
-    notify(AnimationChange::SlotKeys);
-}
-
-void AnimationStore::replaceSlotKeys(std::map<SlotId, SlotKeys> keys) {
-    if (keys.empty()) return;
-    for (auto& [slot, entry] : keys) {
-        if (entry.empty()) {
-            state_.slotKeys.erase(slot);
-        } else {
-            state_.slotKeys[slot] = std::move(entry);
-        }
-    }
-    notify(AnimationChange::SlotKeys);
+    Key key;
+    key.value.name = std::move(attachment);
+    key.setCurve(KeyCurve::stepped());
+    insertKey({TrackKind::SlotAttachment, slot}, key);
 }
 
 void AnimationStore::insertKeyframe(BoneId bone, const Keyframe& key) {
-    const BoneKeys* old = state_.keyframes.find(bone);
-    if (old) {
-        const auto same = old->find(state_.frame);
-        if (same != old->end() && jsonEqual(same->second, key)) return;
-    }
-    BoneKeys keys = old ? *old : BoneKeys{};
-    keys.insert_or_assign(state_.frame, key);
-    state_.keyframes.set(bone, std::move(keys));
+    Tracks tracks = state_.tracks;
+    const int frame = state_.frame;
+    setWholeBoneKey(tracks, bone, frame, key);
+    if (tracks == state_.tracks) return;
+    state_.tracks = std::move(tracks);
     notify(AnimationChange::Keys);
 }
 
 void AnimationStore::deleteKeyframe(BoneId bone, int frame) {
-    const BoneKeys* old = state_.keyframes.find(bone);
-    if (!old || !old->contains(frame)) return;
-    BoneKeys keys = *old;
-    keys.erase(frame);
-    if (keys.empty()) {
-        state_.keyframes.erase(bone);  // no bone keeps an empty entry after deleting its last key
-    } else {
-        state_.keyframes.set(bone, std::move(keys));
+    std::map<TrackId, std::optional<TrackKeys>> edits;
+    for (const TrackKind kind : bonePropertyKinds()) {
+        const TrackKeys* old = state_.tracks.find({kind, bone});
+        if (!old || !old->contains(frame)) continue;
+        TrackKeys keys = *old;
+        keys.erase(frame);
+        // No track keeps an empty entry after losing its last key.
+        edits.emplace(TrackId{kind, bone}, keys.empty() ? std::nullopt : std::optional(std::move(keys)));
     }
-    notify(AnimationChange::Keys);
+    replaceTracks(std::move(edits));
 }
 
 void AnimationStore::clearKeyframes(BoneId bone) {
-    if (!state_.keyframes.find(bone)) return;
-    state_.keyframes.erase(bone);
-    notify(AnimationChange::Keys);
+    std::map<TrackId, std::optional<TrackKeys>> edits;
+    for (const TrackKind kind : bonePropertyKinds())
+        if (state_.tracks.find({kind, bone})) edits.emplace(TrackId{kind, bone}, std::nullopt);
+    replaceTracks(std::move(edits));
 }
 
-void AnimationStore::setKeyframes(KeyframeTable table) {
-    if (table == state_.keyframes) return;
-    state_.keyframes = std::move(table);
-    notify(AnimationChange::Keys);
+void AnimationStore::setTracks(Tracks tracks) {
+    if (tracks == state_.tracks) return;
+    state_.tracks = std::move(tracks);
+    notify(AnimationChange::Keys | AnimationChange::SlotKeys);
 }
 
-void AnimationStore::replaceKeys(std::map<BoneId, BoneKeys> keys) {
-    if (keys.empty()) return;
-    for (auto& [bone, boneKeys] : keys) {
-        if (boneKeys.empty()) {
-            state_.keyframes.erase(bone);
+void AnimationStore::replaceTracks(std::map<TrackId, std::optional<TrackKeys>> tracks) {
+    if (tracks.empty()) return;
+    ChangeMask changed = 0;
+    for (auto& [track, keys] : tracks) {
+        if (keys && !keys->empty()) {
+            state_.tracks.set(track, std::move(*keys));
         } else {
-            state_.keyframes.set(bone, std::move(boneKeys));
+            state_.tracks.erase(track);
         }
+        changed |= changeOf(track);
     }
-    notify(AnimationChange::Keys);
+    notify(changed);
 }
 
 void AnimationStore::setFrame(int frame) {
@@ -264,55 +231,35 @@ void AnimationStore::stop() {
     notify(AnimationChange::Playing);
 }
 
-void AnimationStore::applyKeyframes() {
-    skeleton_.setFramePoses(posesForFrame(skeleton_.state(), state_.keyframes, state_.frame, &cursors_));
-}
-
 std::vector<Bone> AnimationStore::bonesAtFrame(int frame) const {
-    const SkeletonFields& sk = skeleton_.state();
-    // Other frames than the current one: the cursors stay where playback needs them.
-    const auto poses = posesForFrame(sk, state_.keyframes, frame, nullptr);
-    std::vector<Bone> bones = sk.bones;
-    for (std::size_t i = 0; i < bones.size(); ++i) {
-        if (!poses[i]) continue;
-        Bone& bone = bones[i];
-        const BonePose& pose = poses[i]->pose;
-        bone.x = pose.x;
-        bone.y = pose.y;
-        bone.rotation = pose.rotation;
-        bone.scaleX = pose.scaleX;
-        bone.scaleY = pose.scaleY;
-        if (poses[i]->length) bone.length = *poses[i]->length;
-    }
-    computeWorldTransforms(bones);
-    return bones;
+    return computePose(skeleton_.state().bones, {}, &state_.tracks, frame).bones;
 }
 
 std::vector<int> AnimationStore::getKeyframesForBone(BoneId bone) const {
-    std::vector<int> frames;
-    if (const BoneKeys* keys = state_.keyframes.find(bone)) {
-        frames.reserve(keys->size());
-        for (const auto& [frame, key] : *keys) frames.push_back(frame);
-    }
-    return frames;
+    const std::set<int> frames = boneKeyFrames(state_.tracks, bone);
+    return {frames.begin(), frames.end()};
 }
 
 namespace {
 
-void shiftKeys(KeyframeTable& table, const std::map<BoneId, PoseDelta>& deltas) {
+// Adds each bone's delta to its transform keys; a recorded length is kept.
+void shiftKeys(Tracks& tracks, const std::map<BoneId, PoseDelta>& deltas) {
     for (const auto& [bone, d] : deltas) {
-        const BoneKeys* old = table.find(bone);
-        if (!old) continue;
-        BoneKeys keys = *old;
-        // Only the five pose values move; a key's written length is kept.
-        for (auto& [frame, key] : keys) {
-            key.x += d.dx;
-            key.y += d.dy;
-            key.rotation += d.dRot;
-            key.scaleX += d.dScaleX;
-            key.scaleY += d.dScaleY;
+        const std::pair<TrackKind, std::array<double, 2>> moves[] = {
+            {TrackKind::BoneRotate, {d.dRot, 0}},
+            {TrackKind::BoneTranslate, {d.dx, d.dy}},
+            {TrackKind::BoneScale, {d.dScaleX, d.dScaleY}},
+        };
+        for (const auto& [kind, by] : moves) {
+            const TrackKeys* old = tracks.find({kind, bone});
+            if (!old) continue;
+            TrackKeys keys = *old;
+            for (auto& [frame, key] : keys) {
+                key.value.numbers[0] += by[0];
+                key.value.numbers[1] += by[1];
+            }
+            tracks.set({kind, bone}, std::move(keys));
         }
-        table.set(bone, std::move(keys));
     }
 }
 
@@ -334,16 +281,16 @@ std::map<BoneId, PoseDelta> setupDeltas(const SkeletonFields& sk) {
 
 void AnimationStore::shiftKeyframes(const std::map<BoneId, PoseDelta>& deltas) {
     if (deltas.empty()) return;
-    shiftKeys(state_.keyframes, deltas);
+    shiftKeys(state_.tracks, deltas);
     for (std::size_t i = 0; i < state_.animations.size(); ++i)
-        if (static_cast<int>(i) != state_.current) shiftKeys(state_.animations[i].keyframes, deltas);
+        if (static_cast<int>(i) != state_.current) shiftKeys(state_.animations[i].tracks, deltas);
     notify(AnimationChange::Keys | AnimationChange::Animations);
 }
 
 AnimateModeEntry animateModeEntry(const SkeletonFields& skeleton, const AnimationFields& animation) {
     AnimateModeEntry entry{{}, allAnimations(animation)};
     const auto deltas = setupDeltas(skeleton);
-    for (Animation& each : entry.animations) shiftKeys(each.keyframes, deltas);
+    for (Animation& each : entry.animations) shiftKeys(each.tracks, deltas);
     for (const auto& bone : skeleton.bones) entry.setupPose[bone.id] = bone.pose();
     return entry;
 }

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "model/KeySampler.h"
 #include "model/Keyframes.h"
 #include "base/SharedText.h"
 #include "model/Store.h"
@@ -21,10 +20,8 @@ inline constexpr int kMinDuration = 1;
 inline constexpr int kMaxDuration = 100'000;
 
 struct AnimationFields {
-    // The current animation's bone keys, slot keys and length; the editor
-    // works on these.
-    KeyframeTable keyframes;
-    SlotKeyTable slotKeys;
+    // The current animation's tracks and length; the editor works on these.
+    Tracks tracks;
     int frame = 0;
     int duration = 60;
     // Every animation in the user's order. The entry at `current` supplies
@@ -50,13 +47,13 @@ struct PoseDelta {
 // The bits of an AnimationStore notification.
 struct AnimationChange {
     enum : ChangeMask {
-        Keys = 1 << 0,
+        Keys = 1 << 0,  // bone tracks
         Frame = 1 << 1,
         Timing = 1 << 2,         // duration, fps
         Playing = 1 << 3,
         Audio = 1 << 4,          // the clip and its name
         AudioSettings = 1 << 5,  // volume, offset
-        SlotKeys = 1 << 6,
+        SlotKeys = 1 << 6,  // slot tracks
         Animations = 1 << 7,  // the list, names, which one is current
     };
     static constexpr ChangeMask kDocument = Keys | Timing | Audio | AudioSettings | SlotKeys | Animations;
@@ -84,20 +81,24 @@ public:
     void selectAnimation(int index);
     void renameAnimation(int index, std::string name);
 
+    // Keys every transform property of the bone at the current frame with
+    // the record's values and curve (and its length when it carries one).
     void insertKeyframe(BoneId bone, const Keyframe& key);
-    // Sets the ease of the bone's key at `frame`; false when there is none.
-    bool setKeyCurve(BoneId bone, int frame, const KeyCurve& curve);
+    // Sets the key at the current frame of one track, replacing one there.
+    void insertKey(TrackId track, const Key& key);
+    // Sets the ease of every key at `frame` of the track; false when there is none.
+    bool setKeyCurve(TrackId track, int frame, const KeyCurve& curve);
     // Records the slot's attachment (nothing hides it) at the current frame.
     void insertSlotKey(SlotId slot, std::optional<std::string> attachment);
-    void deleteSlotKey(SlotId slot, int frame);
-    // Replaces the listed slots' swap keys with one notification; a slot
-    // given no keys loses its entry.
-    void replaceSlotKeys(std::map<SlotId, SlotKeys> keys);
+    // Removes every property key of the bone at `frame`.
     void deleteKeyframe(BoneId bone, int frame);
+    // Removes every property track of the bone.
     void clearKeyframes(BoneId bone);
-    // Replaces the listed bones' keys with one notification; a bone given no
-    // keys loses its entry.
-    void replaceKeys(std::map<BoneId, BoneKeys> keys);
+    // Replaces the listed tracks' keys with one notification; a track given
+    // no keys (nothing) loses its entry.
+    void replaceTracks(std::map<TrackId, std::optional<TrackKeys>> tracks);
+    // Replaces the whole set.
+    void setTracks(Tracks tracks);
     void setFrame(int frame);
     void setDuration(int frames);
     void setFps(int rate);
@@ -107,22 +108,15 @@ public:
     void setAudioOffsetFrames(double frames);
     void play();
     void stop();
-    // Poses every bone of the skeleton for the current frame.
-    void applyKeyframes();
+    // Every frame at which any property of the bone is keyed, ascending.
     std::vector<int> getKeyframesForBone(BoneId bone) const;
-    // The skeleton's bones as applyKeyframes would pose them for `frame`,
+    // The skeleton's bones as the current animation poses them at `frame`,
     // with fresh world values; nothing is changed.
     std::vector<Bone> bonesAtFrame(int frame) const;
     // Moves the keys of the bones in every animation.
     void shiftKeyframes(const std::map<BoneId, PoseDelta>& deltas);
-    // Replaces the whole table.
-    void setKeyframes(KeyframeTable table);
-
 private:
     SkeletonStore& skeleton_;
-    // Where each bone's keys were sampled last, by place in the bone list:
-    // playback samples frame after frame.
-    KeyCursors cursors_;
 };
 
 // What entering animate mode records: the setup pose taken from the bones,

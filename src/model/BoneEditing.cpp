@@ -6,6 +6,7 @@
 #include <set>
 
 #include "model/Stores.h"
+#include "model/TrackKinds.h"
 
 namespace rigwell {
 
@@ -22,15 +23,25 @@ std::optional<int> indexOf(const std::vector<Bone>& bones, BoneId id) {
     return std::nullopt;
 }
 
-Keyframe shifted(Keyframe key) {
-    key.x += kDuplicateOffset;
-    key.y += kDuplicateOffset;
-    return key;
+// The source's tracks for its copy, the translate keys offset as the copy is.
+void copyTracks(Tracks& tracks, const Tracks& before, BoneId source, BoneId copy) {
+    for (const TrackId id : tracksOfBone(before, source)) {
+        TrackKeys keys = *before.find(id);
+        if (id.kind == TrackKind::BoneTranslate) {
+            for (auto& [frame, key] : keys) {
+                key.value.numbers[0] += kDuplicateOffset;
+                key.value.numbers[1] += kDuplicateOffset;
+            }
+        }
+        tracks.set({id.kind, copy}, std::move(keys));
+    }
 }
 
-// Gives the copy the source's slots, each with its attachments and the same
-// active attachment. Slot names are unique over every slot existing now.
-void copySlots(SlotStore& slots, const SlotFields& before, BoneId source, BoneId copy) {
+// Gives the copy the source's slots, each with its attachments, the same
+// active attachment and the source slot's tracks. Slot names are unique over
+// every slot existing now.
+void copySlots(SlotStore& slots, Tracks& tracks, const Tracks& tracksBefore, const SlotFields& before, BoneId source,
+               BoneId copy) {
     for (const Slot& slot : before.slots) {
         if (slot.boneId != source) continue;
         const auto isTaken = [&slots](const std::string& candidate) {
@@ -45,6 +56,9 @@ void copySlots(SlotStore& slots, const SlotFields& before, BoneId source, BoneId
             if (attachment.slotId == slot.id) slots.addAttachment(added.id, attachment);
         }
         slots.setSlotAttachment(added.id, slot.attachmentName);
+        for (const auto& [id, keys] : tracksBefore.entries())
+            if (trackKind(id.kind).target == TrackTarget::Slot && id.target == slot.id)
+                tracks.setShared({id.kind, added.id}, keys);
     }
 }
 
@@ -76,7 +90,7 @@ std::vector<BoneId> duplicateBones(Stores& stores, const std::vector<BoneId>& id
     const std::vector<Bone> bones = stores.skeleton.state().bones;
     const std::map<BoneId, BonePose> setupBefore = stores.skeleton.state().setupPose;
     const SlotFields slotsBefore = stores.slots.state();
-    const KeyframeTable keysBefore = stores.animation.state().keyframes;
+    const Tracks tracksBefore = stores.animation.state().tracks;
 
     std::vector<Bone> sources;
     std::copy_if(bones.begin(), bones.end(), std::back_inserter(sources),
@@ -90,7 +104,7 @@ std::vector<BoneId> duplicateBones(Stores& stores, const std::vector<BoneId>& id
     std::map<BoneId, BoneId> copyOf;
     std::vector<BoneId> created;
     std::map<BoneId, BonePose> newSetupEntries;
-    KeyframeTable keys = keysBefore;
+    Tracks tracks = tracksBefore;
 
     for (const Bone& source : sources) {
         Bone copy = source;
@@ -112,13 +126,8 @@ std::vector<BoneId> duplicateBones(Stores& stores, const std::vector<BoneId>& id
             newSetupEntries[added.id] = added.pose();
         }
 
-        copySlots(stores.slots, slotsBefore, source.id, added.id);
-
-        if (const BoneKeys* sourceKeys = keysBefore.find(source.id)) {
-            BoneKeys copied;
-            for (const auto& [frame, key] : *sourceKeys) copied.emplace(frame, shifted(key));
-            keys.set(added.id, std::move(copied));
-        }
+        copySlots(stores.slots, tracks, tracksBefore, slotsBefore, source.id, added.id);
+        copyTracks(tracks, tracksBefore, source.id, added.id);
     }
 
     // A parent's copy may be made after its child's, so parents are remapped
@@ -133,7 +142,7 @@ std::vector<BoneId> duplicateBones(Stores& stores, const std::vector<BoneId>& id
     }
 
     stores.skeleton.setSetupEntries(newSetupEntries);
-    stores.animation.setKeyframes(std::move(keys));
+    stores.animation.setTracks(std::move(tracks));
     stores.editor.selectBones(created);
     return created;
 }
@@ -173,7 +182,25 @@ Bone createBone(Stores& stores, Bone bone) {
 
 void dragBones(Stores& stores, std::int64_t drag, const std::vector<std::pair<BoneId, BonePatch>>& patches) {
     const EditScope edit(stores.history, "Drag Bones", EditKey{kBoneDragEdit, drag, 0});
-    stores.skeleton.updateBones(patches);
+    if (stores.editor.state().mode != EditorMode::Animate) {
+        stores.skeleton.updateBones(patches);
+        return;
+    }
+    // In animate mode a drag keys what it moves at the current frame: the
+    // pose shown is computed from the keys.
+    std::vector<std::pair<BoneId, BonePose>> poses;
+    for (const auto& [id, patch] : patches) {
+        const Bone* posed = stores.pose.findBone(id);
+        if (!posed) continue;
+        BonePose pose = posed->pose();
+        if (patch.x) pose.x = *patch.x;
+        if (patch.y) pose.y = *patch.y;
+        if (patch.rotation) pose.rotation = *patch.rotation;
+        if (patch.scaleX) pose.scaleX = *patch.scaleX;
+        if (patch.scaleY) pose.scaleY = *patch.scaleY;
+        poses.emplace_back(id, pose);
+    }
+    for (const auto& [id, pose] : poses) stores.animation.insertKeyframe(id, Keyframe(pose));
 }
 
 void finishBoneDrag(Stores& stores, std::int64_t drag) {
@@ -183,7 +210,7 @@ void finishBoneDrag(Stores& stores, std::int64_t drag) {
     // Every selected bone is keyed, also when the drag moved nothing.
     std::vector<std::pair<BoneId, BonePose>> poses;
     for (BoneId id : editor.selectedBoneIds) {
-        if (const Bone* bone = stores.skeleton.findBone(id)) poses.emplace_back(id, bone->pose());
+        if (const Bone* bone = stores.pose.findBone(id)) poses.emplace_back(id, bone->pose());
     }
     for (const auto& [id, pose] : poses) stores.animation.insertKeyframe(id, Keyframe(pose));
 }

@@ -32,7 +32,9 @@ double finiteOr(double value, double fallback) {
 }  // namespace
 
 bool editBoneNumber(Stores& stores, BoneId id, BoneNumberField field, double value) {
-    const Bone* bone = stores.skeleton.findBone(id);
+    const bool animate = stores.editor.state().mode == EditorMode::Animate;
+    // In animate mode the field shows and keys the pose; in setup mode it edits the bone.
+    const Bone* bone = animate ? stores.pose.findBone(id) : stores.skeleton.findBone(id);
     if (!bone || !std::isfinite(value)) return false;
     BonePose key = bone->pose();
     std::optional<double> keyLength;
@@ -49,9 +51,10 @@ bool editBoneNumber(Stores& stores, BoneId id, BoneNumberField field, double val
 
     // Typing a number and clicking its arrows merge into one step per field.
     const EditScope edit(stores.history, "Edit Bone", EditKey{kBoneNumberEdit, id, static_cast<int>(field)});
-    stores.skeleton.updateBone(id, patch);
-    if (stores.editor.state().mode == EditorMode::Animate) {
+    if (animate) {
         stores.animation.insertKeyframe(id, Keyframe(key, keyLength));
+    } else {
+        stores.skeleton.updateBone(id, patch);
     }
     return true;
 }

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "model/BoneKeyTables.h"
 #include "model/Stores.h"
 
 namespace rigwell {
@@ -16,7 +20,8 @@ void mirrorSelectedBones(Stores& stores, MirrorAxis axis) {
     const EditScope edit(stores.history, "Mirror");
     const bool animate = stores.editor.state().mode == EditorMode::Animate;
     for (const BoneId id : ids) {
-        const Bone* bone = stores.skeleton.findBone(id);
+        // In animate mode the pose shown is mirrored and keyed; in setup mode the bone itself.
+        const Bone* bone = animate ? stores.pose.findBone(id) : stores.skeleton.findBone(id);
         if (!bone) continue;
         BonePose pose = bone->pose();
         if (axis == MirrorAxis::Horizontal) {
@@ -24,11 +29,14 @@ void mirrorSelectedBones(Stores& stores, MirrorAxis axis) {
         } else {
             pose.scaleY = -pose.scaleY;
         }
+        if (animate) {
+            stores.animation.insertKeyframe(id, Keyframe(pose));
+            continue;
+        }
         BonePatch patch;
         patch.scaleX = pose.scaleX;
         patch.scaleY = pose.scaleY;
         stores.skeleton.updateBone(id, patch);
-        if (animate) stores.animation.insertKeyframe(id, Keyframe(pose));
     }
 }
 
@@ -38,7 +46,7 @@ void keySelectedBones(Stores& stores) {
     const EditScope edit(stores.history, "Insert Keyframe");
     for (const BoneId id : ids) {
         // Looked up afresh: each insertion notifies, and a listener may change bones.
-        if (const Bone* bone = stores.skeleton.findBone(id)) {
+        if (const Bone* bone = stores.pose.findBone(id)) {
             stores.animation.insertKeyframe(id, Keyframe(bone->pose()));
         }
     }
@@ -52,28 +60,33 @@ void clearSelectedBoneKeys(Stores& stores) {
 }
 
 void loopKeyframes(Stores& stores) {
-    // The table as it was at the click; the keys added below are never read.
-    const KeyframeTable table = stores.animation.state().keyframes;
-    if (table.empty()) return;
+    // The tracks as they were at the click; the keys added below are never read.
+    const Tracks tracks = stores.animation.state().tracks;
+    if (tracks.empty()) return;
     const EditScope edit(stores.history, "Loop");
 
     int lastKey = INT_MIN;
-    for (const auto& [bone, keys] : table.entries())
+    for (const auto& [track, keys] : tracks.entries())
         if (!keys->empty()) lastKey = std::max(lastKey, keys->rbegin()->first);
 
+    // Each track's keys before its last one are written again, mirrored after
+    // the animation's last key, so the motion runs back to where it began.
     std::int64_t lastWritten = INT_MIN;
-    for (const auto& [bone, keys] : table.entries()) {
+    std::map<TrackId, std::optional<TrackKeys>> looped;
+    for (const auto& [track, keys] : tracks.entries()) {
         if (keys->size() < 2) continue;
-        const int boneLast = keys->rbegin()->first;
+        TrackKeys grown = *keys;
+        const int trackLast = keys->rbegin()->first;
         for (auto key = std::next(keys->rbegin()); key != keys->rend(); ++key) {
             // Frames read from a file can be anywhere in int's range.
-            const std::int64_t target = std::int64_t{lastKey} + (std::int64_t{boneLast} - key->first);
+            const std::int64_t target = std::int64_t{lastKey} + (std::int64_t{trackLast} - key->first);
             if (target > INT_MAX) continue;
-            stores.animation.setFrame(static_cast<int>(target));
-            stores.animation.insertKeyframe(bone, key->second);
+            grown.insert_or_assign(static_cast<int>(target), key->second);
             lastWritten = std::max(lastWritten, target);
         }
+        looped.emplace(track, std::move(grown));
     }
+    stores.animation.replaceTracks(std::move(looped));
     // The timeline and the video end at the duration: it grows to show the
     // new keys, as far as the duration may go.
     const int duration = stores.animation.state().duration;
@@ -85,11 +98,12 @@ void loopKeyframes(Stores& stores) {
 void copyFirstKeyToCurrentFrame(Stores& stores) {
     const auto primary = stores.editor.state().selectedBoneId;
     if (!primary || !stores.skeleton.findBone(*primary)) return;
-    const BoneKeys* keys = stores.animation.state().keyframes.find(*primary);
-    if (!keys || keys->empty()) return;
-    const Keyframe first = keys->begin()->second;
+    const std::set<int> frames = boneKeyFrames(stores.animation.state().tracks, *primary);
+    if (frames.empty()) return;
+    // Every property keyed at the bone's first keyed frame.
+    const KeyClip first = copyKeys(stores.animation, boneKeysAt(stores.animation, *primary, *frames.begin()));
     const EditScope edit(stores.history, "Copy First Keyframe");
-    stores.animation.insertKeyframe(*primary, first);
+    for (const auto& [ref, key] : first.keys) stores.animation.insertKey(ref.track, key);
 }
 
 void deleteSelectedBones(Stores& stores) {

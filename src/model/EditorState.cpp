@@ -61,9 +61,8 @@ void EditorState::selectBones(std::vector<BoneId> ids) {
 }
 
 ChangeMask EditorState::dropKeySelection() {
-    if (state_.selectedKeys.empty() && state_.selectedSlotKeys.empty()) return 0;
+    if (state_.selectedKeys.empty()) return 0;
     state_.selectedKeys.clear();
-    state_.selectedSlotKeys.clear();
     return EditorChange::KeySelection;
 }
 
@@ -73,18 +72,6 @@ void EditorState::selectKeys(KeySelection keys) {
     notify(EditorChange::KeySelection);
 }
 
-void EditorState::selectSlotKeys(SlotKeySelection keys) {
-    if (keys == state_.selectedSlotKeys) return;
-    state_.selectedSlotKeys = std::move(keys);
-    notify(EditorChange::KeySelection);
-}
-
-void EditorState::selectKeys(KeySelection keys, SlotKeySelection slotKeys) {
-    if (keys == state_.selectedKeys && slotKeys == state_.selectedSlotKeys) return;
-    state_.selectedKeys = std::move(keys);
-    state_.selectedSlotKeys = std::move(slotKeys);
-    notify(EditorChange::KeySelection);
-}
 
 void EditorState::setOnionSkin(OnionSkin settings) {
     settings.before = std::clamp(settings.before, 1, OnionSkin::kMaxCount);

@@ -45,8 +45,6 @@ struct EditorFields {
     // Keys picked in the timeline. Not part of the document or the history;
     // picking bones elsewhere drops them.
     KeySelection selectedKeys;
-    // Image-swap keys picked in the timeline, kept as the bone keys are.
-    SlotKeySelection selectedSlotKeys;
     OnionSkin onionSkin;
 };
 
@@ -77,9 +75,6 @@ public:
     void selectBone(std::optional<BoneId> id);
     void toggleBoneSelection(BoneId id);
     void selectKeys(KeySelection keys);
-    void selectSlotKeys(SlotKeySelection keys);
-    // Picks both kinds of key at once, with one notification.
-    void selectKeys(KeySelection keys, SlotKeySelection slotKeys);
     // Clamps the counts and the step into their ranges.
     void setOnionSkin(OnionSkin settings);
     // Selects the listed bones, the last one primary (none when empty).

@@ -18,7 +18,7 @@ constexpr auto kSkeletonFields =
     std::make_tuple(&SkeletonFields::bones, &SkeletonFields::skins, &SkeletonFields::activeSkinId,
                     &SkeletonFields::boneIdCounter, &SkeletonFields::skinIdCounter);
 constexpr auto kAnimationFields =
-    std::make_tuple(&AnimationFields::keyframes, &AnimationFields::slotKeys, &AnimationFields::animations,
+    std::make_tuple(&AnimationFields::tracks, &AnimationFields::animations,
                     &AnimationFields::current, &AnimationFields::frame, &AnimationFields::duration,
                     &AnimationFields::fps, &AnimationFields::audioData, &AnimationFields::audioName,
                     &AnimationFields::audioVolume, &AnimationFields::audioOffsetFrames);

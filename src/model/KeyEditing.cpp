@@ -1,49 +1,67 @@
 #include "model/KeyEditing.h"
 
-#include <algorithm>
-#include <climits>
 #include <map>
+#include <optional>
 
-#include "model/AnimationEditing.h"
+#include "model/BoneKeyTables.h"
 #include "model/Stores.h"
+#include "model/TrackKinds.h"
 
 namespace rigwell {
 
 namespace {
 
-// The changed bones' keys, started from what the animation holds.
-using KeyEdits = std::map<BoneId, BoneKeys>;
+// The changed tracks' keys, started from what the animation holds.
+using KeyEdits = std::map<TrackId, TrackKeys>;
 
-BoneKeys& keysToEdit(KeyEdits& edits, const AnimationStore& animation, BoneId bone) {
-    auto found = edits.find(bone);
+TrackKeys& keysToEdit(KeyEdits& edits, const AnimationStore& animation, TrackId track) {
+    auto found = edits.find(track);
     if (found != edits.end()) return found->second;
-    const BoneKeys* keys = animation.state().keyframes.find(bone);
-    return edits.emplace(bone, keys ? *keys : BoneKeys{}).first->second;
+    const TrackKeys* keys = animation.state().tracks.find(track);
+    return edits.emplace(track, keys ? *keys : TrackKeys{}).first->second;
 }
 
-// Writes the edits and poses the bones for the frame shown, as a change of
-// frame would.
 void commit(Stores& stores, KeyEdits edits) {
-    stores.animation.replaceKeys(std::move(edits));
-    if (stores.editor.state().mode == EditorMode::Animate) stores.animation.applyKeyframes();
+    std::map<TrackId, std::optional<TrackKeys>> tracks;
+    for (auto& [track, keys] : edits) tracks.emplace(track, std::move(keys));
+    stores.animation.replaceTracks(std::move(tracks));
+}
+
+bool targetExists(const Stores& stores, TrackId track) {
+    if (trackKind(track.kind).target == TrackTarget::Bone) return stores.skeleton.findBone(track.target) != nullptr;
+    return stores.slots.findSlot(track.target) != nullptr;
 }
 
 }  // namespace
 
 KeySelection existingKeys(const AnimationStore& animation, const KeySelection& selection) {
     KeySelection found;
-    const KeyframeTable& table = animation.state().keyframes;
+    const Tracks& tracks = animation.state().tracks;
     for (const KeyRef& key : selection) {
-        const BoneKeys* keys = table.find(key.bone);
-        if (keys && keys->contains(key.frame)) found.insert(key);
+        const TrackKeys* keys = tracks.find(key.track);
+        if (keys && keys->contains(key.frame)) found.insert(found.end(), key);
     }
+    return found;
+}
+
+KeySelection keysOfTrack(const AnimationStore& animation, TrackId track) {
+    KeySelection found;
+    if (const TrackKeys* keys = animation.state().tracks.find(track))
+        for (const auto& [frame, key] : *keys) found.insert(found.end(), KeyRef{track, frame});
     return found;
 }
 
 KeySelection keysOfBone(const AnimationStore& animation, BoneId bone) {
     KeySelection found;
-    if (const BoneKeys* keys = animation.state().keyframes.find(bone)) {
-        for (const auto& [frame, key] : *keys) found.insert(found.end(), KeyRef{bone, frame});
+    for (const TrackKind kind : bonePropertyKinds()) found.merge(keysOfTrack(animation, {kind, bone}));
+    return found;
+}
+
+KeySelection boneKeysAt(const AnimationStore& animation, BoneId bone, int frame) {
+    KeySelection found;
+    for (const TrackKind kind : bonePropertyKinds()) {
+        const TrackKeys* keys = animation.state().tracks.find({kind, bone});
+        if (keys && keys->contains(frame)) found.insert(KeyRef{{kind, bone}, frame});
     }
     return found;
 }
@@ -56,17 +74,17 @@ KeySelection moveKeys(Stores& stores, const KeySelection& selection, int frameDe
 
     const EditScope step(stores.history, "Move Keys");
     KeyEdits edits;
-    std::vector<std::pair<KeyRef, Keyframe>> lifted;
+    std::vector<std::pair<KeyRef, Key>> lifted;
     for (const KeyRef& key : keys) {
-        BoneKeys& boneKeys = keysToEdit(edits, stores.animation, key.bone);
-        const auto found = boneKeys.find(key.frame);
-        lifted.emplace_back(key, found->second);
-        boneKeys.erase(found);
+        TrackKeys& trackKeys = keysToEdit(edits, stores.animation, key.track);
+        const auto found = trackKeys.find(key.frame);
+        lifted.emplace_back(key, std::move(found->second));
+        trackKeys.erase(found);
     }
     KeySelection moved;
     for (auto& [key, value] : lifted) {
-        const KeyRef target{key.bone, key.frame + frameDelta};
-        edits[key.bone].insert_or_assign(target.frame, std::move(value));
+        const KeyRef target{key.track, key.frame + frameDelta};
+        edits[key.track].insert_or_assign(target.frame, std::move(value));
         moved.insert(target);
     }
     commit(stores, std::move(edits));
@@ -78,24 +96,25 @@ void deleteKeys(Stores& stores, const KeySelection& selection) {
     if (keys.empty()) return;
     const EditScope step(stores.history, "Delete Keys");
     KeyEdits edits;
-    for (const KeyRef& key : keys) keysToEdit(edits, stores.animation, key.bone).erase(key.frame);
+    for (const KeyRef& key : keys) keysToEdit(edits, stores.animation, key.track).erase(key.frame);
     commit(stores, std::move(edits));
 }
 
-PickedKeys movePickedKeys(Stores& stores, const PickedKeys& picked, int frameDelta) {
-    const KeySelection keys = existingKeys(stores.animation, picked.keys);
-    const SlotKeySelection slotKeys = existingSlotKeys(stores.animation, picked.slotKeys);
-    if (keys.empty() && slotKeys.empty()) return {};
-    // Both kinds move the same distance, the one all of them can go.
-    frameDelta = feasibleShift(keys, feasibleShift(slotKeys, frameDelta));
-    const EditScope step(stores.history, "Move Keys");
-    return {moveKeys(stores, keys, frameDelta), moveSlotKeys(stores, slotKeys, frameDelta)};
-}
-
-void deletePickedKeys(Stores& stores, const KeySelection& keys, const SlotKeySelection& slotKeys) {
-    const EditScope step(stores.history, "Delete Keys");
-    deleteKeys(stores, keys);
-    removeSlotKeys(stores, slotKeys);
+void setKeysEase(Stores& stores, const KeySelection& selection, const KeyCurve& curve) {
+    const KeySelection keys = existingKeys(stores.animation, selection);
+    KeyEdits edits;
+    for (const KeyRef& key : keys) {
+        const TrackKindInfo& kind = trackKind(key.track.kind);
+        if (!kind.curved) continue;
+        const Key& old = stores.animation.state().tracks.find(key.track)->at(key.frame);
+        Key eased = old;
+        eased.setCurve(curve);
+        if (jsonEqual(key.track.kind, eased, old)) continue;
+        keysToEdit(edits, stores.animation, key.track).insert_or_assign(key.frame, eased);
+    }
+    if (edits.empty()) return;
+    const EditScope step(stores.history, "Set Ease");
+    commit(stores, std::move(edits));
 }
 
 KeyClip copyKeys(const AnimationStore& animation, const KeySelection& selection) {
@@ -105,19 +124,18 @@ KeyClip copyKeys(const AnimationStore& animation, const KeySelection& selection)
     const int earliest =
         std::min_element(keys.begin(), keys.end(), [](const KeyRef& a, const KeyRef& b) { return a.frame < b.frame; })
             ->frame;
-    const KeyframeTable& table = animation.state().keyframes;
-    for (const KeyRef& key : keys) {
-        clip.keys.emplace_back(KeyRef{key.bone, key.frame - earliest}, table.find(key.bone)->at(key.frame));
-    }
+    const Tracks& tracks = animation.state().tracks;
+    for (const KeyRef& key : keys)
+        clip.keys.emplace_back(KeyRef{key.track, key.frame - earliest}, tracks.find(key.track)->at(key.frame));
     return clip;
 }
 
 KeySelection pasteKeys(Stores& stores, const KeyClip& clip, int frame) {
     KeySelection pasted;
     if (clip.empty() || frame < 0) return pasted;
-    std::vector<const std::pair<KeyRef, Keyframe>*> landing;
+    std::vector<const std::pair<KeyRef, Key>*> landing;
     for (const auto& entry : clip.keys) {
-        if (!stores.skeleton.findBone(entry.first.bone)) continue;
+        if (!targetExists(stores, entry.first.track)) continue;
         if (entry.first.frame > INT_MAX - frame) continue;
         landing.push_back(&entry);
     }
@@ -125,12 +143,19 @@ KeySelection pasteKeys(Stores& stores, const KeyClip& clip, int frame) {
     const EditScope step(stores.history, "Paste Keys");
     KeyEdits edits;
     for (const auto* entry : landing) {
-        const KeyRef target{entry->first.bone, entry->first.frame + frame};
-        keysToEdit(edits, stores.animation, target.bone).insert_or_assign(target.frame, entry->second);
+        const KeyRef target{entry->first.track, entry->first.frame + frame};
+        keysToEdit(edits, stores.animation, target.track).insert_or_assign(target.frame, entry->second);
         pasted.insert(target);
     }
     commit(stores, std::move(edits));
     return pasted;
+}
+
+std::vector<TrackId> tracksOfBone(const Tracks& tracks, BoneId bone) {
+    std::vector<TrackId> found;
+    for (const auto& [id, keys] : tracks.entries())
+        if (trackKind(id.kind).target == TrackTarget::Bone && id.target == bone) found.push_back(id);
+    return found;
 }
 
 }  // namespace rigwell

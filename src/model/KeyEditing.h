@@ -2,45 +2,28 @@
 
 #include <algorithm>
 #include <climits>
-#include <compare>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "model/Bone.h"
-#include "model/Keyframes.h"
+#include "model/KeyCurve.h"
+#include "model/Slot.h"
+#include "model/Tracks.h"
 
 namespace rigwell {
 
 struct Stores;
 class AnimationStore;
 
-// One key of the current animation: a bone and a frame.
-struct KeyRef {
-    BoneId bone = 0;
-    int frame = 0;
-
-    auto operator<=>(const KeyRef&) const = default;
-};
-
-// Keys picked in the timeline, ordered by bone, then frame.
+// Keys picked in the timeline, ordered by track, then frame. Every edit here
+// works on key references of any kind.
 using KeySelection = std::set<KeyRef>;
-
-// One image-swap key of the current animation: a slot and a frame.
-struct SlotKeyRef {
-    SlotId slot = 0;
-    int frame = 0;
-
-    auto operator<=>(const SlotKeyRef&) const = default;
-};
-
-// Image-swap keys picked in the timeline, ordered by slot, then frame.
-using SlotKeySelection = std::set<SlotKeyRef>;
 
 // Copied keys, their frames counted from the earliest of them, so a paste
 // keeps their spacing wherever it lands.
 struct KeyClip {
-    std::vector<std::pair<KeyRef, Keyframe>> keys;
+    std::vector<std::pair<KeyRef, Key>> keys;
     bool empty() const { return keys.empty(); }
 };
 
@@ -59,17 +42,20 @@ int feasibleShift(const Keys& keys, int frameDelta) {
     return frameDelta > 0 ? std::min(frameDelta, INT_MAX - highest) : frameDelta;
 }
 
-// The keys of `selection` that exist in the animation.
+// The keys of `selection` that exist in the current animation.
 KeySelection existingKeys(const AnimationStore& animation, const KeySelection& selection);
 
-// Every key of one bone.
+// Every key of one track.
+KeySelection keysOfTrack(const AnimationStore& animation, TrackId track);
+// Every key of every property track of one bone.
 KeySelection keysOfBone(const AnimationStore& animation, BoneId bone);
+// The keys of the bone's property tracks at `frame` (the mark of its row).
+KeySelection boneKeysAt(const AnimationStore& animation, BoneId bone, int frame);
 
-// The keys editing the timeline does. Each is one undo step (none when it
-// changes nothing), and in animate mode the bones are posed again for the
-// current frame, since the keys under it may have changed.
+// The key edits of the timeline. Each is one undo step (none when it changes
+// nothing).
 
-// Moves the selected keys `frameDelta` frames, a key landing where its bone
+// Moves the selected keys `frameDelta` frames, a key landing where its track
 // already has one replacing it. A move that would take a key below frame 0
 // is shortened to stop there. Returns the moved keys where they are now.
 KeySelection moveKeys(Stores& stores, const KeySelection& selection, int frameDelta);
@@ -77,26 +63,20 @@ KeySelection moveKeys(Stores& stores, const KeySelection& selection, int frameDe
 // Removes the selected keys.
 void deleteKeys(Stores& stores, const KeySelection& selection);
 
-// Picked bone keys and image-swap keys together.
-struct PickedKeys {
-    KeySelection keys;
-    SlotKeySelection slotKeys;
-};
-
-// Moves the picked bone keys and image swaps together as one undo step, as
-// moveKeys does; the earliest of either kind stops at frame 0. Returns them
-// where they are now.
-PickedKeys movePickedKeys(Stores& stores, const PickedKeys& picked, int frameDelta);
-
-// Removes the selected bone keys and image-swap keys as one undo step.
-void deletePickedKeys(Stores& stores, const KeySelection& keys, const SlotKeySelection& slotKeys);
+// Sets the ease of the segments the selected keys start (every component);
+// kinds without curves are left as they are.
+void setKeysEase(Stores& stores, const KeySelection& selection, const KeyCurve& curve);
 
 // The selected keys as a clip (no change, no undo step).
 KeyClip copyKeys(const AnimationStore& animation, const KeySelection& selection);
 
-// Puts the clip's keys onto their bones with the earliest at `frame`,
-// replacing keys there; bones that no longer exist are skipped. Returns the
-// pasted keys.
+// Puts the clip's keys onto their tracks with the earliest at `frame`,
+// replacing keys there; tracks whose bone or slot no longer exists are
+// skipped. Returns the pasted keys.
 KeySelection pasteKeys(Stores& stores, const KeyClip& clip, int frame);
+
+// Every track of the bone (its own kinds, not its slots'). For the cascades
+// of duplicating and deleting.
+std::vector<TrackId> tracksOfBone(const Tracks& tracks, BoneId bone);
 
 }  // namespace rigwell

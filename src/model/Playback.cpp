@@ -2,15 +2,17 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
+#include "model/BoneKeyTables.h"
 #include "model/Stores.h"
 
 namespace rigwell {
 
-int lastKeyedFrame(const KeyframeTable& keyframes) {
+int lastKeyedFrame(const Tracks& tracks) {
     bool any = false;
     int last = 0;
-    for (const auto& [bone, keys] : keyframes.entries()) {
+    for (const auto& [track, keys] : tracks.entries()) {
         if (keys->empty()) continue;
         const int frame = keys->rbegin()->first;
         last = any ? std::max(last, frame) : frame;
@@ -19,15 +21,14 @@ int lastKeyedFrame(const KeyframeTable& keyframes) {
     return last;
 }
 
-int nextPlaybackFrame(const KeyframeTable& keyframes, int frame) {
-    const int last = lastKeyedFrame(keyframes);
+int nextPlaybackFrame(const Tracks& tracks, int frame) {
+    const int last = lastKeyedFrame(tracks);
     if (frame >= last && last > 0) return 0;
     return frame < std::numeric_limits<int>::max() ? frame + 1 : frame;
 }
 
 void showFrame(Stores& stores, int frame) {
     stores.animation.setFrame(frame);
-    if (stores.editor.state().mode == EditorMode::Animate) stores.animation.applyKeyframes();
 }
 
 void togglePlayback(Stores& stores) {
@@ -54,17 +55,17 @@ bool stepToKeyframe(Stores& stores, KeyStep step) {
     const auto selected = stores.editor.state().selectedBoneId;
     // A selection may name a deleted bone whose keys are still in the table.
     if (!selected || !stores.skeleton.findBone(*selected)) return false;
-    const BoneKeys* keys = stores.animation.state().keyframes.find(*selected);
-    if (!keys) return false;
+    const std::set<int> keys = boneKeyFrames(stores.animation.state().tracks, *selected);
+    if (keys.empty()) return false;
     const int frame = stores.animation.state().frame;
     if (step == KeyStep::Previous) {
-        const auto at = keys->lower_bound(frame);  // first key >= frame
-        if (at == keys->begin()) return false;
-        showFrame(stores, std::prev(at)->first);
+        const auto at = keys.lower_bound(frame);  // first key >= frame
+        if (at == keys.begin()) return false;
+        showFrame(stores, *std::prev(at));
     } else {
-        const auto after = keys->upper_bound(frame);
-        if (after == keys->end()) return false;
-        showFrame(stores, after->first);
+        const auto after = keys.upper_bound(frame);
+        if (after == keys.end()) return false;
+        showFrame(stores, *after);
     }
     return true;
 }

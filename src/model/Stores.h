@@ -6,6 +6,7 @@
 
 #include "model/AnimationStore.h"
 #include "model/CameraStore.h"
+#include "model/CurrentPose.h"
 #include "model/EditorState.h"
 #include "model/HistoryStore.h"
 #include "model/SkeletonStore.h"
@@ -40,6 +41,8 @@ struct Stores {
     AnimationStore animation{skeleton};
     HistoryStore history{editor, skeleton, animation, slots, camera};
     UnsavedChanges changes{history};
+    // The pose the editor shows, derived from the stores above.
+    CurrentPose pose{skeleton, slots, animation, editor};
 
     // Changes whenever the stores start holding another document (reload,
     // open), so that work begun for the old one (a save still writing) does

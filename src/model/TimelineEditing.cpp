@@ -9,7 +9,6 @@ namespace rigwell {
 void deleteKeyframe(Stores& stores, BoneId bone, int frame) {
     const EditScope edit(stores.history, "Delete Keyframe");
     stores.animation.deleteKeyframe(bone, frame);
-    if (stores.editor.state().mode == EditorMode::Animate) stores.animation.applyKeyframes();
 }
 
 void setAnimationFps(Stores& stores, int fps) {

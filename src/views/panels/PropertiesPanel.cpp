@@ -147,7 +147,11 @@ PropertiesPanel::PropertiesPanel(Stores& stores, QWidget* parent) : QWidget(pare
     layout->addStretch(0);
 
     editorSubscription_ = stores_.editor.subscribe([this](ChangeMask change) {
-        if (change & EditorChange::Selection) refresh();
+        if (change & (EditorChange::Selection | EditorChange::Mode)) refresh();
+    });
+    // In animate mode the fields show the pose of the current frame.
+    animationSubscription_ = stores_.animation.subscribe([this](ChangeMask change) {
+        if (change & (AnimationChange::Keys | AnimationChange::Frame | AnimationChange::Animations)) refresh();
     });
     skeletonSubscription_ = stores_.skeleton.subscribe([this](ChangeMask change) {
         if (change & SkeletonChange::Bones) parentsStale_ = true;
@@ -173,7 +177,8 @@ PanelNumberField* PropertiesPanel::numberField(BoneNumberField field) const {
 
 void PropertiesPanel::refresh() {
     const auto& selected = stores_.editor.state().selectedBoneId;
-    const Bone* bone = selected ? stores_.skeleton.findBone(*selected) : nullptr;
+    // The bone as shown: posed at the current frame in animate mode.
+    const Bone* bone = selected ? stores_.pose.findBone(*selected) : nullptr;
     if (!bone) {
         boneId_.reset();
         empty_->show();

@@ -67,6 +67,7 @@ private:
 
     Subscription editorSubscription_;
     Subscription skeletonSubscription_;
+    Subscription animationSubscription_;
 };
 
 }  // namespace rigwell

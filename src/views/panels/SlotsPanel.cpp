@@ -8,7 +8,6 @@
 #include "host/DiagnosticLog.h"
 #include "io/PathRules.h"
 #include "model/AnimationEditing.h"
-#include "model/KeySampler.h"
 #include "model/SlotEditing.h"
 #include "model/Stores.h"
 #include "render/ImageCache.h"
@@ -116,12 +115,10 @@ SlotsPanel::View SlotsPanel::currentView() const {
         View::SlotRow row;
         row.id = slot.id;
         row.name = slot.name;
-        // In animate mode the slot's keys choose what it shows at the current frame.
-        const auto& animation = stores_.animation.state();
-        const auto keys = animation.slotKeys.find(slot.id);
-        row.activeName = stores_.editor.state().mode == EditorMode::Animate && keys != animation.slotKeys.end()
-                             ? sampleSlotKeys(&keys->second, animation.frame, slot.attachmentName)
-                             : slot.attachmentName;
+        // What the slot shows in the pose on screen: in animate mode its
+        // keys choose at the current frame.
+        const Slot* shown = stores_.pose.findSlot(slot.id);
+        row.activeName = shown ? shown->attachmentName : slot.attachmentName;
         if (const Attachment* active = stores_.slots.activeAttachment(slot)) row.activePath = active->imagePath;
         for (const Attachment& a : stores_.slots.state().attachments) {
             if (a.slotId == slot.id) row.attachmentNames.push_back(a.name);

@@ -38,19 +38,4 @@ bool TimelineGeometry::inAudioRow(double y) const {
     return audioRow && y >= timeline::kRulerHeight && y <= timeline::kRulerHeight + timeline::kAudioRowHeight;
 }
 
-std::optional<KeyframeRef> keyframeAt(const TimelineGeometry& geometry, const std::vector<Bone>& bones,
-                                      const KeyframeTable& keyframes, double x, double y) {
-    if (x < timeline::kLabelWidth) return std::nullopt;
-    const auto row = geometry.rowAt(y);
-    if (!row || *row >= static_cast<int>(bones.size())) return std::nullopt;
-    const BoneId bone = bones[static_cast<std::size_t>(*row)].id;
-    const BoneKeys* keys = keyframes.find(bone);
-    if (!keys) return std::nullopt;
-    const double cy = geometry.rowCentre(*row);
-    for (const auto& [frame, key] : *keys) {
-        if (std::hypot(x - geometry.frameX(frame), y - cy) < timeline::kKeyHitRadius) return KeyframeRef{bone, frame};
-    }
-    return std::nullopt;
-}
-
 }  // namespace rigwell

@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "model/Bone.h"
-#include "model/KeyEditing.h"
-#include "model/Keyframes.h"
 
 namespace rigwell {
 
@@ -21,10 +19,8 @@ inline constexpr double kMaxFrameWidth = 96;  // the closest zoom
 inline constexpr double kEndMargin = 12;      // room after the last frame for its diamond
 inline constexpr double kDiamondSize = 8;
 inline constexpr double kKeyHitRadius = 8;
+inline constexpr double kExpanderWidth = 16;  // the property rows' control, at the name column's right
 }  // namespace timeline
-
-// A keyframe as the timeline addresses it.
-using KeyframeRef = KeyRef;
 
 // Where frames, rows and keyframes lie on a surface of a given width. The
 // frames scroll sideways under the fixed name column: `scrollX` pixels of
@@ -33,6 +29,7 @@ struct TimelineGeometry {
     double width = 0;
     int duration = 60;
     bool audioRow = false;
+    // Rows of bones and their properties.
     int boneCount = 0;
     // Pixels per frame; 0 fits the duration to the width, down to kMinFrameWidth.
     double zoom = 0;
@@ -56,15 +53,10 @@ struct TimelineGeometry {
 
     // The frame nearest to x, within 0..duration.
     int frameAt(double x) const;
-    // The row index under y (bone rows first, then slot rows), or none
-    // outside the rows.
+    // The row index under y (bone and property rows first, then slot rows),
+    // or none outside the rows.
     std::optional<int> rowAt(double y) const;
     bool inAudioRow(double y) const;
 };
-
-// The keyframe whose diamond lies under (x, y): the row's keys are tried in
-// ascending frame order and the first within the hit radius wins.
-std::optional<KeyframeRef> keyframeAt(const TimelineGeometry& geometry, const std::vector<Bone>& bones,
-                                      const KeyframeTable& keyframes, double x, double y);
 
 }  // namespace rigwell

@@ -14,6 +14,7 @@
 #include "views/timeline/TimelineDiamonds.h"
 #include "views/timeline/TimelineGeometry.h"
 #include "views/timeline/TimelineLabels.h"
+#include "views/timeline/TimelineRows.h"
 
 namespace rigwell {
 
@@ -36,6 +37,11 @@ const QColor kSlotRow{0x10, 0x10, 0x17};
 const QColor kSlotName{0x67, 0xc6, 0xd9};
 const QColor kSlotKey = theme::accent2;
 const QColor kSwapName{0x94, 0xa3, 0xb8};
+const QColor kPropertyRow{0x0e, 0x0e, 0x15};
+const QColor kPropertyName{0x64, 0x74, 0x8b};
+const QColor kExpander{0x64, 0x74, 0x8b};
+
+constexpr double kPropertyIndent = 12;
 
 constexpr double kStripeWidth = 3;
 constexpr double kNameX = 8;
@@ -107,26 +113,63 @@ void drawRuler(QPainter& p, const TimelineScene& scene, const TimelineGeometry& 
 // are still in the cache; rows do not overlap, so the result is the same as
 // stamping them all at the end.
 
+// Whether the mark at `frame` stands for picked keys, unpicked keys, or both.
+struct MarkState {
+    bool chosen = false;
+    bool unchosen = false;
+};
+
+MarkState markState(const std::vector<TrackId>& tracks, const Tracks& all, const KeySelection* selected, int frame) {
+    MarkState state;
+    for (const TrackId& track : tracks) {
+        const TrackKeys* keys = all.find(track);
+        if (!keys || !keys->contains(frame)) continue;
+        if (selected && selected->contains(KeyRef{track, frame})) {
+            state.chosen = true;
+        } else {
+            state.unchosen = true;
+        }
+    }
+    return state;
+}
+
 // A segment that is not linear shows as a line from its key to the next:
 // solid for a curve, dashed for a hold.
-void drawEasedSegments(QPainter& p, const BoneKeys& keys, const TimelineGeometry& g, double cy, double left,
-                       double right) {
-    for (auto key = keys.begin(); key != keys.end(); ++key) {
-        const auto next = std::next(key);
-        if (next == keys.end()) break;
-        if (key->second.curve.isLinear()) continue;
-        const double x0 = g.frameX(key->first);
-        const double x1 = g.frameX(next->first);
+void drawEasedSegments(QPainter& p, const TimelineRow& row, const std::vector<int>& frames, const Tracks& tracks,
+                       const TimelineGeometry& g, double cy, double left, double right) {
+    for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+        const Key* key = rowKeyAt(row, tracks, frames[i]);
+        if (!key || key->curve(0).isLinear()) continue;
+        const double x0 = g.frameX(frames[i]);
+        const double x1 = g.frameX(frames[i + 1]);
         if (x1 < left || x0 > right) continue;
-        const bool stepped = key->second.curve.kind == KeyCurve::Kind::Stepped;
+        const bool stepped = key->curve(0).kind == KeyCurve::Kind::Stepped;
         p.setPen(QPen(stepped ? theme::textDim : theme::accent2, 2, stepped ? Qt::DashLine : Qt::SolidLine));
         p.drawLine(QPointF(x0, cy), QPointF(x1, cy));
     }
 }
 
+// The control that shows or hides a bone's property rows: a small triangle
+// at the right of the name column, pointing right (collapsed) or down.
+void drawExpander(QPainter& p, double y, bool expanded, const QColor& colour) {
+    const double cx = kLabelWidth - kExpanderWidth / 2;
+    const double cy = y + kRowHeight / 2;
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    if (expanded) {
+        const QPointF down[] = {{cx - 3.5, cy - 2}, {cx + 3.5, cy - 2}, {cx, cy + 2.5}};
+        p.drawPolygon(down, 3);
+    } else {
+        const QPointF right[] = {{cx - 2, cy - 3.5}, {cx - 2, cy + 3.5}, {cx + 2.5, cy}};
+        p.drawPolygon(right, 3);
+    }
+    p.restore();
+}
+
 void drawRows(QPainter& p, QImage& surface, QPoint origin, const TimelineScene& scene, const TimelineGeometry& g,
               const QRectF& exposed, TimelineLabels& labels) {
-    const int count = static_cast<int>(scene.bones.size());
+    const int count = scene.boneRows;
     const int first = std::max(0, static_cast<int>(std::floor((exposed.top() - g.rowTop(0)) / kRowHeight)));
     const int last = std::min(count - 1, static_cast<int>(std::floor((exposed.bottom() - g.rowTop(0)) / kRowHeight)));
     if (first > last) return;
@@ -149,23 +192,37 @@ void drawRows(QPainter& p, QImage& surface, QPoint origin, const TimelineScene& 
 
     p.setFont(labels.font());
     for (int i = first; i <= last; ++i) {
-        const Bone& bone = scene.bones[static_cast<std::size_t>(i)];
+        const TimelineRow& row = scene.rows[static_cast<std::size_t>(i)];
+        const Bone& bone = scene.bones[static_cast<std::size_t>(row.boneIndex)];
         const double y = g.rowTop(i);
-        const QRectF row(0, y, scene.width, kRowHeight);
+        const QRectF rowRect(0, y, scene.width, kRowHeight);
         const bool selected = isSelected(scene, bone.id);
-        if (selected) {
-            p.fillRect(row, theme::panel);
-            p.fillRect(row, kSelectedTint);
+        if (row.kind == TimelineRow::Kind::Property) {
+            p.fillRect(rowRect, kPropertyRow);
+            p.setPen(selected ? kSelectedName : kPropertyName);
+            p.drawStaticText(QPointF(kNameX + kPropertyIndent, y + kNameBaseline - labels.ascent()),
+                             labels.layout(QString::fromUtf8(trackKind(row.property).label.data(),
+                                                             static_cast<int>(trackKind(row.property).label.size()))));
+            p.fillRect(QRectF(0, y, kStripeWidth, kRowHeight), stripeColour(bone, scene.skins));
         } else {
-            p.fillRect(row, i % 2 == 0 ? theme::panel : kRowOdd);
+            if (selected) {
+                p.fillRect(rowRect, theme::panel);
+                p.fillRect(rowRect, kSelectedTint);
+            } else {
+                p.fillRect(rowRect, row.boneIndex % 2 == 0 ? theme::panel : kRowOdd);
+            }
+            p.setPen(selected ? kSelectedName : kName);
+            p.drawStaticText(QPointF(kNameX, y + kNameBaseline - labels.ascent()),
+                             labels.layout(QString::fromStdString(bone.name)));
+            p.fillRect(QRectF(0, y, kStripeWidth, kRowHeight), stripeColour(bone, scene.skins));
+            const bool expanded = scene.expanded && scene.expanded->contains(bone.id);
+            drawExpander(p, y, expanded, selected ? kSelectedName : kExpander);
         }
-        p.setPen(selected ? kSelectedName : kName);
-        p.drawStaticText(QPointF(kNameX, y + kNameBaseline - labels.ascent()),
-                         labels.layout(QString::fromStdString(bone.name)));
-        p.fillRect(QRectF(0, y, kStripeWidth, kRowHeight), stripeColour(bone, scene.skins));
 
-        if (const BoneKeys* keys = scene.keyframes.find(bone.id)) {
-            drawEasedSegments(p, *keys, g, y + kRowHeight / 2, left, right);
+        const std::vector<int> frames = rowFrames(row, scene.tracks);
+        if (!frames.empty()) {
+            const std::vector<TrackId> tracks = rowTracks(row);
+            drawEasedSegments(p, row, frames, scene.tracks, g, y + kRowHeight / 2, left, right);
             const double cy = y + kRowHeight / 2 - origin.y();
             diamonds.clear();
             selectedDiamonds.clear();
@@ -173,17 +230,22 @@ void drawRows(QPainter& p, QImage& surface, QPoint origin, const TimelineScene& 
             const int shift = scene.selectedKeysShift;
             // Dragged keys leave frame order; their row is walked whole.
             auto it = firstFrame <= 0 || shift != 0
-                          ? keys->begin()
-                          : keys->lower_bound(static_cast<int>(std::min(firstFrame, 2e9)));
-            for (; it != keys->end(); ++it) {
-                const bool chosen = scene.selectedKeys && scene.selectedKeys->contains(KeyframeRef{bone.id, it->first});
-                const double cx = g.frameX(static_cast<double>(it->first) + (chosen ? shift : 0));
-                if (cx > right) {
-                    if (shift == 0) break;
-                    continue;
+                          ? frames.begin()
+                          : std::lower_bound(frames.begin(), frames.end(), static_cast<int>(std::min(firstFrame, 2e9)));
+            for (; it != frames.end(); ++it) {
+                const MarkState state = markState(tracks, scene.tracks, scene.selectedKeys, *it);
+                if (state.chosen) {
+                    const double cx = g.frameX(static_cast<double>(*it) + shift);
+                    if (cx >= left && cx <= right) selectedDiamonds.emplace_back(cx - origin.x(), cy);
                 }
-                if (cx < left) continue;
-                (chosen ? selectedDiamonds : diamonds).emplace_back(cx - origin.x(), cy);
+                // Keys left behind by a drag of some of the mark's keys stay put.
+                if (state.unchosen && (!state.chosen || shift != 0)) {
+                    const double cx = g.frameX(static_cast<double>(*it));
+                    if (cx > right && shift == 0) break;
+                    if (cx >= left && cx <= right) diamonds.emplace_back(cx - origin.x(), cy);
+                } else if (shift == 0 && g.frameX(static_cast<double>(*it)) > right) {
+                    break;
+                }
             }
             // The raster painter writes at once, so the row is complete here.
             stamp.stamp(surface, diamonds, clip);
@@ -210,17 +272,15 @@ void drawImageIcon(QPainter& p, QPointF topLeft, const QColor& colour) {
 // it as far as the next key leaves room.
 void drawSlotRows(QPainter& p, const TimelineScene& scene, const TimelineGeometry& g, const QRectF& exposed,
                   TimelineLabels& labels) {
-    if (!scene.slotRows || !scene.slotKeys) return;
-    const int bones = g.boneCount;
     const QFont nameFont = labels.font();
     const QFont swapFont = theme::monoFont(theme::kFontTiny);
     // As for the diamonds: scrolled frames stay out of the name column.
     QRectF framesArea = exposed;
     if (g.scrollX > 0) framesArea.setLeft(std::max(exposed.left(), kLabelWidth));
-    for (int i = 0; i < static_cast<int>(scene.slotRows->size()); ++i) {
-        const double y = g.rowTop(bones + i);
+    for (int i = scene.boneRows; i < static_cast<int>(scene.rows.size()); ++i) {
+        const double y = g.rowTop(i);
         if (y > exposed.bottom() || y + kRowHeight < exposed.top()) continue;
-        const TimelineSlotRow& row = (*scene.slotRows)[static_cast<std::size_t>(i)];
+        const TimelineRow& row = scene.rows[static_cast<std::size_t>(i)];
         p.fillRect(QRectF(0, y, scene.width, kRowHeight), kSlotRow);
         drawImageIcon(p, QPointF(kNameX + 4.5, y + 9.5), kSlotName);
         p.setFont(nameFont);
@@ -228,36 +288,35 @@ void drawSlotRows(QPainter& p, const TimelineScene& scene, const TimelineGeometr
         p.drawStaticText(QPointF(kNameX + 18, y + kNameBaseline - labels.ascent()),
                          labels.layout(QString::fromStdString(row.name)));
 
-        const auto entry = scene.slotKeys->find(row.slot);
-        if (entry != scene.slotKeys->end()) {
+        const TrackId track = rowTracks(row).front();
+        if (const TrackKeys* keys = scene.tracks.find(track)) {
             p.save();
             p.setClipRect(framesArea, Qt::IntersectClip);
             const double cy = y + kRowHeight / 2;
             const double half = kDiamondSize / 2;
             p.setFont(swapFont);
-            for (auto key = entry->second.begin(); key != entry->second.end(); ++key) {
-                const bool chosen =
-                    scene.selectedSlotKeys && scene.selectedSlotKeys->contains(SlotKeyRef{row.slot, key->first});
+            for (auto key = keys->begin(); key != keys->end(); ++key) {
+                const bool chosen = scene.selectedKeys && scene.selectedKeys->contains(KeyRef{track, key->first});
                 // Picked swaps follow a drag as the picked diamonds do.
                 const int shift = chosen ? scene.selectedKeysShift : 0;
                 const double cx = g.frameX(static_cast<double>(key->first) + shift);
                 const auto next = std::next(key);
-                const double end =
-                    next == entry->second.end() || shift != 0 ? scene.width : g.frameX(next->first) - half - 2;
+                const double end = next == keys->end() || shift != 0 ? scene.width : g.frameX(next->first) - half - 2;
                 if (end < exposed.left() - half || cx - half > exposed.right()) continue;
                 const QColor colour = chosen ? kSelectedKeyframe : kSlotKey;
                 const QRectF mark(cx - half + 0.5, cy - half + 0.5, kDiamondSize - 1, kDiamondSize - 1);
-                if (key->second) {
+                const std::optional<std::string>& shows = key->second.value.name;
+                if (shows) {
                     p.fillRect(mark.adjusted(-0.5, -0.5, 0.5, 0.5), colour);
                 } else {
                     p.setPen(QPen(colour, 1.5));
                     p.setBrush(Qt::NoBrush);
                     p.drawRect(mark);
                 }
-                const QString text = key->second ? QString::fromStdString(*key->second) : QStringLiteral("hidden");
+                const QString text = shows ? QString::fromStdString(*shows) : QStringLiteral("hidden");
                 const QRectF room(cx + half + 3, y, end - (cx + half + 3), kRowHeight);
                 if (room.width() < 12) continue;
-                p.setPen(key->second ? kSwapName : theme::textDim);
+                p.setPen(shows ? kSwapName : theme::textDim);
                 const QFontMetricsF metrics(swapFont);
                 p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
                            metrics.elidedText(text, Qt::ElideRight, room.width()));
@@ -291,9 +350,8 @@ void beginOn(QPainter& p, QImage& surface, QPoint origin, const QRectF& area) {
 
 void drawTimelineStrip(QImage& surface, QPoint origin, const TimelineScene& scene, const AudioRowPainter& audioRow,
                        TimelineLabels* labels) {
-    const TimelineGeometry g{scene.width,   scene.duration, scene.audio.enabled, static_cast<int>(scene.bones.size()),
-                             scene.zoom,    scene.scrollX,
-                             scene.slotRows ? static_cast<int>(scene.slotRows->size()) : 0};
+    const TimelineGeometry g{scene.width, scene.duration, scene.audio.enabled, scene.boneRows, scene.zoom, scene.scrollX,
+                             static_cast<int>(scene.rows.size()) - scene.boneRows};
     const QRectF area = QRectF(QRect(origin, surface.size())).intersected(QRectF(0, 0, scene.width, scene.height));
     if (area.isEmpty()) return;
 

@@ -7,10 +7,11 @@
 #include <QPoint>
 
 #include "model/Bone.h"
-#include "model/Keyframes.h"
+#include "model/Tracks.h"
+#include <set>
 #include "views/timeline/TimelineAudioLane.h"
 #include "views/timeline/TimelineGeometry.h"
-#include "views/timeline/TimelineSlotRows.h"
+#include "views/timeline/TimelineRows.h"
 
 namespace rigwell {
 
@@ -20,7 +21,10 @@ class TimelineLabels;
 struct TimelineScene {
     const std::vector<Bone>& bones;
     const std::vector<Skin>& skins;
-    const KeyframeTable& keyframes;
+    const Tracks& tracks;
+    // The rows in order, and how many of them come before the slot rows.
+    const std::vector<TimelineRow>& rows;
+    int boneRows = 0;
     int frame = 0;
     int duration = 60;
     std::optional<BoneId> selectedBoneId;
@@ -36,11 +40,8 @@ struct TimelineScene {
     const KeySelection* selectedKeys = nullptr;
     // Frames the selected keys are shown moved by (while being dragged).
     int selectedKeysShift = 0;
-    // The rows of image-swap keys under the bone rows, their keys and the
-    // picked ones; no slot rows when null.
-    const std::vector<TimelineSlotRow>* slotRows = nullptr;
-    const SlotKeyTable* slotKeys = nullptr;
-    const SlotKeySelection* selectedSlotKeys = nullptr;
+    // Bones whose property rows are shown; the control on their row points down.
+    const std::set<BoneId>* expanded = nullptr;
 };
 
 // Draws the strip, or the part of it that `surface` covers: the image's

@@ -40,13 +40,19 @@ bool addsToSelection(Qt::KeyboardModifiers modifiers) {
     return modifiers.testAnyFlags(Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier);
 }
 
-void deleteKeyframeShown(Stores& stores, const KeyframeRef& key) { deleteKeyframe(stores, key.bone, key.frame); }
-
-// A deleted swap leaves the picked ones.
-void deleteSlotKeyShown(Stores& stores, const SlotKeyRef& key) {
-    removeSlotKey(stores, key.slot, key.frame);
-    SlotKeySelection picked = stores.editor.state().selectedSlotKeys;
-    if (picked.erase(key)) stores.editor.selectSlotKeys(std::move(picked));
+// Deletes the keys behind a mark, as one step named after what they are.
+void deleteMarkShown(Stores& stores, const TimelineRow& row, int frame) {
+    switch (row.kind) {
+        case TimelineRow::Kind::Bone: deleteKeyframe(stores, row.target, frame); break;
+        case TimelineRow::Kind::Slot: removeSlotKey(stores, row.target, frame); break;
+        case TimelineRow::Kind::Property:
+            deleteKeys(stores, rowKeysAt(row, stores.animation.state().tracks, frame));
+            break;
+    }
+    // Deleted keys leave the picked ones.
+    KeySelection picked = stores.editor.state().selectedKeys;
+    if (std::erase_if(picked, [&](const KeyRef& key) { return !existingKeys(stores.animation, {key}).size(); }) > 0)
+        stores.editor.selectKeys(std::move(picked));
 }
 
 // Keys typed into a text field are text, never a command.
@@ -102,21 +108,53 @@ TimelineStrip::TimelineStrip(Stores& stores, QWidget* parent)
 TimelineStrip::~TimelineStrip() { qApp->removeEventFilter(this); }
 
 TimelineGeometry TimelineStrip::layoutNow() const {
+    int boneRows = 0;
+    const std::vector<TimelineRow> all = rows(&boneRows);
     return TimelineGeometry{static_cast<double>(width()),
                             stores_.animation.state().duration,
                             audioLane_.enabled,
-                            static_cast<int>(stores_.skeleton.state().bones.size()),
+                            boneRows,
                             zoom_,
                             scrollX_,
-                            static_cast<int>(slotRows().size())};
+                            static_cast<int>(all.size()) - boneRows};
 }
 
-std::vector<TimelineSlotRow> TimelineStrip::slotRows() const {
-    return timelineSlotRows(stores_.slots.state().slots, stores_.animation.state().slotKeys);
+std::vector<TimelineRow> TimelineStrip::rows(int* boneRows) const {
+    return timelineRows(stores_.skeleton.state().bones, stores_.slots.state().slots, stores_.animation.state().tracks,
+                        expanded_, boneRows);
 }
 
-std::optional<SlotKeyRef> TimelineStrip::slotKeyAtPoint(QPointF pos) const {
-    return slotKeyAt(layoutNow(), slotRows(), stores_.animation.state().slotKeys, pos.x(), pos.y());
+std::vector<TimelineRow> TimelineStrip::slotRows() const {
+    int boneRows = 0;
+    std::vector<TimelineRow> all = rows(&boneRows);
+    all.erase(all.begin(), all.begin() + boneRows);
+    return all;
+}
+
+std::optional<TimelineMark> TimelineStrip::markAtPoint(QPointF pos) const {
+    return markAt(layoutNow(), rows(), stores_.animation.state().tracks, pos.x(), pos.y());
+}
+
+std::optional<TimelineRow> TimelineStrip::rowOf(const std::optional<TimelineMark>& mark) const {
+    if (!mark) return std::nullopt;
+    const std::vector<TimelineRow> all = rows();
+    if (mark->row >= static_cast<int>(all.size())) return std::nullopt;
+    return all[static_cast<std::size_t>(mark->row)];
+}
+
+std::optional<KeySelection> TimelineStrip::hoveredKeys() const {
+    const auto row = rowOf(hovered_);
+    if (!row) return std::nullopt;
+    return rowKeysAt(*row, stores_.animation.state().tracks, hovered_->frame);
+}
+
+bool TimelineStrip::isExpanded(BoneId bone) const { return expanded_.contains(bone); }
+
+void TimelineStrip::setExpanded(BoneId bone, bool expanded) {
+    if (expanded ? !expanded_.insert(bone).second : expanded_.erase(bone) == 0) return;
+    refitHeight();
+    refreshHover();
+    update();
 }
 
 void TimelineStrip::fitWidth(int w) {
@@ -231,14 +269,12 @@ void TimelineStrip::paintEvent(QPaintEvent* event) {
     const AnimationFields& a = stores_.animation.state();
     const SkeletonFields& s = stores_.skeleton.state();
     const EditorFields& e = stores_.editor.state();
-    TimelineScene scene{s.bones,     s.skins,          a.keyframes,        a.frame,
-                              a.duration,  e.selectedBoneId, e.selectedBoneIds, audioLane_,
-                              double(width()), double(height()), zoom_,     scrollX_,
-                              &e.selectedKeys, keyShift_};
-    const std::vector<TimelineSlotRow> rows = slotRows();
-    scene.slotRows = &rows;
-    scene.slotKeys = &a.slotKeys;
-    scene.selectedSlotKeys = &e.selectedSlotKeys;
+    int boneRows = 0;
+    const std::vector<TimelineRow> shown = rows(&boneRows);
+    TimelineScene scene{s.bones,         s.skins,          a.tracks,    shown,     boneRows,
+                        a.frame,         a.duration,       e.selectedBoneId, e.selectedBoneIds, audioLane_,
+                        double(width()), double(height()), zoom_,       scrollX_,  &e.selectedKeys,
+                        keyShift_,       &expanded_};
     // One drawing unit per pixel, whatever the screen's density; only the
     // exposed part is drawn, into a buffer kept for the next paint.
     const QRect exposed = event->rect();
@@ -255,27 +291,26 @@ void TimelineStrip::paintEvent(QPaintEvent* event) {
 
 void TimelineStrip::press(QPointF pos, Qt::KeyboardModifiers modifiers, bool secondOfDoubleClick) {
     const TimelineGeometry g = layoutNow();
-    const auto& bones = stores_.skeleton.state().bones;
-    const auto row = g.rowAt(pos.y());
-    const bool onBoneRow = row && *row < static_cast<int>(bones.size());
-    const auto slotRow = slotRowAt(g, pos.y());
+    const std::vector<TimelineRow> all = rows();
+    const auto rowIndex = g.rowAt(pos.y());
+    const TimelineRow* row =
+        rowIndex && *rowIndex < static_cast<int>(all.size()) ? &all[static_cast<std::size_t>(*rowIndex)] : nullptr;
     pressPos_ = pos;
+    const auto mark = markAt(g, all, stores_.animation.state().tracks, pos.x(), pos.y());
 
-    if (secondOfDoubleClick) {
-        const auto key = keyframeAt(g, bones, stores_.animation.state().keyframes, pos.x(), pos.y());
-        if (key) {
-            deleteKeyframeShown(stores_, *key);
-            return;
-        }
-        if (const auto swap = slotKeyAtPoint(pos)) {
-            deleteSlotKeyShown(stores_, *swap);
-            return;
-        }
+    if (secondOfDoubleClick && mark) {
+        deleteMarkShown(stores_, all[static_cast<std::size_t>(mark->row)], mark->frame);
+        return;
     }
 
     if (pos.x() < timeline::kLabelWidth) {
-        if (onBoneRow) pressName(*row, modifiers);
-        if (slotRow) pressSlotName(*slotRow, modifiers);
+        if (!row) return;
+        // The control at the name column's right shows or hides the bone's property rows.
+        if (row->kind == TimelineRow::Kind::Bone && pos.x() >= timeline::kLabelWidth - timeline::kExpanderWidth) {
+            setExpanded(row->target, !isExpanded(row->target));
+            return;
+        }
+        pressName(*row, modifiers);
         return;
     }
     if (pos.y() <= timeline::kRulerHeight) {
@@ -285,17 +320,11 @@ void TimelineStrip::press(QPointF pos, Qt::KeyboardModifiers modifiers, bool sec
     } else if (g.inAudioRow(pos.y())) {
         drag_ = Drag::AudioOffset;
         setPreviewAudioOffset(stores_, g.frameAt(pos.x()));
-    } else if (onBoneRow) {
-        if (const auto key = keyframeAt(g, bones, stores_.animation.state().keyframes, pos.x(), pos.y())) {
-            pressKey(*key, modifiers);
+    } else if (row) {
+        if (mark) {
+            pressKey(*row, mark->frame, modifiers);
         } else {
-            startBand(modifiers, bones[static_cast<std::size_t>(*row)].id);
-        }
-    } else if (slotRow) {
-        if (const auto swap = slotKeyAtPoint(pos)) {
-            pressSlotKey(*swap, modifiers);
-        } else {
-            startBand(modifiers, std::nullopt);
+            startBand(modifiers, row->kind == TimelineRow::Kind::Slot ? std::nullopt : std::optional(row->target));
         }
     } else {
         // Below the last row: the playhead, as in the ruler.
@@ -308,79 +337,51 @@ void TimelineStrip::press(QPointF pos, Qt::KeyboardModifiers modifiers, bool sec
 void TimelineStrip::startBand(Qt::KeyboardModifiers modifiers, std::optional<BoneId> rowBone) {
     if (addsToSelection(modifiers)) {
         bandBase_ = stores_.editor.state().selectedKeys;
-        bandSlotBase_ = stores_.editor.state().selectedSlotKeys;
     } else {
         // A bone's row picks its bone; a slot row only drops the picked keys.
         if (rowBone) {
             stores_.editor.selectBone(*rowBone);
         } else {
-            stores_.editor.selectKeys({}, {});
+            stores_.editor.selectKeys({});
         }
         bandBase_.clear();
-        bandSlotBase_.clear();
     }
     drag_ = Drag::Band;
     bandMoved_ = false;
 }
 
-void TimelineStrip::pressKey(const KeyframeRef& key, Qt::KeyboardModifiers modifiers) {
+void TimelineStrip::pressKey(const TimelineRow& row, int frame, Qt::KeyboardModifiers modifiers) {
+    const KeySelection mark = rowKeysAt(row, stores_.animation.state().tracks, frame);
     KeySelection keys = stores_.editor.state().selectedKeys;
+    const bool allPicked = std::includes(keys.begin(), keys.end(), mark.begin(), mark.end());
     if (addsToSelection(modifiers)) {
-        if (!keys.erase(key)) keys.insert(key);
+        // A toggle, no drag: a mark whose keys are all picked drops them.
+        if (allPicked) {
+            for (const KeyRef& key : mark) keys.erase(key);
+        } else {
+            keys.insert(mark.begin(), mark.end());
+        }
         stores_.editor.selectKeys(std::move(keys));
-        return;  // a toggle, no drag
+        return;
     }
-    if (!keys.contains(key)) {
-        stores_.editor.selectBone(key.bone);
-        keys = KeySelection{key};
+    if (!allPicked) {
+        if (row.kind != TimelineRow::Kind::Slot) stores_.editor.selectBone(row.target);
+        keys = mark;
     }
     stores_.editor.selectKeys(std::move(keys));
     // The pressed key's pose is shown, as a click on its frame would.
-    showFrame(stores_, key.frame);
+    showFrame(stores_, frame);
     drag_ = Drag::Keys;
     keyShift_ = 0;
 }
 
-void TimelineStrip::pressSlotKey(const SlotKeyRef& key, Qt::KeyboardModifiers modifiers) {
-    SlotKeySelection keys = stores_.editor.state().selectedSlotKeys;
-    if (addsToSelection(modifiers)) {
-        if (!keys.erase(key)) keys.insert(key);
-        stores_.editor.selectSlotKeys(std::move(keys));
-        return;
-    }
-    if (!keys.contains(key)) stores_.editor.selectKeys({}, SlotKeySelection{key});
-    // The swap is shown, as a click on its frame would.
-    showFrame(stores_, key.frame);
-    drag_ = Drag::Keys;
-    keyShift_ = 0;
-}
-
-void TimelineStrip::pressSlotName(int slotRow, Qt::KeyboardModifiers modifiers) {
-    const std::vector<TimelineSlotRow> rows = slotRows();
-    if (slotRow >= static_cast<int>(rows.size())) return;
-    const SlotId slot = rows[static_cast<std::size_t>(slotRow)].slot;
-    SlotKeySelection keys;
-    const auto& table = stores_.animation.state().slotKeys;
-    if (const auto entry = table.find(slot); entry != table.end()) {
-        for (const auto& [frame, attachment] : entry->second) keys.insert(keys.end(), SlotKeyRef{slot, frame});
-    }
-    if (addsToSelection(modifiers)) {
-        const SlotKeySelection& before = stores_.editor.state().selectedSlotKeys;
-        keys.insert(before.begin(), before.end());
-        stores_.editor.selectSlotKeys(std::move(keys));
-    } else {
-        stores_.editor.selectKeys({}, std::move(keys));
-    }
-}
-
-void TimelineStrip::pressName(int row, Qt::KeyboardModifiers modifiers) {
-    const BoneId bone = stores_.skeleton.state().bones[static_cast<std::size_t>(row)].id;
-    KeySelection keys = keysOfBone(stores_.animation, bone);
+void TimelineStrip::pressName(const TimelineRow& row, Qt::KeyboardModifiers modifiers) {
+    KeySelection keys = rowKeys(row, stores_.animation.state().tracks);
     if (addsToSelection(modifiers)) {
         const KeySelection& before = stores_.editor.state().selectedKeys;
         keys.insert(before.begin(), before.end());
-    } else {
-        stores_.editor.selectBone(bone);
+    } else if (row.kind != TimelineRow::Kind::Slot) {
+        stores_.editor.selectBone(row.target);
     }
     stores_.editor.selectKeys(std::move(keys));
 }
@@ -392,7 +393,6 @@ int TimelineStrip::keyDragShift(QPointF pos) const {
     // Never before frame 0.
     int lowest = INT_MAX;
     for (const KeyRef& key : stores_.editor.state().selectedKeys) lowest = std::min(lowest, key.frame);
-    for (const SlotKeyRef& key : stores_.editor.state().selectedSlotKeys) lowest = std::min(lowest, key.frame);
     return lowest == INT_MAX ? 0 : std::max(shift, -lowest);
 }
 
@@ -402,35 +402,20 @@ void TimelineStrip::updateBand(QPointF pos) {
     const TimelineGeometry g = layoutNow();
     const QRectF band = QRectF(pressPos_, pos).normalized();
     KeySelection keys = bandBase_;
-    SlotKeySelection slotKeys = bandSlotBase_;
-    const auto& bones = stores_.skeleton.state().bones;
+    const std::vector<TimelineRow> all = rows();
+    const Tracks& tracks = stores_.animation.state().tracks;
     const int first = std::max(0, g.rowAt(std::max(band.top(), g.rowTop(0))).value_or(0));
-    for (int row = first; row < static_cast<int>(bones.size()) && g.rowTop(row) <= band.bottom(); ++row) {
-        const double cy = g.rowCentre(row);
+    for (int i = first; i < static_cast<int>(all.size()) && g.rowTop(i) <= band.bottom(); ++i) {
+        const double cy = g.rowCentre(i);
         if (cy < band.top() - timeline::kDiamondSize / 2 || cy > band.bottom() + timeline::kDiamondSize / 2) continue;
-        const BoneId bone = bones[static_cast<std::size_t>(row)].id;
-        const BoneKeys* boneKeys = stores_.animation.state().keyframes.find(bone);
-        if (!boneKeys) continue;
-        const int from = std::max(0, static_cast<int>(std::ceil((band.left() - timeline::kLabelWidth + g.scrollX) / g.frameWidth())));
-        for (auto it = boneKeys->lower_bound(from); it != boneKeys->end() && g.frameX(it->first) <= band.right(); ++it) {
-            keys.insert(KeyRef{bone, it->first});
-        }
-    }
-    // The slot rows under the bones.
-    const std::vector<TimelineSlotRow> rows = slotRows();
-    const auto& table = stores_.animation.state().slotKeys;
-    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-        const double cy = g.rowCentre(g.boneCount + i);
-        if (cy < band.top() - timeline::kDiamondSize / 2 || cy > band.bottom() + timeline::kDiamondSize / 2) continue;
-        const SlotId slot = rows[static_cast<std::size_t>(i)].slot;
-        const auto entry = table.find(slot);
-        if (entry == table.end()) continue;
-        for (const auto& [frame, attachment] : entry->second) {
+        const TimelineRow& row = all[static_cast<std::size_t>(i)];
+        for (const int frame : rowFrames(row, tracks)) {
             const double x = g.frameX(frame);
-            if (x >= band.left() && x <= band.right()) slotKeys.insert(SlotKeyRef{slot, frame});
+            if (x > band.right()) break;
+            if (x >= band.left()) keys.merge(rowKeysAt(row, tracks, frame));
         }
     }
-    stores_.editor.selectKeys(std::move(keys), std::move(slotKeys));
+    stores_.editor.selectKeys(std::move(keys));
     band_ = band;
     update();
 }
@@ -440,9 +425,8 @@ void TimelineStrip::finishDrag(QPointF pos) {
         const int shift = keyShift_;
         keyShift_ = 0;
         if (shift != 0) {
-            const EditorFields& e = stores_.editor.state();
-            PickedKeys moved = movePickedKeys(stores_, {e.selectedKeys, e.selectedSlotKeys}, shift);
-            stores_.editor.selectKeys(std::move(moved.keys), std::move(moved.slotKeys));
+            const KeySelection picked = stores_.editor.state().selectedKeys;
+            stores_.editor.selectKeys(moveKeys(stores_, picked, shift));
         }
     } else if (drag_ == Drag::Band && !bandMoved_) {
         // A plain click in a row moves the playhead there.
@@ -504,11 +488,8 @@ void TimelineStrip::mouseReleaseEvent(QMouseEvent* event) {
 void TimelineStrip::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();  // no platform menu over the strip
     if (event->reason() != QContextMenuEvent::Mouse) return;
-    const QPointF pos = event->pos();
-    const auto key = keyframeAt(layoutNow(), stores_.skeleton.state().bones, stores_.animation.state().keyframes,
-                                pos.x(), pos.y());
-    if (key) return openKeyMenu(*key, event->globalPos());
-    if (const auto swap = slotKeyAtPoint(pos)) openSlotKeyMenu(*swap, event->globalPos());
+    const auto mark = markAtPoint(event->pos());
+    if (const auto row = rowOf(mark)) openKeyMenu(*row, mark->frame, event->globalPos());
 }
 
 QMenu* TimelineStrip::clearedKeyMenu() {
@@ -520,36 +501,41 @@ QMenu* TimelineStrip::clearedKeyMenu() {
     return keyMenu_;
 }
 
-void TimelineStrip::openSlotKeyMenu(const SlotKeyRef& key, QPoint globalPos) {
-    clearedKeyMenu()->addAction(tr("Delete Key"), this, [this, key] { deleteSlotKeyShown(stores_, key); });
-    keyMenu_->popup(globalPos);
-}
-
 bool TimelineStrip::event(QEvent* event) {
     // An image swap names the attachment it shows.
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        const auto swap = slotKeyAtPoint(help->pos());
-        if (!swap) {
+        const auto mark = markAtPoint(help->pos());
+        const auto row = rowOf(mark);
+        if (!row || row->kind != TimelineRow::Kind::Slot) {
             QToolTip::hideText();
             event->ignore();
             return true;
         }
-        const auto& attachment = stores_.animation.state().slotKeys.at(swap->slot).at(swap->frame);
+        const Key* key = rowKeyAt(*row, stores_.animation.state().tracks, mark->frame);
+        const auto& attachment = key->value.name;
         const QString text = attachment
-                                 ? tr("Frame %1: shows %2").arg(swap->frame).arg(QString::fromStdString(*attachment))
-                                 : tr("Frame %1: hides the slot").arg(swap->frame);
+                                 ? tr("Frame %1: shows %2").arg(mark->frame).arg(QString::fromStdString(*attachment))
+                                 : tr("Frame %1: hides the slot").arg(mark->frame);
         QToolTip::showText(help->globalPos(), text, this);
         return true;
     }
     return QWidget::event(event);
 }
 
-void TimelineStrip::openKeyMenu(const KeyframeRef& key, QPoint globalPos) {
-    clearedKeyMenu()->addAction(tr("Delete Key"), this, [this, key] { deleteKeyframeShown(stores_, key); });
+void TimelineStrip::openKeyMenu(const TimelineRow& row, int frame, QPoint globalPos) {
+    clearedKeyMenu()->addAction(tr("Delete Key"), this, [this, row, frame] { deleteMarkShown(stores_, row, frame); });
+    // Image swaps hold until the next one: they have no ease.
+    if (row.kind == TimelineRow::Kind::Slot) {
+        keyMenu_->popup(globalPos);
+        return;
+    }
     keyMenu_->addSeparator();
-    const BoneKeys* keys = stores_.animation.state().keyframes.find(key.bone);
-    const KeyCurve current = keys && keys->contains(key.frame) ? keys->at(key.frame).curve : KeyCurve{};
+    const Key* key = rowKeyAt(row, stores_.animation.state().tracks, frame);
+    const KeyCurve current = key ? key->curve(0) : KeyCurve{};
+    const auto ease = [this, row, frame](const KeyCurve& curve) {
+        setKeysEase(stores_, rowKeysAt(row, stores_.animation.state().tracks, frame), curve);
+    };
     struct Ease {
         QString text;
         KeyCurve curve;
@@ -563,17 +549,15 @@ void TimelineStrip::openKeyMenu(const KeyframeRef& key, QPoint globalPos) {
         {tr("Ease In-Out"), KeyCurve::bezier(0.42, 0, 0.58, 1)},
     };
     bool preset = false;
-    for (const Ease& ease : eases) {
-        QAction* action = keyMenu_->addAction(ease.text, this, [this, key, curve = ease.curve] {
-            setKeyEase(stores_, key.bone, key.frame, curve);
-        });
+    for (const Ease& preset_ : eases) {
+        QAction* action = keyMenu_->addAction(preset_.text, this, [ease, curve = preset_.curve] { ease(curve); });
         action->setCheckable(true);
-        action->setChecked(ease.curve == current);
-        preset = preset || ease.curve == current;
+        action->setChecked(preset_.curve == current);
+        preset = preset || preset_.curve == current;
     }
-    QAction* custom = keyMenu_->addAction(tr("Custom…"), this, [this, key, current] {
+    QAction* custom = keyMenu_->addAction(tr("Custom…"), this, [this, ease, current] {
         CurveEditorDialog dialog(current, this);
-        if (dialog.exec() == QDialog::Accepted) setKeyEase(stores_, key.bone, key.frame, dialog.curve());
+        if (dialog.exec() == QDialog::Accepted) ease(dialog.curve());
     });
     custom->setCheckable(true);
     custom->setChecked(!preset);
@@ -616,22 +600,16 @@ void TimelineStrip::trackPointer(std::optional<QPointF> pos) {
 }
 
 void TimelineStrip::refreshHover() {
-    std::optional<KeyframeRef> hovered;
-    std::optional<SlotKeyRef> hoveredSwap;
-    if (pointer_) {
-        hovered = keyframeAt(layoutNow(), stores_.skeleton.state().bones, stores_.animation.state().keyframes,
-                             pointer_->x(), pointer_->y());
-        if (!hovered) hoveredSwap = slotKeyAtPoint(*pointer_);
-    }
-    if (hovered == hovered_ && hoveredSwap == hoveredSlotKey_) return;
+    std::optional<TimelineMark> hovered;
+    if (pointer_) hovered = markAtPoint(*pointer_);
+    if (hovered == hovered_) return;
     hovered_ = hovered;
-    hoveredSlotKey_ = hoveredSwap;
     updateCursor();
 }
 
 void TimelineStrip::updateCursor() {
     const Qt::CursorShape shape = drag_ == Drag::AudioOffset || drag_ == Drag::Keys ? Qt::ClosedHandCursor
-                                  : hovered_ || hoveredSlotKey_ ? Qt::PointingHandCursor
+                                  : hovered_ ? Qt::PointingHandCursor
                                                               : Qt::ArrowCursor;
     if (cursor().shape() != shape) setCursor(shape);
 }
@@ -665,23 +643,17 @@ bool TimelineStrip::handleDeletionKey(QObject* watched, QEvent* event) {
     // Picked keys go with x and X; Delete reaches them through the editor's
     // delete command.
     const KeySelection& picked = stores_.editor.state().selectedKeys;
-    const SlotKeySelection& pickedSwaps = stores_.editor.state().selectedSlotKeys;
-    if (!picked.empty() || !pickedSwaps.empty()) {
+    if (!picked.empty()) {
         if (key->key() == Qt::Key_Delete) return false;
         const KeySelection doomed = picked;
-        const SlotKeySelection doomedSwaps = pickedSwaps;
-        deletePickedKeys(stores_, doomed, doomedSwaps);
-        stores_.editor.selectKeys({}, {});
+        deleteKeys(stores_, doomed);
+        stores_.editor.selectKeys({});
         return true;
     }
-    if (hoveredSlotKey_) {
-        const SlotKeyRef doomed = *hoveredSlotKey_;
-        deleteSlotKeyShown(stores_, doomed);
-        return true;
-    }
-    if (!hovered_) return false;
-    const KeyframeRef doomed = *hovered_;
-    deleteKeyframeShown(stores_, doomed);
+    const auto row = rowOf(hovered_);
+    if (!row) return false;
+    const int frame = hovered_->frame;
+    deleteMarkShown(stores_, *row, frame);
     return true;
 }
 

@@ -5,12 +5,14 @@
 #include <QRectF>
 #include <QWidget>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include "model/Store.h"
 #include "views/timeline/TimelineAudioLane.h"
 #include "views/timeline/TimelineGeometry.h"
 #include "views/timeline/TimelineLabels.h"
-#include "views/timeline/TimelineSlotRows.h"
+#include "views/timeline/TimelineRows.h"
 
 class QMenu;
 
@@ -19,7 +21,10 @@ namespace rigwell {
 struct Stores;
 
 // The timeline's drawing surface: ruler, one row per bone with its keyframe
-// diamonds, under them one row per slot with image swaps in the current
+// diamonds (a control at the name column's right shows one row per property
+// track under it: Rotate, Translate, Scale, whose keys are picked, moved,
+// eased and deleted on their own), under them one row per slot with image
+// swaps in the current
 // animation (a square per swap key, picked, moved and deleted as the bone
 // keys are),
 // and the playhead. The frames scroll and zoom sideways under the
@@ -50,10 +55,16 @@ public:
     const AudioLaneInfo& audioLane() const { return audioLane_; }
     void setAudioRowPainter(AudioRowPainter painter);
 
-    std::optional<KeyframeRef> hoveredKeyframe() const { return hovered_; }
-    std::optional<SlotKeyRef> hoveredSlotKey() const { return hoveredSlotKey_; }
-    // The slot rows as they are drawn now.
-    std::vector<TimelineSlotRow> slotRows() const;
+    // The mark under the pointer, and the keys behind it.
+    std::optional<TimelineMark> hoveredMark() const { return hovered_; }
+    std::optional<KeySelection> hoveredKeys() const;
+    // The rows as they are drawn now (`boneRows`: how many come before the
+    // slot rows), and the slot rows alone.
+    std::vector<TimelineRow> rows(int* boneRows = nullptr) const;
+    std::vector<TimelineRow> slotRows() const;
+    // Whether a bone's row shows its property rows under it.
+    bool isExpanded(BoneId bone) const;
+    void setExpanded(BoneId bone, bool expanded);
     // The menu a right-click on a key opens (Delete Key and the eases); null
     // before the first one.
     QMenu* keyMenu() const { return keyMenu_; }
@@ -91,13 +102,12 @@ protected:
 
 private:
     void press(QPointF pos, Qt::KeyboardModifiers modifiers, bool secondOfDoubleClick);
-    void pressKey(const KeyframeRef& key, Qt::KeyboardModifiers modifiers);
-    void pressName(int row, Qt::KeyboardModifiers modifiers);
+    void pressKey(const TimelineRow& row, int frame, Qt::KeyboardModifiers modifiers);
+    void pressName(const TimelineRow& row, Qt::KeyboardModifiers modifiers);
     // Starts a rubber band in a row; `rowBone` is the bone of a bone row.
     void startBand(Qt::KeyboardModifiers modifiers, std::optional<BoneId> rowBone);
-    void pressSlotKey(const SlotKeyRef& key, Qt::KeyboardModifiers modifiers);
-    void pressSlotName(int slotRow, Qt::KeyboardModifiers modifiers);
-    std::optional<SlotKeyRef> slotKeyAtPoint(QPointF pos) const;
+    std::optional<TimelineMark> markAtPoint(QPointF pos) const;
+    std::optional<TimelineRow> rowOf(const std::optional<TimelineMark>& mark) const;
     void updateBand(QPointF pos);
     void finishDrag(QPointF pos);
     int keyDragShift(QPointF pos) const;
@@ -110,8 +120,7 @@ private:
     void updateCursor();
     void refitHeight();
     bool handleDeletionKey(QObject* watched, QEvent* event);
-    void openKeyMenu(const KeyframeRef& key, QPoint globalPos);
-    void openSlotKeyMenu(const SlotKeyRef& key, QPoint globalPos);
+    void openKeyMenu(const TimelineRow& row, int frame, QPoint globalPos);
     QMenu* clearedKeyMenu();
 
     Stores& stores_;
@@ -121,8 +130,8 @@ private:
     TimelineLabels labels_;
     Drag drag_ = Drag::None;
     std::optional<QPointF> pointer_;  // last position over the surface
-    std::optional<KeyframeRef> hovered_;
-    std::optional<SlotKeyRef> hoveredSlotKey_;
+    std::optional<TimelineMark> hovered_;
+    std::set<BoneId> expanded_;
     double zoom_ = 0;
     double scrollX_ = 0;
     int shownFrame_ = 0;
@@ -131,7 +140,6 @@ private:
     QPointF pressPos_;
     bool bandMoved_ = false;
     KeySelection bandBase_;
-    SlotKeySelection bandSlotBase_;
     int keyShift_ = 0;
     std::optional<QRectF> band_;  // frames the picked keys are dragged, shown until the release
     bool deletionKeyOverridden_ = false;

@@ -54,7 +54,8 @@ Viewport::Viewport(Stores& stores, QWidget* parent)
     }));
     subscriptions_.push_back(stores_.animation.subscribe([this](ChangeMask change) {
         constexpr ChangeMask drawn =
-            AnimationChange::Keys | AnimationChange::Frame | AnimationChange::Timing | AnimationChange::Animations;
+            AnimationChange::Keys | AnimationChange::SlotKeys | AnimationChange::Frame | AnimationChange::Timing |
+            AnimationChange::Animations;
         if (change & drawn) update();
     }));
 }

@@ -73,7 +73,7 @@ void ViewportGestures::press(Button button, Point at) {
     }
     const WorldToScreen toScreen = [this](double wx, double wy) { return worldToScreen(wx, wy); };
     const Point world = screenToWorld(at);
-    const auto& bones = stores_.skeleton.state().bones;
+    const auto& bones = stores_.pose.bones();
     std::optional<BoneId> hit;
     if (const auto index = hitTestBone(at, bones, toScreen)) hit = bones[*index].id;
 
@@ -99,7 +99,7 @@ void ViewportGestures::press(Button button, Point at) {
     }
 
     std::optional<BoneId> target = hit;
-    if (!target && editor.tool != Tool::Pose && editor.selectedBoneId && stores_.skeleton.findBone(*editor.selectedBoneId))
+    if (!target && editor.tool != Tool::Pose && editor.selectedBoneId && stores_.pose.findBone(*editor.selectedBoneId))
         target = editor.selectedBoneId;
     if (!target) {
         stores_.editor.selectBone(std::nullopt);
@@ -112,11 +112,11 @@ void ViewportGestures::press(Button button, Point at) {
         const std::vector<BoneId>& selected = stores_.editor.state().selectedBoneIds;
         if (std::find(selected.begin(), selected.end(), *hit) == selected.end()) stores_.editor.selectBone(hit);
     }
-    const std::vector<BoneId> members = topLevelSelection(stores_.editor.state(), stores_.skeleton.state().bones);
+    const std::vector<BoneId> members = topLevelSelection(stores_.editor.state(), stores_.pose.bones());
 
     BoneDrag drag{world.x, world.y, at.x, at.y, *target, {}};
     for (BoneId id : members) {
-        if (const Bone* bone = stores_.skeleton.findBone(id)) {
+        if (const Bone* bone = stores_.pose.findBone(id)) {
             drag.bones.emplace(id, StartRecord{bone->x, bone->y, bone->rotation, bone->scaleX, bone->scaleY, bone->_wx,
                                                bone->_wy, bone->parentId});
         }
@@ -127,7 +127,7 @@ void ViewportGestures::press(Button button, Point at) {
 void ViewportGestures::createBone(Point world, std::optional<BoneId> hit) {
     Bone bone;
     bone.name = freeBoneName(stores_.skeleton.state().bones);
-    const Bone* parent = hit ? stores_.skeleton.findBone(*hit) : nullptr;
+    const Bone* parent = hit ? stores_.pose.findBone(*hit) : nullptr;
     if (parent) {
         // On the parent's joint, turned back so that it points along world +x.
         bone.parentId = parent->id;
@@ -161,7 +161,7 @@ void ViewportGestures::move(Point at) {
         return;
     }
     const WorldToScreen toScreen = [this](double wx, double wy) { return worldToScreen(wx, wy); };
-    const auto& bones = stores_.skeleton.state().bones;
+    const auto& bones = stores_.pose.bones();
     const auto index = hitTestBone(at, bones, toScreen);
     setHovered(index ? std::optional<BoneId>(bones[*index].id) : std::nullopt);
 }
@@ -180,8 +180,8 @@ void ViewportGestures::dragAttachment(Point at) {
 }
 
 void ViewportGestures::dragBones(Point at) {
-    const std::vector<BoneId> members = topLevelSelection(stores_.editor.state(), stores_.skeleton.state().bones);
-    const Bone* anchor = stores_.skeleton.findBone(boneDrag_->anchorBoneId);
+    const std::vector<BoneId> members = topLevelSelection(stores_.editor.state(), stores_.pose.bones());
+    const Bone* anchor = stores_.pose.findBone(boneDrag_->anchorBoneId);
     if (!anchor || members.empty()) return;
     switch (stores_.editor.state().tool) {
         case Tool::Move:
@@ -206,7 +206,7 @@ void ViewportGestures::moveBones(Point at, const std::vector<BoneId>& members) {
     const double dy = world.y - drag.startWorldY;
 
     // Work on a copy so the whole step reaches the store as one change.
-    std::vector<Bone> bones = stores_.skeleton.state().bones;
+    std::vector<Bone> bones = stores_.pose.bones();
     computeWorldTransforms(bones);
     std::unordered_set<BoneId> moved;
     std::vector<std::pair<BoneId, BonePatch>> patches;

@@ -8,7 +8,6 @@
 #include <QTransform>
 
 #include "model/SkinLookup.h"
-#include "model/KeySampler.h"
 #include "model/Stores.h"
 #include "render/BoneIndicator.h"
 #include "render/CoverImage.h"
@@ -30,18 +29,12 @@ ViewportSceneBase prepareViewportSceneBase(const Stores& stores, SurfaceSize sur
     const QTransform world;
     const QTransform device = QTransform::fromScale(devicePixelRatio, devicePixelRatio);
     const double zoom = stores.camera.state().zoom;
-    const auto& slotFields = stores.slots.state();
-    const auto& animation = stores.animation.state();
-    const auto& bones = stores.skeleton.state().bones;
+    // The pose shown: each bone and slot as the current frame poses it in
+    // animate mode, the setup pose in setup mode.
+    const Pose& pose = stores.pose.pose();
     ViewportSceneBase scene{surface, background, {}};
-    // In animate mode each slot shows what its keys choose at the current frame.
-    if (stores.editor.state().mode == EditorMode::Animate && !animation.slotKeys.empty()) {
-        scene.pictures = placeSlotAttachments(world, device, slotsAtFrame(slotFields.slots, animation.slotKeys, animation.frame),
-                                              slotFields.attachments, bones, toScreen, zoom, onImageReady);
-    } else {
-        scene.pictures =
-            placeSlotAttachments(world, device, slotFields.slots, slotFields.attachments, bones, toScreen, zoom, onImageReady);
-    }
+    scene.pictures = placeSlotAttachments(world, device, pose.slots, stores.slots.state().attachments, pose.bones,
+                                          toScreen, zoom, onImageReady);
     return scene;
 }
 
@@ -67,7 +60,7 @@ void drawViewportOverlay(QPainter& painter, const Stores& stores, SurfaceSize su
     const WorldToScreen toScreen = [&stores, surface](double wx, double wy) {
         return stores.camera.worldToScreen(wx, wy, surface);
     };
-    const auto& bones = stores.skeleton.state().bones;
+    const auto& bones = stores.pose.bones();
 
     const EditorFields& editor = stores.editor.state();
     if (editor.attachmentDragEnabled && editor.selectedBoneId) {
@@ -91,11 +84,7 @@ void drawViewportOverlay(QPainter& painter, const Stores& stores, SurfaceSize su
                                   rotating && isSelected)) {
             continue;
         }
-        bool keyed = false;
-        if (animating) {
-            const BoneKeys* keys = animation.keyframes.find(bone.id);
-            keyed = keys && keys->contains(animation.frame);
-        }
+        const bool keyed = animating && !boneKeysAt(stores.animation, bone.id, animation.frame).empty();
         drawBoneIndicator(painter, bone, findSkin(skins, bone.skinId), isSelected, isHovered, editor.tool,
                           editor.mode, keyed, toScreen);
     }

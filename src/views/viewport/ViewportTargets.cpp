@@ -16,7 +16,7 @@ std::optional<DraggableAttachment> findDraggableAttachment(const Stores& stores)
         return s.boneId == *selected && s.attachmentName && !s.attachmentName->empty();
     });
     if (slot == slots.end()) return std::nullopt;
-    const Bone* bone = stores.skeleton.findBone(*selected);
+    const Bone* bone = stores.pose.findBone(*selected);
     if (!bone) return std::nullopt;
     const auto& attachments = stores.slots.state().attachments;
     const auto attachment = std::find_if(attachments.begin(), attachments.end(), [&](const Attachment& a) {

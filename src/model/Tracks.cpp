@@ -1,0 +1,60 @@
+#include "model/Tracks.h"
+
+#include <utility>
+
+#include "base/JsonNumber.h"
+#include "model/TrackKinds.h"
+
+namespace rigwell {
+
+const TrackKeys* Tracks::find(TrackId track) const {
+    const auto it = entries_.find(track);
+    return it == entries_.end() ? nullptr : it->second.get();
+}
+
+const std::shared_ptr<const TrackKeys>* Tracks::findShared(TrackId track) const {
+    const auto it = entries_.find(track);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
+void Tracks::set(TrackId track, TrackKeys keys) {
+    // A fresh value: snapshots still holding the old keys keep seeing them.
+    entries_.insert_or_assign(track, std::make_shared<const TrackKeys>(std::move(keys)));
+}
+
+void Tracks::setShared(TrackId track, std::shared_ptr<const TrackKeys> keys) {
+    entries_.insert_or_assign(track, keys ? std::move(keys) : std::make_shared<const TrackKeys>());
+}
+
+void Tracks::erase(TrackId track) { entries_.erase(track); }
+
+bool jsonEqual(TrackKind kind, const Key& a, const Key& b) {
+    const TrackKindInfo& info = trackKind(kind);
+    if (a.value.name != b.value.name) return false;
+    for (int i = 0; i < info.components; ++i) {
+        if (!jsonEqual(a.value[i], b.value[i])) return false;
+        if (info.curved && !(a.curve(i) == b.curve(i))) return false;
+    }
+    return true;
+}
+
+bool jsonEqual(TrackKind kind, const TrackKeys& a, const TrackKeys& b) {
+    if (&a == &b) return true;
+    if (a.size() != b.size()) return false;
+    for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
+        if (ia->first != ib->first || !jsonEqual(kind, ia->second, ib->second)) return false;
+    return true;
+}
+
+bool Tracks::operator==(const Tracks& other) const {
+    if (entries_.size() != other.entries_.size()) return false;
+    for (auto a = entries_.begin(), b = other.entries_.begin(); a != entries_.end(); ++a, ++b) {
+        if (a->first != b->first) return false;
+        // Unchanged tracks share their keys between snapshots; skip the walk.
+        if (a->second == b->second) continue;
+        if (!jsonEqual(a->first.kind, *a->second, *b->second)) return false;
+    }
+    return true;
+}
+
+}  // namespace rigwell

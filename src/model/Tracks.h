@@ -1,0 +1,109 @@
+#pragma once
+
+#include <array>
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "model/KeyCurve.h"
+
+namespace rigwell {
+
+// What a track animates. Each kind is described once, in the kind table
+// (model/TrackKinds.h); nothing else names a kind's particulars.
+enum class TrackKind : std::uint8_t {
+    BoneRotate,
+    BoneTranslate,
+    BoneScale,
+    BoneLength,
+    SlotAttachment,
+};
+
+// Which object a track's kind applies to.
+enum class TrackTarget : std::uint8_t { Bone, Slot };
+
+// One track of an animation: a kind and the id of the bone or slot it moves.
+// Ordered by kind, then target, so one kind's tracks lie together.
+struct TrackId {
+    TrackKind kind = TrackKind::BoneRotate;
+    int target = 0;
+
+    auto operator<=>(const TrackId&) const = default;
+};
+
+// The most numbers one key of any kind holds.
+inline constexpr int kMaxKeyNumbers = 4;
+
+// What one key sets: up to kMaxKeyNumbers numbers (a kind uses its first
+// `components`), or a name (nothing for none) for kinds that pick by name.
+struct KeyValue {
+    std::array<double, kMaxKeyNumbers> numbers{};
+    std::optional<std::string> name;
+
+    double operator[](int i) const { return numbers[static_cast<std::size_t>(i)]; }
+};
+
+// A key: its value and the curves of the segment it starts, one per number
+// component. A stepped segment has every component stepped.
+struct Key {
+    KeyValue value;
+    std::array<KeyCurve, kMaxKeyNumbers> curves{};
+
+    const KeyCurve& curve(int component = 0) const { return curves[static_cast<std::size_t>(component)]; }
+    // Sets every component's curve.
+    void setCurve(const KeyCurve& c) { curves.fill(c); }
+};
+
+// Frame -> key, ascending by frame.
+using TrackKeys = std::map<int, Key>;
+
+// Equal as their JSON texts would be, over the components `kind` uses.
+bool jsonEqual(TrackKind kind, const Key& a, const Key& b);
+bool jsonEqual(TrackKind kind, const TrackKeys& a, const TrackKeys& b);
+
+// The tracks of one animation. Each track's keys are an immutable shared
+// value, so a copy of the set (a history snapshot) costs a pointer per track,
+// and an edit replaces only the keys of the tracks it touches. A track may be
+// empty (a file can hold one; it is kept so that it is written again).
+class Tracks {
+public:
+    using Entries = std::map<TrackId, std::shared_ptr<const TrackKeys>>;
+
+    const TrackKeys* find(TrackId track) const;
+    const std::shared_ptr<const TrackKeys>* findShared(TrackId track) const;
+    bool empty() const { return entries_.empty(); }
+    std::size_t size() const { return entries_.size(); }
+
+    // Replaces the track's keys, also with an empty map.
+    void set(TrackId track, TrackKeys keys);
+    void setShared(TrackId track, std::shared_ptr<const TrackKeys> keys);
+    void erase(TrackId track);
+
+    // Ascending by kind, then target; each value is never null.
+    const Entries& entries() const { return entries_; }
+
+    // The tracks of one kind, ascending by target.
+    Entries::const_iterator beginOf(TrackKind kind) const { return entries_.lower_bound(TrackId{kind, INT32_MIN}); }
+    Entries::const_iterator endOf(TrackKind kind) const {
+        return entries_.lower_bound(TrackId{static_cast<TrackKind>(static_cast<int>(kind) + 1), INT32_MIN});
+    }
+
+    // Equal as their JSON texts would be; shared keys compare by identity first.
+    bool operator==(const Tracks& other) const;
+
+private:
+    Entries entries_;
+};
+
+// One key of an animation: a track and a frame.
+struct KeyRef {
+    TrackId track;
+    int frame = 0;
+
+    auto operator<=>(const KeyRef&) const = default;
+};
+
+}  // namespace rigwell

@@ -1,0 +1,110 @@
+#include "views/timeline/TimelineRows.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rigwell {
+
+std::vector<TimelineRow> timelineRows(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
+                                      const Tracks& tracks, const std::set<BoneId>& expanded, int* boneRows) {
+    std::vector<TimelineRow> rows;
+    rows.reserve(bones.size());
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        const BoneId id = bones[i].id;
+        rows.push_back({TimelineRow::Kind::Bone, static_cast<int>(i), id, {}, {}});
+        if (expanded.empty() || !expanded.contains(id)) continue;
+        for (const TrackKind kind : bonePropertyKinds()) {
+            if (!trackKind(kind).keyedWithPose && !tracks.find({kind, id})) continue;
+            rows.push_back({TimelineRow::Kind::Property, static_cast<int>(i), id, kind, {}});
+        }
+    }
+    if (boneRows) *boneRows = static_cast<int>(rows.size());
+    const auto first = tracks.beginOf(TrackKind::SlotAttachment);
+    const auto last = tracks.endOf(TrackKind::SlotAttachment);
+    if (first == last) return rows;
+    std::set<SlotId> shown;
+    for (const Slot& slot : slots) {
+        const TrackKeys* keys = tracks.find({TrackKind::SlotAttachment, slot.id});
+        if (!keys || keys->empty() || shown.contains(slot.id)) continue;
+        rows.push_back({TimelineRow::Kind::Slot, -1, slot.id, TrackKind::SlotAttachment, slot.name});
+        shown.insert(slot.id);
+    }
+    for (auto it = first; it != last; ++it) {
+        const SlotId id = it->first.target;
+        if (it->second->empty() || shown.contains(id)) continue;
+        rows.push_back({TimelineRow::Kind::Slot, -1, id, TrackKind::SlotAttachment, "slot " + std::to_string(id)});
+    }
+    return rows;
+}
+
+std::vector<TrackId> rowTracks(const TimelineRow& row) {
+    if (row.kind != TimelineRow::Kind::Bone) return {TrackId{row.property, row.target}};
+    std::vector<TrackId> tracks;
+    for (const TrackKind kind : bonePropertyKinds()) tracks.push_back({kind, row.target});
+    return tracks;
+}
+
+std::vector<int> rowFrames(const TimelineRow& row, const Tracks& tracks) {
+    std::vector<int> frames;
+    for (const TrackId& track : rowTracks(row)) {
+        const TrackKeys* keys = tracks.find(track);
+        if (!keys) continue;
+        if (frames.empty()) {
+            frames.reserve(keys->size());
+            for (const auto& [frame, key] : *keys) frames.push_back(frame);
+            continue;
+        }
+        std::vector<int> merged;
+        merged.reserve(frames.size() + keys->size());
+        auto a = frames.begin();
+        for (const auto& [frame, key] : *keys) {
+            while (a != frames.end() && *a < frame) merged.push_back(*a++);
+            if (a != frames.end() && *a == frame) ++a;
+            merged.push_back(frame);
+        }
+        merged.insert(merged.end(), a, frames.end());
+        frames = std::move(merged);
+    }
+    return frames;
+}
+
+KeySelection rowKeysAt(const TimelineRow& row, const Tracks& tracks, int frame) {
+    KeySelection keys;
+    for (const TrackId& track : rowTracks(row)) {
+        const TrackKeys* trackKeys = tracks.find(track);
+        if (trackKeys && trackKeys->contains(frame)) keys.insert(KeyRef{track, frame});
+    }
+    return keys;
+}
+
+KeySelection rowKeys(const TimelineRow& row, const Tracks& tracks) {
+    KeySelection keys;
+    for (const TrackId& track : rowTracks(row))
+        if (const TrackKeys* trackKeys = tracks.find(track))
+            for (const auto& [frame, key] : *trackKeys) keys.insert(keys.end(), KeyRef{track, frame});
+    return keys;
+}
+
+const Key* rowKeyAt(const TimelineRow& row, const Tracks& tracks, int frame) {
+    for (const TrackId& track : rowTracks(row)) {
+        const TrackKeys* keys = tracks.find(track);
+        if (!keys) continue;
+        const auto at = keys->find(frame);
+        if (at != keys->end() && (trackKind(track.kind).curved || row.kind == TimelineRow::Kind::Slot)) return &at->second;
+    }
+    return nullptr;
+}
+
+std::optional<TimelineMark> markAt(const TimelineGeometry& geometry, const std::vector<TimelineRow>& rows,
+                                   const Tracks& tracks, double x, double y) {
+    if (x < timeline::kLabelWidth) return std::nullopt;
+    const auto row = geometry.rowAt(y);
+    if (!row || *row >= static_cast<int>(rows.size())) return std::nullopt;
+    const double cy = geometry.rowCentre(*row);
+    for (const int frame : rowFrames(rows[static_cast<std::size_t>(*row)], tracks)) {
+        if (std::hypot(x - geometry.frameX(frame), y - cy) < timeline::kKeyHitRadius) return TimelineMark{*row, frame};
+    }
+    return std::nullopt;
+}
+
+}  // namespace rigwell

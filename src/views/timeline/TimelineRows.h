@@ -1,0 +1,71 @@
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/Bone.h"
+#include "model/KeyEditing.h"
+#include "model/Slot.h"
+#include "model/TrackKinds.h"
+#include "model/Tracks.h"
+#include "views/timeline/TimelineGeometry.h"
+
+namespace rigwell {
+
+// One row of the timeline. A bone row shows a mark at every frame where any
+// of the bone's property tracks has a key; expanded, it is followed by one
+// row per property track. Slot rows, after every bone, show a slot's image
+// swaps. Every row reaches its keys only through the tracks it shows.
+struct TimelineRow {
+    enum class Kind { Bone, Property, Slot };
+    Kind kind = Kind::Bone;
+    // The bone's place in the bone list (bone and property rows).
+    int boneIndex = -1;
+    // The bone or slot the row's tracks move.
+    int target = 0;
+    // The property of a property row.
+    TrackKind property = TrackKind::BoneRotate;
+    // A slot row's name: the slot's, or "slot <id>" for keys of a slot that
+    // no longer exists.
+    std::string name;
+
+    bool operator==(const TimelineRow&) const = default;
+};
+
+// The rows: every bone in list order, each expanded one followed by its
+// property rows (the transform properties, and any other property it has
+// a track of); then the slots with image swaps in the slots' order, then
+// swaps of slots that no longer exist (named by their id), so that every key
+// can still be seen and deleted. `boneRows` is set to the number of rows
+// before the slot rows.
+std::vector<TimelineRow> timelineRows(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
+                                      const Tracks& tracks, const std::set<BoneId>& expanded, int* boneRows = nullptr);
+
+// The tracks whose keys the row shows.
+std::vector<TrackId> rowTracks(const TimelineRow& row);
+
+// The frames of the row's marks, ascending: where any of its tracks has a key.
+std::vector<int> rowFrames(const TimelineRow& row, const Tracks& tracks);
+
+// The keys behind the row's mark at `frame`, and behind all its marks.
+KeySelection rowKeysAt(const TimelineRow& row, const Tracks& tracks, int frame);
+KeySelection rowKeys(const TimelineRow& row, const Tracks& tracks);
+
+// The key that decides how the mark at `frame` looks (its ease, its image).
+const Key* rowKeyAt(const TimelineRow& row, const Tracks& tracks, int frame);
+
+// A mark on the timeline: a row (an index into the rows) and a frame.
+struct TimelineMark {
+    int row = 0;
+    int frame = 0;
+    bool operator==(const TimelineMark&) const = default;
+};
+
+// The mark under (x, y): the row's marks are tried in ascending frame order
+// and the first within the hit radius wins.
+std::optional<TimelineMark> markAt(const TimelineGeometry& geometry, const std::vector<TimelineRow>& rows,
+                                   const Tracks& tracks, double x, double y);
+
+}  // namespace rigwell
