@@ -100,6 +100,11 @@ bool reparentBone(Stores& stores, BoneId id, std::optional<BoneId> parent) {
     patch.y = finiteOr(y, bone.y);
     patch.rotation = finiteOr(rotation, bone.rotation);
     stores.skeleton.updateBone(id, patch);
+    // A new parent is setup data in either mode: in animate mode the recorded
+    // setup pose follows, so that leaving animate mode keeps the bone where it is.
+    if (stores.editor.state().mode == EditorMode::Animate && stores.skeleton.state().setupPose.contains(id)) {
+        if (const Bone* moved = stores.skeleton.findBone(id)) stores.skeleton.setSetupEntries({{id, moved->pose()}});
+    }
     return true;
 }
 

@@ -9,6 +9,8 @@
 
 #include "model/AnimationEditing.h"
 #include "model/AnimationStore.h"
+#include "model/BoneKeyTables.h"
+#include "model/Pose.h"
 #include "model/Stores.h"
 #include "model/EditorState.h"
 #include "model/SkeletonStore.h"
@@ -16,6 +18,12 @@
 namespace {
 
 using namespace rigwell;
+
+KeyframeTable table(BoneId bone, BoneKeys keys) {
+    KeyframeTable t;
+    t.set(bone, std::move(keys));
+    return t;
+}
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -54,20 +62,26 @@ struct Doc {
         animation.insertKeyframe(bone, k);
     }
     const Bone& bone(BoneId id) const { return *skeleton.findBone(id); }
+    // The bone as the current animation poses it at the current frame.
+    Bone posed(BoneId id) const {
+        return *computePose(skeleton.state().bones, {}, &animation.state().tracks, animation.state().frame).findBone(id);
+    }
+    // The bone's whole key at `frame`.
+    Keyframe keyOf(BoneId id, int frame) const { return *wholeBoneKey(animation.state().tracks, id, frame); }
 };
 
-TEST(ApplyKeyframes, HoldsAtTheEndsAndInterpolatesBetween) {
+TEST(PosedKeys, HoldAtTheEndsAndInterpolateBetween) {
     struct Case {
         int frame;
         double x, rotation, scaleX, length;
     };
     // Keys at 4 {x 10, rot 350, sx 1, length 70} and 10 {x 100, rot 10, sx 3, length 80}.
-    // Only a held end copies the whole record; a key on the frame sets the five values.
+    // A recorded length steps from key to key.
     const std::vector<Case> cases{
         {0, 10, 350, 1, 70},   // before the first key
-        {4, 10, 350, 1, 50},   // on the first key
-        {7, 55, 180, 2, 50},   // midway: rotation runs through 180, scale is linear
-        {10, 100, 10, 3, 50},  // on the last key
+        {4, 10, 350, 1, 70},   // on the first key
+        {7, 55, 180, 2, 70},   // midway: rotation runs through 180, scale is linear
+        {10, 100, 10, 3, 80},  // on the last key
         {25, 100, 10, 3, 80},  // after the last key
     };
     for (const auto& c : cases) {
@@ -77,49 +91,39 @@ TEST(ApplyKeyframes, HoldsAtTheEndsAndInterpolatesBetween) {
         doc.keyAt(id, 10, key(100, 10, 3, 80));
         doc.keyAt(id, 4, key(10, 350, 1, 70));
         doc.animation.setFrame(c.frame);
-        doc.animation.applyKeyframes();
-        const Bone& b = doc.bone(id);
+        const Bone b = doc.posed(id);
         EXPECT_DOUBLE_EQ(b.x, c.x);
         EXPECT_DOUBLE_EQ(b.rotation, c.rotation);
         EXPECT_DOUBLE_EQ(b.scaleX, c.scaleX);
         EXPECT_DOUBLE_EQ(b.length, c.length);
+        // The document keeps the setup values.
+        EXPECT_DOUBLE_EQ(doc.bone(id).x, 0);
+        EXPECT_DOUBLE_EQ(doc.bone(id).length, 50);
     }
 }
 
-TEST(ApplyKeyframes, BonesWithoutKeysFallBackToTheSetupPoseInOneNotification) {
+TEST(PosedKeys, BonesWithoutKeysShowTheirSetupValues) {
     Doc doc;
     const BoneId keyed = doc.addBone();
-    const BoneId setupOnly = doc.addBone(5);
-    doc.skeleton.saveSetupPose();
-    const BoneId fresh = doc.addBone(7);  // created after the setup pose was taken
+    const BoneId unkeyed = doc.addBone(5);
     doc.keyAt(keyed, 0, key(40, 0, 1));
-    doc.skeleton.updateBone(setupOnly, moveTo(99));
-    doc.skeleton.updateBone(fresh, moveTo(42));
+    EXPECT_EQ(doc.posed(keyed).x, 40);
+    EXPECT_EQ(doc.posed(unkeyed).x, 5);
 
-    int notifications = 0;
-    auto sub = doc.skeleton.subscribe([&] { ++notifications; });
-    doc.animation.applyKeyframes();
-    EXPECT_EQ(notifications, 1);
-    EXPECT_EQ(doc.bone(keyed).x, 40);
-    EXPECT_EQ(doc.bone(setupOnly).x, 5);
-    EXPECT_EQ(doc.bone(fresh).x, 42);
-
-    // Deleting the only key drops the entry, and the bone snaps back to setup.
+    // Deleting the only key drops every track of the bone, and it shows its setup value again.
     doc.animation.deleteKeyframe(keyed, 0);
-    EXPECT_EQ(doc.animation.state().keyframes.find(keyed), nullptr);
-    doc.animation.applyKeyframes();
-    EXPECT_EQ(doc.bone(keyed).x, 0);
+    EXPECT_TRUE(doc.animation.state().tracks.empty());
+    EXPECT_EQ(doc.posed(keyed).x, 0);
 }
 
-TEST(ApplyKeyframes, BonesInAnyListOrderTakeTheirOwnKeysOrSetupPose) {
+TEST(PosedKeys, BonesInAnyListOrderTakeTheirOwnKeys) {
     // Ids run against the list here and there (reordered, one bone added after
     // the rest was keyed), keys exist for a bone no longer in the list, and
-    // keyed, setup-only and untouched bones alternate.
+    // keyed and unkeyed bones alternate.
     Doc doc;
     std::vector<BoneId> ids;
     for (int i = 0; i < 9; ++i) ids.push_back(doc.addBone(i));
-    doc.skeleton.saveSetupPose();
-    const BoneId late = doc.addBone(30);  // no setup pose, no keys
+    const BoneId late = doc.addBone(30);
     doc.skeleton.reorderBones(0, 7);
     doc.skeleton.reorderBones(8, 1);
     for (const BoneId id : {ids[1], ids[2], ids[5], ids[8]}) {
@@ -128,25 +132,22 @@ TEST(ApplyKeyframes, BonesInAnyListOrderTakeTheirOwnKeysOrSetupPose) {
     }
     doc.keyAt(ids[4], 0, key(-1, 0, 1));
     doc.skeleton.deleteBone(ids[4]);
-    for (const Bone& b : doc.skeleton.state().bones) doc.skeleton.updateBone(b.id, moveTo(-50, 7));
 
     // Frames between the keys, on one and held after the last.
     for (const int frame : {5, 10, 14}) {
         SCOPED_TRACE(frame);
         doc.animation.setFrame(frame);
-        doc.animation.applyKeyframes();
-        for (const Bone& b : doc.skeleton.state().bones) {
+        const Pose pose = computePose(doc.skeleton.state().bones, {}, &doc.animation.state().tracks, frame);
+        for (const Bone& b : pose.bones) {
             SCOPED_TRACE(b.id);
             if (b.id == ids[1] || b.id == ids[2] || b.id == ids[5] || b.id == ids[8]) {
                 const double t = std::min(frame, 10) / 10.0;
                 EXPECT_DOUBLE_EQ(b.x, 100 + b.id + 100 * t);
                 EXPECT_DOUBLE_EQ(b.rotation, 10.0 * b.id * (1 + t));
                 EXPECT_DOUBLE_EQ(b.scaleX, 1 + t);
-            } else if (b.id == late) {
-                EXPECT_EQ(b.x, -50);  // nothing to take: left as it is
-                EXPECT_EQ(b.rotation, 7);
+                EXPECT_DOUBLE_EQ(b.length, 60 + b.id);  // recorded at 0 only: held
             } else {
-                EXPECT_EQ(b.x, b.id);  // the setup pose
+                EXPECT_EQ(b.x, b.id == late ? 30 : b.id);  // the setup values
                 EXPECT_EQ(b.rotation, 0);
             }
         }
@@ -159,14 +160,14 @@ TEST(AnimationStore, KeyframesAreListedInFrameOrderAndReplacedInPlace) {
     for (int frame : {30, 5, 12}) doc.keyAt(id, frame, key(frame, 0, 1));
     doc.keyAt(id, 12, key(-1, 0, 1));
     EXPECT_EQ(doc.animation.getKeyframesForBone(id), (std::vector<int>{5, 12, 30}));
-    EXPECT_EQ(doc.animation.state().keyframes.find(id)->at(12).x, -1);
+    EXPECT_EQ(doc.keyOf(id, 12).x, -1);
     EXPECT_TRUE(doc.animation.getKeyframesForBone(id + 1).empty());
 
     // Missing keys and bones: nothing changes, no entry appears.
     doc.animation.deleteKeyframe(id, 6);
     doc.animation.deleteKeyframe(id + 1, 5);
     EXPECT_EQ(doc.animation.getKeyframesForBone(id).size(), 3u);
-    EXPECT_EQ(doc.animation.state().keyframes.find(id + 1), nullptr);
+    EXPECT_FALSE(hasBoneTracks(doc.animation.state().tracks, id + 1));
 }
 
 TEST(AnimationStore, ShiftAddsDeltasAndLeavesEarlierCopiesAlone) {
@@ -176,23 +177,21 @@ TEST(AnimationStore, ShiftAddsDeltasAndLeavesEarlierCopiesAlone) {
     doc.keyAt(a, 0, key(1, 10, 2, 60));
     doc.keyAt(a, 8, key(3, 20, 1));
     doc.keyAt(b, 0, key(7, 0, 1));
-    const KeyframeTable before = doc.animation.state().keyframes;
+    const Tracks before = doc.animation.state().tracks;
 
     doc.animation.shiftKeyframes({{a, delta(2, -5, 0.5)}, {99, delta(1)}});
 
-    const auto& table = doc.animation.state().keyframes;
-    const BoneKeys& ka = *table.find(a);
-    EXPECT_EQ(ka.at(0).x, 3);
-    EXPECT_EQ(ka.at(0).rotation, 5);
-    EXPECT_EQ(ka.at(0).scaleX, 2.5);  // added, not multiplied
-    EXPECT_EQ(ka.at(0).length, 60);   // the written length stays with the key
-    EXPECT_EQ(ka.at(8).x, 5);
-    EXPECT_EQ(ka.at(8).scaleX, 1.5);
-    EXPECT_EQ(table.find(b)->at(0).x, 7);
-    EXPECT_EQ(table.find(99), nullptr);
+    EXPECT_EQ(doc.keyOf(a, 0).x, 3);
+    EXPECT_EQ(doc.keyOf(a, 0).rotation, 5);
+    EXPECT_EQ(doc.keyOf(a, 0).scaleX, 2.5);  // added, not multiplied
+    EXPECT_EQ(doc.keyOf(a, 0).length, 60);   // the written length stays with the key
+    EXPECT_EQ(doc.keyOf(a, 8).x, 5);
+    EXPECT_EQ(doc.keyOf(a, 8).scaleX, 1.5);
+    EXPECT_EQ(doc.keyOf(b, 0).x, 7);
+    EXPECT_FALSE(hasBoneTracks(doc.animation.state().tracks, 99));
     // A copy taken earlier (a history snapshot) still sees the old keys.
-    EXPECT_EQ(before.find(a)->at(0).x, 1);
-    EXPECT_FALSE(before == table);
+    EXPECT_EQ(wholeBoneKey(before, a, 0)->x, 1);
+    EXPECT_FALSE(before == doc.animation.state().tracks);
 }
 
 TEST(AnimationStore, AudioOffsetRoundsHalvesUpAndNeverGoesNegative) {
@@ -258,33 +257,31 @@ TEST(ModeProcedures, EnteringAnimateModeCarriesSetupEditsIntoTheKeys) {
     doc.keyAt(moved, 10, key(100, 90, 1));
     doc.keyAt(still, 0, key(3, 0, 1));
     doc.keyAt(late, 0, key(0, 0, 1));
-    const auto stillKeys = doc.animation.state().keyframes.entries().at(still);
+    const auto stillKeys = *doc.animation.state().tracks.findShared({TrackKind::BoneTranslate, still});
 
     doc.skeleton.updateBone(moved, moveTo(10, 5));
     doc.skeleton.updateBone(late, moveTo(50));
     enterAnimateMode(doc.skeleton, doc.animation, doc.editor);
 
-    const auto& table = doc.animation.state().keyframes;
-    EXPECT_EQ(table.find(moved)->at(0).x, 10);
-    EXPECT_EQ(table.find(moved)->at(10).x, 110);
-    EXPECT_EQ(table.find(moved)->at(10).rotation, 95);
-    EXPECT_EQ(table.entries().at(still), stillKeys);  // no delta, untouched
-    EXPECT_EQ(table.find(late)->at(0).x, 0);          // nothing to measure against
+    EXPECT_EQ(doc.keyOf(moved, 0).x, 10);
+    EXPECT_EQ(doc.keyOf(moved, 10).x, 110);
+    EXPECT_EQ(doc.keyOf(moved, 10).rotation, 95);
+    // No delta: untouched.
+    EXPECT_EQ(*doc.animation.state().tracks.findShared({TrackKind::BoneTranslate, still}), stillKeys);
+    EXPECT_EQ(doc.keyOf(late, 0).x, 0);  // nothing to measure against
     EXPECT_EQ(doc.skeleton.state().setupPose.at(moved).x, 10);
     EXPECT_EQ(doc.skeleton.state().setupPose.at(late).x, 50);
     EXPECT_EQ(doc.editor.state().mode, EditorMode::Animate);
 
-    // Again, from an interpolated frame: the current pose is measured against the
-    // setup pose stored by the first entry, and becomes the new setup pose.
+    // Again, from an interpolated frame: the pose shown is not the document's,
+    // so there is no setup edit to carry and nothing moves.
     doc.animation.setFrame(5);
-    doc.animation.applyKeyframes();
-    ASSERT_EQ(doc.bone(moved).x, 60);
+    ASSERT_EQ(doc.posed(moved).x, 60);
+    const Tracks keys = doc.animation.state().tracks;
     enterAnimateMode(doc.skeleton, doc.animation, doc.editor);
-    EXPECT_EQ(table.find(moved)->at(0).x, 60);
-    EXPECT_EQ(table.find(moved)->at(10).x, 160);
-    EXPECT_EQ(table.find(moved)->at(10).rotation, 95 + 50 - 5);
-    EXPECT_EQ(doc.skeleton.state().setupPose.at(moved).x, 60);
-    EXPECT_EQ(table.find(late)->at(0).x, -50);  // held at 0 now, against setup x 50
+    EXPECT_TRUE(doc.animation.state().tracks == keys);
+    EXPECT_EQ(doc.skeleton.state().setupPose.at(moved).x, 10);
+    EXPECT_EQ(doc.posed(moved).x, 60);
 }
 
 TEST(ModeProcedures, EnteringSetupModeRestoresTheSetupPoseOnly) {
@@ -292,13 +289,12 @@ TEST(ModeProcedures, EnteringSetupModeRestoresTheSetupPoseOnly) {
     const BoneId id = doc.addBone(4);
     enterAnimateMode(doc.skeleton, doc.animation, doc.editor);
     doc.keyAt(id, 3, key(30, 0, 1));
-    doc.animation.applyKeyframes();
-    const KeyframeTable keys = doc.animation.state().keyframes;
+    const Tracks keys = doc.animation.state().tracks;
 
     enterSetupMode(doc.skeleton, doc.editor);
     EXPECT_EQ(doc.bone(id).x, 4);
     EXPECT_EQ(doc.editor.state().mode, EditorMode::Setup);
-    EXPECT_TRUE(doc.animation.state().keyframes == keys);
+    EXPECT_TRUE(doc.animation.state().tracks == keys);
 }
 
 }  // namespace
@@ -309,10 +305,10 @@ TEST(AnimationList, EnteringAnimateModeShiftsTheKeysOfEveryAnimationAndSwitching
     stores.skeleton.saveSetupPose();
     Animation walk;
     walk.name = "walk";
-    walk.keyframes.set(bone.id, {{0, Keyframe(BonePose{10, 0, 0, 1, 1})}});
+    walk.tracks = tracksFromTables(table(bone.id, {{0, Keyframe(BonePose{10, 0, 0, 1, 1})}}));
     Animation run;
     run.name = "run";
-    run.keyframes.set(bone.id, {{0, Keyframe(BonePose{50, 0, 0, 1, 1})}});
+    run.tracks = tracksFromTables(table(bone.id, {{0, Keyframe(BonePose{50, 0, 0, 1, 1})}}));
     stores.animation.setAnimations({walk, run}, 0);
 
     BonePatch moved;
@@ -321,8 +317,8 @@ TEST(AnimationList, EnteringAnimateModeShiftsTheKeysOfEveryAnimationAndSwitching
     enterAnimateMode(stores.skeleton, stores.animation, stores.editor);
 
     const auto all = allAnimations(stores.animation.state());
-    EXPECT_EQ(all[0].keyframes.find(bone.id)->at(0).x, 15);
-    EXPECT_EQ(all[1].keyframes.find(bone.id)->at(0).x, 55);
+    EXPECT_EQ(wholeBoneKey(all[0].tracks, bone.id, 0)->x, 15);
+    EXPECT_EQ(wholeBoneKey(all[1].tracks, bone.id, 0)->x, 55);
 
     stores.animation.setFrame(3);
     stores.animation.play();
@@ -330,7 +326,8 @@ TEST(AnimationList, EnteringAnimateModeShiftsTheKeysOfEveryAnimationAndSwitching
     EXPECT_EQ(stores.animation.state().current, 1);
     EXPECT_EQ(stores.animation.state().frame, 0);
     EXPECT_FALSE(stores.animation.state().playing);
-    EXPECT_EQ(stores.skeleton.findBone(bone.id)->x, 55);
+    EXPECT_EQ(stores.pose.findBone(bone.id)->x, 55);
+    EXPECT_EQ(stores.skeleton.findBone(bone.id)->x, 5);  // the document keeps the setup pose
 }
 
 TEST(AnimationList, EditsAreOneUndoStepAndTheLastAnimationStays) {
@@ -365,18 +362,19 @@ TEST(AnimationList, SlotKeysInAnimateModeSetupAttachmentInSetupMode) {
     const Slot slot = stores.slots.addSlot(bone.id, "eye");
     chooseSlotAttachment(stores, slot.id, std::string("open"));
     EXPECT_EQ(stores.slots.findSlot(slot.id)->attachmentName, "open");
-    EXPECT_TRUE(stores.animation.state().slotKeys.empty());
+    EXPECT_TRUE(stores.animation.state().tracks.empty());
 
     enterAnimateMode(stores.skeleton, stores.animation, stores.editor);
     stores.animation.setFrame(4);
     chooseSlotAttachment(stores, slot.id, std::nullopt);
     EXPECT_EQ(stores.slots.findSlot(slot.id)->attachmentName, "open");
-    EXPECT_EQ(stores.animation.state().slotKeys.at(slot.id).at(4), std::nullopt);
+    EXPECT_EQ(slotAttachmentKeys(stores.animation.state().tracks, slot.id)->at(4).value.name, std::nullopt);
+    EXPECT_EQ(stores.pose.findSlot(slot.id)->attachmentName, std::nullopt);
     const bool redoBefore = stores.history.canRedo();
     chooseSlotAttachment(stores, slot.id, std::nullopt);  // the same again: no step
     EXPECT_EQ(stores.history.canRedo(), redoBefore);
     removeSlotKey(stores, slot.id, 4);
-    EXPECT_TRUE(stores.animation.state().slotKeys.empty());
+    EXPECT_TRUE(stores.animation.state().tracks.empty());
     stores.history.undo();
-    EXPECT_EQ(stores.animation.state().slotKeys.at(slot.id).size(), 1u);
+    EXPECT_EQ(slotAttachmentKeys(stores.animation.state().tracks, slot.id)->size(), 1u);
 }

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "model/BoneEditing.h"
+#include "support/WholeKeys.h"
 #include "model/Stores.h"
 
 using namespace rigwell;
+using rigwell::testing::wholeKeys;
+using rigwell::testing::wholeKeysOf;
 
 namespace {
 
@@ -173,17 +176,17 @@ TEST(DuplicateBones, CopiesFieldsSetupEntriesAndShiftedKeyframes) {
     EXPECT_EQ(setup.at(made[1]), (BonePose{17, 18, 0, 1, 1}));
     EXPECT_FALSE(setup.count(withoutSetup));
 
-    const BoneKeys* keys = s.animation.state().keyframes.find(made[0]);
-    ASSERT_NE(keys, nullptr);
+    const auto keys = wholeKeysOf(s.animation.state().tracks, made[0]);
+    ASSERT_TRUE(keys);
     ASSERT_EQ(keys->size(), 2u);
     const Keyframe& k4 = keys->at(4);
     EXPECT_EQ(k4.pose(), (BonePose{17, 18, 45, 1.5, 0.5}));
     EXPECT_EQ(k4.length, std::optional<double>(80.0));
     EXPECT_EQ(keys->at(9).pose(), (BonePose{19, 20, 90, 1, 1}));
     EXPECT_FALSE(keys->at(9).length.has_value());
-    EXPECT_EQ(s.animation.state().keyframes.find(made[1]), nullptr);
+    EXPECT_EQ(wholeKeys(s.animation.state().tracks).find(made[1]), nullptr);
     // The source's keys are unchanged.
-    EXPECT_EQ(s.animation.state().keyframes.find(withSetup)->at(4).pose(), (BonePose{1, 2, 45, 1.5, 0.5}));
+    EXPECT_EQ(wholeKeys(s.animation.state().tracks).find(withSetup)->at(4).pose(), (BonePose{1, 2, 45, 1.5, 0.5}));
 }
 
 TEST(DuplicateBones, CopiesSlotsWithAttachmentsAndActiveChoice) {
@@ -291,7 +294,7 @@ TEST(RemoveBones, CascadesThroughASelectedChainAndClearsTheSelection) {
     EXPECT_TRUE(s.editor.state().selectedBoneIds.empty());
     // Slots and keyframes of removed bones stay in their stores.
     EXPECT_NE(s.slots.findSlot(slot.id), nullptr);
-    EXPECT_NE(s.animation.state().keyframes.find(grandchild), nullptr);
+    EXPECT_NE(wholeKeys(s.animation.state().tracks).find(grandchild), nullptr);
 
     s.history.undo();
     EXPECT_EQ(boneNames(s), (std::vector<std::string>{"keep", "root", "child", "grandchild"}));

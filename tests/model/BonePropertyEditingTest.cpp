@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "model/BonePropertyEditing.h"
+#include "support/WholeKeys.h"
 #include "model/PoseMath.h"
+#include "model/AnimationStore.h"
 #include "model/Stores.h"
 
 using namespace rigwell;
+using rigwell::testing::wholeKeys;
+using rigwell::testing::wholeKeysOf;
 
 namespace {
 
@@ -75,7 +79,8 @@ TEST(EditBoneNumber, AnimateModeKeysTheEditedPoseAtTheCurrentFrame) {
         BonePose expectedKey;
         std::optional<double> expectedLength;
     };
-    // The bone stands at x 10, y 20, rotation 30, scale (2, 3), length 50.
+    // The bone is posed at x 10, y 20, rotation 30, scale (2, 3), length 99
+    // by a key at frame 4; its setup pose is elsewhere.
     const std::vector<Case> cases = {
         {BoneNumberField::X, {7, 20, 30, 2, 3}, std::nullopt},
         {BoneNumberField::Y, {10, 7, 30, 2, 3}, std::nullopt},
@@ -86,18 +91,23 @@ TEST(EditBoneNumber, AnimateModeKeysTheEditedPoseAtTheCurrentFrame) {
     };
     for (const auto& c : cases) {
         Stores s;
-        const BoneId id = s.skeleton.addBone(bone("a", std::nullopt, 10, 20, 30, 2, 3)).id;
+        const BoneId id = s.skeleton.addBone(bone("a", std::nullopt, -1, -2, -3)).id;
         s.editor.setMode(EditorMode::Animate);
+        s.animation.setFrame(4);
+        s.animation.insertKeyframe(id, Keyframe(BonePose{10, 20, 30, 2, 3}, 99.0));
         s.animation.setFrame(10);
-        s.animation.insertKeyframe(id, Keyframe(BonePose{}, 99.0));  // replaced by the edit
 
         ASSERT_TRUE(editBoneNumber(s, id, c.field, 7));
 
-        const BoneKeys* keys = s.animation.state().keyframes.find(id);
-        ASSERT_NE(keys, nullptr);
-        ASSERT_EQ(keys->size(), 1u);
+        const auto keys = wholeKeysOf(s.animation.state().tracks, id);
+        ASSERT_TRUE(keys);
+        ASSERT_EQ(keys->size(), 2u);
         EXPECT_EQ(keys->at(10).pose(), c.expectedKey) << static_cast<int>(c.field);
         EXPECT_EQ(keys->at(10).length, c.expectedLength) << static_cast<int>(c.field);
+        // The field shows what it keyed; the setup pose stays.
+        EXPECT_EQ(s.pose.findBone(id)->pose(), c.expectedKey);
+        EXPECT_EQ(s.pose.findBone(id)->length, c.expectedLength.value_or(99));
+        EXPECT_EQ(s.skeleton.findBone(id)->pose(), (BonePose{-1, -2, -3, 1, 1}));
     }
 }
 
@@ -106,12 +116,12 @@ TEST(EditBoneNumber, SetupModeAndNameEditsInsertNoKeyframe) {
     const BoneId id = s.skeleton.addBone(bone("a")).id;
     ASSERT_TRUE(editBoneNumber(s, id, BoneNumberField::Rotation, 45));
     EXPECT_DOUBLE_EQ(s.skeleton.findBone(id)->rotation, 45);
-    EXPECT_TRUE(s.animation.state().keyframes.empty());
+    EXPECT_TRUE(wholeKeys(s.animation.state().tracks).empty());
 
     s.editor.setMode(EditorMode::Animate);
     ASSERT_TRUE(editBoneName(s, id, "forearm"));
     EXPECT_EQ(s.skeleton.findBone(id)->name, "forearm");
-    EXPECT_TRUE(s.animation.state().keyframes.empty());
+    EXPECT_TRUE(wholeKeys(s.animation.state().tracks).empty());
 }
 
 TEST(EditBoneNumber, NonFiniteValuesAndMissingBonesChangeNothing) {
@@ -125,7 +135,7 @@ TEST(EditBoneNumber, NonFiniteValuesAndMissingBonesChangeNothing) {
     EXPECT_FALSE(editBoneNumber(s, 42, BoneNumberField::X, 1));
     EXPECT_FALSE(editBoneName(s, 42, "x"));
     EXPECT_DOUBLE_EQ(s.skeleton.findBone(id)->x, 4);
-    EXPECT_TRUE(s.animation.state().keyframes.empty());
+    EXPECT_TRUE(wholeKeys(s.animation.state().tracks).empty());
     EXPECT_FALSE(s.history.canUndo());
 }
 
@@ -202,8 +212,14 @@ TEST(ReparentBone, IsOneUndoStepAndKeysNothing) {
     s.editor.setMode(EditorMode::Animate);
 
     ASSERT_TRUE(reparentBone(s, b, p));
-    EXPECT_TRUE(s.animation.state().keyframes.empty());
-    EXPECT_EQ(s.skeleton.state().setupPose.at(b), (BonePose{20, 0, 0, 1, 1}));
+    EXPECT_TRUE(wholeKeys(s.animation.state().tracks).empty());
+    // A parent is setup data: the recorded setup pose follows, so leaving
+    // animate mode keeps the bone where it is.
+    EXPECT_EQ(s.skeleton.state().setupPose.at(b), s.skeleton.findBone(b)->pose());
+    enterSetupMode(s.skeleton, s.editor);
+    EXPECT_NEAR(s.skeleton.findBone(b)->_wx, 20, 1e-9);
+    EXPECT_NEAR(s.skeleton.findBone(b)->_wy, 0, 1e-9);
+    s.editor.setMode(EditorMode::Animate);
 
     s.history.undo();
     EXPECT_FALSE(s.skeleton.findBone(b)->parentId.has_value());

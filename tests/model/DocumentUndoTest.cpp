@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/AnimationEditing.h"
+#include "support/WholeKeys.h"
 #include "model/BoneEditing.h"
 #include "model/HistoryStore.h"
 #include "model/KeyEditing.h"
@@ -17,6 +18,7 @@
 namespace {
 
 using namespace rigwell;
+using rigwell::testing::wholeKeys;
 
 // A bone "arm" with a slot "hand" holding the active image "fist", plus a
 // setup-pose entry and a keyframe, so that every edit below has something to touch.
@@ -106,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         SlotEdit{"ChooseActiveAttachment", [](Rig& r) { chooseSlotAttachment(r.s, r.hand, std::nullopt); }},
         SlotEdit{"DeleteKeyframe", [](Rig& r) { deleteKeyframe(r.s, r.arm, 0); }},
         SlotEdit{"AudioVolume", [](Rig& r) { setPreviewAudioVolume(r.s, 0.25); }},
-        SlotEdit{"MoveKeys", [](Rig& r) { moveKeys(r.s, KeySelection{KeyRef{r.arm, 0}}, 5); }},
+        SlotEdit{"MoveKeys", [](Rig& r) { moveKeys(r.s, boneKeysAt(r.s.animation, r.arm, 0), 5); }},
         SlotEdit{"SetEase", [](Rig& r) { setKeyEase(r.s, r.arm, 0, KeyCurve::stepped()); }},
         SlotEdit{"NewAnimation", [](Rig& r) { newAnimation(r.s, "walk"); }},
         SlotEdit{"AudioOffset", [](Rig& r) { setPreviewAudioOffset(r.s, 7); }},
@@ -126,7 +128,7 @@ TEST(HistoryStore, ABoneCreatedAfterUndoingADuplicateInheritsNothing) {
     const BoneId copy = duplicateBones(rig.s, {rig.arm}).front();
     ASSERT_FALSE(rig.s.slots.getSlotsByBone(copy).empty());
     ASSERT_TRUE(rig.s.skeleton.state().setupPose.contains(copy));
-    ASSERT_NE(rig.s.animation.state().keyframes.find(copy), nullptr);
+    ASSERT_NE(wholeKeys(rig.s.animation.state().tracks).find(copy), nullptr);
 
     rig.s.history.undo();
     EXPECT_EQ(rig.s.skeleton.findBone(copy), nullptr);
@@ -139,7 +141,7 @@ TEST(HistoryStore, ABoneCreatedAfterUndoingADuplicateInheritsNothing) {
     EXPECT_TRUE(rig.s.slots.getSlotsByBone(created).empty());
     for (const Attachment& a : rig.s.slots.state().attachments) EXPECT_EQ(a.slotId, rig.hand);
     EXPECT_FALSE(rig.s.skeleton.state().setupPose.contains(created));
-    EXPECT_EQ(rig.s.animation.state().keyframes.find(created), nullptr);
+    EXPECT_EQ(wholeKeys(rig.s.animation.state().tracks).find(created), nullptr);
 
     // Putting the setup pose back leaves the new bone's own pose, not the undone copy's.
     rig.s.skeleton.restoreSetupPose();

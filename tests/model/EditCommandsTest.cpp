@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "model/Stores.h"
+#include "support/WholeKeys.h"
 #include "model/EditCommands.h"
 
 namespace {
 
 using namespace rigwell;
+using rigwell::testing::wholeKeys;
+using rigwell::testing::wholeKeysOf;
 
 BoneId addBone(Stores& s, BonePose pose, std::optional<BoneId> parent = std::nullopt) {
     Bone bone;
@@ -35,7 +38,7 @@ void keyAt(Stores& s, BoneId bone, int frame, BonePose pose) {
 // Frame -> x of each keyframe of the bone, which identifies the copies below.
 std::map<int, double> keyXs(const Stores& s, BoneId bone) {
     std::map<int, double> result;
-    if (const BoneKeys* keys = s.animation.state().keyframes.find(bone))
+    if (const auto keys = wholeKeysOf(s.animation.state().tracks, bone))
         for (const auto& [frame, key] : *keys) result[frame] = key.x;
     return result;
 }
@@ -65,21 +68,24 @@ TEST_P(MirrorSelection, FlipsEverySelectedBoneAsOneUndoStep) {
     mirrorSelectedBones(s, c.axis);
 
     for (BoneId id : {parent, child}) {
-        const Bone* bone = s.skeleton.findBone(id);
+        // In animate mode the pose is mirrored and keyed; the setup pose stays.
+        const bool animate = c.mode == EditorMode::Animate;
+        const Bone* bone = animate ? s.pose.findBone(id) : s.skeleton.findBone(id);
+        if (animate) EXPECT_EQ(s.skeleton.findBone(id)->scaleX, 2) << c.name;
         EXPECT_EQ(bone->scaleX, c.scaleX) << c.name;
         EXPECT_EQ(bone->scaleY, c.scaleY) << c.name;
-        const BoneKeys* keys = s.animation.state().keyframes.find(id);
+        const auto keys = wholeKeysOf(s.animation.state().tracks, id);
         if (c.keyed) {
-            ASSERT_NE(keys, nullptr) << c.name;
+            ASSERT_TRUE(keys.has_value()) << c.name;
             ASSERT_EQ(keys->count(7), 1u);
             const Keyframe& key = keys->at(7);
             EXPECT_EQ(key.pose(), (BonePose{bone->x, bone->y, bone->rotation, c.scaleX, c.scaleY})) << c.name;
         } else {
-            EXPECT_EQ(keys, nullptr) << c.name;
+            EXPECT_FALSE(keys.has_value()) << c.name;
         }
     }
     EXPECT_EQ(s.skeleton.findBone(other)->scaleX, 2);
-    EXPECT_EQ(s.animation.state().keyframes.find(99), nullptr);
+    EXPECT_EQ(wholeKeys(s.animation.state().tracks).find(99), nullptr);
     ASSERT_EQ(s.history.state().past.size(), 1u);
 
     s.history.undo();
@@ -87,7 +93,7 @@ TEST_P(MirrorSelection, FlipsEverySelectedBoneAsOneUndoStep) {
         EXPECT_EQ(s.skeleton.findBone(id)->scaleX, 2);
         EXPECT_EQ(s.skeleton.findBone(id)->scaleY, 3);
     }
-    EXPECT_TRUE(s.animation.state().keyframes.empty());
+    EXPECT_TRUE(wholeKeys(s.animation.state().tracks).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,7 +108,7 @@ TEST(EditCommands, SelectionCommandsDoNothingWithoutASelection) {
     const BoneId bone = addBone(s, {5, 5, 0, 1, 1});
     keyAt(s, bone, 3, {5, 5, 0, 1, 1});
     s.editor.setMode(EditorMode::Animate);
-    const auto before = s.animation.state().keyframes;
+    const auto before = wholeKeys(s.animation.state().tracks);
 
     mirrorSelectedBones(s, MirrorAxis::Horizontal);
     keySelectedBones(s);
@@ -110,7 +116,7 @@ TEST(EditCommands, SelectionCommandsDoNothingWithoutASelection) {
     copyFirstKeyToCurrentFrame(s);
 
     EXPECT_TRUE(s.history.state().past.empty());
-    EXPECT_EQ(s.animation.state().keyframes, before);
+    EXPECT_EQ(wholeKeys(s.animation.state().tracks), before);
     EXPECT_EQ(s.skeleton.findBone(bone)->scaleX, 1);
 }
 
@@ -125,12 +131,12 @@ TEST(EditCommands, KeyRecordsTheSelectedPosesAtTheCurrentFrameInEitherMode) {
 
     keySelectedBones(s);
 
-    EXPECT_EQ(s.animation.state().keyframes.size(), 2u);
-    EXPECT_EQ(s.animation.state().keyframes.find(a)->at(12).pose(), (BonePose{7, 8, 9, 1, -1}));
-    EXPECT_EQ(s.animation.state().keyframes.find(c)->at(12).pose(), (BonePose{1, 2, 3, 4, 5}));
+    EXPECT_EQ(wholeKeys(s.animation.state().tracks).size(), 2u);
+    EXPECT_EQ(wholeKeys(s.animation.state().tracks).find(a)->at(12).pose(), (BonePose{7, 8, 9, 1, -1}));
+    EXPECT_EQ(wholeKeys(s.animation.state().tracks).find(c)->at(12).pose(), (BonePose{1, 2, 3, 4, 5}));
     EXPECT_EQ(s.history.state().past.size(), 1u);
     s.history.undo();
-    EXPECT_TRUE(s.animation.state().keyframes.empty());
+    EXPECT_TRUE(wholeKeys(s.animation.state().tracks).empty());
 }
 
 TEST(EditCommands, ClearRemovesEveryKeyOfTheSelectedBonesOnly) {
@@ -145,7 +151,7 @@ TEST(EditCommands, ClearRemovesEveryKeyOfTheSelectedBonesOnly) {
 
     clearSelectedBoneKeys(s);
 
-    EXPECT_EQ(s.animation.state().keyframes.find(a), nullptr);
+    EXPECT_EQ(wholeKeys(s.animation.state().tracks).find(a), nullptr);
     EXPECT_EQ(keyXs(s, b).size(), 3u);
     s.history.undo();
     EXPECT_EQ(keyXs(s, a).size(), 3u);
@@ -168,7 +174,7 @@ TEST_P(LoopKeyframes, AppendsEachBonesKeysMirroredAfterTheLastKey) {
         for (int frame : frames) keyAt(s, bone, frame, {static_cast<double>(frame), 0, 0, 1, 1});
     }
     s.animation.setFrame(5);
-    const auto before = s.animation.state().keyframes;
+    const auto before = wholeKeys(s.animation.state().tracks);
 
     loopKeyframes(s);
 
@@ -176,13 +182,13 @@ TEST_P(LoopKeyframes, AppendsEachBonesKeysMirroredAfterTheLastKey) {
     EXPECT_EQ(s.animation.state().frame, 0) << c.name;
     EXPECT_EQ(s.animation.state().duration, c.duration) << c.name;
     // A loop that adds no key changes no document field and takes no step.
-    if (s.animation.state().keyframes == before) {
+    if (wholeKeys(s.animation.state().tracks) == before) {
         EXPECT_FALSE(s.history.canUndo()) << c.name;
         return;
     }
     ASSERT_EQ(s.history.state().past.size(), 1u) << c.name;
     s.history.undo();
-    EXPECT_EQ(s.animation.state().keyframes, before) << c.name;
+    EXPECT_EQ(wholeKeys(s.animation.state().tracks), before) << c.name;
     EXPECT_EQ(s.animation.state().duration, 60) << c.name;
     EXPECT_EQ(s.animation.state().frame, 5) << c.name;
 }
@@ -238,7 +244,7 @@ TEST(EditCommands, FirstKeyCopiesTheEarliestKeyOfThePrimaryBone) {
 
     copyFirstKeyToCurrentFrame(s);
 
-    const BoneKeys* keys = s.animation.state().keyframes.find(a);
+    const auto keys = wholeKeysOf(s.animation.state().tracks, a);
     ASSERT_EQ(keys->count(20), 1u);
     EXPECT_EQ(keys->at(20).pose(), (BonePose{8, 1, 2, 3, 4}));
     EXPECT_EQ(keys->at(20).length, 75.0);

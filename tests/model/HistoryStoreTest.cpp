@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/AnimationStore.h"
+#include "support/WholeKeys.h"
 #include "model/HistoryStore.h"
 #include "model/Stores.h"
 #include "support/StoreAccess.h"
@@ -13,6 +14,7 @@
 namespace {
 
 using namespace rigwell;
+using rigwell::testing::wholeKeys;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -237,12 +239,12 @@ TEST(HistoryStore, SetupEditThenAnimateEditUndoesInTwoSteps) {
     s.history.undo();
     EXPECT_EQ(s.skeleton.findBone(id)->x, 10);
     EXPECT_EQ(s.editor.state().mode, EditorMode::Animate);
-    EXPECT_EQ(s.animation.state().keyframes.find(id)->at(0).x, 10);
+    EXPECT_EQ(wholeKeys(s.animation.state().tracks).find(id)->at(0).x, 10);
 
     s.history.undo();
     EXPECT_EQ(s.skeleton.findBone(id)->x, 0);
     EXPECT_EQ(s.editor.state().mode, EditorMode::Setup);
-    EXPECT_EQ(s.animation.state().keyframes.find(id)->at(0).x, 0);
+    EXPECT_EQ(wholeKeys(s.animation.state().tracks).find(id)->at(0).x, 0);
     EXPECT_EQ(s.skeleton.state().setupPose.at(id).x, 10);  // not part of the history
 }
 
@@ -251,8 +253,9 @@ TEST(Snapshot, SharesLargeValuesInsteadOfCopying) {
     fillDocument(s);
     const Snapshot snap = s.history.takeSnapshot();
     EXPECT_EQ(snap.animation.audioData, s.animation.state().audioData);
-    for (const auto& [bone, keys] : s.animation.state().keyframes.entries())
-        EXPECT_EQ(snap.animation.keyframes.entries().at(bone), keys);
+    ASSERT_FALSE(s.animation.state().tracks.empty());
+    for (const auto& [track, keys] : s.animation.state().tracks.entries())
+        EXPECT_EQ(snap.animation.tracks.entries().at(track), keys);
 
     s.history.applySnapshot(snap);
     EXPECT_EQ(s.animation.state().audioData, snap.animation.audioData);
@@ -283,11 +286,15 @@ TEST(Snapshot, EqualExactlyWhenTheJsonTextsWouldBe) {
              std::swap(t.editor.selectedBoneIds[0], t.editor.selectedBoneIds[1]); }, false},
         {"skin colour", [](Snapshot& t) { t.skeleton.skins[1].color = "#112234"; }, false},
         {"keyframe length dropped", [](Snapshot& t) {
-             auto keys = *t.animation.keyframes.find(1);
-             keys.begin()->second.length.reset();
-             t.animation.keyframes.set(1, keys); }, false},
+             auto keys = *t.animation.tracks.find({TrackKind::BoneLength, 1});
+             keys.erase(keys.begin());
+             t.animation.tracks.set({TrackKind::BoneLength, 1}, keys); }, false},
         {"keyframe equal but not shared", [](Snapshot& t) {
-             t.animation.keyframes.set(1, *t.animation.keyframes.find(1)); }, true},
+             t.animation.tracks.set({TrackKind::BoneRotate, 1}, *t.animation.tracks.find({TrackKind::BoneRotate, 1})); }, true},
+        {"one component's curve", [](Snapshot& t) {
+             auto keys = *t.animation.tracks.find({TrackKind::BoneTranslate, 1});
+             keys.begin()->second.curves[1] = KeyCurve::bezier(0.1, 0.2, 0.3, 0.4);
+             t.animation.tracks.set({TrackKind::BoneTranslate, 1}, keys); }, false},
         {"camera zoom", [](Snapshot& t) { t.camera.zoom = 2.5; }, false},
         {"slot colour", [](Snapshot& t) { t.slots.slots[0].color = "#000000"; }, false},
         {"active attachment", [](Snapshot& t) { t.slots.slots[0].attachmentName.reset(); }, false},

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <string>
 
 #include "model/AnimationEditing.h"
+#include "model/BoneEditing.h"
+#include "model/BoneKeyTables.h"
+#include "model/EditCommands.h"
 #include "model/KeyEditing.h"
+#include "model/Playback.h"
+#include "model/SlotEditing.h"
 #include "model/Stores.h"
+#include "model/TrackKinds.h"
 #include "support/TestBones.h"
 
 namespace {
@@ -30,10 +38,24 @@ protected:
         s.animation.insertKeyframe(bone, Keyframe(BonePose{x, 0, 0, 1, 1}));
     }
 
+    // The bone's marks: every property keyed at each of the frames.
+    KeySelection marks(BoneId bone, std::initializer_list<int> frames) const {
+        KeySelection keys;
+        for (const int frame : frames)
+            for (const TrackKind kind : {TrackKind::BoneRotate, TrackKind::BoneTranslate, TrackKind::BoneScale})
+                keys.insert(KeyRef{{kind, bone}, frame});
+        return keys;
+    }
+    static KeySelection both(KeySelection a, const KeySelection& b) {
+        a.insert(b.begin(), b.end());
+        return a;
+    }
+
+    // Frame -> x of the bone's translate keys.
     std::map<int, double> keys(BoneId bone) const {
         std::map<int, double> out;
-        if (const BoneKeys* found = s.animation.state().keyframes.find(bone))
-            for (const auto& [frame, k] : *found) out[frame] = k.x;
+        if (const TrackKeys* found = s.animation.state().tracks.find({TrackKind::BoneTranslate, bone}))
+            for (const auto& [frame, k] : *found) out[frame] = k.value[0];
         return out;
     }
     std::size_t steps() const { return s.history.state().past.size(); }
@@ -45,8 +67,8 @@ protected:
 TEST_F(KeyEditing, MoveKeepsValuesAndReplacesWhatItLandsOn) {
     // Hip 0 and 10 move by 10: 10 lands on the old 10 (itself moving on) and
     // 20 is replaced by the old 10.
-    const KeySelection moved = moveKeys(s, {{hip, 0}, {hip, 10}}, 10);
-    EXPECT_EQ(moved, (KeySelection{{hip, 10}, {hip, 20}}));
+    const KeySelection moved = moveKeys(s, marks(hip, {0, 10}), 10);
+    EXPECT_EQ(moved, marks(hip, {10, 20}));
     EXPECT_EQ(keys(hip), (std::map<int, double>{{10, 0}, {20, 10}}));
     EXPECT_EQ(keys(arm), (std::map<int, double>{{10, 110}, {30, 130}}));
     EXPECT_EQ(steps(), 1u);
@@ -56,22 +78,22 @@ TEST_F(KeyEditing, MoveKeepsValuesAndReplacesWhatItLandsOn) {
 }
 
 TEST_F(KeyEditing, MoveStopsAtFrameZeroAndIgnoresMissingKeys) {
-    const KeySelection moved = moveKeys(s, {{hip, 10}, {arm, 30}, {arm, 99}}, -25);
+    const KeySelection moved = moveKeys(s, both(marks(hip, {10}), marks(arm, {30, 99})), -25);
     // The hip's 10 can go back 10 at most; the arm's 30 follows by 10.
-    EXPECT_EQ(moved, (KeySelection{{hip, 0}, {arm, 20}}));
+    EXPECT_EQ(moved, both(marks(hip, {0}), marks(arm, {20})));
     EXPECT_EQ(keys(hip), (std::map<int, double>{{0, 10}, {20, 20}}));
     EXPECT_EQ(keys(arm), (std::map<int, double>{{10, 110}, {20, 130}}));
 
     // Nothing left to move: no step.
     const std::size_t before = steps();
-    moveKeys(s, {{hip, 0}}, -3);
-    moveKeys(s, {{arm, 77}}, 5);
+    moveKeys(s, marks(hip, {0}), -3);
+    moveKeys(s, marks(arm, {77}), 5);
     EXPECT_EQ(steps(), before);
 }
 
-TEST_F(KeyEditing, DeleteIsOneStepAndDropsEmptiedBones) {
-    deleteKeys(s, {{arm, 10}, {arm, 30}, {hip, 20}});
-    EXPECT_EQ(s.animation.state().keyframes.find(arm), nullptr);
+TEST_F(KeyEditing, DeleteIsOneStepAndDropsEmptiedTracks) {
+    deleteKeys(s, both(marks(arm, {10, 30}), marks(hip, {20})));
+    EXPECT_FALSE(hasBoneTracks(s.animation.state().tracks, arm));
     EXPECT_EQ(keys(hip), (std::map<int, double>{{0, 0}, {10, 10}}));
     EXPECT_EQ(steps(), 1u);
     s.history.undo();
@@ -80,10 +102,10 @@ TEST_F(KeyEditing, DeleteIsOneStepAndDropsEmptiedBones) {
 }
 
 TEST_F(KeyEditing, PasteKeepsSpacingAtTheFrameOntoTheSameBones) {
-    const KeyClip clip = copyKeys(s.animation, {{hip, 10}, {hip, 20}, {arm, 30}});
+    const KeyClip clip = copyKeys(s.animation, both(marks(hip, {10, 20}), marks(arm, {30})));
     EXPECT_EQ(steps(), 0u);  // copying changes nothing
     const KeySelection pasted = pasteKeys(s, clip, 40);
-    EXPECT_EQ(pasted, (KeySelection{{hip, 40}, {hip, 50}, {arm, 60}}));
+    EXPECT_EQ(pasted, both(marks(hip, {40, 50}), marks(arm, {60})));
     EXPECT_EQ(keys(hip), (std::map<int, double>{{0, 0}, {10, 10}, {20, 20}, {40, 10}, {50, 20}}));
     EXPECT_EQ(keys(arm), (std::map<int, double>{{10, 110}, {30, 130}, {60, 130}}));
     EXPECT_EQ(steps(), 1u);
@@ -98,89 +120,166 @@ TEST_F(KeyEditing, PasteKeepsSpacingAtTheFrameOntoTheSameBones) {
     EXPECT_EQ(keys(hip)[0], 0);
 }
 
-TEST_F(KeyEditing, EditsPoseTheShownFrameInAnimateMode) {
+TEST_F(KeyEditing, OnePropertyMovesEasesAndPastesAlone) {
+    // The hip's rotation key at 10 moves to 15 alone: the other properties stay.
+    const KeySelection rotation{KeyRef{{TrackKind::BoneRotate, hip}, 10}};
+    const KeySelection moved = moveKeys(s, rotation, 5);
+    EXPECT_EQ(moved, (KeySelection{KeyRef{{TrackKind::BoneRotate, hip}, 15}}));
+    EXPECT_EQ(keys(hip), (std::map<int, double>{{0, 0}, {10, 10}, {20, 20}}));
+    EXPECT_EQ(boneKeyFrames(s.animation.state().tracks, hip), (std::set<int>{0, 10, 15, 20}));
+    EXPECT_FALSE(tablesFromTracks(s.animation.state().tracks).has_value());  // no longer whole records
+
+    // An ease on the moved key alone.
+    setKeysEase(s, moved, KeyCurve::stepped());
+    const Tracks& tracks = s.animation.state().tracks;
+    EXPECT_EQ(tracks.find({TrackKind::BoneRotate, hip})->at(15).curve(0).kind, KeyCurve::Kind::Stepped);
+    EXPECT_TRUE(tracks.find({TrackKind::BoneTranslate, hip})->at(10).curve(0).isLinear());
+    EXPECT_EQ(steps(), 2u);
+
+    // A copy of the translate key at 20 pastes only a translate key.
+    const KeySelection pasted = pasteKeys(s, copyKeys(s.animation, {KeyRef{{TrackKind::BoneTranslate, hip}, 20}}), 40);
+    EXPECT_EQ(pasted, (KeySelection{KeyRef{{TrackKind::BoneTranslate, hip}, 40}}));
+    EXPECT_FALSE(s.animation.state().tracks.find({TrackKind::BoneRotate, hip})->contains(40));
+
+    // Easing a bone's mark eases every property keyed there.
+    setKeyEase(s, hip, 0, KeyCurve::bezier(0.42, 0, 1, 1));
+    for (const TrackKind kind : {TrackKind::BoneRotate, TrackKind::BoneTranslate, TrackKind::BoneScale})
+        EXPECT_EQ(s.animation.state().tracks.find({kind, hip})->at(0).curve(0), KeyCurve::bezier(0.42, 0, 1, 1));
+}
+
+TEST_F(KeyEditing, EditsChangeTheShownPoseInAnimateMode) {
     s.editor.setMode(EditorMode::Animate);
     s.animation.setFrame(30);
-    s.animation.applyKeyframes();
-    ASSERT_DOUBLE_EQ(s.skeleton.findBone(arm)->x, 130);
-    deleteKeys(s, {{arm, 30}});
-    EXPECT_DOUBLE_EQ(s.skeleton.findBone(arm)->x, 110);  // held from its key at 10
+    ASSERT_DOUBLE_EQ(s.pose.findBone(arm)->x, 130);
+    deleteKeys(s, marks(arm, {30}));
+    EXPECT_DOUBLE_EQ(s.pose.findBone(arm)->x, 110);  // held from its key at 10
+    EXPECT_DOUBLE_EQ(s.skeleton.findBone(arm)->x, 0);
 }
 
 TEST_F(KeyEditing, SelectingBonesDropsPickedKeys) {
-    s.editor.selectKeys({{hip, 0}});
+    s.editor.selectKeys(marks(hip, {0}));
     s.editor.selectBone(arm);
     EXPECT_TRUE(s.editor.state().selectedKeys.empty());
     // Not part of the history.
-    s.editor.selectKeys({{hip, 0}});
+    s.editor.selectKeys(marks(hip, {0}));
     EXPECT_EQ(steps(), 0u);
-    EXPECT_EQ(keysOfBone(s.animation, arm), (KeySelection{{arm, 10}, {arm, 30}}));
+    EXPECT_EQ(keysOfBone(s.animation, arm), marks(arm, {10, 30}));
 }
 
-}  // namespace
-
-namespace {
-
-using namespace rigwell;
-
-// The keys of KeyEditing plus a slot on the hip that swaps at 5 (open),
-// 15 (hidden) and 25 (shut).
-class PickedKeyEditing : public KeyEditing {
+// Every kind of key through every generic edit: what once missed the image
+// swaps (copy and paste, the loop point, duplicating bones, opening a project,
+// deleting the bone or slot) is run for a key of each kind in the table.
+class EveryKind : public ::testing::TestWithParam<TrackKind> {
 protected:
-    PickedKeyEditing() {
-        eyes = s.slots.addSlot(hip, "eyes").id;
-        for (const auto& [frame, name] : std::map<int, std::optional<std::string>>{
-                 {5, std::string("open")}, {15, std::nullopt}, {25, std::string("shut")}}) {
-            s.animation.setFrame(frame);
-            s.animation.insertSlotKey(eyes, name);
-        }
-        s.animation.setFrame(0);
+    EveryKind() {
+        bone = s.skeleton.addBone(makeBone(0, "hip")).id;
+        slot = s.slots.addSlot(bone, "eyes").id;
+        s.slots.addAttachment(slot, Attachment{slot, "open"});
         s.history.clearHistory();
     }
-    const SlotKeys& swaps() const { return s.animation.state().slotKeys.at(eyes); }
 
-    SlotId eyes = 0;
+    TrackId track() const {
+        return {GetParam(), trackKind(GetParam()).target == TrackTarget::Bone ? bone : slot};
+    }
+    Key keyWith(double number, const char* name) const {
+        Key key;
+        key.value.numbers.fill(number);
+        if (trackKind(GetParam()).named) key.value.name = name;
+        return key;
+    }
+    // Keys the track at `frame`.
+    void keyAt(int frame, double number, const char* name = "open") {
+        s.animation.setFrame(frame);
+        s.animation.insertKey(track(), keyWith(number, name));
+    }
+    const TrackKeys* keys() const { return s.animation.state().tracks.find(track()); }
+
+    Stores s;
+    BoneId bone = 0;
+    SlotId slot = 0;
 };
 
-TEST_F(PickedKeyEditing, SwapsMoveWithTheBoneKeysAsOneStep) {
-    // Back 20 asked; the swap at 5 stops the whole move at 5 frames.
-    const PickedKeys moved = movePickedKeys(s, {{{hip, 10}}, {{eyes, 5}, {eyes, 15}}}, -20);
-    EXPECT_EQ(moved.keys, (KeySelection{{hip, 5}}));
-    EXPECT_EQ(moved.slotKeys, (SlotKeySelection{{eyes, 0}, {eyes, 10}}));
-    EXPECT_EQ(swaps(), (SlotKeys{{0, std::string("open")}, {10, std::nullopt}, {25, std::string("shut")}}));
-    EXPECT_EQ(keys(hip), (std::map<int, double>{{0, 0}, {5, 10}, {20, 20}}));
-    EXPECT_EQ(steps(), 1u);
-    s.history.undo();
-    EXPECT_EQ(swaps(), (SlotKeys{{5, std::string("open")}, {15, std::nullopt}, {25, std::string("shut")}}));
-    EXPECT_EQ(keys(hip), (std::map<int, double>{{0, 0}, {10, 10}, {20, 20}}));
-
-    // Swaps alone: one landing on another replaces it.
-    EXPECT_EQ(moveSlotKeys(s, {{eyes, 15}}, 10), (SlotKeySelection{{eyes, 25}}));
-    EXPECT_EQ(swaps(), (SlotKeys{{5, std::string("open")}, {25, std::nullopt}}));
-    // Nothing to move, or no distance: no step.
-    const std::size_t before = steps();
-    EXPECT_TRUE(movePickedKeys(s, {{}, {{eyes, 99}}}, 3).slotKeys.empty());
-    moveSlotKeys(s, {{eyes, 25}}, 0);
-    EXPECT_EQ(steps(), before);
+TEST_P(EveryKind, CopyAndPasteKeepTheKind) {
+    keyAt(2, 3);
+    keyAt(6, 4, "shut");
+    const KeyClip clip = copyKeys(s.animation, keysOfTrack(s.animation, track()));
+    ASSERT_EQ(clip.keys.size(), 2u);
+    const KeySelection pasted = pasteKeys(s, clip, 10);
+    EXPECT_EQ(pasted, (KeySelection{KeyRef{track(), 10}, KeyRef{track(), 14}}));
+    EXPECT_TRUE(jsonEqual(GetParam(), keys()->at(14), keys()->at(6)));
 }
 
-TEST_F(PickedKeyEditing, DeletingPickedKeysIsOneStepThatUndoesExactly) {
-    deletePickedKeys(s, {{hip, 10}, {arm, 30}}, {{eyes, 5}, {eyes, 25}, {eyes, 99}});
-    EXPECT_EQ(swaps(), (SlotKeys{{15, std::nullopt}}));
-    EXPECT_EQ(keys(hip), (std::map<int, double>{{0, 0}, {20, 20}}));
-    EXPECT_EQ(keys(arm), (std::map<int, double>{{10, 110}}));
-    EXPECT_EQ(steps(), 1u);
-    s.history.undo();
-    EXPECT_EQ(swaps(), (SlotKeys{{5, std::string("open")}, {15, std::nullopt}, {25, std::string("shut")}}));
-    EXPECT_EQ(keys(arm), (std::map<int, double>{{10, 110}, {30, 130}}));
+TEST_P(EveryKind, ALateKeyOfAnyKindIsTheLoopPoint) {
+    keyAt(0, 1);
+    keyAt(40, 2);
+    EXPECT_EQ(lastKeyedFrame(s.animation.state().tracks), 40);
+    EXPECT_EQ(nextPlaybackFrame(s.animation.state().tracks, 40), 0);
+    EXPECT_EQ(nextPlaybackFrame(s.animation.state().tracks, 39), 40);
+}
 
-    // The slot's last swaps gone, its entry goes; keys that are not there take no step.
-    removeSlotKeys(s, {{eyes, 5}, {eyes, 15}, {eyes, 25}});
-    EXPECT_FALSE(s.animation.state().slotKeys.contains(eyes));
-    const std::size_t before = steps();
-    removeSlotKeys(s, {{eyes, 5}});
-    deletePickedKeys(s, {}, {});
-    EXPECT_EQ(steps(), before);
+TEST_P(EveryKind, DuplicatingTheBoneBringsItsTracks) {
+    keyAt(3, 5);
+    s.editor.selectBone(bone);
+    const std::vector<BoneId> copies = duplicateBones(s, {bone});
+    ASSERT_EQ(copies.size(), 1u);
+    const bool onBone = trackKind(GetParam()).target == TrackTarget::Bone;
+    SlotId copiedSlot = 0;
+    for (const Slot& each : s.slots.state().slots)
+        if (each.boneId == copies[0]) copiedSlot = each.id;
+    const TrackKeys* copied = s.animation.state().tracks.find({GetParam(), onBone ? copies[0] : copiedSlot});
+    ASSERT_NE(copied, nullptr);
+    ASSERT_TRUE(copied->contains(3));
+    // Only a translation follows the copy's offset.
+    if (GetParam() != TrackKind::BoneTranslate) EXPECT_TRUE(jsonEqual(GetParam(), copied->at(3), keys()->at(3)));
+    EXPECT_EQ(s.history.state().past.size(), 1u);
+    s.history.undo();
+    EXPECT_EQ(s.animation.state().tracks.size(), 1u);
+}
+
+TEST_P(EveryKind, OpeningAProjectDropsThePickedKeys) {
+    keyAt(1, 1);
+    s.editor.selectKeys(keysOfTrack(s.animation, track()));
+    ASSERT_FALSE(s.editor.state().selectedKeys.empty());
+    s.replaceDocument(OpenedDocument{}, std::nullopt);
+    EXPECT_TRUE(s.editor.state().selectedKeys.empty());
+}
+
+TEST_P(EveryKind, DeletingTheBoneOrSlotKeepsItsTracks) {
+    // As bone keys always have: they stay, to be saved and to come back with
+    // an undo or a later record of the same id.
+    keyAt(1, 1);
+    if (trackKind(GetParam()).target == TrackTarget::Bone) {
+        s.editor.selectBone(bone);
+        deleteSelectedBones(s);
+        EXPECT_EQ(s.skeleton.findBone(bone), nullptr);
+    } else {
+        removeSlot(s, slot);
+        EXPECT_EQ(s.slots.findSlot(slot), nullptr);
+    }
+    ASSERT_NE(keys(), nullptr);
+    EXPECT_TRUE(keys()->contains(1));
+    // A key of a target that is gone is not pasted.
+    EXPECT_TRUE(pasteKeys(s, copyKeys(s.animation, keysOfTrack(s.animation, track())), 5).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind,
+                         ::testing::Values(TrackKind::BoneRotate, TrackKind::BoneTranslate, TrackKind::BoneScale,
+                                           TrackKind::BoneLength, TrackKind::SlotAttachment),
+                         [](const auto& info) { return std::string(trackKind(info.param).label); });
+
+TEST(TrackKindTable, EveryKindIsDescribedOnceInTableOrder) {
+    const auto kinds = trackKinds();
+    ASSERT_FALSE(kinds.empty());
+    std::set<std::pair<TrackTarget, std::string_view>> words;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        EXPECT_EQ(static_cast<std::size_t>(kinds[i].kind), i) << kinds[i].word;
+        EXPECT_TRUE(words.insert({kinds[i].target, kinds[i].word}).second) << "repeated word " << kinds[i].word;
+        EXPECT_EQ(trackKindByWord(kinds[i].target, kinds[i].word), &kinds[i]);
+        EXPECT_TRUE(kinds[i].apply && kinds[i].valueOf) << kinds[i].word;
+        for (int c = 0; c < kinds[i].components; ++c)
+            EXPECT_FALSE(kinds[i].members[static_cast<std::size_t>(c)].empty()) << kinds[i].word;
+        if (!kinds[i].spineTimeline.empty() && !kinds[i].named) EXPECT_NE(kinds[i].toSpine, nullptr) << kinds[i].word;
+    }
 }
 
 }  // namespace

@@ -4,18 +4,28 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/KeySampler.h"
+#include "model/TrackKinds.h"
+#include "model/TrackSampler.h"
 
 using namespace rigwell;
 
 namespace {
 
-Keyframe keyX(double x, KeyCurve curve = {}) {
-    Keyframe k;
-    k.x = x;
-    k.curve = curve;
+// A translate key (or any one-number key: the first number is x).
+Key keyX(double x, KeyCurve curve = {}) {
+    Key k;
+    k.value.numbers = {x, -x};
+    k.setCurve(curve);
+    return k;
+}
+
+Key named(std::optional<std::string> name) {
+    Key k;
+    k.value.name = std::move(name);
     return k;
 }
 
@@ -64,78 +74,83 @@ TEST(KeySampler, SampledCurveDiffersFromTheExactOneAsTheRuntimesDoes) {
     EXPECT_LT(largest, 6);
 }
 
-TEST(KeySampler, SegmentTakesTheEaseOfItsFirstKeyAndSteppedHolds) {
-    BoneKeys keys{{0, keyX(0, KeyCurve::stepped())},
-                  {10, keyX(100, KeyCurve::bezier(0.5, 0, 0.5, 1))},
-                  {20, keyX(200)},
-                  {30, keyX(300)}};
+TEST(TrackSampler, SegmentTakesTheEaseOfItsFirstKeyAndSteppedHolds) {
+    const TrackKindInfo& translate = trackKind(TrackKind::BoneTranslate);
+    TrackKeys keys{{0, keyX(0, KeyCurve::stepped())},
+                   {10, keyX(100, KeyCurve::bezier(0.5, 0, 0.5, 1))},
+                   {20, keyX(200)},
+                   {30, keyX(300)}};
     struct Case {
         int frame;
         double x;
     };
     for (const Case& c : {Case{-5, 0}, Case{0, 0}, Case{5, 0}, Case{9, 0}, Case{10, 100}, Case{15, 150},
                           Case{20, 200}, Case{25, 250}, Case{30, 300}, Case{40, 300}})
-        EXPECT_NEAR(sampleBoneKeys(keys, c.frame).pose.x, c.x, 1e-6) << "frame " << c.frame;
+        EXPECT_NEAR(sampleTrack(translate, keys, c.frame)->numbers[0], c.x, 1e-6) << "frame " << c.frame;
     // Inside the eased segment the value follows the curve, not the straight line.
-    EXPECT_NEAR(sampleBoneKeys(keys, 11).pose.x, 100 + 100 * easedProgress(keys.at(10).curve, 0.1), 1e-9);
-    EXPECT_LT(sampleBoneKeys(keys, 11).pose.x, 109);
+    EXPECT_NEAR(sampleTrack(translate, keys, 11)->numbers[0], 100 + 100 * easedProgress(keys.at(10).curve(0), 0.1),
+                1e-9);
+    EXPECT_LT(sampleTrack(translate, keys, 11)->numbers[0], 109);
 }
 
-TEST(KeySampler, WholeRecordOnKeysAndOutsideOnly) {
-    BoneKeys keys{{10, keyX(1)}, {20, keyX(2)}};
-    EXPECT_TRUE(sampleBoneKeys(keys, 5).outside);
-    EXPECT_EQ(sampleBoneKeys(keys, 5).wholeKey, &keys.at(10));
-    EXPECT_FALSE(sampleBoneKeys(keys, 10).outside);
-    EXPECT_EQ(sampleBoneKeys(keys, 10).wholeKey, &keys.at(10));
-    EXPECT_EQ(sampleBoneKeys(keys, 15).wholeKey, nullptr);
-    EXPECT_TRUE(sampleBoneKeys(keys, 25).outside);
+TEST(TrackSampler, EachComponentFollowsItsOwnCurve) {
+    // x eases in, y runs straight: the runtime gives every value of a
+    // timeline its own Bezier.
+    const TrackKindInfo& translate = trackKind(TrackKind::BoneTranslate);
+    Key start;
+    start.value.numbers = {0, 0};
+    start.curves[0] = KeyCurve::bezier(0.42, 0, 1, 1);
+    Key end;
+    end.value.numbers = {100, 100};
+    const TrackKeys keys{{0, start}, {10, end}};
+    const auto mid = sampleTrack(translate, keys, 5);
+    EXPECT_NEAR(mid->numbers[0], 100 * easedProgress(start.curves[0], 0.5), 1e-9);
+    EXPECT_LT(mid->numbers[0], 45);
+    EXPECT_DOUBLE_EQ(mid->numbers[1], 50);
 }
 
-TEST(KeySampler, FramesAcrossTheWholeIntRangeDoNotOverflow) {
-    BoneKeys keys{{INT_MIN, keyX(0)}, {10, keyX(1000)}};
-    const double x = sampleBoneKeys(keys, 0).pose.x;
-    EXPECT_NEAR(x, 1000.0 * 2147483648.0 / 2147483658.0, 1e-6);
-    BoneKeys wide{{INT_MIN, keyX(0)}, {INT_MAX, keyX(1)}};
-    EXPECT_NEAR(sampleBoneKeys(wide, 0).pose.x, 0.5, 1e-9);
-    EXPECT_NEAR(sampleBoneKeys(wide, INT_MAX - 1).pose.x, 1, 1e-9);
+TEST(TrackSampler, FramesAcrossTheWholeIntRangeDoNotOverflow) {
+    const TrackKindInfo& translate = trackKind(TrackKind::BoneTranslate);
+    TrackKeys keys{{INT_MIN, keyX(0)}, {10, keyX(1000)}};
+    EXPECT_NEAR(sampleTrack(translate, keys, 0)->numbers[0], 1000.0 * 2147483648.0 / 2147483658.0, 1e-6);
+    TrackKeys wide{{INT_MIN, keyX(0)}, {INT_MAX, keyX(1)}};
+    EXPECT_NEAR(sampleTrack(translate, wide, 0)->numbers[0], 0.5, 1e-9);
+    EXPECT_NEAR(sampleTrack(translate, wide, INT_MAX - 1)->numbers[0], 1, 1e-9);
 }
 
-TEST(KeySampler, SlotKeysBeforeAtAndAfterKeys) {
-    const SlotKeys keys{{5, "open"}, {10, std::nullopt}, {15, "closed"}};
-    const std::optional<std::string> setup = "setup";
+TEST(TrackSampler, HeldKindsStepAndTheAttachmentShowsTheSetupBeforeItsFirstKey) {
+    const TrackKeys swaps{{5, named("open")}, {10, named(std::nullopt)}, {15, named("closed")}};
     struct Case {
         int frame;
-        std::optional<std::string> shown;
+        std::optional<std::optional<std::string>> shown;  // nothing: the setup value
     };
-    for (const Case& c : {Case{0, "setup"}, Case{4, "setup"}, Case{5, "open"}, Case{9, "open"},
-                          Case{10, std::nullopt}, Case{14, std::nullopt}, Case{15, "closed"}, Case{INT_MAX, "closed"}})
-        EXPECT_EQ(sampleSlotKeys(&keys, c.frame, setup), c.shown) << "frame " << c.frame;
-    EXPECT_EQ(sampleSlotKeys(nullptr, 7, setup), setup);
-
-    Slot keyed;
-    keyed.id = 3;
-    keyed.attachmentName = "setup";
-    Slot plain;
-    plain.id = 4;
-    plain.attachmentName = "other";
-    const auto shown = slotsAtFrame({keyed, plain}, SlotKeyTable{{3, keys}}, 12);
-    EXPECT_EQ(shown[0].attachmentName, std::nullopt);
-    EXPECT_EQ(shown[1].attachmentName, "other");
+    for (const Case& c : {Case{0, std::nullopt}, Case{4, std::nullopt}, Case{5, "open"}, Case{9, "open"},
+                          Case{10, std::optional<std::string>{}}, Case{14, std::optional<std::string>{}},
+                          Case{15, "closed"}, Case{INT_MAX, "closed"}}) {
+        const auto got = sampleTrack(trackKind(TrackKind::SlotAttachment), swaps, c.frame);
+        ASSERT_EQ(got.has_value(), c.shown.has_value()) << "frame " << c.frame;
+        if (got) EXPECT_EQ(got->name, *c.shown) << "frame " << c.frame;
+    }
+    // A bone's length steps from key to key and holds its first key before it.
+    const TrackKeys lengths{{4, keyX(80)}, {10, keyX(120)}};
+    for (const auto& [frame, length] : std::vector<std::pair<int, double>>{{0, 80}, {4, 80}, {7, 80}, {10, 120}, {99, 120}})
+        EXPECT_DOUBLE_EQ(sampleTrack(trackKind(TrackKind::BoneLength), lengths, frame)->numbers[0], length)
+            << "frame " << frame;
 }
 
-TEST(KeyCursor, GivesWhatASearchGivesForAnyWalkThroughTheFrames) {
-    BoneKeys keys;
+TEST(TrackCursor, GivesWhatASearchGivesForAnyWalkThroughTheFrames) {
+    TrackKeys keys;
     keys[-4] = keyX(1);
     keys[0] = keyX(10, KeyCurve::bezier(0.3, 0.1, 0.6, 0.9));
     keys[2] = keyX(20, KeyCurve::stepped());
     keys[3] = keyX(30);
     keys[9] = keyX(90);
     keys[INT_MAX] = keyX(1000);
-    auto shared = std::make_shared<const BoneKeys>(keys);
-    BoneKeys edited = keys;
+    auto shared = std::make_shared<const TrackKeys>(keys);
+    TrackKeys edited = keys;
     edited.erase(2);
     edited[5] = keyX(-50);
-    auto replaced = std::make_shared<const BoneKeys>(edited);
+    auto replaced = std::make_shared<const TrackKeys>(edited);
 
     struct Case {
         const char* name;
@@ -148,18 +163,20 @@ TEST(KeyCursor, GivesWhatASearchGivesForAnyWalkThroughTheFrames) {
         {"backwards", {12, 9, 8, 3, 2, 1, -4, -8}},
         {"the ends of the int range", {INT_MIN, INT_MAX, INT_MAX - 1, INT_MIN + 1, 0}},
     };
-    for (const auto& [name, frames] : cases) {
-        KeyCursor cursor;
-        for (std::size_t i = 0; i < frames.size(); ++i) {
-            // Halfway through, the bone's keys are replaced, as an edit does.
-            const auto& current = i < frames.size() / 2 ? shared : replaced;
-            const KeySample expected = sampleBoneKeys(*current, frames[i]);
-            const KeySample got = cursor.sample(current, frames[i]);
-            SCOPED_TRACE(std::string(name) + ", frame " + std::to_string(frames[i]));
-            EXPECT_EQ(got.wholeKey, expected.wholeKey);
-            EXPECT_EQ(got.outside, expected.outside);
-            EXPECT_EQ(got.pose.x, expected.pose.x);  // bit for bit, not nearly
-            EXPECT_EQ(got.pose.rotation, expected.pose.rotation);
+    for (const TrackKind kind : {TrackKind::BoneTranslate, TrackKind::BoneLength}) {
+        const TrackKindInfo& info = trackKind(kind);
+        for (const auto& [name, frames] : cases) {
+            TrackCursor cursor;
+            for (std::size_t i = 0; i < frames.size(); ++i) {
+                // Halfway through, the track's keys are replaced, as an edit does.
+                const auto& current = i < frames.size() / 2 ? shared : replaced;
+                const auto expected = sampleTrack(info, *current, frames[i]);
+                const auto got = cursor.sample(info, current, frames[i]);
+                SCOPED_TRACE(std::string(info.word) + ", " + name + ", frame " + std::to_string(frames[i]));
+                ASSERT_EQ(got.has_value(), expected.has_value());
+                EXPECT_EQ(got->numbers[0], expected->numbers[0]);  // bit for bit, not nearly
+                EXPECT_EQ(got->numbers[1], expected->numbers[1]);
+            }
         }
     }
 }

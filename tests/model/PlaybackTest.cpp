@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "model/Stores.h"
+#include "model/BoneKeyTables.h"
 #include "model/Playback.h"
 #include "support/TestBones.h"
 
@@ -39,7 +40,7 @@ TEST(Playback, NextFrameLoopsFromTheLastKeyedFrame) {
         {KeyframeTable{}, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(nextPlaybackFrame(c.keys, c.frame), c.next) << "from " << c.frame;
+        EXPECT_EQ(nextPlaybackFrame(tracksFromTables(c.keys), c.frame), c.next) << "from " << c.frame;
     }
 }
 
@@ -55,7 +56,8 @@ protected:
         s.animation.setFrame(12);
     }
 
-    double hipX() const { return s.skeleton.findBone(hip)->x; }
+    // The hip as the editor shows it.
+    double hipX() const { return s.pose.findBone(hip)->x; }
 
     Stores s;
     BoneId hip = 0;

@@ -43,8 +43,7 @@ TEST(UnsavedChanges, OnlyWhatTheFileKeepsCounts) {
         {"switch tool", [](Opened& o) { o.s.editor.setTool(Tool::Rotate); }, false},
         {"scrub in animate mode", [](Opened& o) {
              enterAnimateMode(o.s.skeleton, o.s.animation, o.s.editor);
-             o.s.animation.setFrame(5);
-             o.s.animation.applyKeyframes(); }, false},
+             o.s.animation.setFrame(5); }, false},
         {"move a bone", [](Opened& o) { editBoneNumber(o.s, o.arm, BoneNumberField::X, 3); }, true},
         {"remove a slot", [](Opened& o) { removeSlot(o.s, 1); }, true},
         {"change the frame rate", [](Opened& o) { setAnimationFps(o.s, 30); }, true},
