@@ -88,20 +88,6 @@ void SkeletonStore::updateBones(const std::vector<std::pair<BoneId, BonePatch>>&
     notify(changed);
 }
 
-void SkeletonStore::setFramePoses(const std::vector<std::optional<FramePose>>& poses) {
-    ChangeMask changed = 0;
-    const std::size_t count = std::min(poses.size(), state_.bones.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!poses[i]) continue;
-        Bone& bone = state_.bones[i];
-        const BonePose& pose = poses[i]->pose;
-        changed |= putNumber(bone.x, pose.x) | putNumber(bone.y, pose.y) | putNumber(bone.rotation, pose.rotation) |
-                   putNumber(bone.scaleX, pose.scaleX) | putNumber(bone.scaleY, pose.scaleY);
-        if (poses[i]->length) changed |= putNumber(bone.length, *poses[i]->length);
-    }
-    notify(changed);
-}
-
 void SkeletonStore::deleteBone(BoneId id) {
     // One level only: grandchildren stay behind with a parentId naming nothing.
     const auto removed = std::erase_if(state_.bones, [id](const Bone& b) { return b.id == id || b.parentId == id; });

@@ -31,15 +31,11 @@ struct SkeletonChange {
     static constexpr ChangeMask kDocument = Bones | Pose | SetupPose | Skins;
 };
 
-// One bone's values at a frame of the animation: the pose and, where the keys
-// carry a recorded one, the length.
-struct FramePose {
-    BonePose pose;
-    std::optional<double> length;
-};
-
-// The document's skeleton: ordered bones, the setup pose, skins, id counters.
-// The bones' cached world values are kept current by the store itself.
+// The document's skeleton: ordered bones with their setup values, the setup
+// pose recorded when animate mode was last entered, skins, id counters.
+// Nothing writes an animation's pose here: that is computed (model/Pose.h).
+// The bones' cached world values (of the setup pose) are kept current by the
+// store itself.
 class SkeletonStore : public Store<SkeletonFields> {
 public:
     using Store::reset;
@@ -50,13 +46,9 @@ public:
     void updateBone(BoneId id, const BonePatch& patch);
     // Removes the bone and its direct children (one level only).
     void deleteBone(BoneId id);
-    // Several updateBone calls applied in order with one notification; the
-    // per-frame pose update goes through here so that views redraw once.
+    // Several updateBone calls applied in order with one notification (a
+    // drag of several bones).
     void updateBones(const std::vector<std::pair<BoneId, BonePatch>>& patches);
-    // The per-frame pose update: bones[i] takes poses[i] where that holds a
-    // value, with one notification. `poses` runs parallel to the bone list
-    // (a shorter list leaves the rest as they are).
-    void setFramePoses(const std::vector<std::optional<FramePose>>& poses);
     void reorderBones(int from, int to);
     void addSkin(std::string name, std::string color);
     void setActiveSkin(SkinId id);

@@ -71,7 +71,9 @@ TEST_P(MirrorSelection, FlipsEverySelectedBoneAsOneUndoStep) {
         // In animate mode the pose is mirrored and keyed; the setup pose stays.
         const bool animate = c.mode == EditorMode::Animate;
         const Bone* bone = animate ? s.pose.findBone(id) : s.skeleton.findBone(id);
-        if (animate) EXPECT_EQ(s.skeleton.findBone(id)->scaleX, 2) << c.name;
+        if (animate) {
+            EXPECT_EQ(s.skeleton.findBone(id)->scaleX, 2) << c.name;
+        }
         EXPECT_EQ(bone->scaleX, c.scaleX) << c.name;
         EXPECT_EQ(bone->scaleY, c.scaleY) << c.name;
         const auto keys = wholeKeysOf(s.animation.state().tracks, id);

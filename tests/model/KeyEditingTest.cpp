@@ -174,7 +174,9 @@ protected:
     EveryKind() {
         bone = s.skeleton.addBone(makeBone(0, "hip")).id;
         slot = s.slots.addSlot(bone, "eyes").id;
-        s.slots.addAttachment(slot, Attachment{slot, "open"});
+        Attachment open;
+        open.name = "open";
+        s.slots.addAttachment(slot, open);
         s.history.clearHistory();
     }
 
@@ -230,7 +232,9 @@ TEST_P(EveryKind, DuplicatingTheBoneBringsItsTracks) {
     ASSERT_NE(copied, nullptr);
     ASSERT_TRUE(copied->contains(3));
     // Only a translation follows the copy's offset.
-    if (GetParam() != TrackKind::BoneTranslate) EXPECT_TRUE(jsonEqual(GetParam(), copied->at(3), keys()->at(3)));
+    if (GetParam() != TrackKind::BoneTranslate) {
+        EXPECT_TRUE(jsonEqual(GetParam(), copied->at(3), keys()->at(3)));
+    }
     EXPECT_EQ(s.history.state().past.size(), 1u);
     s.history.undo();
     EXPECT_EQ(s.animation.state().tracks.size(), 1u);
@@ -278,7 +282,9 @@ TEST(TrackKindTable, EveryKindIsDescribedOnceInTableOrder) {
         EXPECT_TRUE(kinds[i].apply && kinds[i].valueOf) << kinds[i].word;
         for (int c = 0; c < kinds[i].components; ++c)
             EXPECT_FALSE(kinds[i].members[static_cast<std::size_t>(c)].empty()) << kinds[i].word;
-        if (!kinds[i].spineTimeline.empty() && !kinds[i].named) EXPECT_NE(kinds[i].toSpine, nullptr) << kinds[i].word;
+        if (!kinds[i].spineTimeline.empty() && !kinds[i].named) {
+            EXPECT_NE(kinds[i].toSpine, nullptr) << kinds[i].word;
+        }
     }
 }
 

@@ -129,7 +129,9 @@ TEST(TrackSampler, HeldKindsStepAndTheAttachmentShowsTheSetupBeforeItsFirstKey) 
                           Case{15, "closed"}, Case{INT_MAX, "closed"}}) {
         const auto got = sampleTrack(trackKind(TrackKind::SlotAttachment), swaps, c.frame);
         ASSERT_EQ(got.has_value(), c.shown.has_value()) << "frame " << c.frame;
-        if (got) EXPECT_EQ(got->name, *c.shown) << "frame " << c.frame;
+        if (got) {
+            EXPECT_EQ(got->name, *c.shown) << "frame " << c.frame;
+        }
     }
     // A bone's length steps from key to key and holds its first key before it.
     const TrackKeys lengths{{4, keyX(80)}, {10, keyX(120)}};
