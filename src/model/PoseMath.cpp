@@ -1,5 +1,7 @@
 #include "model/PoseMath.h"
 
+#include "model/AttachmentKinds.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -199,8 +201,10 @@ std::optional<std::size_t> hitTestBone(Point screen, const std::vector<Bone>& bo
     return std::nullopt;
 }
 
-bool hitTestAttachment(double px, double py, const Attachment& attachment, const Bone& bone,
-                       const WorldToScreen& worldToScreen, double zoom) {
+namespace {
+
+bool hitTestRegion(double px, double py, const Attachment& attachment, const Bone& bone,
+                   const WorldToScreen& worldToScreen, double zoom) {
     const Point origin = worldToScreen(bone._wx, bone._wy);
     const double theta = radians(bone._wrot + attachment.rotation);
     const double c = px - origin.x;
@@ -213,6 +217,16 @@ bool hitTestAttachment(double px, double py, const Attachment& attachment, const
     const double h = attachment.height * std::abs(attachment.scaleY * bone.scaleY) * 0.5;
     return attachment.x - w / 2 <= f && f <= attachment.x + w / 2 && attachment.y - h / 2 <= g &&
            g <= attachment.y + h / 2;
+}
+
+}  // namespace
+
+bool hitTestAttachment(double px, double py, const Attachment& attachment, const Bone& bone,
+                       const WorldToScreen& worldToScreen, double zoom) {
+    switch (kindOf(attachment)) {
+        case AttachmentKind::Region: return hitTestRegion(px, py, attachment, bone, worldToScreen, zoom);
+    }
+    return false;
 }
 
 }  // namespace rigwell
