@@ -79,14 +79,15 @@ std::optional<BoneKeyTables> tablesFromTracks(const Tracks& tracks) {
     // Every bone with any property track, and which of them it has.
     std::map<BoneId, std::map<TrackKind, const TrackKeys*>> byBone;
     for (const auto& [id, keys] : tracks.entries()) {
-        const TrackKindInfo& kind = trackKind(id.kind);
         if (id.kind == TrackKind::SlotAttachment) {
             SlotKeys swaps;
             for (const auto& [frame, key] : *keys) swaps.emplace_hint(swaps.end(), frame, key.value.name);
             tables.slots.emplace(id.target, std::move(swaps));
-        } else if (kind.boneProperty) {
+        } else if (id.kind == TrackKind::BoneRotate || id.kind == TrackKind::BoneTranslate ||
+                   id.kind == TrackKind::BoneScale || id.kind == TrackKind::BoneLength) {
             byBone[id.target][id.kind] = keys.get();
         } else {
+            // Whole records hold the transform and the length only.
             return std::nullopt;
         }
     }
