@@ -19,7 +19,8 @@
 #include "io/SpineExport.h"
 #include "io/ZipArchiveTestReading.h"
 #include "model/AnimationEditing.h"
-#include "model/KeySampler.h"
+#include "model/BoneKeyTables.h"
+#include "model/Pose.h"
 #include "model/Stores.h"
 #include "render/ImageTestSupport.h"
 
@@ -71,19 +72,21 @@ Rig buildRig(Stores& stores) {
     Animation walk;
     walk.name = "walk";
     walk.duration = 36;
-    walk.keyframes.set(rig.root, {{0, key(100, 50, 0, 1, KeyCurve::bezier(0.42, 0, 0.58, 1))},
+    KeyframeTable walkKeys;
+    walkKeys.set(rig.root, {{0, key(100, 50, 0, 1, KeyCurve::bezier(0.42, 0, 0.58, 1))},
                                   {12, key(400, 80, 90, 1.5, KeyCurve::stepped())},
                                   {18, key(380, 20, 45, 1.2, KeyCurve::bezier(0, 0, 0.58, 1))},
                                   {30, key(100, 50, -30, 1)}});
-    walk.keyframes.set(rig.arm, {{0, key(60, 0, 30, 1, KeyCurve::bezier(0.42, 0, 1, 1))}, {24, key(90, -40, 200, 1)}});
-    walk.slotKeys[rig.eye] = {{6, "closed"}, {9, std::nullopt}, {14, "open"}};
+    walkKeys.set(rig.arm, {{0, key(60, 0, 30, 1, KeyCurve::bezier(0.42, 0, 1, 1))}, {24, key(90, -40, 200, 1)}});
+    walk.tracks = tracksFromTables(walkKeys, {{rig.eye, {{6, "closed"}, {9, std::nullopt}, {14, "open"}}}});
 
     Animation jump;
     jump.name = "jump";
     jump.duration = 20;
     // The root's first key lies after frame 0; the overshooting ease goes past both ends.
-    jump.keyframes.set(rig.root, {{4, key(100, 50, 0, 1, KeyCurve::bezier(0.3, -0.5, 0.7, 1.5))}, {16, key(100, -250, 10, 2)}});
-    jump.slotKeys[rig.eye] = {{0, "closed"}, {10, "open"}};
+    KeyframeTable jumpKeys;
+    jumpKeys.set(rig.root, {{4, key(100, 50, 0, 1, KeyCurve::bezier(0.3, -0.5, 0.7, 1.5))}, {16, key(100, -250, 10, 2)}});
+    jump.tracks = tracksFromTables(jumpKeys, {{rig.eye, {{0, "closed"}, {10, "open"}}}});
 
     stores.skeleton.saveSetupPose();
     stores.animation.setAnimations({walk, jump}, 0);
@@ -100,11 +103,11 @@ json editorPoses(Stores& stores) {
         json frames = json::array();
         for (int frame = 0; frame <= stores.animation.state().duration; ++frame) {
             stores.animation.setFrame(frame);
-            stores.animation.applyKeyframes();
+            const Pose& pose = stores.pose.pose();
             json bones = json::object();
-            for (const Bone& bone : stores.skeleton.state().bones) bones[bone.name] = {bone._wx, -bone._wy, -bone._wrot};
+            for (const Bone& bone : pose.bones) bones[bone.name] = {bone._wx, -bone._wy, -bone._wrot};
             json slots = json::object();
-            for (const Slot& slot : slotsAtFrame(stores.slots.state().slots, stores.animation.state().slotKeys, frame))
+            for (const Slot& slot : pose.slots)
                 slots[slot.name] = slot.attachmentName ? json(*slot.attachmentName) : json(nullptr);
             frames.push_back({{"bones", bones}, {"slots", slots}});
         }
