@@ -510,7 +510,11 @@ namespace {
 // Whatever the reader accepts, the writer must write in a form it accepts again.
 TEST(ProjectReader, WritesBackEverythingItAcceptsReadably) {
     for (const char* text : {R"({"attachments":[{"scaleY":1}]})", R"({"bones":[{"id":4,"parentId":null}],"audioName":"a"})",
-                             R"({"keyframes":{"2":{"-1":{"length":3}}},"slots":[{"id":3,"attachmentName":null}]})"}) {
+                             R"({"keyframes":{"2":{"-1":{"length":3}}},"slots":[{"id":3,"attachmentName":null}]})",
+                             R"({"version":"1.3","animations":[{"name":"a","bones":{"2":{"rotate":{"-3":{"curve":[[0,0,1,1]]}},
+                                 "scale":{}}},"slots":{"1":{"attachment":{"4":null}}}},{"name":"b"}]})",
+                             R"({"version":"1.3","animations":[{"name":"a","bones":{"0":{"translate":{"1":{"x":null,
+                                 "curve":[null,"stepped"]},"0":{"y":null,"x":-0}}}}}]})"}) {
         auto first = readProjectText(text);
         ASSERT_TRUE(first.ok()) << text << ": " << first.error();
         const std::string written = serializeProject(first.value());
