@@ -49,7 +49,9 @@ std::string defaultProjectFileName(const std::optional<std::string>& currentProj
 // Parses and checks a project text. Fails, naming the first offending
 // member, when the top level is not an object or a member present has the
 // wrong type (e.g. "bones[3].x: expected a number, found text"). Unknown
-// members are ignored; nesting depth and size are bounded.
+// members are ignored, but a track kind word a 1.3 file names under an
+// animation's "bones" or "slots" must be one of the kind table's; nesting
+// depth and size are bounded.
 Result<ProjectDocument> readProjectText(std::string_view text);
 Result<ProjectDocument> readProjectText(const char* text);
 // The same, taking the text over: a large file is then read where it lies,

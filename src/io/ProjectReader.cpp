@@ -386,11 +386,11 @@ Key readTrackKey(const TrackKindInfo& kind, Json entry, const Where& at) {
         key.setCurve(KeyCurve::stepped());  // a name holds until the next key
         return key;
     }
-    for (int i = 0; i < kind.components; ++i) key.value.numbers[static_cast<std::size_t>(i)] = kind.defaults[static_cast<std::size_t>(i)];
+    const auto components = static_cast<std::size_t>(kind.components);
+    for (std::size_t i = 0; i < components; ++i) key.value.numbers[i] = kind.defaults[i];
     readMembers(entry, at, [&](std::string_view member, Json v, const Where& w) {
-        for (int i = 0; i < kind.components; ++i)
-            if (member == kind.members[static_cast<std::size_t>(i)])
-                return readNumber(key.value.numbers[static_cast<std::size_t>(i)], v, w);
+        for (std::size_t i = 0; i < components; ++i)
+            if (member == kind.members[i]) return readNumber(key.value.numbers[i], v, w);
         if (kind.curved && member == "curve") readCurves(kind, v, w, key);
     });
     return key;
