@@ -362,10 +362,12 @@ std::string curvesExpected(const TrackKindInfo& kind) {
            std::to_string(kind.components) + " in all";
 }
 
-constexpr const char* kComponentCurveExpected = "null, \"stepped\" or four finite numbers [x1, y1, x2, y2]";
+// A stepped key holds every component (as the runtime steps a whole key), so
+// "stepped" stands for the key, never for one component.
+constexpr const char* kComponentCurveExpected = "null or four finite numbers [x1, y1, x2, y2]";
 
 // A key's curves: absent or null for linear, "stepped", one Bezier for every
-// component, or one curve (or null) per component.
+// component, or one Bezier (or null) per component.
 void readCurves(const TrackKindInfo& kind, Json value, const Where& where, Key& key) {
     const std::string expected = curvesExpected(kind);
     if (value.kind() != JsonKind::Array) return key.setCurve(readCurve(value, where, expected));
@@ -373,8 +375,11 @@ void readCurves(const TrackKindInfo& kind, Json value, const Where& where, Key& 
         return key.setCurve(readCurve(value, where, expected));
     if (value.size() != static_cast<std::size_t>(kind.components))
         refuse(where, expected, std::to_string(value.size()) + " elements");
-    for (std::size_t i = 0; i < value.size(); ++i)
-        key.curves[i] = readCurve(value.element(i), where.element(i), kComponentCurveExpected);
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const Json element = value.element(i);
+        if (element.kind() == JsonKind::Text) refuse(where.element(i), kComponentCurveExpected, "\"" + std::string(element.text()) + "\"");
+        key.curves[i] = readCurve(element, where.element(i), kComponentCurveExpected);
+    }
 }
 
 Key readTrackKey(const TrackKindInfo& kind, Json entry, const Where& at) {

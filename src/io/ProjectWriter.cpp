@@ -201,13 +201,18 @@ JsonValue trackKeyJson(const TrackKindInfo& kind, const Key& key) {
     for (int i = 0; i < kind.components; ++i)
         out.add(std::string(kind.members[static_cast<std::size_t>(i)]), key.value[i]);
     if (!kind.curved || kind.components == 0) return out;
-    bool shared = true;
-    for (int i = 1; i < kind.components; ++i) shared = shared && key.curve(i) == key.curve(0);
+    // A key is stepped as a whole, as the export takes it: by its first component.
+    bool shared = key.curve(0).kind == KeyCurve::Kind::Stepped;
+    if (!shared) {
+        shared = true;
+        for (int i = 1; i < kind.components; ++i) shared = shared && key.curve(i) == key.curve(0);
+    }
     if (shared) {
         if (!key.curve(0).isLinear()) out.add("curve", curveJson(key.curve(0)));
     } else {
         JsonValue perComponent = JsonValue::array();
-        for (int i = 0; i < kind.components; ++i) perComponent.push(curveJson(key.curve(i)));
+        for (int i = 0; i < kind.components; ++i)
+            perComponent.push(key.curve(i).kind == KeyCurve::Kind::Bezier ? curveJson(key.curve(i)) : JsonValue(nullptr));
         out.add("curve", std::move(perComponent));
     }
     return out;

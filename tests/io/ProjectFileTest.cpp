@@ -514,7 +514,7 @@ TEST(ProjectReader, WritesBackEverythingItAcceptsReadably) {
                              R"({"version":"1.3","animations":[{"name":"a","bones":{"2":{"rotate":{"-3":{"curve":[[0,0,1,1]]}},
                                  "scale":{}}},"slots":{"1":{"attachment":{"4":null}}}},{"name":"b"}]})",
                              R"({"version":"1.3","animations":[{"name":"a","bones":{"0":{"translate":{"1":{"x":null,
-                                 "curve":[null,"stepped"]},"0":{"y":null,"x":-0}}}}}]})"}) {
+                                 "curve":[null,[0.5,0,0.5,1]]},"0":{"y":null,"x":-0}}}}}]})"}) {
         auto first = readProjectText(text);
         ASSERT_TRUE(first.ok()) << text << ": " << first.error();
         const std::string written = serializeProject(first.value());

@@ -324,8 +324,9 @@ TEST(ProjectTracks, TheShortestCurveFormIsWrittenAndEachFormReads) {
         stores.animation.setAnimations({a}, 0);
         return json::parse(projectText(stores))["animations"][0]["bones"]["0"]["translate"]["0"];
     };
-    EXPECT_EQ(keyText(perComponent(numberKey({0, 0}), {kEaseIn, KeyCurve::stepped()})),
-              json::parse(R"({"x": 0, "y": 0, "curve": [[0.42, 0, 1, 1], "stepped"]})"));
+    // A key is stepped as a whole, as the export takes it: by its first component.
+    EXPECT_EQ(keyText(perComponent(numberKey({0, 0}), {KeyCurve::stepped(), kEaseIn})),
+              json::parse(R"({"x": 0, "y": 0, "curve": "stepped"})"));
     EXPECT_EQ(keyText(perComponent(numberKey({0, 0}), {kEaseIn, KeyCurve::linear()})),
               json::parse(R"({"x": 0, "y": 0, "curve": [[0.42, 0, 1, 1], null]})"));
     EXPECT_EQ(keyText(perComponent(numberKey({2, 3}), {kOvershoot, kOvershoot})),
@@ -334,7 +335,7 @@ TEST(ProjectTracks, TheShortestCurveFormIsWrittenAndEachFormReads) {
 
     // Every form reads, the per-component one component by component; members left out take the kind's defaults.
     const ProjectDocument document = read(R"({"version": "1.3", "animations": [{"name": "a", "bones": {"4": {
-        "translate": {"0": {"y": 2, "curve": [[0.42, 0, 1, 1], "stepped"]}, "3": {"x": 1, "curve": [0.1, 0, 0.2, 1]}},
+        "translate": {"0": {"y": 2, "curve": [[0.42, 0, 1, 1], null]}, "3": {"x": 1, "curve": [0.1, 0, 0.2, 1]}},
         "scale": {"0": {"x": null, "curve": [null, [0.3, -0.5, 0.7, 1.5]]}, "9": {}},
         "rotate": {"1": {"curve": [[0.3, -0.5, 0.7, 1.5]]}}}}}]})");
     ASSERT_TRUE(document.animations);
@@ -343,7 +344,7 @@ TEST(ProjectTracks, TheShortestCurveFormIsWrittenAndEachFormReads) {
     EXPECT_EQ(translate.at(0).value[0], 0);
     EXPECT_EQ(translate.at(0).value[1], 2);
     EXPECT_EQ(translate.at(0).curve(0), kEaseIn);
-    EXPECT_EQ(translate.at(0).curve(1), KeyCurve::stepped());
+    EXPECT_TRUE(translate.at(0).curve(1).isLinear());
     EXPECT_EQ(translate.at(3).curve(1), KeyCurve::bezier(0.1, 0, 0.2, 1));
     const TrackKeys& scale = *t.find({TrackKind::BoneScale, 4});
     EXPECT_EQ(scale.at(0).value[0], 1);
@@ -391,9 +392,11 @@ TEST(ProjectTracks, RefusesBadVersion13FilesNamingTheMember) {
          "animations[1].bones[\"3\"].rotate[\"0\"].curve: " + curves + "1 in all, found 2 elements"},
         {translate(R"({"curve": [0, "1", 1, 1]})"), where + ".curve[1]: expected a number, found text"},
         {translate(R"({"curve": [[0, 0, 1, 1], 5]})"),
-         where + ".curve[1]: expected null, \"stepped\" or four finite numbers [x1, y1, x2, y2], found a number"},
+         where + ".curve[1]: expected null or four finite numbers [x1, y1, x2, y2], found a number"},
         {translate(R"({"curve": [[0, 0, 1], null]})"),
-         where + ".curve[0]: expected null, \"stepped\" or four finite numbers [x1, y1, x2, y2], found 3 elements"},
+         where + ".curve[0]: expected null or four finite numbers [x1, y1, x2, y2], found 3 elements"},
+        {translate(R"({"curve": [null, "stepped"]})"),
+         where + ".curve[1]: expected null or four finite numbers [x1, y1, x2, y2], found \"stepped\""},
         {translate(R"({"curve": [[1.5, 0, 1, 1], null]})"), where + ".curve[0][0]: expected a number from 0 to 1, found 1.5"},
         {translate(R"({"curve": [null, [0, 0, -0.1, 1]]})"), where + ".curve[1][2]: expected a number from 0 to 1, found -0.1"},
         {file(R"("slots": {"2": {"attachment": {"4": 7}}})"),
