@@ -377,7 +377,8 @@ void readCurves(const TrackKindInfo& kind, Json value, const Where& where, Key& 
         refuse(where, expected, std::to_string(value.size()) + " elements");
     for (std::size_t i = 0; i < value.size(); ++i) {
         const Json element = value.element(i);
-        if (element.kind() == JsonKind::Text) refuse(where.element(i), kComponentCurveExpected, "\"" + std::string(element.text()) + "\"");
+        if (element.kind() == JsonKind::Text)
+            refuse(where.element(i), kComponentCurveExpected, "\"" + std::string(element.text()) + "\"");
         key.curves[i] = readCurve(element, where.element(i), kComponentCurveExpected);
     }
 }
