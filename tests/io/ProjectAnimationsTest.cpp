@@ -49,6 +49,16 @@ Animation animation(std::string name, KeyCurve curve = {}, SlotKeyTable slotKeys
     return a;
 }
 
+// The animation with one more rotate key, at a frame no other property is keyed on.
+Animation rotatedAlone(Animation a) {
+    TrackKeys rotate = *a.tracks.find({TrackKind::BoneRotate, 0});
+    Key key;
+    key.value.numbers[0] = 45;
+    rotate.emplace(7, key);
+    a.tracks.set({TrackKind::BoneRotate, 0}, std::move(rotate));
+    return a;
+}
+
 }  // namespace
 
 TEST(ProjectAnimations, AVersion11FileRoundTripsByteForByte) {
@@ -74,6 +84,8 @@ TEST(ProjectAnimations, WritesVersion11OnlyForOnePlainAnimationNamedAnimation) {
         {"a stepped key", {animation("animation", KeyCurve::stepped())}, "1.2"},
         {"a Bezier key", {animation("animation", KeyCurve::bezier(0.1, -2, 0.9, 3))}, "1.2"},
         {"a slot key", {animation("animation", {}, {{1, {{5, "open"}}}})}, "1.2"},
+        {"a property keyed alone", {rotatedAlone(animation("animation"))}, "1.3"},
+        {"a property keyed alone in a second animation", {animation("animation"), rotatedAlone(animation("walk"))}, "1.3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -82,7 +94,7 @@ TEST(ProjectAnimations, WritesVersion11OnlyForOnePlainAnimationNamedAnimation) {
         const std::string text = projectText(stores);
         const json file = json::parse(text);
         EXPECT_EQ(file["version"], c.version);
-        EXPECT_EQ(file.contains("animations"), std::string(c.version) == "1.2");
+        EXPECT_EQ(file.contains("animations"), std::string(c.version) != "1.1");
         EXPECT_EQ(file.contains("keyframes"), std::string(c.version) == "1.1");
         EXPECT_EQ(file.contains("duration"), std::string(c.version) == "1.1");
 
