@@ -32,18 +32,21 @@ Animation shiftedToFrameZero(Animation animation) {
     return animation;
 }
 
-// Whether every animation's tracks fit the whole-record keys of 1.1 and 1.2.
-bool fitWholeRecords(const std::vector<Animation>& animations) {
-    return std::all_of(animations.begin(), animations.end(),
-                       [](const Animation& a) { return tablesFromTracks(a.tracks).has_value(); });
+// Each animation's keys as the whole records of 1.1 and 1.2, where they fit them.
+using WholeRecords = std::vector<std::optional<BoneKeyTables>>;
+WholeRecords wholeRecords(const std::vector<Animation>& animations) {
+    WholeRecords tables;
+    tables.reserve(animations.size());
+    for (const Animation& animation : animations) tables.push_back(tablesFromTracks(animation.tracks));
+    return tables;
 }
 
 // Whether the project still fits the 1.1 layout: one animation named
 // "animation", no eased key, no slot key.
-bool fitsSingleAnimationLayout(const std::vector<Animation>& animations) {
+bool fitsSingleAnimationLayout(const std::vector<Animation>& animations, const WholeRecords& tables) {
     if (animations.size() != 1 || animations.front().name != "animation") return false;
-    const auto tables = tablesFromTracks(animations.front().tracks);
-    return tables && tables->slots.empty() && !hasEasedKey(tables->bones);
+    const auto& only = tables.front();
+    return only && only->slots.empty() && !hasEasedKey(only->bones);
 }
 
 // Entering animate mode on copies of the stores: the setup pose it would
@@ -318,11 +321,13 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
     document.slots = slots.slots;
     document.attachments = slots.attachments;
     for (Animation& each : animations) each = shiftedToFrameZero(std::move(each));
-    if (fitsSingleAnimationLayout(animations)) {
-        document.keyframes = tablesFromTracks(animations.front().tracks)->bones;
+    WholeRecords tables = wholeRecords(animations);
+    if (fitsSingleAnimationLayout(animations, tables)) {
+        document.keyframes = std::move(tables.front()->bones);
         document.duration = animations.front().duration;
     } else {
-        document.version = fitWholeRecords(animations) ? kProjectVersionAnimations : kProjectVersionTracks;
+        const bool fit = std::all_of(tables.begin(), tables.end(), [](const auto& t) { return t.has_value(); });
+        document.version = fit ? kProjectVersionAnimations : kProjectVersionTracks;
         document.animations = std::move(animations);
     }
     document.fps = animation.fps;
