@@ -374,6 +374,8 @@ TEST(ProjectTracks, RefusesBadVersion13FilesNamingTheMember) {
          "animations[1].bones[\"3\"].shear: expected a bone track kind (rotate, translate, scale or length), found \"shear\""},
         {file(R"("slots": {"3": {"rotate": {}}})"),
          "animations[1].slots[\"3\"].rotate: expected a slot track kind (attachment), found \"rotate\""},
+        {file(R"("bones": [])"), "animations[1].bones: expected an object, found an array"},
+        {file(R"("slots": "eye")"), "animations[1].slots: expected an object, found text"},
         {file(R"("bones": {"hip": {}})"), "animations[1].bones.hip: expected a bone id as the member name, found \"hip\""},
         {file(R"("slots": {"-1": {}})"), "animations[1].slots[\"-1\"]: expected a slot id as the member name, found \"-1\""},
         {file(R"("bones": {"3": []})"), "animations[1].bones[\"3\"]: expected an object, found an array"},
