@@ -18,6 +18,7 @@
 #include "model/BoneKeyTables.h"
 #include "model/Stores.h"
 #include "model/TimelineEditing.h"
+#include "model/TrackKinds.h"
 
 using namespace rigwell;
 using nlohmann::json;
@@ -310,6 +311,32 @@ TEST(ProjectTracks, KeysOnlyTracksCanSaySaveAs13AndReadBackEqual) {
         EXPECT_TRUE(back[0].tracks == shifted(tracks, c.earliest));
         EXPECT_TRUE(back[1].tracks == shifted(idle.tracks, 4));
         EXPECT_EQ(projectText(reopened), text);
+    }
+}
+
+// Over the kind table, so that a kind added later is covered: a key of any
+// kind, keyed where nothing else is, comes back from the file as it was.
+TEST(ProjectTracks, AKeyOfEveryKindKeyedAloneSurvivesSaving) {
+    for (const TrackKindInfo& kind : trackKinds()) {
+        SCOPED_TRACE(std::string(kind.word));
+        Tracks tracks = whole(0, {{0, Keyframe(BonePose{1, 2, 3, 1, 1})}, {10, Keyframe(BonePose{4, 5, 6, 2, 2})}});
+        Key key;
+        if (kind.named) key.value.name = "open";
+        for (int i = 0; i < kind.components; ++i)
+            key.value.numbers[static_cast<std::size_t>(i)] = kind.defaults[static_cast<std::size_t>(i)] + 0.5 + i;
+        if (kind.curved) key.setCurve(kEaseIn);
+        setTrack(tracks, kind.kind, 1, {{4, key}});
+        Animation a;
+        a.tracks = tracks;
+        Stores stores;
+        stores.skeleton.addBone(boneAt("hip", 0, 0));
+        stores.skeleton.addBone(boneAt("arm", 10, 0, 0));
+        stores.slots.addSlot(1, "eye");
+        stores.animation.setAnimations({a}, 0);
+        const std::string text = projectText(stores);
+        Stores reopened;
+        loadProjectDocument(reopened, read(text), "/tmp/kind.json");
+        EXPECT_TRUE(reopened.animation.state().tracks == tracks) << text;
     }
 }
 
