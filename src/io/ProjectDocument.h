@@ -13,7 +13,8 @@
 namespace rigwell {
 
 // The project file's document (version "1.1", or "1.2" when `animations`
-// replaces `keyframes` and `duration`). A member without a value was
+// replaces `keyframes` and `duration`, or "1.3" when the animations hold
+// their keys as tracks). A member without a value was
 // missing from the file (absent or null) and takes its default on loading;
 // buildProjectDocument fills every member except the texts that hold none.
 struct ProjectDocument {
@@ -26,7 +27,7 @@ struct ProjectDocument {
     std::optional<std::vector<Attachment>> attachments;
     std::optional<KeyframeTable> keyframes;
     std::optional<int> duration;
-    // Version 1.2: every animation in order, in place of keyframes and duration.
+    // Versions 1.2 and 1.3: every animation in order, in place of keyframes and duration.
     std::optional<std::vector<Animation>> animations;
     std::optional<int> fps;
     SharedText backgroundImage;  // data URL or null
@@ -39,5 +40,8 @@ struct ProjectDocument {
 inline constexpr const char* kProjectVersion = "1.1";
 // Written when the project needs more than one plain animation named "animation".
 inline constexpr const char* kProjectVersionAnimations = "1.2";
+// Written when some animation holds keys whole records cannot say (a property
+// keyed alone, a curve per property or per component).
+inline constexpr const char* kProjectVersionTracks = "1.3";
 
 }  // namespace rigwell

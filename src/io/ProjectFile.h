@@ -18,16 +18,20 @@ inline constexpr std::uint64_t kMaxProjectFileBytes = std::uint64_t{2} << 30;
 
 // --- writing ---
 
-// The document as the stores hold it now; changes nothing. The earliest
-// keyframe is moved to frame 0 in the document only. In animate mode the
-// bones are written with their setup-pose values. In setup mode the document
-// is what entering animate mode would give: the bones as they are, a setup
-// pose taken from them, and the keyframes of every bone that moved away from
-// its recorded setup entry shifted by that difference, so no setup edit is
-// lost on reopening.
+// The document as the stores hold it now; changes nothing, and does not
+// depend on the editor's mode. Each animation's earliest key (over every
+// track) is moved to frame 0 in the document only. The document is what
+// entering animate mode would give: the bones as they are, a setup pose taken
+// from them, and the keys of every bone that moved away from its recorded
+// setup entry shifted by that difference, so no setup edit is lost on
+// reopening. Its version is the oldest that holds the animations: "1.1" for
+// one plain animation named "animation", "1.2" while every animation's keys
+// fit whole records, else "1.3" (tracks).
 ProjectDocument buildProjectDocument(const Stores& stores);
 
 // The file's text: two-space indented JSON, members in their fixed order.
+// Animations whose keys do not fit whole records are written as tracks under
+// "version": "1.3", whatever the document's version says.
 std::string serializeProject(const ProjectDocument& document);
 // The same text, handed to `sink` piece by piece as it is printed, so that a
 // save writes it while printing and never holds all of it.
@@ -45,7 +49,9 @@ std::string defaultProjectFileName(const std::optional<std::string>& currentProj
 // Parses and checks a project text. Fails, naming the first offending
 // member, when the top level is not an object or a member present has the
 // wrong type (e.g. "bones[3].x: expected a number, found text"). Unknown
-// members are ignored; nesting depth and size are bounded.
+// members are ignored, but a track kind word a 1.3 file names under an
+// animation's "bones" or "slots" must be one of the kind table's; nesting
+// depth and size are bounded.
 Result<ProjectDocument> readProjectText(std::string_view text);
 Result<ProjectDocument> readProjectText(const char* text);
 // The same, taking the text over: a large file is then read where it lies,

@@ -12,6 +12,7 @@
 #include "io/MemberPath.h"
 #include "io/ProjectFile.h"
 #include "model/BoneKeyTables.h"
+#include "model/TrackKinds.h"
 
 namespace rigwell {
 
@@ -294,14 +295,14 @@ constexpr const char* kCurveExpected = "\"stepped\" or four finite numbers [x1, 
 
 // A key's ease: absent or null for linear, "stepped", or the Bezier handles
 // with both x handles in [0, 1].
-KeyCurve readCurve(Json value, const Where& where) {
+KeyCurve readCurve(Json value, const Where& where, const std::string& expected = kCurveExpected) {
     if (value.isNull()) return KeyCurve::linear();
     if (value.kind() == JsonKind::Text) {
         if (value.text() == "stepped") return KeyCurve::stepped();
-        refuse(where, kCurveExpected, "\"" + std::string(value.text()) + "\"");
+        refuse(where, expected, "\"" + std::string(value.text()) + "\"");
     }
-    if (value.kind() != JsonKind::Array) refuse(where, kCurveExpected, kindOf(value));
-    if (value.size() != 4) refuse(where, kCurveExpected, std::to_string(value.size()) + " elements");
+    if (value.kind() != JsonKind::Array) refuse(where, expected, kindOf(value));
+    if (value.size() != 4) refuse(where, expected, std::to_string(value.size()) + " elements");
     double handles[4];
     for (std::size_t i = 0; i < 4; ++i) handles[i] = number(value.element(i), where.element(i));
     for (std::size_t i : {std::size_t{0}, std::size_t{2}})
@@ -334,9 +335,99 @@ SlotKeyTable readSlotKeys(Json value, const Where& where) {
     return table;
 }
 
+// --- version 1.3: tracks, read through the kind table ---
+
+std::string withArticle(std::string_view word) {
+    const bool vowel = !word.empty() && std::string_view("aeiou").find(word.front()) != std::string_view::npos;
+    return (vowel ? "an " : "a ") + std::string(word);
+}
+
+const char* targetWord(TrackTarget target) { return target == TrackTarget::Bone ? "bone" : "slot"; }
+
+// "a bone track kind (rotate, translate, scale or length)", from the table.
+std::string kindsExpected(TrackTarget target) {
+    std::vector<std::string_view> words;
+    for (const TrackKindInfo& kind : trackKinds())
+        if (kind.target == target) words.push_back(kind.word);
+    std::string list;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) list += i + 1 == words.size() ? " or " : ", ";
+        list += words[i];
+    }
+    return std::string("a ") + targetWord(target) + " track kind (" + list + ")";
+}
+
+std::string curvesExpected(const TrackKindInfo& kind) {
+    return "\"stepped\", four finite numbers [x1, y1, x2, y2] or one curve (or null) per component, " +
+           std::to_string(kind.components) + " in all";
+}
+
+// A stepped key holds every component (as the runtime steps a whole key), so
+// "stepped" stands for the key, never for one component.
+constexpr const char* kComponentCurveExpected = "null or four finite numbers [x1, y1, x2, y2]";
+
+// A key's curves: absent or null for linear, "stepped", one Bezier for every
+// component, or one Bezier (or null) per component.
+void readCurves(const TrackKindInfo& kind, Json value, const Where& where, Key& key) {
+    const std::string expected = curvesExpected(kind);
+    if (value.kind() != JsonKind::Array) return key.setCurve(readCurve(value, where, expected));
+    if (value.size() == 4 && value.element(0).kind() == JsonKind::Number)
+        return key.setCurve(readCurve(value, where, expected));
+    if (value.size() != static_cast<std::size_t>(kind.components))
+        refuse(where, expected, std::to_string(value.size()) + " elements");
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const Json element = value.element(i);
+        if (element.kind() == JsonKind::Text)
+            refuse(where.element(i), kComponentCurveExpected, "\"" + std::string(element.text()) + "\"");
+        key.curves[i] = readCurve(element, where.element(i), kComponentCurveExpected);
+    }
+}
+
+Key readTrackKey(const TrackKindInfo& kind, Json entry, const Where& at) {
+    Key key;
+    if (kind.named) {
+        if (!entry.isNull() && entry.kind() != JsonKind::Text)
+            refuse(at, withArticle(kind.word) + " name or null", kindOf(entry));
+        key.value.name = textOrNull(entry, at);
+        key.setCurve(KeyCurve::stepped());  // a name holds until the next key
+        return key;
+    }
+    const auto components = static_cast<std::size_t>(kind.components);
+    for (std::size_t i = 0; i < components; ++i) key.value.numbers[i] = kind.defaults[i];
+    readMembers(entry, at, [&](std::string_view member, Json v, const Where& w) {
+        for (std::size_t i = 0; i < components; ++i)
+            if (member == kind.members[i]) return readNumber(key.value.numbers[i], v, w);
+        if (kind.curved && member == "curve") readCurves(kind, v, w, key);
+    });
+    return key;
+}
+
+// Target id -> kind word -> frame -> key, into `tracks`.
+void readTracks(Json value, const Where& where, TrackTarget target, Tracks& tracks) {
+    object(value, where).each([&](std::string_view name, Json kinds) {
+        const Where idAt = where.member(name);
+        const auto id = wholeName(name);
+        if (!id || *id < 0 || *id > kMaxId)
+            refuse(idAt, withArticle(targetWord(target)) + " id as the member name", "\"" + std::string(name) + "\"");
+        object(kinds, idAt).each([&](std::string_view word, Json frames) {
+            const Where kindAt = idAt.member(word);
+            const TrackKindInfo* kind = trackKindByWord(target, word);
+            if (!kind) refuse(kindAt, kindsExpected(target), "\"" + std::string(word) + "\"");
+            TrackKeys keys;
+            object(frames, kindAt).each([&](std::string_view frame, Json entry) {
+                const Where at = kindAt.member(frame);
+                keys[frameName(frame, at)] = readTrackKey(*kind, entry, at);
+            });
+            tracks.set({kind->kind, static_cast<int>(*id)}, std::move(keys));
+        });
+    });
+}
+
 KeyframeTable readKeyframes(Json value, const Where& where);
 
-Animation readAnimation(Json record, const Where& where) {
+// `tracksForm`: a 1.3 file, whose animations hold tracks under "bones" and
+// "slots"; earlier files hold whole-record keys under "keyframes" and "slotKeys".
+Animation readAnimation(Json record, const Where& where, bool tracksForm) {
     Animation animation;
     bool hasName = false;
     KeyframeTable keyframes;
@@ -344,17 +435,25 @@ Animation readAnimation(Json record, const Where& where) {
     readMembers(record, where, [&](std::string_view name, Json value, const Where& at) {
         if (name == "name") animation.name = text(value, at), hasName = true;
         else if (name == "duration") animation.duration = countFromOne(value, at);
+        else if (tracksForm) {
+            if (value.isNull()) return;
+            if (name == "bones") readTracks(value, at, TrackTarget::Bone, animation.tracks);
+            else if (name == "slots") readTracks(value, at, TrackTarget::Slot, animation.tracks);
+            else if (name == "keyframes") refuse(at, "bone keys under \"bones\" in a 1.3 file", "1.2 keyframes");
+            else if (name == "slotKeys") refuse(at, "slot keys under \"slots\" in a 1.3 file", "1.2 slot keys");
+        }
         else if (name == "keyframes") { if (!value.isNull()) keyframes = readKeyframes(value, at); }
         else if (name == "slotKeys") { if (!value.isNull()) slotKeys = readSlotKeys(value, at); }
     });
-    animation.tracks = tracksFromTables(keyframes, slotKeys);
+    if (!tracksForm) animation.tracks = tracksFromTables(keyframes, slotKeys);
     if (!hasName) refuse(where.member("name"), "a non-empty name", "nothing");
     if (animation.name.empty()) refuse(where.member("name"), "a non-empty name", "empty text");
     return animation;
 }
 
-std::vector<Animation> readAnimations(Json value, const Where& where) {
-    std::vector<Animation> list = readList<Animation>(value, where, readAnimation);
+std::vector<Animation> readAnimations(Json value, const Where& where, bool tracksForm) {
+    std::vector<Animation> list = readList<Animation>(
+        value, where, [&](Json record, const Where& at) { return readAnimation(record, at, tracksForm); });
     if (list.empty()) refuse(where, "a non-empty array of animations", "an empty array");
     for (std::size_t i = 1; i < list.size(); ++i)
         for (std::size_t j = 0; j < i; ++j)
@@ -392,6 +491,11 @@ ProjectDocument readDocument(Json root) {
     const Where top;
     if (root.kind() != JsonKind::Object) throw Refusal{"the project must be a JSON object, found " + kindOf(root)};
     ProjectDocument document;
+    // The version decides how the animations read; members come in name order, so look it up first.
+    bool tracksForm = false;
+    Members(root.members()).each([&](std::string_view name, Json value) {
+        if (name == "version" && value.kind() == JsonKind::Text) tracksForm = value.text() == kProjectVersionTracks;
+    });
     Members(root.members()).each([&](std::string_view name, Json value) {
         const Where at = top.member(name);
         if (value.isNull()) return;  // a null member counts as missing
@@ -404,7 +508,7 @@ ProjectDocument readDocument(Json root) {
         else if (name == "attachments") document.attachments = readList<Attachment>(value, at, readAttachment);
         else if (name == "keyframes") document.keyframes = readKeyframes(value, at);
         else if (name == "duration") document.duration = countFromOne(value, at);
-        else if (name == "animations") document.animations = readAnimations(value, at);
+        else if (name == "animations") document.animations = readAnimations(value, at, tracksForm);
         else if (name == "fps") document.fps = countFromOne(value, at, kMaxFps);
         else if (name == "backgroundImage") document.backgroundImage = dataUrlOrNull(value, at);
         else if (name == "audioData") document.audioData = dataUrlOrNull(value, at);
@@ -412,7 +516,7 @@ ProjectDocument readDocument(Json root) {
         else if (name == "audioVolume") document.audioVolume = std::clamp(number(value, at), 0.0, 1.0);
         else if (name == "audioOffsetFrames") document.audioOffsetFrames = wholeNumber(value, at);
     });
-    if (document.version == kProjectVersionAnimations && !document.animations)
+    if ((document.version == kProjectVersionAnimations || tracksForm) && !document.animations)
         refuse(top.member("animations"), "a non-empty array of animations", "nothing");
     return document;
 }

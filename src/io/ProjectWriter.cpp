@@ -9,6 +9,7 @@
 #include "model/BoneKeyTables.h"
 #include "model/Pose.h"
 #include "model/Stores.h"
+#include "model/TrackKinds.h"
 
 namespace rigwell {
 
@@ -31,18 +32,21 @@ Animation shiftedToFrameZero(Animation animation) {
     return animation;
 }
 
-// Whether every animation's tracks fit the whole-record keys of 1.1 and 1.2.
-bool fitWholeRecords(const std::vector<Animation>& animations) {
-    return std::all_of(animations.begin(), animations.end(),
-                       [](const Animation& a) { return tablesFromTracks(a.tracks).has_value(); });
+// Each animation's keys as the whole records of 1.1 and 1.2, where they fit them.
+using WholeRecords = std::vector<std::optional<BoneKeyTables>>;
+WholeRecords wholeRecords(const std::vector<Animation>& animations) {
+    WholeRecords tables;
+    tables.reserve(animations.size());
+    for (const Animation& animation : animations) tables.push_back(tablesFromTracks(animation.tracks));
+    return tables;
 }
 
 // Whether the project still fits the 1.1 layout: one animation named
 // "animation", no eased key, no slot key.
-bool fitsSingleAnimationLayout(const std::vector<Animation>& animations) {
+bool fitsSingleAnimationLayout(const std::vector<Animation>& animations, const WholeRecords& tables) {
     if (animations.size() != 1 || animations.front().name != "animation") return false;
-    const auto tables = tablesFromTracks(animations.front().tracks);
-    return tables && tables->slots.empty() && !hasEasedKey(tables->bones);
+    const auto& only = tables.front();
+    return only && only->slots.empty() && !hasEasedKey(only->bones);
 }
 
 // Entering animate mode on copies of the stores: the setup pose it would
@@ -173,14 +177,95 @@ JsonValue slotKeysJson(const SlotKeyTable& table) {
     return out;
 }
 
-JsonValue animationJson(const Animation& animation) {
-    const auto tables = tablesFromTracks(animation.tracks);
+// Version 1.2: the keys as whole records, which they fit.
+JsonValue animationJson(const Animation& animation, const BoneKeyTables& tables) {
     JsonValue out = JsonValue::object();
     out.add("name", animation.name)
         .add("duration", animation.duration)
-        .add("keyframes", keyframeTableJson(tables->bones))
-        .add("slotKeys", slotKeysJson(tables->slots));
+        .add("keyframes", keyframeTableJson(tables.bones))
+        .add("slotKeys", slotKeysJson(tables.slots));
     return out;
+}
+
+// Version 1.3: null for linear, "stepped", or the Bezier's handles.
+JsonValue curveJson(const KeyCurve& curve) {
+    if (curve.kind == KeyCurve::Kind::Stepped) return "stepped";
+    if (curve.kind == KeyCurve::Kind::Linear) return nullptr;
+    JsonValue handles = JsonValue::array();
+    handles.push(curve.x1).push(curve.y1).push(curve.x2).push(curve.y2);
+    return handles;
+}
+
+// A key as its kind's table entry describes it: the name (or null), or its
+// numbers under the kind's members, then the curve in its shortest form.
+JsonValue trackKeyJson(const TrackKindInfo& kind, const Key& key) {
+    if (kind.named) return key.value.name ? JsonValue(*key.value.name) : JsonValue(nullptr);
+    JsonValue out = JsonValue::object();
+    for (int i = 0; i < kind.components; ++i)
+        out.add(std::string(kind.members[static_cast<std::size_t>(i)]), key.value[i]);
+    if (!kind.curved || kind.components == 0) return out;
+    // A key is stepped as a whole, as the export takes it: by its first component.
+    bool shared = key.curve(0).kind == KeyCurve::Kind::Stepped;
+    if (!shared) {
+        shared = true;
+        for (int i = 1; i < kind.components; ++i) shared = shared && key.curve(i) == key.curve(0);
+    }
+    if (shared) {
+        if (!key.curve(0).isLinear()) out.add("curve", curveJson(key.curve(0)));
+    } else {
+        JsonValue perComponent = JsonValue::array();
+        for (int i = 0; i < kind.components; ++i)
+            perComponent.push(key.curve(i).kind == KeyCurve::Kind::Bezier ? curveJson(key.curve(i)) : JsonValue(nullptr));
+        out.add("curve", std::move(perComponent));
+    }
+    return out;
+}
+
+// Target id -> kind word -> frame -> key, for the tracks of one target.
+JsonValue tracksJson(const Tracks& tracks, TrackTarget target) {
+    // Tracks lie ordered by kind, then target: gather each target's in kind order.
+    std::map<int, std::vector<Tracks::Entries::const_iterator>> byTarget;
+    for (auto it = tracks.entries().begin(); it != tracks.entries().end(); ++it)
+        if (trackKind(it->first.kind).target == target) byTarget[it->first.target].push_back(it);
+    JsonValue out = JsonValue::object();
+    for (const auto& [id, entries] : byTarget) {
+        JsonValue kinds = JsonValue::object();
+        for (const auto& entry : entries) {
+            const TrackKindInfo& kind = trackKind(entry->first.kind);
+            JsonValue frames = JsonValue::object();
+            for (const auto& [frame, key] : *entry->second) frames.add(std::to_string(frame), trackKeyJson(kind, key));
+            kinds.add(std::string(kind.word), std::move(frames));
+        }
+        out.add(std::to_string(id), std::move(kinds));
+    }
+    return out;
+}
+
+JsonValue trackAnimationJson(const Animation& animation) {
+    JsonValue out = JsonValue::object();
+    out.add("name", animation.name)
+        .add("duration", animation.duration)
+        .add("bones", tracksJson(animation.tracks, TrackTarget::Bone))
+        .add("slots", tracksJson(animation.tracks, TrackTarget::Slot));
+    return out;
+}
+
+// The list of a 1.2 or 1.3 file, and the version it needs: 1.3 when any
+// animation's keys do not fit whole records, or the document says 1.3.
+std::pair<JsonValue, const char*> animationsJson(const ProjectDocument& document) {
+    const std::vector<Animation>& animations = *document.animations;
+    std::vector<BoneKeyTables> tables;
+    bool tracksForm = document.version == kProjectVersionTracks;
+    for (const Animation& animation : animations) {
+        if (tracksForm) break;
+        auto fitted = tablesFromTracks(animation.tracks);
+        if (!fitted) tracksForm = true;
+        else tables.push_back(std::move(*fitted));
+    }
+    JsonValue list = JsonValue::array();
+    for (std::size_t i = 0; i < animations.size(); ++i)
+        list.push(tracksForm ? trackAnimationJson(animations[i]) : animationJson(animations[i], tables[i]));
+    return {std::move(list), tracksForm ? kProjectVersionTracks : nullptr};
 }
 
 // Room for the whole text, so it is printed into one buffer that never
@@ -236,11 +321,13 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
     document.slots = slots.slots;
     document.attachments = slots.attachments;
     for (Animation& each : animations) each = shiftedToFrameZero(std::move(each));
-    if (fitsSingleAnimationLayout(animations)) {
-        document.keyframes = tablesFromTracks(animations.front().tracks)->bones;
+    WholeRecords tables = wholeRecords(animations);
+    if (fitsSingleAnimationLayout(animations, tables)) {
+        document.keyframes = std::move(tables.front()->bones);
         document.duration = animations.front().duration;
     } else {
-        document.version = kProjectVersionAnimations;
+        const bool fit = std::all_of(tables.begin(), tables.end(), [](const auto& t) { return t.has_value(); });
+        document.version = fit ? kProjectVersionAnimations : kProjectVersionTracks;
         document.animations = std::move(animations);
     }
     document.fps = animation.fps;
@@ -256,7 +343,10 @@ namespace {
 
 JsonValue projectJson(const ProjectDocument& document) {
     JsonValue root = JsonValue::object();
-    root.add("version", optionalText(document.version))
+    std::optional<std::pair<JsonValue, const char*>> animations;
+    if (document.animations) animations = animationsJson(document);
+    // Keys that only the tracks form holds make the file 1.3, whatever the document says.
+    root.add("version", animations && animations->second ? JsonValue(animations->second) : optionalText(document.version))
         .add("bones", listJson(document.bones, boneJson))
         .add("skins", listJson(document.skins, skinJson))
         .add("activeSkinId", optionalNumber(document.activeSkinId))
@@ -264,10 +354,8 @@ JsonValue projectJson(const ProjectDocument& document) {
         .add("slots", listJson(document.slots, slotJson))
         .add("attachments", listJson(document.attachments, attachmentJson));
     if (document.animations) {
-        // Version 1.2: the list stands where keyframes and duration stand in 1.1.
-        JsonValue list = JsonValue::array();
-        for (const Animation& animation : *document.animations) list.push(animationJson(animation));
-        root.add("animations", std::move(list));
+        // Versions 1.2 and 1.3: the list stands where keyframes and duration stand in 1.1.
+        root.add("animations", std::move(animations->first));
     } else {
         root.add("keyframes", keyframesJson(document.keyframes)).add("duration", optionalNumber(document.duration));
     }

@@ -270,8 +270,13 @@ std::map<BoneId, PoseDelta> setupDeltas(const SkeletonFields& sk) {
         const auto setup = sk.setupPose.find(bone.id);
         if (setup == sk.setupPose.end()) continue;
         const BonePose& s = setup->second;
-        const PoseDelta d{bone.x - s.x, bone.y - s.y, bone.rotation - s.rotation, bone.scaleX - s.scaleX,
-                          bone.scaleY - s.scaleY};
+        // A value that is not a finite number (written as null) has no difference to carry.
+        const auto by = [](double now, double recorded) {
+            const double d = now - recorded;
+            return std::isfinite(d) ? d : 0.0;
+        };
+        const PoseDelta d{by(bone.x, s.x), by(bone.y, s.y), by(bone.rotation, s.rotation), by(bone.scaleX, s.scaleX),
+                          by(bone.scaleY, s.scaleY)};
         if (d.dx != 0 || d.dy != 0 || d.dRot != 0 || d.dScaleX != 0 || d.dScaleY != 0) deltas[bone.id] = d;
     }
     return deltas;

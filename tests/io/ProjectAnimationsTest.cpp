@@ -9,6 +9,7 @@
 
 #include "io/ProjectFile.h"
 #include "model/AnimationEditing.h"
+#include "model/BoneKeyTables.h"
 #include "model/Stores.h"
 
 using namespace rigwell;
@@ -42,8 +43,19 @@ void loadAnimations(Stores& stores, std::vector<Animation> animations) {
 Animation animation(std::string name, KeyCurve curve = {}, SlotKeyTable slotKeys = {}) {
     Animation a;
     a.name = std::move(name);
-    a.keyframes.set(0, {{4, Keyframe(BonePose{1, 2, 3, 1, 1}, std::nullopt, curve)}, {10, Keyframe(BonePose{})}});
-    a.slotKeys = std::move(slotKeys);
+    KeyframeTable keyframes;
+    keyframes.set(0, {{4, Keyframe(BonePose{1, 2, 3, 1, 1}, std::nullopt, curve)}, {10, Keyframe(BonePose{})}});
+    a.tracks = tracksFromTables(keyframes, slotKeys);
+    return a;
+}
+
+// The animation with one more rotate key, at a frame no other property is keyed on.
+Animation rotatedAlone(Animation a) {
+    TrackKeys rotate = *a.tracks.find({TrackKind::BoneRotate, 0});
+    Key key;
+    key.value.numbers[0] = 45;
+    rotate.emplace(7, key);
+    a.tracks.set({TrackKind::BoneRotate, 0}, std::move(rotate));
     return a;
 }
 
@@ -72,6 +84,8 @@ TEST(ProjectAnimations, WritesVersion11OnlyForOnePlainAnimationNamedAnimation) {
         {"a stepped key", {animation("animation", KeyCurve::stepped())}, "1.2"},
         {"a Bezier key", {animation("animation", KeyCurve::bezier(0.1, -2, 0.9, 3))}, "1.2"},
         {"a slot key", {animation("animation", {}, {{1, {{5, "open"}}}})}, "1.2"},
+        {"a property keyed alone", {rotatedAlone(animation("animation"))}, "1.3"},
+        {"a property keyed alone in a second animation", {animation("animation"), rotatedAlone(animation("walk"))}, "1.3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -80,7 +94,7 @@ TEST(ProjectAnimations, WritesVersion11OnlyForOnePlainAnimationNamedAnimation) {
         const std::string text = projectText(stores);
         const json file = json::parse(text);
         EXPECT_EQ(file["version"], c.version);
-        EXPECT_EQ(file.contains("animations"), std::string(c.version) == "1.2");
+        EXPECT_EQ(file.contains("animations"), std::string(c.version) != "1.1");
         EXPECT_EQ(file.contains("keyframes"), std::string(c.version) == "1.1");
         EXPECT_EQ(file.contains("duration"), std::string(c.version) == "1.1");
 
@@ -92,7 +106,7 @@ TEST(ProjectAnimations, WritesVersion11OnlyForOnePlainAnimationNamedAnimation) {
         ASSERT_EQ(reopenedList.size(), c.animations.size());
         for (std::size_t i = 0; i < reopenedList.size(); ++i) {
             EXPECT_EQ(reopenedList[i].name, c.animations[i].name);
-            EXPECT_EQ(reopenedList[i].keyframes.find(0)->at(0).curve, c.animations[i].keyframes.find(0)->at(4).curve);
+            EXPECT_EQ(wholeBoneKey(reopenedList[i].tracks, 0, 0)->curve, wholeBoneKey(c.animations[i].tracks, 0, 4)->curve);
         }
     }
 }
@@ -176,9 +190,9 @@ TEST(ProjectAnimations, OpeningShowsTheFirstAnimationWithItsEasesAndSwaps) {
     EXPECT_EQ(a.duration, 12);
     ASSERT_EQ(a.animations.size(), 2u);
     EXPECT_EQ(a.animations[1].name, "run");
-    EXPECT_EQ(a.keyframes.find(0)->at(0).curve, KeyCurve::bezier(0.5, 0, 0.5, 1));
-    EXPECT_EQ(a.slotKeys.at(1).at(6), std::nullopt);
+    EXPECT_EQ(wholeBoneKey(a.tracks, 0, 0)->curve, KeyCurve::bezier(0.5, 0, 0.5, 1));
+    EXPECT_EQ(slotAttachmentKeys(a.tracks, 1)->at(6).value.name, std::nullopt);
     switchAnimation(stores, 1);
     EXPECT_EQ(stores.animation.state().duration, 8);
-    EXPECT_TRUE(stores.animation.state().keyframes.empty());
+    EXPECT_TRUE(stores.animation.state().tracks.empty());
 }

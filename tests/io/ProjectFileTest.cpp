@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "io/ProjectFile.h"
+#include "model/BoneKeyTables.h"
 #include "model/TimelineEditing.h"
 #include "model/Stores.h"
 
@@ -64,26 +65,29 @@ TEST(ProjectWriter, InAnimateModeWritesTheSetupValuesNotThePosedOnes) {
     const Bone posed = stores.skeleton.addBone(boneAt("posed", 1, 2));
     stores.skeleton.saveSetupPose();
     const Bone fresh = stores.skeleton.addBone(boneAt("fresh", 7, 8));  // no setup entry yet
+    const std::string inSetupMode = projectText(stores);
     stores.editor.setMode(EditorMode::Animate);
-    BonePatch pose;
-    pose.x = 100;
-    pose.rotation = 45;
-    pose.length = 80;
-    stores.skeleton.updateBone(posed.id, pose);
-    BonePatch moveFresh;
-    moveFresh.x = 70;
-    stores.skeleton.updateBone(fresh.id, moveFresh);
+    EXPECT_EQ(projectText(stores), inSetupMode) << "the file does not depend on the editor's mode";
 
+    // Posing in animate mode keys the pose; the bones keep their setup values.
+    stores.animation.setFrame(0);
+    stores.animation.insertKeyframe(posed.id, Keyframe(BonePose{100, 2, 45, 1, 1}, 80.0));
+    ASSERT_EQ(stores.pose.findBone(posed.id)->x, 100);
     const ProjectDocument document = read(projectText(stores));
     ASSERT_EQ(document.bones->size(), 2u);
     const Bone& first = (*document.bones)[0];
     EXPECT_EQ(first.x, 1);
     EXPECT_EQ(first.y, 2);
     EXPECT_EQ(first.rotation, 0);
-    EXPECT_EQ(first.length, 80) << "only the five pose values come from the setup entry";
-    EXPECT_EQ((*document.bones)[1].x, 70) << "a bone without a setup entry is written as held";
-    EXPECT_EQ(document.setupPose->size(), 1u);
-    EXPECT_EQ(stores.skeleton.findBone(posed.id)->x, 100) << "the stores are not changed";
+    EXPECT_EQ(first.length, posed.length) << "a keyed length is a key, not the setup length";
+    EXPECT_EQ(first._wx, 1) << "the world values written are those of the setup pose";
+    EXPECT_EQ((*document.bones)[1].x, 7);
+    EXPECT_EQ(document.setupPose->size(), 2u) << "recorded as entering animate mode records it";
+    EXPECT_EQ(document.setupPose->at(fresh.id), (BonePose{7, 8, 0, 1, 1}));
+    const Keyframe& key = document.keyframes->find(posed.id)->at(0);
+    EXPECT_EQ(key.pose(), (BonePose{100, 2, 45, 1, 1}));
+    EXPECT_EQ(key.length, 80);
+    EXPECT_EQ(stores.skeleton.findBone(posed.id)->x, 1) << "the stores are not changed";
 }
 
 TEST(ProjectWriter, InSetupModeKeepsEditsMadeSinceTheSetupPoseWasRecorded) {
@@ -114,7 +118,7 @@ TEST(ProjectWriter, InSetupModeKeepsEditsMadeSinceTheSetupPoseWasRecorded) {
 
     // Nothing in the editor moved.
     EXPECT_EQ(stores.skeleton.state().setupPose.at(arm.id).x, 10);
-    EXPECT_EQ(stores.animation.state().keyframes.find(arm.id)->at(6).x, 15);
+    EXPECT_EQ(wholeBoneKey(stores.animation.state().tracks, arm.id, 6)->x, 15);
     EXPECT_EQ(stores.editor.state().mode, EditorMode::Setup);
 
     // Reopened, the edit is there and the motion follows it.
@@ -122,7 +126,7 @@ TEST(ProjectWriter, InSetupModeKeepsEditsMadeSinceTheSetupPoseWasRecorded) {
     loadProjectDocument(reopened, read(text), "/tmp/arm.json");
     EXPECT_EQ(reopened.skeleton.findBone(arm.id)->x, 13);
     EXPECT_EQ(reopened.skeleton.findBone(arm.id)->scaleX, 1.5);
-    EXPECT_EQ(reopened.animation.state().keyframes.find(arm.id)->at(6).x, 18);
+    EXPECT_EQ(wholeBoneKey(reopened.animation.state().tracks, arm.id, 6)->x, 18);
 }
 
 TEST(ProjectWriter, WritesTheExactTextForm) {
@@ -278,7 +282,7 @@ TEST(ProjectRoundTrip, ABoneWithAnEmptyKeyframeTableKeepsIt) {
         "keyframes":{"0":{},"1":{"4":{"x":2}}}})";
     Stores stores;
     loadProjectDocument(stores, read(text), "/tmp/empty-table.json");
-    ASSERT_NE(stores.animation.state().keyframes.find(0), nullptr);
+    ASSERT_TRUE(hasBoneTracks(stores.animation.state().tracks, 0));
     // A setup edit since opening carries into the keys on saving; the empty table stays.
     BonePatch move;
     move.x = 5;
@@ -319,7 +323,7 @@ TEST(ProjectLoader, AnEmptyObjectOpensAsAnEmptyProjectWithTheDefaults) {
     EXPECT_TRUE(stores.slots.state().slots.empty());
     EXPECT_EQ(stores.slots.state().nextSlotId, 1);
     const auto& animation = stores.animation.state();
-    EXPECT_TRUE(animation.keyframes.empty());
+    EXPECT_TRUE(animation.tracks.empty());
     EXPECT_EQ(animation.duration, 60);
     EXPECT_EQ(animation.fps, 24);
     EXPECT_EQ(animation.frame, 0);
@@ -506,7 +510,11 @@ namespace {
 // Whatever the reader accepts, the writer must write in a form it accepts again.
 TEST(ProjectReader, WritesBackEverythingItAcceptsReadably) {
     for (const char* text : {R"({"attachments":[{"scaleY":1}]})", R"({"bones":[{"id":4,"parentId":null}],"audioName":"a"})",
-                             R"({"keyframes":{"2":{"-1":{"length":3}}},"slots":[{"id":3,"attachmentName":null}]})"}) {
+                             R"({"keyframes":{"2":{"-1":{"length":3}}},"slots":[{"id":3,"attachmentName":null}]})",
+                             R"({"version":"1.3","animations":[{"name":"a","bones":{"2":{"rotate":{"-3":{"curve":[[0,0,1,1]]}},
+                                 "scale":{}}},"slots":{"1":{"attachment":{"4":null}}}},{"name":"b"}]})",
+                             R"({"version":"1.3","animations":[{"name":"a","bones":{"0":{"translate":{"1":{"x":null,
+                                 "curve":[null,[0.5,0,0.5,1]]},"0":{"y":null,"x":-0}}}}}]})"}) {
         auto first = readProjectText(text);
         ASSERT_TRUE(first.ok()) << text << ": " << first.error();
         const std::string written = serializeProject(first.value());

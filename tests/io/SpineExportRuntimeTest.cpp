@@ -24,7 +24,8 @@
 #include "io/SpineExportRules.h"
 #include "io/SpineExportSkeleton.h"
 #include "io/ZipArchiveTestReading.h"
-#include "model/PoseMath.h"
+#include "model/BoneKeyTables.h"
+#include "model/Pose.h"
 #include "model/Stores.h"
 #include "render/AttachmentDrawing.h"
 #include "render/ImageCache.h"
@@ -251,17 +252,16 @@ struct Gaps {
 };
 
 // The largest distances between the runtime and the editor over frames 0 to
-// lastFrame. The stores must show what the editor shows: in animate mode,
-// posed by applyKeyframes at each frame.
+// lastFrame. The editor's side is the pose animate mode shows at each frame:
+// the stores' setup data posed by the current animation.
 Gaps largestGaps(Stores& stores, const json& doc, int fps, int lastFrame, bool checkDrawing = false) {
     std::vector<RuntimeBone> runtime = loadRuntime(doc);
     const std::vector<RuntimeRegion> regions = loadRegions(doc, runtime);
     Gaps worst;
     for (int frame = 0; frame <= lastFrame; ++frame) {
-        stores.animation.setFrame(frame);
-        stores.animation.applyKeyframes();
-        std::vector<Bone> editor = stores.skeleton.state().bones;
-        computeWorldTransforms(editor);
+        const Pose posed = computePose(stores.skeleton.state().bones, stores.slots.state().slots,
+                                       &stores.animation.state().tracks, frame);
+        const std::vector<Bone>& editor = posed.bones;
         pose(runtime, frame / static_cast<double>(fps));
         for (const Bone& e : editor) {
             const auto r = std::find_if(runtime.begin(), runtime.end(), [&](const RuntimeBone& b) { return b.name == e.name; });
@@ -279,7 +279,7 @@ Gaps largestGaps(Stores& stores, const json& doc, int fps, int lastFrame, bool c
         }
         for (const RuntimeRegion& region : regions) {
             const Slot* slot = nullptr;
-            for (const Slot& s : stores.slots.state().slots)
+            for (const Slot& s : posed.slots)
                 if (s.name == region.slot) slot = &s;
             const Attachment* attachment = slot ? stores.slots.activeAttachment(*slot) : nullptr;
             const auto bone = std::find_if(editor.begin(), editor.end(), [&](const Bone& b) { return slot && b.id == slot->boneId; });
@@ -336,10 +336,9 @@ void attachImage(Stores& stores, BoneId bone, std::string name, int width, int h
     stores.slots.setSlotAttachment(slot.id, name);
 }
 
-// In animate mode: pose the bone at the frame and key it, as a drag and K do.
+// In animate mode: key the bone's pose at the frame, as a drag and K do.
 void keyPose(Stores& stores, int frame, BoneId bone, BonePose pose) {
     stores.animation.setFrame(frame);
-    stores.skeleton.updateBone(bone, BonePatch::fromPose(pose));
     stores.animation.insertKeyframe(bone, Keyframe(pose));
 }
 
@@ -383,7 +382,6 @@ void armAt24(Stores& stores) {
     stores.animation.setFps(24);
     animateArm(stores, buildArm(stores));
     stores.animation.setFrame(11);
-    stores.animation.applyKeyframes();
 }
 
 // The arm at 30 fps, then edited in setup mode after leaving animate mode:
@@ -444,13 +442,12 @@ constexpr int kFps = 25;  // frame times fall on whole hundredths of a second
 constexpr int kLastFrame = 22;
 
 // Uniform positive scales. Children listed before parents; "hand" and
-// "free" have no setup entry; "still" has no keys; "arm" starts late; the
-// bones hold a posed frame that the export must not take for the setup.
+// "free" have no setup entry; "still" has no keys; "arm" starts late.
 void buildRig(Stores& stores) {
     rigwell::StoreAccess::assign(stores.skeleton, [](SkeletonFields& s) {
-        s.bones = {makeBone(3, "hand", 2, {41, 1, 11, 1, 1}),     makeBone(2, "forearm", 1, {1, 2, 3, 4, 4}),
-                   makeBone(1, "arm", 0, {9, 9, 9, 9, 9}),        makeBone(0, "root", std::nullopt, {0, 0, 0, 1, 1}),
-                   makeBone(4, "free", 0, {-20, 15, 90, 1, 1}),   makeBone(5, "still", 1, {7, 7, 7, 7, 7})};
+        s.bones = {makeBone(3, "hand", 2, {41, 1, 11, 1, 1}),     makeBone(2, "forearm", 1, {60, 5, -20, 2, 2}),
+                   makeBone(1, "arm", 0, {30, -10, 45, 0.5, 0.5}), makeBone(0, "root", std::nullopt, {100, 200, 15, 2, 2}),
+                   makeBone(4, "free", 0, {-20, 15, 90, 1, 1}),   makeBone(5, "still", 1, {10, 10, 0, 1, 1})};
         s.setupPose[0] = {100, 200, 15, 2, 2};
         s.setupPose[1] = {30, -10, 45, 0.5, 0.5};
         s.setupPose[2] = {60, 5, -20, 2, 2};
@@ -458,19 +455,22 @@ void buildRig(Stores& stores) {
     });
     rigwell::StoreAccess::assign(stores.animation, [](AnimationFields& a) {
         a.fps = kFps;
-        a.keyframes.set(0, {{0, Keyframe({100, 200, 15, 2, 2})}, {10, Keyframe({120, 180, 60, 1, 1})},
+        KeyframeTable keyframes;
+        keyframes.set(0, {{0, Keyframe({100, 200, 15, 2, 2})}, {10, Keyframe({120, 180, 60, 1, 1})},
                             {20, Keyframe({90, 210, -30, 2.5, 2.5})}});
-        a.keyframes.set(1, {{5, Keyframe({32, -8, 50, 1, 1})}, {15, Keyframe({35, 0, 120, 1, 1})}});
-        a.keyframes.set(2, {{8, Keyframe({62, 5, -10, 3, 3})}, {12, Keyframe({50, 10, 200, 3, 3})},
+        keyframes.set(1, {{5, Keyframe({32, -8, 50, 1, 1})}, {15, Keyframe({35, 0, 120, 1, 1})}});
+        keyframes.set(2, {{8, Keyframe({62, 5, -10, 3, 3})}, {12, Keyframe({50, 10, 200, 3, 3})},
                             {20, Keyframe({60, 0, -90, 1, 1})}});
-        a.keyframes.set(3, {{0, Keyframe({40, 0, 10, 1, 1})}, {20, Keyframe({45, 5, -60, 3, 3})}});
-        a.keyframes.set(4, {{3, Keyframe({-20, 15, 90, 1, 1})}, {18, Keyframe({0, 0, 0, 1, 1})}});
+        keyframes.set(3, {{0, Keyframe({40, 0, 10, 1, 1})}, {20, Keyframe({45, 5, -60, 3, 3})}});
+        keyframes.set(4, {{3, Keyframe({-20, 15, 90, 1, 1})}, {18, Keyframe({0, 0, 0, 1, 1})}});
+        a.tracks = tracksFromTables(keyframes);
     });
 }
 
 json exportedSkeleton(const Stores& stores) {
     const auto& s = stores.skeleton.state();
-    return json::parse(buildSkeletonJson(s.bones, s.setupPose, {}, {}, stores.animation.state().keyframes, kFps));
+    return json::parse(buildSkeletonJson(s.bones, s.setupPose, {}, {},
+                                         std::vector<Animation>{currentAnimation(stores.animation.state())}, kFps));
 }
 
 // Each key of the animation's timelines.
@@ -550,7 +550,8 @@ TEST(SpineExportRuntime, TheEvaluatorSeesEachWayThePackageCouldGoWrong) {
              const auto& s = stores.skeleton.state();
              const auto& slots = stores.slots.state();
              doc = json::parse(buildSkeletonJson(s.bones, s.setupPose, slots.slots, slots.attachments,
-                                                 stores.animation.state().keyframes, stores.animation.state().fps));
+                                                 std::vector<Animation>{currentAnimation(stores.animation.state())},
+                                                 stores.animation.state().fps));
          }},
     };
     for (const Sabotage& sabotage : sabotages) {

@@ -58,6 +58,7 @@ struct SmallRig {
     SkeletonFields skeleton;
     SlotFields slots;
     AnimationFields animation;
+    KeyframeTable keyframes;
 
     SmallRig() {
         skeleton.bones = {bone(1, "leg", 0, {99, 99, 99, 3, 3}), bone(0, "hip", std::nullopt, {1, 2, 3, 1, 1}),
@@ -77,9 +78,9 @@ struct SmallRig {
         slots.attachments = {torso, shoe, image(3, "ghost", "data:image/png;base64,Z2hvc3Q=", 8, 8)};
 
         animation.fps = 24;
-        animation.keyframes.set(1, {{3, Keyframe({60, 10, 40, 2, 1})}, {6, Keyframe({50, 0, 30, 1, 1})}});
-        animation.keyframes.set(0, {{0, Keyframe({10, 20, -90, 2, 2})}});
-        animation.keyframes.set(7, {{0, Keyframe({1, 1, 1, 1, 1})}});  // a deleted bone's keys
+        keyframes.set(1, {{3, Keyframe({60, 10, 40, 2, 1})}, {6, Keyframe({50, 0, 30, 1, 1})}});
+        keyframes.set(0, {{0, Keyframe({10, 20, -90, 2, 2})}});
+        keyframes.set(7, {{0, Keyframe({1, 1, 1, 1, 1})}});  // a deleted bone's keys
     }
 
     ProjectDocument document() const {
@@ -88,14 +89,14 @@ struct SmallRig {
         d.setupPose = skeleton.setupPose;
         d.slots = slots.slots;
         d.attachments = slots.attachments;
-        d.keyframes = animation.keyframes;
+        d.keyframes = keyframes;
         d.fps = animation.fps;
         return d;
     }
 
     std::string skeletonJson() const {
         return buildSkeletonJson(skeleton.bones, skeleton.setupPose, slots.slots, slots.attachments,
-                                 animation.keyframes, animation.fps);
+                                 keyframes, animation.fps);
     }
 };
 
@@ -552,7 +553,7 @@ TEST(SpineExport, RepeatedNamesAreMadeUniqueAndKeysKeepTheirBone) {
     rig.skeleton.bones[2].name = "leg";     // "tail" becomes a second "leg"
     rig.skeleton.bones.push_back(bone(3, "leg_2", 0));  // a name the suffix must step over
     rig.slots.slots[1].name = "body";
-    rig.animation.keyframes.set(2, {{0, Keyframe({7, 0, 0, 1, 1})}, {4, Keyframe({9, 0, 0, 1, 1})}});
+    rig.keyframes.set(2, {{0, Keyframe({7, 0, 0, 1, 1})}, {4, Keyframe({9, 0, 0, 1, 1})}});
     ::testing::internal::CaptureStderr();
     const auto built = buildSpinePackage(rig.document());
     const std::string log = ::testing::internal::GetCapturedStderr();

@@ -19,7 +19,9 @@
 #include "io/SpineExport.h"
 #include "io/ZipArchiveTestReading.h"
 #include "model/AnimationEditing.h"
-#include "model/KeySampler.h"
+#include "model/AnimationStore.h"
+#include "model/BoneKeyTables.h"
+#include "model/Pose.h"
 #include "model/Stores.h"
 #include "render/ImageTestSupport.h"
 
@@ -71,19 +73,21 @@ Rig buildRig(Stores& stores) {
     Animation walk;
     walk.name = "walk";
     walk.duration = 36;
-    walk.keyframes.set(rig.root, {{0, key(100, 50, 0, 1, KeyCurve::bezier(0.42, 0, 0.58, 1))},
+    KeyframeTable walkKeys;
+    walkKeys.set(rig.root, {{0, key(100, 50, 0, 1, KeyCurve::bezier(0.42, 0, 0.58, 1))},
                                   {12, key(400, 80, 90, 1.5, KeyCurve::stepped())},
                                   {18, key(380, 20, 45, 1.2, KeyCurve::bezier(0, 0, 0.58, 1))},
                                   {30, key(100, 50, -30, 1)}});
-    walk.keyframes.set(rig.arm, {{0, key(60, 0, 30, 1, KeyCurve::bezier(0.42, 0, 1, 1))}, {24, key(90, -40, 200, 1)}});
-    walk.slotKeys[rig.eye] = {{6, "closed"}, {9, std::nullopt}, {14, "open"}};
+    walkKeys.set(rig.arm, {{0, key(60, 0, 30, 1, KeyCurve::bezier(0.42, 0, 1, 1))}, {24, key(90, -40, 200, 1)}});
+    walk.tracks = tracksFromTables(walkKeys, {{rig.eye, {{6, "closed"}, {9, std::nullopt}, {14, "open"}}}});
 
     Animation jump;
     jump.name = "jump";
     jump.duration = 20;
     // The root's first key lies after frame 0; the overshooting ease goes past both ends.
-    jump.keyframes.set(rig.root, {{4, key(100, 50, 0, 1, KeyCurve::bezier(0.3, -0.5, 0.7, 1.5))}, {16, key(100, -250, 10, 2)}});
-    jump.slotKeys[rig.eye] = {{0, "closed"}, {10, "open"}};
+    KeyframeTable jumpKeys;
+    jumpKeys.set(rig.root, {{4, key(100, 50, 0, 1, KeyCurve::bezier(0.3, -0.5, 0.7, 1.5))}, {16, key(100, -250, 10, 2)}});
+    jump.tracks = tracksFromTables(jumpKeys, {{rig.eye, {{0, "closed"}, {10, "open"}}}});
 
     stores.skeleton.saveSetupPose();
     stores.animation.setAnimations({walk, jump}, 0);
@@ -100,11 +104,16 @@ json editorPoses(Stores& stores) {
         json frames = json::array();
         for (int frame = 0; frame <= stores.animation.state().duration; ++frame) {
             stores.animation.setFrame(frame);
-            stores.animation.applyKeyframes();
+            const Pose& pose = stores.pose.pose();
             json bones = json::object();
-            for (const Bone& bone : stores.skeleton.state().bones) bones[bone.name] = {bone._wx, -bone._wy, -bone._wrot};
+            // The world matrix in the runtime's axes: y and the bone's own v axis point the other way.
+            for (std::size_t b = 0; b < pose.bones.size(); ++b) {
+                const Bone& bone = pose.bones[b];
+                const WorldMatrix& m = pose.world[b];
+                bones[bone.name] = {m.x, -m.y, -bone._wrot, m.a, -m.b, -m.c, m.d};
+            }
             json slots = json::object();
-            for (const Slot& slot : slotsAtFrame(stores.slots.state().slots, stores.animation.state().slotKeys, frame))
+            for (const Slot& slot : pose.slots)
                 slots[slot.name] = slot.attachmentName ? json(*slot.attachmentName) : json(nullptr);
             frames.push_back({{"bones", bones}, {"slots", slots}});
         }
@@ -163,12 +172,14 @@ TEST(SpineRuntimePeer, TwoEasedAnimationsWithSwapsPlayAsInTheEditor) {
     const json result = playInRuntime(skeleton, atlas, expected);
     ASSERT_FALSE(result.is_null());
     std::cout << "runtime agreement: " << result["frames"] << " frames, largest position difference "
-              << result["maxPosition"] << ", largest rotation difference " << result["maxRotation"] << " degrees\n";
+              << result["maxPosition"] << ", largest rotation difference " << result["maxRotation"]
+              << " degrees, largest matrix difference " << result["maxMatrix"] << "\n";
     EXPECT_EQ(result["animations"], json({"walk", "jump"}));
     EXPECT_EQ(result["frames"], 37 + 21);
     // Positions and angles are written to hundredths.
     EXPECT_LT(result["maxPosition"].get<double>(), 0.05);
     EXPECT_LT(result["maxRotation"].get<double>(), 0.02);
+    EXPECT_LT(result["maxMatrix"].get<double>(), 0.001);
     EXPECT_TRUE(result["attachmentMismatches"].empty()) << result["attachmentMismatches"].dump();
 
     // The same package with its eases dropped (all linear) is caught.
@@ -180,4 +191,118 @@ TEST(SpineRuntimePeer, TwoEasedAnimationsWithSwapsPlayAsInTheEditor) {
     const json linear = playInRuntime(plain.dump(), atlas, expected);
     ASSERT_FALSE(linear.is_null());
     EXPECT_GT(linear["maxPosition"].get<double>(), 5);
+}
+
+namespace {
+
+Key numberKey(std::initializer_list<double> values, std::initializer_list<KeyCurve> curves = {}) {
+    Key key;
+    std::size_t i = 0;
+    for (double v : values) key.value.numbers[i++] = v;
+    i = 0;
+    for (const KeyCurve& c : curves) key.curves[i++] = c;
+    return key;
+}
+
+Key nameKey(std::optional<std::string> name) {
+    Key key;
+    key.value.name = std::move(name);
+    key.setCurve(KeyCurve::stepped());
+    return key;
+}
+
+const KeyCurve kEaseIn = KeyCurve::bezier(0.42, 0, 1, 1);
+const KeyCurve kOvershoot = KeyCurve::bezier(0.3, -0.5, 0.7, 1.5);
+const KeyCurve kLinear = KeyCurve::linear();
+
+// The two-bone rig with a leaf "hand" under the arm, animated by tracks that
+// whole records cannot hold: properties keyed alone on frames of their own,
+// different curves per property and per component, a translation whose first
+// key lies late, a scale that is not uniform between keys (on the leaf),
+// a length keyed alone, and swaps.
+Rig buildTrackRig(Stores& stores, bool oneCurvePerKey = false) {
+    Rig rig = buildRig(stores);
+    Bone hand;
+    hand.name = "hand";
+    hand.parentId = rig.arm;
+    hand.x = 40;
+    hand.rotation = -15;
+    const BoneId handId = stores.skeleton.addBone(hand).id;
+
+    Animation walk;
+    walk.name = "walk";
+    walk.duration = 30;
+    Tracks& t = walk.tracks;
+    t.set({TrackKind::BoneRotate, rig.root},
+          {{0, numberKey({0}, {kEaseIn})}, {10, numberKey({90}, {KeyCurve::stepped()})}, {20, numberKey({45})}});
+    t.set({TrackKind::BoneTranslate, rig.root},
+          {{4, numberKey({100, 50}, {kEaseIn, kOvershoot})}, {16, numberKey({300, -20}, {kLinear, kEaseIn})},
+           {26, numberKey({120, 60})}});
+    t.set({TrackKind::BoneScale, rig.root}, {{8, numberKey({1, 1})}, {24, numberKey({1.5, 1.5})}});
+    t.set({TrackKind::BoneRotate, rig.arm}, {{0, numberKey({30})}, {12, numberKey({200}, {kOvershoot})}, {30, numberKey({-10})}});
+    t.set({TrackKind::BoneScale, handId},
+          {{0, numberKey({1, 1}, {kEaseIn, kLinear})}, {6, numberKey({2, 0.5}, {kOvershoot, kEaseIn})}, {18, numberKey({1, 1})}});
+    t.set({TrackKind::BoneLength, handId}, {{9, numberKey({70})}});
+    t.set({TrackKind::SlotAttachment, rig.eye}, {{5, nameKey("closed")}, {11, nameKey(std::nullopt)}, {20, nameKey("open")}});
+
+    Animation wave;
+    wave.name = "wave";
+    wave.duration = 16;
+    // Saving moves an animation's earliest key to frame 0; here it lies there already.
+    wave.tracks.set({TrackKind::BoneTranslate, rig.arm},
+                    {{0, numberKey({60, 0}, {kOvershoot, kLinear})}, {14, numberKey({80, -30})}});
+    wave.tracks.set({TrackKind::BoneRotate, handId}, {{6, numberKey({-15}, {kEaseIn})}, {12, numberKey({60})}});
+
+    if (oneCurvePerKey) {
+        for (Animation* a : {&walk, &wave}) {
+            Tracks flattened;
+            for (const auto& [id, keys] : a->tracks.entries()) {
+                TrackKeys copy = *keys;
+                for (auto& [frame, key] : copy) key.setCurve(key.curve(0));
+                flattened.set(id, std::move(copy));
+            }
+            a->tracks = std::move(flattened);
+        }
+    }
+    stores.animation.setAnimations({walk, wave}, 0);
+    enterAnimateMode(stores.skeleton, stores.animation, stores.editor);
+    return rig;
+}
+
+json playPackage(Stores& stores, const json& expected) {
+    auto package = buildSpinePackage(stores);
+    EXPECT_TRUE(package) << package.error();
+    if (!package) return {};
+    const auto entries = rigwell::testing::readZip(package.value());
+    return playInRuntime(entry(entries, "skeleton.json"), entry(entries, "atlas.atlas"), expected);
+}
+
+}  // namespace
+
+TEST(SpineRuntimePeer, TracksKeyedAloneWithCurvesPerComponentPlayAsComputed) {
+    Stores stores;
+    buildTrackRig(stores);
+    for (const Animation& a : allAnimations(stores.animation.state()))
+        ASSERT_FALSE(tablesFromTracks(a.tracks)) << a.name << " must need tracks";
+    const json expected = editorPoses(stores);
+    const json result = playPackage(stores, expected);
+    ASSERT_FALSE(result.is_null());
+    std::cout << "runtime agreement on tracks: " << result["frames"] << " frames, largest position difference "
+              << result["maxPosition"] << ", rotation " << result["maxRotation"] << " degrees, matrix "
+              << result["maxMatrix"] << "\n";
+    EXPECT_EQ(result["animations"], json({"walk", "wave"}));
+    EXPECT_EQ(result["frames"], 31 + 17);
+    EXPECT_LT(result["maxPosition"].get<double>(), 0.05);
+    EXPECT_LT(result["maxRotation"].get<double>(), 0.02);
+    EXPECT_LT(result["maxMatrix"].get<double>(), 0.001);
+    EXPECT_TRUE(result["attachmentMismatches"].empty()) << result["attachmentMismatches"].dump();
+
+    // Exported with one curve per key (the first component's), the package is caught.
+    Stores flattened;
+    buildTrackRig(flattened, true);
+    const json sabotaged = playPackage(flattened, expected);
+    ASSERT_FALSE(sabotaged.is_null());
+    std::cout << "with one curve per key: largest position difference " << sabotaged["maxPosition"] << ", matrix "
+              << sabotaged["maxMatrix"] << "\n";
+    EXPECT_GT(std::max(sabotaged["maxPosition"].get<double>(), 100 * sabotaged["maxMatrix"].get<double>()), 5);
 }

@@ -4,8 +4,9 @@
 //   node check-package.mjs <skeleton.json> <atlas.atlas> <expected.json>
 //
 // expected.json: {"fps": N, "animations": [{"name": ..., "frames": [{"bones":
-// {"<bone>": [worldX, worldY, worldRotation]}, "slots": {"<slot>": name|null}}]}]},
-// frame k at time k / fps, in the runtime's axes (y up, counter-clockwise).
+// {"<bone>": [worldX, worldY, worldRotation, a, b, c, d]}, "slots": {"<slot>": name|null}}]}]},
+// frame k at time k / fps, in the runtime's axes (y up, counter-clockwise);
+// a, b, c, d (the linear part of the bone's world matrix) may be left out.
 // Prints one JSON line: the largest differences and the attachment mismatches.
 import { readFileSync } from "node:fs";
 import * as spine from "@esotericsoftware/spine-core";
@@ -27,7 +28,7 @@ const angleGap = (a, b) => {
     return Math.abs(d);
 };
 
-const result = { animations: [], frames: 0, maxPosition: 0, maxRotation: 0, attachmentMismatches: [] };
+const result = { animations: [], frames: 0, maxPosition: 0, maxRotation: 0, maxMatrix: 0, attachmentMismatches: [] };
 for (const animationExpected of expected.animations) {
     const animation = data.findAnimation(animationExpected.name);
     if (!animation) throw new Error(`the package has no animation "${animationExpected.name}"`);
@@ -38,11 +39,16 @@ for (const animationExpected of expected.animations) {
         skeleton.setToSetupPose();
         animation.apply(skeleton, time, time, false, null, 1, spine.MixBlend.setup, spine.MixDirection.mixIn);
         skeleton.updateWorldTransform();
-        for (const [name, [x, y, rotation]] of Object.entries(frameExpected.bones)) {
+        for (const [name, [x, y, rotation, ...matrix]] of Object.entries(frameExpected.bones)) {
             const bone = skeleton.findBone(name);
             if (!bone) throw new Error(`the package has no bone "${name}"`);
             result.maxPosition = Math.max(result.maxPosition, Math.abs(bone.worldX - x), Math.abs(bone.worldY - y));
             result.maxRotation = Math.max(result.maxRotation, angleGap(bone.getWorldRotationX(), rotation));
+            if (matrix.length === 4) {
+                const [a, b, c, d] = matrix;
+                result.maxMatrix = Math.max(result.maxMatrix, Math.abs(bone.a - a), Math.abs(bone.b - b),
+                                            Math.abs(bone.c - c), Math.abs(bone.d - d));
+            }
         }
         for (const [name, shown] of Object.entries(frameExpected.slots)) {
             const slot = skeleton.findSlot(name);
