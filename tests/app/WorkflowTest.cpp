@@ -18,6 +18,7 @@
 #include "io/ProjectFile.h"
 #include "model/BoneEditing.h"
 #include "model/Stores.h"
+#include "support/KeyRefs.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -250,29 +251,27 @@ TEST_F(Workflow, EditMenuCutCopyPasteActOnPickedKeys) {
     EXPECT_FALSE(commands.action(Command::Copy)->isEnabled());
     EXPECT_FALSE(commands.action(Command::Paste)->isEnabled());
 
-    s.editor.selectKeys({{hip, 5}, {hip, 8}});
+    s.editor.selectKeys(rigwell::testing::boneKeys({{hip, 5}, {hip, 8}}));
     ASSERT_TRUE(commands.action(Command::Cut)->isEnabled());
     const std::size_t before = s.history.state().past.size();
     commands.action(Command::Cut)->trigger();
-    EXPECT_EQ(s.animation.state().keyframes.find(hip), nullptr);
+    EXPECT_TRUE(s.animation.getKeyframesForBone(hip).empty());
     EXPECT_EQ(s.history.state().past.size(), before + 1);
     EXPECT_FALSE(commands.action(Command::Copy)->isEnabled());
     ASSERT_TRUE(commands.action(Command::Paste)->isEnabled());
 
     s.animation.setFrame(20);
     commands.action(Command::Paste)->trigger();
-    const BoneKeys* keys = s.animation.state().keyframes.find(hip);
-    ASSERT_NE(keys, nullptr);
-    EXPECT_EQ(keys->size(), 2u);
-    EXPECT_DOUBLE_EQ(keys->at(20).x, 50);
-    EXPECT_DOUBLE_EQ(keys->at(23).x, 80);
+    EXPECT_EQ(s.animation.getKeyframesForBone(hip), (std::vector<int>{20, 23}));
+    EXPECT_DOUBLE_EQ(rigwell::testing::boneKeyAt(s.animation, hip, 20)->x, 50);
+    EXPECT_DOUBLE_EQ(rigwell::testing::boneKeyAt(s.animation, hip, 23)->x, 80);
     EXPECT_EQ(s.history.state().past.size(), before + 2);
-    EXPECT_EQ(s.editor.state().selectedKeys, (KeySelection{{hip, 20}, {hip, 23}}));
+    EXPECT_EQ(s.editor.state().selectedKeys, rigwell::testing::boneKeys({{hip, 20}, {hip, 23}}));
 
     // Delete removes picked keys, not the bone.
     commands.action(Command::DeleteBones)->trigger();
     EXPECT_NE(s.skeleton.findBone(hip), nullptr);
-    EXPECT_EQ(s.animation.state().keyframes.find(hip), nullptr);
+    EXPECT_TRUE(s.animation.getKeyframesForBone(hip).empty());
 }
 
 }  // namespace
