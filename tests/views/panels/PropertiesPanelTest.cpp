@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/Stores.h"
@@ -221,6 +222,30 @@ TEST_F(PropertiesPanelTest, EveryFieldEditsItsOwnMemberAndKeysInAnimateMode) {
     typeInto(panel->nameField(), QStringLiteral("forearm"));
     EXPECT_EQ(bone(id).name, "forearm");
     EXPECT_EQ(stores.animation.getKeyframesForBone(id), std::vector<int>{10});
+}
+
+TEST_F(PropertiesPanelTest, AnimateModeShowsThePoseOfTheCurrentFrame) {
+    const BoneId id = addBone("arm", std::nullopt, 7);
+    stores.editor.selectBone(id);
+    for (const auto& [frame, x, rotation] : {std::tuple{0, 0.0, 10.0}, std::tuple{10, 100.0, 30.0}}) {
+        stores.animation.setFrame(frame);
+        stores.animation.insertKeyframe(id, Keyframe(BonePose{x, 0, rotation, 1, 1}));
+    }
+    stores.animation.setFrame(5);
+    EXPECT_EQ(text(BoneNumberField::X), QStringLiteral("7.0"));  // setup mode: the bone's own values
+
+    stores.editor.setMode(EditorMode::Animate);
+    EXPECT_EQ(text(BoneNumberField::X), QStringLiteral("50.0"));
+    EXPECT_EQ(text(BoneNumberField::Rotation), QStringLiteral("20.0"));
+    stores.animation.setFrame(10);
+    EXPECT_EQ(text(BoneNumberField::X), QStringLiteral("100.0"));
+    // A key moved under the playhead shows at once.
+    stores.animation.insertKeyframe(id, Keyframe(BonePose{60, 0, 30, 1, 1}));
+    EXPECT_EQ(text(BoneNumberField::X), QStringLiteral("60.0"));
+
+    stores.editor.setMode(EditorMode::Setup);
+    EXPECT_EQ(text(BoneNumberField::X), QStringLiteral("7.0"));
+    EXPECT_DOUBLE_EQ(setupBone(id).x, 7);
 }
 
 TEST_F(PropertiesPanelTest, ArrowStepsAreEditsToo) {
