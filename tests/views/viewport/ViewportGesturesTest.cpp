@@ -298,6 +298,9 @@ TEST_F(Gestures, AnimateModeReleaseKeysEverySelectedBone) {
             const std::optional<Keyframe> key = rigwell::testing::boneKeyAt(stores.animation, id, 7);
             ASSERT_TRUE(key) << id;
             EXPECT_EQ(stores.animation.getKeyframesForBone(id), std::vector<int>{7}) << id;
+            // Every property is keyed, not only the one the tool changes.
+            for (const TrackKind kind : {TrackKind::BoneRotate, TrackKind::BoneTranslate, TrackKind::BoneScale})
+                EXPECT_NE(rigwell::testing::trackKeyAt(stores.animation, {kind, id}, 7), nullptr) << id;
             EXPECT_EQ(key->pose(), bone(id).pose()) << id;
         }
         EXPECT_NEAR(rigwell::testing::boneKeyAt(stores.animation, parent, 7)->x, moving ? 10 : 0, 1e-9);
