@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include "model/AnimationEditing.h"
 #include "model/Stores.h"
@@ -247,6 +248,26 @@ TEST_F(StripSlotKeys, PickedSwapsAndBoneKeysGoTogetherAsOneStep) {
     EXPECT_TRUE(hasSwap(eyes, 10));
     EXPECT_TRUE(hasSwap(eyes, 20));
     EXPECT_TRUE(testing::hasBoneKey(s.animation, hip, 30));
+}
+
+// A swap's tooltip names what it shows from its frame on; bone keys and
+// empty spots have none.
+TEST_F(StripSlotKeys, SwapTooltipsNameTheImage) {
+    const auto tipAt = [&](QPointF at) {
+        QHelpEvent help(QEvent::ToolTip, at.toPoint(), strip->mapToGlobal(at.toPoint()));
+        QApplication::sendEvent(strip, &help);
+        // Where there is nothing to name the strip leaves the event unaccepted.
+        return help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt({frameX(10), 90}), QStringLiteral("Frame 10: shows closed"));
+    EXPECT_EQ(tipAt({frameX(20), 90}), QStringLiteral("Frame 20: hides the slot"));
+    EXPECT_EQ(tipAt({frameX(30), 34}), QString());
+    EXPECT_EQ(tipAt({frameX(40), 90}), QString());
+    // Rows moved down by an expanded bone still find their swaps.
+    strip->setExpanded(hip, true);
+    EXPECT_EQ(tipAt({frameX(10), 90 + 3 * 28}), QStringLiteral("Frame 10: shows closed"));
+    EXPECT_EQ(tipAt({frameX(10), 90}), QString());  // the hip's Translate row
+    QToolTip::hideText();
 }
 
 // A shown swap is a filled square in the accent, a hiding one hollow, a
