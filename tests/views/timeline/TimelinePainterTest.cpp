@@ -192,11 +192,13 @@ TEST_F(StripDrawing, ExpandedBoneShowsItsPropertyRows) {
     EXPECT_EQ(at(image, 440, 20 + 5 * 28 + 14), keyColour);
 
     const QColor expander(0x64, 0x74, 0x8b);
-    EXPECT_EQ(at(image, 113, 34 - 2), expander);   // pointing down
-    EXPECT_NE(at(image, 110, 34 + 1), expander);
-    EXPECT_EQ(at(image, 110, 202 + 1), expander);  // the tail's points right
-    EXPECT_NE(at(image, 113, 202 - 2), expander);
-    EXPECT_NE(at(image, 110, 62 + 1), expander);   // property rows have none
+    // The triangle is centred 11 px left of the frames.
+    EXPECT_EQ(at(image, 110, 34 - 2), expander);   // pointing down
+    EXPECT_NE(at(image, 107, 34 + 1), expander);
+    EXPECT_EQ(at(image, 107, 202 + 1), expander);  // the tail's points right
+    EXPECT_NE(at(image, 110, 202 - 2), expander);
+    EXPECT_NE(at(image, 107, 62 + 1), expander);   // property rows have none
+    for (int x = 112; x < 115; ++x) EXPECT_NE(at(image, x, 34), expander) << "clear of the frame-0 diamond";
 }
 
 // A picked key is white wherever it shows: on its property row and on the
