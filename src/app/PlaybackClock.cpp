@@ -18,9 +18,7 @@ PlaybackClock::PlaybackClock(Stores& stores, QObject* parent) : QObject(parent),
     frame_ = a.frame;
     fps_ = a.fps;
     duration_ = a.duration;
-    mode_ = stores_.editor.state().mode;
     animationSubscription_ = stores_.animation.subscribe([this](ChangeMask change) { onAnimationChanged(change); });
-    editorSubscription_ = stores_.editor.subscribe([this] { onEditorChanged(); });
     // Playback may already be on when the timeline is (re)built.
     onAnimationChanged(kAllFields);
 }
@@ -30,7 +28,6 @@ double PlaybackClock::periodMs(int fps) { return 1000.0 / std::clamp(fps, 1, 120
 void PlaybackClock::onAnimationChanged(ChangeMask change) {
     const AnimationFields& a = stores_.animation.state();
     const bool frameChanged = a.frame != frame_;
-    const bool started = a.playing && !playing_;
     const bool keysChanged = change & (AnimationChange::Keys | AnimationChange::SlotKeys | AnimationChange::Animations);
     const bool timingChanged =
         frameChanged || keysChanged || a.playing != playing_ || a.fps != fps_ || a.duration != duration_;
@@ -46,10 +43,6 @@ void PlaybackClock::onAnimationChanged(ChangeMask change) {
             timer_.stop();
         }
     }
-}
-
-void PlaybackClock::onEditorChanged() {
-    mode_ = stores_.editor.state().mode;
 }
 
 void PlaybackClock::arm(bool continuing) {

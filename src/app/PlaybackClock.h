@@ -4,15 +4,14 @@
 #include <QTimer>
 #include <chrono>
 
-#include "model/EditorState.h"
 #include "model/Store.h"
 
 namespace rigwell {
 
 struct Stores;
 
-// Advances the current frame while the animation store's `playing` is set,
-// and poses the skeleton on every frame change in animate mode. Each change
+// Advances the current frame while the animation store's `playing` is set;
+// the pose the editor shows follows the frame by itself. Each change
 // of frame, rate, duration, keyframes or the playing flag starts a fresh
 // period, so a frame stays up for one full period after it was shown.
 class PlaybackClock : public QObject {
@@ -29,7 +28,6 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void onAnimationChanged(ChangeMask change);
-    void onEditorChanged();
     void arm(bool continuing);
     void tick();
 
@@ -43,10 +41,8 @@ private:
     bool playing_ = false;
     int fps_ = 0;
     int duration_ = 0;
-    EditorMode mode_ = EditorMode::Setup;
 
     Subscription animationSubscription_;
-    Subscription editorSubscription_;
 };
 
 }  // namespace rigwell

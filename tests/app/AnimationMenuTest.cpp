@@ -11,6 +11,7 @@
 #include "model/AnimationEditing.h"
 #include "model/BoneEditing.h"
 #include "model/Stores.h"
+#include "support/KeyRefs.h"
 #include "support/InputDialogAnswer.h"
 #include "support/TestBones.h"
 
@@ -128,13 +129,13 @@ TEST_F(AnimationMenuTest, DeleteRemovesPickedSwapsAsOneStep) {
     stores().animation.insertSlotKey(eyes, std::nullopt);
     stores().history.clearHistory();
 
-    stores().editor.selectSlotKeys({{eyes, 4}});
+    stores().editor.selectKeys(rigwell::testing::swapKeys({{eyes, 4}}));
     window.editorRoot()->commands().trigger(Command::DeleteBones);
-    EXPECT_EQ(stores().animation.state().slotKeys.at(eyes), (SlotKeys{{9, std::nullopt}}));
+    EXPECT_EQ(rigwell::testing::swapsOf(stores().animation, eyes), (SlotKeys{{9, std::nullopt}}));
     EXPECT_EQ(stores().skeleton.state().bones.size(), 1u) << "picked keys go, not the bones";
     EXPECT_EQ(undoSteps(), 1u);
     stores().history.undo();
-    EXPECT_EQ(stores().animation.state().slotKeys.at(eyes),
+    EXPECT_EQ(rigwell::testing::swapsOf(stores().animation, eyes),
               (SlotKeys{{4, std::string("closed")}, {9, std::nullopt}}));
 }
 

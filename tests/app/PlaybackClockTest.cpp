@@ -96,6 +96,7 @@ TEST_F(PlaybackClockTest, SetupModeMovesTheFrameButNotThePose) {
     s.animation.setFrame(0);
     playFor(12);
     EXPECT_EQ(s.animation.state().frame, 12);
+    EXPECT_DOUBLE_EQ(s.pose.findBone(hip)->x, 7);
     EXPECT_DOUBLE_EQ(s.skeleton.findBone(hip)->x, 7);
 }
 
@@ -104,14 +105,18 @@ TEST_F(PlaybackClockTest, AnimateModePosesEveryShownFrame) {
     keyHip(30, 400);
     s.animation.setFrame(0);
     s.editor.setMode(EditorMode::Animate);
+    // What the editor shows as each frame is shown: that frame's pose, while
+    // the document's bone keeps its setup place.
     std::vector<double> poses;
-    Subscription poseRecorder = s.skeleton.subscribe([&] { poses.push_back(s.skeleton.findBone(hip)->x); });
+    Subscription poseRecorder = s.animation.subscribe([&](ChangeMask changed) {
+        if (changed & AnimationChange::Frame) poses.push_back(s.pose.findBone(hip)->x);
+    });
     playFor(12);
     EXPECT_EQ(s.animation.state().frame, 12);
-    EXPECT_DOUBLE_EQ(s.skeleton.findBone(hip)->x, 100 + 12 * 10);
-    // Frame 0 was posed when playback started, then every shown frame in order.
-    ASSERT_EQ(poses.size(), 13u);
-    for (std::size_t i = 0; i < poses.size(); ++i) EXPECT_DOUBLE_EQ(poses[i], 100 + 10.0 * static_cast<double>(i));
+    EXPECT_DOUBLE_EQ(s.pose.findBone(hip)->x, 100 + 12 * 10);
+    EXPECT_DOUBLE_EQ(s.skeleton.findBone(hip)->x, 7);
+    ASSERT_EQ(poses.size(), 12u);
+    for (std::size_t i = 0; i < poses.size(); ++i) EXPECT_DOUBLE_EQ(poses[i], 100 + 10.0 * static_cast<double>(i + 1));
 }
 
 TEST_F(PlaybackClockTest, StartingOrEnteringAnimateModePosesAtOnce) {
@@ -120,15 +125,15 @@ TEST_F(PlaybackClockTest, StartingOrEnteringAnimateModePosesAtOnce) {
     s.animation.setFrame(15);
     s.editor.setMode(EditorMode::Animate);
     s.animation.play();  // before any tick
-    EXPECT_DOUBLE_EQ(s.skeleton.findBone(hip)->x, 250);
+    EXPECT_DOUBLE_EQ(s.pose.findBone(hip)->x, 250);
     s.animation.stop();
 
     s.editor.setMode(EditorMode::Setup);
     s.skeleton.restoreSetupPose();
     s.animation.play();
-    EXPECT_DOUBLE_EQ(s.skeleton.findBone(hip)->x, 7);
+    EXPECT_DOUBLE_EQ(s.pose.findBone(hip)->x, 7);
     s.editor.setMode(EditorMode::Animate);  // while playing
-    EXPECT_DOUBLE_EQ(s.skeleton.findBone(hip)->x, 100 + 10 * s.animation.state().frame);
+    EXPECT_DOUBLE_EQ(s.pose.findBone(hip)->x, 100 + 10 * s.animation.state().frame);
     s.animation.stop();
 }
 

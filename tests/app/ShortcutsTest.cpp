@@ -23,6 +23,7 @@
 #include "model/BoneEditing.h"
 #include "model/BonePropertyEditing.h"
 #include "model/Stores.h"
+#include "support/KeyRefs.h"
 #include "support/DeferredScriptedDesktop.h"
 #include "views/panels/PropertiesPanel.h"
 #include "views/widgets/PanelNumberField.h"
@@ -107,8 +108,10 @@ void twoSelectedBones(ShortcutsTest&, Stores& s) {
 }
 
 void keyedAtTwelve(const Stores& s) {
-    ASSERT_EQ(s.animation.state().keyframes.size(), 2u);
-    EXPECT_EQ(s.animation.state().keyframes.find(1)->at(12).x, 40);
+    ASSERT_TRUE(rigwell::testing::boneKeyAt(s.animation, 0, 12));
+    ASSERT_TRUE(rigwell::testing::boneKeyAt(s.animation, 1, 12));
+    EXPECT_EQ(s.animation.state().tracks.size(), 6u);  // rotate, translate and scale of each
+    EXPECT_EQ(rigwell::testing::boneKeyAt(s.animation, 1, 12)->x, 40);
     EXPECT_EQ(s.history.state().past.size(), 1u);
 }
 
@@ -189,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
             Qt::Key_E, kCtrl,
             [](const Stores& s) {
                 EXPECT_EQ(s.editor.state().mode, EditorMode::Animate);
-                EXPECT_EQ(s.animation.state().keyframes.find(0)->at(0).x, 13);
+                EXPECT_EQ(rigwell::testing::boneKeyAt(s.animation, 0, 0)->x, 13);
                 EXPECT_EQ(s.skeleton.state().setupPose.at(0).x, 3);
                 EXPECT_FALSE(s.history.canUndo());
             }},
@@ -197,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"ShiftKKeysTheSelection", twoSelectedBones, Qt::Key_K, kShift, keyedAtTwelve},
         Row{"kWithoutSelection", [](ShortcutsTest&, Stores& s) { s.skeleton.addBone(Bone{}); }, Qt::Key_K, kNone,
             [](const Stores& s) {
-                EXPECT_TRUE(s.animation.state().keyframes.empty());
+                EXPECT_TRUE(s.animation.state().tracks.empty());
                 EXPECT_FALSE(s.history.canUndo());
             }},
         Row{"dWithAnActiveAttachment", [](ShortcutsTest&, Stores& s) { oneBoneWithAttachment(true, s); }, Qt::Key_D,
@@ -226,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"RightPosesInAnimateMode", [](ShortcutsTest&, Stores& s) { animated(s, 4); }, Qt::Key_Right, kNone,
             [](const Stores& s) {
                 EXPECT_EQ(s.animation.state().frame, 5);
-                EXPECT_EQ(s.skeleton.state().bones[0].x, 50);
+                EXPECT_EQ(s.pose.bones()[0].x, 50);
+                EXPECT_EQ(s.skeleton.state().bones[0].x, 0);  // the document keeps the setup pose
             }},
         Row{"LeftLeavesSetupModeUnposed",
             [](ShortcutsTest&, Stores& s) {
@@ -236,6 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
             Qt::Key_Left, kNone,
             [](const Stores& s) {
                 EXPECT_EQ(s.animation.state().frame, 5);
+                EXPECT_EQ(s.pose.bones()[0].x, 0);
                 EXPECT_EQ(s.skeleton.state().bones[0].x, 0);
             }},
         Row{"CtrlZUndoes",

@@ -21,6 +21,7 @@
 #include "views/widgets/Theme.h"
 #include "views/toolbar/Toolbar.h"
 #include "views/toolbar/ToolbarModeSwitch.h"
+#include "support/KeyRefs.h"
 #include "support/DeferredScriptedDesktop.h"
 
 namespace {
@@ -152,15 +153,19 @@ TEST_F(ToolbarTest, ButtonsRunTheirCommands) {
 
     stores.animation.setFrame(4);
     click(ToolbarButton::Key);
-    ASSERT_NE(stores.animation.state().keyframes.find(bone), nullptr);
+    ASSERT_TRUE(rigwell::testing::hasBoneKey(stores.animation, bone, 4));
+    // In animate mode the mirror keys the shown pose; the document's bone
+    // keeps its setup scale.
     click(ToolbarButton::MirrorH);
-    EXPECT_EQ(stores.skeleton.findBone(bone)->scaleX, -1);
-    click(ToolbarButton::Undo);
+    EXPECT_EQ(stores.pose.findBone(bone)->scaleX, -1);
+    EXPECT_EQ(rigwell::testing::boneKeyAt(stores.animation, bone, 4)->scaleX, -1);
     EXPECT_EQ(stores.skeleton.findBone(bone)->scaleX, 1);
+    click(ToolbarButton::Undo);
+    EXPECT_EQ(stores.pose.findBone(bone)->scaleX, 1);
     EXPECT_TRUE(stores.history.canRedo());
     EXPECT_TRUE(toolbar->button(ToolbarButton::Redo)->isEnabled());
     click(ToolbarButton::Redo);
-    EXPECT_EQ(stores.skeleton.findBone(bone)->scaleX, -1);
+    EXPECT_EQ(stores.pose.findBone(bone)->scaleX, -1);
 
     stores.skeleton.updateBone(bone, BonePatch::fromPose({50, 0, 0, -1, 1}));
     click(ToolbarButton::Setup);  // puts the recorded setup pose back
@@ -168,7 +173,7 @@ TEST_F(ToolbarTest, ButtonsRunTheirCommands) {
     EXPECT_EQ(stores.skeleton.findBone(bone)->x, 5);
 
     click(ToolbarButton::Clear);
-    EXPECT_EQ(stores.animation.state().keyframes.find(bone), nullptr);
+    EXPECT_TRUE(stores.animation.getKeyframesForBone(bone).empty());
 }
 
 TEST_F(ToolbarTest, DisabledButtonsIgnoreClicks) {

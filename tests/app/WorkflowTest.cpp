@@ -18,6 +18,7 @@
 #include "io/ProjectFile.h"
 #include "model/BoneEditing.h"
 #include "model/Stores.h"
+#include "support/KeyRefs.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -250,29 +251,69 @@ TEST_F(Workflow, EditMenuCutCopyPasteActOnPickedKeys) {
     EXPECT_FALSE(commands.action(Command::Copy)->isEnabled());
     EXPECT_FALSE(commands.action(Command::Paste)->isEnabled());
 
-    s.editor.selectKeys({{hip, 5}, {hip, 8}});
+    s.editor.selectKeys(rigwell::testing::boneKeys({{hip, 5}, {hip, 8}}));
     ASSERT_TRUE(commands.action(Command::Cut)->isEnabled());
     const std::size_t before = s.history.state().past.size();
     commands.action(Command::Cut)->trigger();
-    EXPECT_EQ(s.animation.state().keyframes.find(hip), nullptr);
+    EXPECT_TRUE(s.animation.getKeyframesForBone(hip).empty());
     EXPECT_EQ(s.history.state().past.size(), before + 1);
     EXPECT_FALSE(commands.action(Command::Copy)->isEnabled());
     ASSERT_TRUE(commands.action(Command::Paste)->isEnabled());
 
     s.animation.setFrame(20);
     commands.action(Command::Paste)->trigger();
-    const BoneKeys* keys = s.animation.state().keyframes.find(hip);
-    ASSERT_NE(keys, nullptr);
-    EXPECT_EQ(keys->size(), 2u);
-    EXPECT_DOUBLE_EQ(keys->at(20).x, 50);
-    EXPECT_DOUBLE_EQ(keys->at(23).x, 80);
+    EXPECT_EQ(s.animation.getKeyframesForBone(hip), (std::vector<int>{20, 23}));
+    EXPECT_DOUBLE_EQ(rigwell::testing::boneKeyAt(s.animation, hip, 20)->x, 50);
+    EXPECT_DOUBLE_EQ(rigwell::testing::boneKeyAt(s.animation, hip, 23)->x, 80);
     EXPECT_EQ(s.history.state().past.size(), before + 2);
-    EXPECT_EQ(s.editor.state().selectedKeys, (KeySelection{{hip, 20}, {hip, 23}}));
+    EXPECT_EQ(s.editor.state().selectedKeys, rigwell::testing::boneKeys({{hip, 20}, {hip, 23}}));
 
     // Delete removes picked keys, not the bone.
     commands.action(Command::DeleteBones)->trigger();
     EXPECT_NE(s.skeleton.findBone(hip), nullptr);
-    EXPECT_EQ(s.animation.state().keyframes.find(hip), nullptr);
+    EXPECT_TRUE(s.animation.getKeyframesForBone(hip).empty());
+}
+
+// Keys picked on a property row are copied as those properties' keys: the
+// paste keys only them, with their curves, and picks what it pasted.
+TEST_F(Workflow, CopyAndPasteKeepWhichPropertiesWereCopied) {
+    EditorCommands& commands = window.editorRoot()->commands();
+    Stores& s = stores();
+    const BoneId hip = s.skeleton.addBone(Bone{}).id;
+    s.animation.setFrame(5);
+    s.animation.insertKeyframe(hip, Keyframe(BonePose{50, 0, 15, 1, 1}, std::nullopt, KeyCurve::stepped()));
+    s.animation.setFrame(8);
+    s.animation.insertKeyframe(hip, Keyframe(BonePose{80, 0, 30, 2, 2}));
+    window.setFocus();
+    const KeyRef rotateAt5{{TrackKind::BoneRotate, hip}, 5};
+    const KeyRef scaleAt8{{TrackKind::BoneScale, hip}, 8};
+    s.editor.selectKeys({rotateAt5, scaleAt8});
+    ASSERT_TRUE(commands.action(Command::Copy)->isEnabled());
+    commands.action(Command::Copy)->trigger();
+
+    s.animation.setFrame(20);
+    commands.action(Command::Paste)->trigger();
+    const auto keyed = [&](TrackKind kind) {
+        std::vector<int> frames;
+        for (const auto& [frame, key] : *s.animation.state().tracks.find({kind, hip})) frames.push_back(frame);
+        return frames;
+    };
+    EXPECT_EQ(keyed(TrackKind::BoneRotate), (std::vector<int>{5, 8, 20}));
+    EXPECT_EQ(keyed(TrackKind::BoneScale), (std::vector<int>{5, 8, 23}));
+    EXPECT_EQ(keyed(TrackKind::BoneTranslate), (std::vector<int>{5, 8}));
+    const Key* rotate = rigwell::testing::trackKeyAt(s.animation, {TrackKind::BoneRotate, hip}, 20);
+    ASSERT_NE(rotate, nullptr);
+    EXPECT_DOUBLE_EQ(rotate->value[0], 15);
+    EXPECT_EQ(rotate->curve(), KeyCurve::stepped());
+    EXPECT_DOUBLE_EQ(rigwell::testing::trackKeyAt(s.animation, {TrackKind::BoneScale, hip}, 23)->value[1], 2);
+    EXPECT_EQ(s.editor.state().selectedKeys,
+              (KeySelection{{{TrackKind::BoneRotate, hip}, 20}, {{TrackKind::BoneScale, hip}, 23}}));
+
+    // Cut takes only the picked properties' keys.
+    s.editor.selectKeys({rotateAt5});
+    commands.action(Command::Cut)->trigger();
+    EXPECT_EQ(keyed(TrackKind::BoneRotate), (std::vector<int>{8, 20}));
+    EXPECT_EQ(keyed(TrackKind::BoneTranslate), (std::vector<int>{5, 8}));
 }
 
 }  // namespace

@@ -115,11 +115,13 @@ SlotsPanel::View SlotsPanel::currentView() const {
         View::SlotRow row;
         row.id = slot.id;
         row.name = slot.name;
-        // What the slot shows in the pose on screen: in animate mode its
-        // keys choose at the current frame.
+        // What the slot shows in the pose on screen (in animate mode its
+        // keys choose at the current frame), and that image's path.
         const Slot* shown = stores_.pose.findSlot(slot.id);
         row.activeName = shown ? shown->attachmentName : slot.attachmentName;
-        if (const Attachment* active = stores_.slots.activeAttachment(slot)) row.activePath = active->imagePath;
+        if (const Attachment* active = stores_.slots.activeAttachment(shown ? *shown : slot)) {
+            row.activePath = active->imagePath;
+        }
         for (const Attachment& a : stores_.slots.state().attachments) {
             if (a.slotId == slot.id) row.attachmentNames.push_back(a.name);
         }

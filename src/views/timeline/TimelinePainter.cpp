@@ -152,7 +152,8 @@ void drawEasedSegments(QPainter& p, const TimelineRow& row, const std::vector<in
 // The control that shows or hides a bone's property rows: a small triangle
 // at the right of the name column, pointing right (collapsed) or down.
 void drawExpander(QPainter& p, double y, bool expanded, const QColor& colour) {
-    const double cx = kLabelWidth - kExpanderWidth / 2;
+    // Left of the control's middle, clear of a frame-0 diamond reaching into the column.
+    const double cx = kLabelWidth - kExpanderWidth / 2 - 3;
     const double cy = y + kRowHeight / 2;
     p.save();
     p.setPen(Qt::NoPen);

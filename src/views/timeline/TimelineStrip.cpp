@@ -81,13 +81,16 @@ TimelineStrip::TimelineStrip(Stores& stores, QWidget* parent)
     setContextMenuPolicy(Qt::DefaultContextMenu);
 
     skeletonSubscription_ = stores_.skeleton.subscribe([this] {
+        // A bone that is gone takes its expansion along.
+        std::erase_if(expanded_, [this](BoneId id) { return !stores_.skeleton.findBone(id); });
         refitHeight();
         refreshHover();
         update();
     });
     animationSubscription_ = stores_.animation.subscribe([this](ChangeMask changed) {
-        // Slot rows come and go with the current animation's swap keys.
-        if (changed & (AnimationChange::SlotKeys | AnimationChange::Animations)) refitHeight();
+        // Slot rows come and go with the current animation's swap keys, a
+        // Length row with its bone's length keys.
+        if (changed & (AnimationChange::Keys | AnimationChange::SlotKeys | AnimationChange::Animations)) refitHeight();
         clampScroll();
         followPlayhead();
         refreshHover();
@@ -389,11 +392,10 @@ void TimelineStrip::pressName(const TimelineRow& row, Qt::KeyboardModifiers modi
 int TimelineStrip::keyDragShift(QPointF pos) const {
     const TimelineGeometry g = layoutNow();
     const double frames = (pos.x() - pressPos_.x()) / g.frameWidth();
-    const int shift = static_cast<int>(std::lround(frames));
-    // Never before frame 0.
-    int lowest = INT_MAX;
-    for (const KeyRef& key : stores_.editor.state().selectedKeys) lowest = std::min(lowest, key.frame);
-    return lowest == INT_MAX ? 0 : std::max(shift, -lowest);
+    const KeySelection& picked = stores_.editor.state().selectedKeys;
+    if (picked.empty() || !std::isfinite(frames)) return 0;
+    // As far as the keys can go: never before frame 0.
+    return feasibleShift(picked, static_cast<int>(std::clamp(std::round(frames), double(INT_MIN), double(INT_MAX))));
 }
 
 void TimelineStrip::updateBand(QPointF pos) {
@@ -525,8 +527,13 @@ bool TimelineStrip::event(QEvent* event) {
 
 void TimelineStrip::openKeyMenu(const TimelineRow& row, int frame, QPoint globalPos) {
     clearedKeyMenu()->addAction(tr("Delete Key"), this, [this, row, frame] { deleteMarkShown(stores_, row, frame); });
-    // Image swaps hold until the next one: they have no ease.
-    if (row.kind == TimelineRow::Kind::Slot) {
+    // Image swaps and lengths hold until the next key: they have no ease.
+    const std::vector<TrackId> tracks = rowTracks(row);
+    const bool eased = std::any_of(tracks.begin(), tracks.end(), [&](const TrackId& track) {
+        const TrackKeys* keys = stores_.animation.state().tracks.find(track);
+        return trackKind(track.kind).curved && keys && keys->contains(frame);
+    });
+    if (!eased) {
         keyMenu_->popup(globalPos);
         return;
     }

@@ -84,6 +84,7 @@ const QImage& Viewport::baseLayer(QSize size, qreal devicePixelRatio) {
                            devicePixelRatio,
                            stores_.skeleton.revision(),
                            stores_.slots.revision(),
+                           stores_.pose.revision(),
                            stores_.camera.revision(),
                            ImageCache::instance().generation(),
                            background ? background->cacheKey() : 0,

@@ -55,7 +55,10 @@ private:
     struct BaseLayerKey {
         QSize size;
         qreal devicePixelRatio = 1;
-        std::uint64_t skeletonRevision = 0, slotsRevision = 0, cameraRevision = 0, imagesGeneration = 0;
+        // The pose shown (animate mode poses it at the current frame) besides
+        // the setup data it is computed from.
+        std::uint64_t skeletonRevision = 0, slotsRevision = 0, poseRevision = 0, cameraRevision = 0,
+                      imagesGeneration = 0;
         qint64 background = 0;
         std::uint64_t ghosts = 0;
         bool operator==(const BaseLayerKey&) const = default;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/Stores.h"
@@ -16,6 +17,7 @@
 #include "views/widgets/PanelTextField.h"
 #include "views/panels/PropertiesPanel.h"
 #include "support/InkBounds.h"
+#include "support/KeyRefs.h"
 
 namespace {
 
@@ -63,7 +65,10 @@ protected:
         return out;
     }
 
-    const Bone& bone(BoneId id) const { return *stores.skeleton.findBone(id); }
+    // The bone as the editor shows it (the current frame's pose in animate mode).
+    Bone bone(BoneId id) const { return *stores.pose.findBone(id); }
+    // The bone as the document holds it: its setup data.
+    const Bone& setupBone(BoneId id) const { return *stores.skeleton.findBone(id); }
 
     QWidget window;
     Stores stores;
@@ -195,24 +200,52 @@ TEST_F(PropertiesPanelTest, EveryFieldEditsItsOwnMemberAndKeysInAnimateMode) {
     stores.editor.setMode(EditorMode::Animate);
     stores.animation.setFrame(10);
 
+    // Length has its own track: once keyed it stays keyed while the other
+    // fields key the transform properties.
+    bool lengthKeyed = false;
+    const Bone setup = setupBone(id);
     for (const auto& c : cases) {
         typeInto(number(c.field), QStringLiteral("4"));
         EXPECT_DOUBLE_EQ(bone(id).*c.member, 4) << static_cast<int>(c.field);
-        const Keyframe& key = stores.animation.state().keyframes.find(id)->at(10);
+        EXPECT_DOUBLE_EQ(setupBone(id).*c.member, setup.*c.member) << "the document keeps the setup pose";
+        const Keyframe key = *rigwell::testing::boneKeyAt(stores.animation, id, 10);
+        lengthKeyed = lengthKeyed || !c.keyed;
         if (c.keyed) {
             EXPECT_DOUBLE_EQ(key.*c.keyed, 4) << static_cast<int>(c.field);
-            EXPECT_FALSE(key.length.has_value());
-        } else {
-            EXPECT_EQ(key.length, std::optional<double>(4.0));
         }
+        EXPECT_EQ(key.length, lengthKeyed ? std::optional<double>(4.0) : std::nullopt) << static_cast<int>(c.field);
         leaveField();
     }
-    const Keyframe& key = stores.animation.state().keyframes.find(id)->at(10);
+    const Keyframe key = *rigwell::testing::boneKeyAt(stores.animation, id, 10);
     EXPECT_EQ(key.pose(), (BonePose{4, 4, 4, 4, 4}));
 
     typeInto(panel->nameField(), QStringLiteral("forearm"));
     EXPECT_EQ(bone(id).name, "forearm");
     EXPECT_EQ(stores.animation.getKeyframesForBone(id), std::vector<int>{10});
+}
+
+TEST_F(PropertiesPanelTest, AnimateModeShowsThePoseOfTheCurrentFrame) {
+    const BoneId id = addBone("arm", std::nullopt, 7);
+    stores.editor.selectBone(id);
+    for (const auto& [frame, x, rotation] : {std::tuple{0, 0.0, 10.0}, std::tuple{10, 100.0, 30.0}}) {
+        stores.animation.setFrame(frame);
+        stores.animation.insertKeyframe(id, Keyframe(BonePose{x, 0, rotation, 1, 1}));
+    }
+    stores.animation.setFrame(5);
+    EXPECT_EQ(text(BoneNumberField::X), QStringLiteral("7.0"));  // setup mode: the bone's own values
+
+    stores.editor.setMode(EditorMode::Animate);
+    EXPECT_EQ(text(BoneNumberField::X), QStringLiteral("50.0"));
+    EXPECT_EQ(text(BoneNumberField::Rotation), QStringLiteral("20.0"));
+    stores.animation.setFrame(10);
+    EXPECT_EQ(text(BoneNumberField::X), QStringLiteral("100.0"));
+    // A key moved under the playhead shows at once.
+    stores.animation.insertKeyframe(id, Keyframe(BonePose{60, 0, 30, 1, 1}));
+    EXPECT_EQ(text(BoneNumberField::X), QStringLiteral("60.0"));
+
+    stores.editor.setMode(EditorMode::Setup);
+    EXPECT_EQ(text(BoneNumberField::X), QStringLiteral("7.0"));
+    EXPECT_DOUBLE_EQ(setupBone(id).x, 7);
 }
 
 TEST_F(PropertiesPanelTest, ArrowStepsAreEditsToo) {
@@ -277,7 +310,7 @@ TEST_F(PropertiesPanelTest, ChoosingAParentKeepsTheBoneWhereItIsDrawn) {
     EXPECT_NEAR(bone(arm).y, 0, 1e-9);
     EXPECT_NEAR(bone(arm).rotation, -80, 1e-9);
     EXPECT_EQ(combo->currentText(), QStringLiteral("parent"));
-    EXPECT_TRUE(stores.animation.state().keyframes.empty());
+    EXPECT_TRUE(stores.animation.state().tracks.empty());
     EXPECT_EQ(stores.history.state().past.size(), 1u);
 
     // Picking the entry already shown takes no step.

@@ -17,6 +17,7 @@
 #include "model/Stores.h"
 #include "views/panels/PanelHeader.h"
 #include "views/widgets/PanelIconButton.h"
+#include "views/widgets/PanelText.h"
 #include "views/widgets/PanelTextButton.h"
 #include "views/panels/SlotsPanel.h"
 #include "views/widgets/Theme.h"
@@ -311,6 +312,67 @@ TEST_F(SlotsPanelTest, AttachmentButtonsChooseTheActiveAttachment) {
     const Subscription counting = stores.slots.subscribe([&] { ++notified; });
     QTest::mouseClick(buttons[1], Qt::LeftButton);
     EXPECT_EQ(notified, 0);
+}
+
+
+// In animate mode the panel shows what the pose shows at the current frame:
+// the highlighted image and its path follow the slot's swaps, and a click
+// records a swap there while the slot's own choice stays.
+TEST_F(SlotsPanelTest, AnimateModeShowsWhatTheFrameShows) {
+    const BoneId arm = selectNewBone("arm");
+    const SlotId slot = stores.slots.addSlot(arm, "s").id;
+    Attachment hand;
+    hand.name = "hand";
+    hand.imagePath = "/pics/hand.png";
+    Attachment fist = hand;
+    fist.name = "fist";
+    fist.imagePath = "/pics/fist.png";
+    stores.slots.addAttachment(slot, hand);
+    stores.slots.addAttachment(slot, fist);
+    stores.slots.setSlotAttachment(slot, "hand");
+    stores.animation.setFrame(10);
+    stores.animation.insertSlotKey(slot, std::string("fist"));
+    stores.animation.setFrame(20);
+    stores.animation.insertSlotKey(slot, std::nullopt);
+
+    const auto isActive = [](PanelTextButton* b) { return b->restLook().background == theme::accent; };
+    const auto active = [&] {
+        std::vector<std::string> names;
+        for (PanelTextButton* b : attachmentButtons())
+            if (isActive(b)) names.push_back(b->text().toStdString());
+        return names;
+    };
+    const auto paths = [&] {
+        std::vector<std::string> out;
+        for (PanelText* t : shown<PanelText>())
+            if (t->text().startsWith(QStringLiteral("/pics/"))) out.push_back(t->text().toStdString());
+        return out;
+    };
+    stores.editor.setMode(EditorMode::Animate);
+    struct Case {
+        int frame;
+        std::vector<std::string> active;
+        std::vector<std::string> paths;
+    };
+    for (const Case& c : {Case{0, {"hand"}, {"/pics/hand.png"}}, Case{10, {"fist"}, {"/pics/fist.png"}},
+                          Case{15, {"fist"}, {"/pics/fist.png"}}, Case{20, {}, {}}}) {
+        stores.animation.setFrame(c.frame);
+        EXPECT_EQ(active(), c.active) << c.frame;
+        EXPECT_EQ(paths(), c.paths) << c.frame;
+    }
+
+    // A click at frame 5 records a swap to the fist there.
+    stores.animation.setFrame(5);
+    auto buttons = attachmentButtons();
+    ASSERT_EQ(buttons.size(), 2u);
+    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    EXPECT_EQ(active(), std::vector<std::string>{"fist"});
+    EXPECT_EQ(stores.slots.findSlot(slot)->attachmentName, std::optional<std::string>("hand"));
+
+    // Setup mode shows the slot's own choice at any frame.
+    stores.editor.setMode(EditorMode::Setup);
+    EXPECT_EQ(active(), std::vector<std::string>{"hand"});
+    EXPECT_EQ(paths(), std::vector<std::string>{"/pics/hand.png"});
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ TEST_F(ControlsBar, PlayPauseAndStop) {
     QTest::mouseClick(controls->stopButton(), Qt::LeftButton);
     EXPECT_FALSE(s.animation.state().playing);
     EXPECT_EQ(s.animation.state().frame, 0);
-    EXPECT_DOUBLE_EQ(s.skeleton.findBone(hip)->x, 40);  // frame 0 holds the first key
+    EXPECT_DOUBLE_EQ(s.pose.findBone(hip)->x, 40);  // frame 0 holds the first key
     EXPECT_EQ(stopped.count(), 1);
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "model/BoneKeyTables.h"
 #include "views/timeline/TimelineGeometry.h"
+#include "views/timeline/TimelineRows.h"
 #include "support/TestBones.h"
 
 namespace rigwell {
@@ -89,6 +91,8 @@ TEST(TimelineGeometry, AudioRowOnlyWhileAudioIsLoaded) {
     EXPECT_FALSE(without.inAudioRow(30));
 }
 
+// The marks of the rows: the bone rows' marks stand for the keys of every
+// property of the bone at that frame.
 class KeyframeHit : public ::testing::Test {
 protected:
     KeyframeHit() {
@@ -97,27 +101,32 @@ protected:
         bones.push_back(makeBone(2, "unkeyed"));
         // Frames 0 and 1 lie 8 px apart on a 300-frame strip: both diamonds
         // are within reach of a point between them.
-        keys.set(4, BoneKeys{{1, Keyframe{}}, {0, Keyframe{}}, {30, Keyframe{}}});
-        keys.set(9, BoneKeys{{10, Keyframe{}}});
+        KeyframeTable table;
+        table.set(4, BoneKeys{{1, Keyframe{}}, {0, Keyframe{}}, {30, Keyframe{}}});
+        table.set(9, BoneKeys{{10, Keyframe{}}});
+        tracks = tracksFromTables(table);
     }
 
-    std::optional<KeyframeRef> at(double x, double y) const { return keyframeAt(g, bones, keys, x, y); }
+    std::optional<TimelineMark> at(double x, double y) const {
+        return markAt(g, timelineRows(bones, {}, tracks, expanded), tracks, x, y);
+    }
 
     std::vector<Bone> bones;
-    KeyframeTable keys;
+    Tracks tracks;
+    std::set<BoneId> expanded;
     TimelineGeometry g{1000, 300, false, 3};
 };
 
 TEST_F(KeyframeHit, FirstKeyInFrameOrderWins) {
-    EXPECT_EQ(at(124, 34), (KeyframeRef{4, 0}));   // 4 px from frame 0 and from frame 1
-    EXPECT_EQ(at(127, 34), (KeyframeRef{4, 0}));   // 7 px from frame 0
-    EXPECT_EQ(at(128.5, 34), (KeyframeRef{4, 1}));  // 8.5 px from frame 0
-    EXPECT_EQ(at(360, 34), (KeyframeRef{4, 30}));
-    EXPECT_EQ(at(200, 62), (KeyframeRef{9, 10}));
+    EXPECT_EQ(at(124, 34), (TimelineMark{0, 0}));    // 4 px from frame 0 and from frame 1
+    EXPECT_EQ(at(127, 34), (TimelineMark{0, 0}));    // 7 px from frame 0
+    EXPECT_EQ(at(128.5, 34), (TimelineMark{0, 1}));  // 8.5 px from frame 0
+    EXPECT_EQ(at(360, 34), (TimelineMark{0, 30}));
+    EXPECT_EQ(at(200, 62), (TimelineMark{1, 10}));
 }
 
 TEST_F(KeyframeHit, MissesOutsideTheRadiusAndTheRows) {
-    EXPECT_EQ(at(360, 34 + 7.9), (KeyframeRef{4, 30}));
+    EXPECT_EQ(at(360, 34 + 7.9), (TimelineMark{0, 30}));
     EXPECT_EQ(at(360, 34 + 8), std::nullopt);   // the radius is exclusive
     EXPECT_EQ(at(119.9, 34), std::nullopt);     // the label column never hits
     EXPECT_EQ(at(120, 10), std::nullopt);       // the ruler
@@ -129,7 +138,37 @@ TEST_F(KeyframeHit, MissesOutsideTheRadiusAndTheRows) {
 TEST_F(KeyframeHit, AudioRowShiftsTheRows) {
     g.audioRow = true;
     EXPECT_EQ(at(120, 34), std::nullopt);
-    EXPECT_EQ(at(120, 34 + 36), (KeyframeRef{4, 0}));
+    EXPECT_EQ(at(120, 34 + 36), (TimelineMark{0, 0}));
+}
+
+// Expanded, the hip is followed by its Rotate, Translate and Scale rows: the
+// arm moves down three rows, and a property row's mark stands for that
+// property's key alone.
+TEST_F(KeyframeHit, PropertyRowsFollowAnExpandedBone) {
+    Tracks only = tracks;
+    TrackKeys rotateOnly = *only.find({TrackKind::BoneRotate, 4});
+    rotateOnly.emplace(50, Key{});
+    only.set({TrackKind::BoneRotate, 4}, rotateOnly);
+    tracks = only;
+    expanded = {4};
+    g.boneCount = 6;
+    const std::vector<TimelineRow> rows = timelineRows(bones, {}, tracks, expanded);
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[1].kind, TimelineRow::Kind::Property);
+    EXPECT_EQ(rows[1].property, TrackKind::BoneRotate);
+    EXPECT_EQ(rows[2].property, TrackKind::BoneTranslate);
+    EXPECT_EQ(rows[3].property, TrackKind::BoneScale);
+    EXPECT_EQ(rows[4].target, 9);
+
+    // Rows are 28 px apart: the rotate row at 62, the translate row at 90, the arm at 146.
+    // Frames are 8 px apart: frame 50 lies at x 520.
+    EXPECT_EQ(at(520, 34), (TimelineMark{0, 50}));  // the bone row shows any property's key
+    EXPECT_EQ(at(520, 62), (TimelineMark{1, 50}));
+    EXPECT_EQ(at(520, 90), std::nullopt);  // translate has no key there
+    EXPECT_EQ(at(200, 146), (TimelineMark{4, 10}));
+    EXPECT_EQ(rowKeysAt(rows[0], tracks, 50), (KeySelection{{{TrackKind::BoneRotate, 4}, 50}}));
+    EXPECT_EQ(rowKeysAt(rows[2], tracks, 30), (KeySelection{{{TrackKind::BoneTranslate, 4}, 30}}));
+    EXPECT_EQ(rowKeysAt(rows[0], tracks, 30).size(), 3u);
 }
 
 }  // namespace

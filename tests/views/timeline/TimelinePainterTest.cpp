@@ -6,6 +6,7 @@
 #include "views/widgets/Theme.h"
 #include "views/timeline/TimelineGeometry.h"
 #include "views/timeline/TimelinePainter.h"
+#include "model/BoneKeyTables.h"
 #include "support/TestBones.h"
 
 namespace rigwell {
@@ -22,14 +23,24 @@ protected:
         skins = {Skin{0, "default", "#00ff00"}, Skin{1, "red", "#ff0000"}, Skin{2, "blank", ""}};
         bones = {makeBone(10, "hip", 0, 0), makeBone(11, "arm", 0, 1),
                  makeBone(12, "leg", 0, 7), makeBone(13, "tail", 0, 2)};
-        keys.set(10, BoneKeys{{5, Keyframe{}}, {40, Keyframe{}}});
-        keys.set(12, BoneKeys{{20, Keyframe{}}});
+        KeyframeTable table;
+        table.set(10, BoneKeys{{5, Keyframe{}}, {40, Keyframe{}}});
+        table.set(12, BoneKeys{{20, Keyframe{}}});
+        tracks = tracksFromTables(table);
     }
 
     TimelineScene scene() const {
-        return TimelineScene{bones, skins, keys, frame, 55, primary, selection, audio, 1000, height()};
+        rows = timelineRows(bones, {}, tracks, expanded);
+        TimelineScene drawn{bones,     skins, tracks, rows, static_cast<int>(rows.size()), frame, 55, primary,
+                            selection, audio, 1000,   height()};
+        drawn.selectedKeys = &picked;
+        drawn.expanded = &expanded;
+        return drawn;
     }
-    double height() const { return 20 + (audio.enabled ? 36 : 0) + 28.0 * static_cast<double>(bones.size()); }
+    double height() const {
+        return 20 + (audio.enabled ? 36 : 0) +
+               28.0 * static_cast<double>(timelineRows(bones, {}, tracks, expanded).size());
+    }
 
     QImage draw(const std::vector<QRect>& pieces = {}, const AudioRowPainter& audioRow = {}) const {
         QImage image(1000, static_cast<int>(height()), QImage::Format_RGB32);
@@ -50,7 +61,10 @@ protected:
 
     std::vector<Skin> skins;
     std::vector<Bone> bones;
-    KeyframeTable keys;
+    Tracks tracks;
+    std::set<BoneId> expanded;
+    KeySelection picked;
+    mutable std::vector<TimelineRow> rows;
     int frame = 10;
     std::optional<BoneId> primary = 12;
     std::vector<BoneId> selection{11};
@@ -135,6 +149,74 @@ TEST_F(StripDrawing, AudioRowIsHandedOverAndPushesTheRowsDown) {
     EXPECT_EQ(at(image, 600, 40), QColor(Qt::blue));
     EXPECT_EQ(at(image, 1, 66), QColor(0, 255, 0));  // hip's stripe, one audio row lower
     EXPECT_EQ(at(image, 200, 34 + 36), QColor(0xf5, 0x9e, 0x0b));
+}
+
+
+// Expanded, the hip is followed by its Rotate, Translate and Scale rows:
+// darker, their labels indented past the bone names' start, each with only
+// its own property's marks; the triangle at the name column's right points
+// down on an expanded bone and right on the others.
+TEST_F(StripDrawing, ExpandedBoneShowsItsPropertyRows) {
+    Tracks only = tracks;
+    TrackKeys rotate = *only.find({TrackKind::BoneRotate, 10});
+    rotate.emplace(30, Key{});
+    only.set({TrackKind::BoneRotate, 10}, rotate);
+    tracks = only;
+    expanded = {10};
+    // Rows: hip 20-48, Rotate 48-76, Translate 76-104, Scale 104-132, arm, leg, tail 188-216.
+    const QImage image = draw();
+    ASSERT_EQ(image.height(), 20 + 7 * 28);
+    const QColor propertyFill(0x0e, 0x0e, 0x15);
+    const QColor keyColour(0xf5, 0x9e, 0x0b);
+    for (const int y : {50, 78, 106}) EXPECT_EQ(at(image, 600, y), propertyFill) << y;
+    EXPECT_EQ(at(image, 1, 60), QColor(0, 255, 0));  // the bone's stripe runs on
+
+    const auto inked = [&](int x0, int x1, int top) {
+        for (int x = x0; x <= x1; ++x)
+            for (int y = top + 6; y < top + 22; ++y)
+                if (at(image, x, y) != propertyFill && at(image, x, y) != theme::panel) return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(8, 19, 20));     // "hip" starts at the names' margin
+    EXPECT_FALSE(inked(4, 19, 48));    // "Rotate" starts further in
+    EXPECT_TRUE(inked(20, 70, 48));
+    EXPECT_TRUE(inked(20, 70, 104));   // "Scale"
+
+    // Marks: the bone row shows the rotate-only key at 30, the Rotate row too,
+    // the Translate row not.
+    EXPECT_EQ(at(image, 600, 34), keyColour);
+    EXPECT_EQ(at(image, 600, 62), keyColour);
+    EXPECT_NE(at(image, 600, 90), keyColour);
+    for (const int y : {34, 62, 90, 118}) EXPECT_EQ(at(image, 200, y), keyColour) << y;
+    // The arm's rows moved down by three: leg's key at 20 is now on row 5.
+    EXPECT_EQ(at(image, 440, 20 + 5 * 28 + 14), keyColour);
+
+    const QColor expander(0x64, 0x74, 0x8b);
+    // The triangle is centred 11 px left of the frames.
+    EXPECT_EQ(at(image, 110, 34 - 2), expander);   // pointing down
+    EXPECT_NE(at(image, 107, 34 + 1), expander);
+    EXPECT_EQ(at(image, 107, 202 + 1), expander);  // the tail's points right
+    EXPECT_NE(at(image, 110, 202 - 2), expander);
+    EXPECT_NE(at(image, 107, 62 + 1), expander);   // property rows have none
+    for (int x = 112; x < 115; ++x) EXPECT_NE(at(image, x, 34), expander) << "clear of the frame-0 diamond";
+}
+
+// A picked key is white wherever it shows: on its property row and on the
+// bone row's mark; the other properties' marks at that frame stay unpicked.
+TEST_F(StripDrawing, PickedPropertyKeysShowOnTheirRowAndTheBoneRow) {
+    expanded = {10};
+    picked = {KeyRef{{TrackKind::BoneRotate, 10}, 40}};
+    const QImage image = draw();
+    const QColor keyColour(0xf5, 0x9e, 0x0b);
+    EXPECT_EQ(at(image, 760, 34), QColor(Qt::white));
+    EXPECT_EQ(at(image, 760, 62), QColor(Qt::white));
+    EXPECT_EQ(at(image, 760, 90), keyColour);
+    EXPECT_EQ(at(image, 760, 118), keyColour);
+    EXPECT_EQ(at(image, 200, 62), keyColour);
+
+    // Collapsed, the bone row still shows it picked.
+    expanded.clear();
+    EXPECT_EQ(at(draw(), 760, 34), QColor(Qt::white));
 }
 
 }  // namespace

@@ -6,18 +6,22 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include "model/AnimationEditing.h"
 #include "model/Stores.h"
 #include "views/timeline/TimelinePainter.h"
 #include "views/timeline/TimelineStrip.h"
 #include "views/widgets/Theme.h"
+#include "support/KeyRefs.h"
 #include "support/TestBones.h"
 
 namespace rigwell {
 namespace {
 
+using testing::boneKeys;
 using testing::makeBone;
+using testing::swapKeys;
 
 // Two bones on a 1000 px strip of 60 frames (880/60 px a frame), rows
 // centred at y 34 and 62. The hip carries the slots "eyes" and "mouth"; the
@@ -53,13 +57,10 @@ protected:
         s.animation.insertSlotKey(slot, std::move(attachment));
     }
     static double frameX(double frame) { return 120 + frame * 880.0 / 60; }
-    bool hasSwap(SlotId slot, int frame) const {
-        const auto& keys = s.animation.state().slotKeys;
-        return keys.contains(slot) && keys.at(slot).contains(frame);
-    }
+    bool hasSwap(SlotId slot, int frame) const { return testing::swapsOf(s.animation, slot).contains(frame); }
     std::vector<std::string> rowNames() const {
         std::vector<std::string> names;
-        for (const TimelineSlotRow& row : strip->slotRows()) names.push_back(row.name);
+        for (const TimelineRow& row : strip->slotRows()) names.push_back(row.name);
         return names;
     }
     void click(QPointF at, Qt::KeyboardModifiers modifiers = {}) {
@@ -73,7 +74,16 @@ protected:
     void typeKey(Qt::Key key) { QTest::keyClick(focus(), key); }
     void typeKey(char key) { QTest::keyClick(focus(), key); }
     std::size_t undoSteps() const { return s.history.state().past.size(); }
-    const SlotKeySelection& pickedSwaps() const { return s.editor.state().selectedSlotKeys; }
+    // The picked keys of each sort.
+    KeySelection pickedSwaps() const { return picked(TimelineRow::Kind::Slot); }
+    KeySelection pickedBoneKeys() const { return picked(TimelineRow::Kind::Bone); }
+    KeySelection picked(TimelineRow::Kind kind) const {
+        KeySelection keys = s.editor.state().selectedKeys;
+        std::erase_if(keys, [&](const KeyRef& key) {
+            return (key.track.kind == TrackKind::SlotAttachment) != (kind == TimelineRow::Kind::Slot);
+        });
+        return keys;
+    }
 
     Stores s;
     BoneId hip = 0;
@@ -90,7 +100,7 @@ TEST_F(StripSlotKeys, ARowPerSlotWithSwapsComesAndGoesWithTheKeys) {
     EXPECT_EQ(rowNames(), (std::vector<std::string>{"eyes", "mouth"}));
     EXPECT_EQ(strip->height(), 20 + 4 * 28);
     hover({frameX(5), 118});
-    EXPECT_EQ(strip->hoveredSlotKey(), (SlotKeyRef{mouth, 5}));
+    EXPECT_EQ(strip->hoveredKeys(), swapKeys({{mouth, 5}}));
 
     // Another animation has no swaps: no slot rows.
     newAnimation(s, "walk");
@@ -100,7 +110,7 @@ TEST_F(StripSlotKeys, ARowPerSlotWithSwapsComesAndGoesWithTheKeys) {
     EXPECT_EQ(rowNames(), (std::vector<std::string>{"eyes", "mouth"}));
 
     // The last swap of a slot gone, its row goes.
-    s.animation.deleteSlotKey(mouth, 5);
+    removeSlotKey(s, mouth, 5);
     EXPECT_EQ(rowNames(), std::vector<std::string>{"eyes"});
     EXPECT_EQ(strip->height(), 20 + 3 * 28);
     // A renamed slot shows its new name.
@@ -112,22 +122,22 @@ TEST_F(StripSlotKeys, ARowPerSlotWithSwapsComesAndGoesWithTheKeys) {
 
 TEST_F(StripSlotKeys, ClicksPickSwapKeysAsTheyPickBoneKeys) {
     click({frameX(10), 90});
-    EXPECT_EQ(pickedSwaps(), (SlotKeySelection{{eyes, 10}}));
-    EXPECT_TRUE(s.editor.state().selectedKeys.empty());
+    EXPECT_EQ(pickedSwaps(), swapKeys({{eyes, 10}}));
+    EXPECT_TRUE(pickedBoneKeys().empty());
     EXPECT_EQ(s.animation.state().frame, 10);  // the swap is shown
 
     click({frameX(20), 90}, Qt::ShiftModifier);
-    EXPECT_EQ(pickedSwaps(), (SlotKeySelection{{eyes, 10}, {eyes, 20}}));
+    EXPECT_EQ(pickedSwaps(), swapKeys({{eyes, 10}, {eyes, 20}}));
     // Shift on a bone key adds it to the picked swaps.
     click({frameX(30), 34}, Qt::ShiftModifier);
-    EXPECT_EQ(s.editor.state().selectedKeys, (KeySelection{{hip, 30}}));
+    EXPECT_EQ(pickedBoneKeys(), boneKeys({{hip, 30}}));
     EXPECT_EQ(pickedSwaps().size(), 2u);
     click({frameX(10), 90}, Qt::ControlModifier);
-    EXPECT_EQ(pickedSwaps(), (SlotKeySelection{{eyes, 20}}));
+    EXPECT_EQ(pickedSwaps(), swapKeys({{eyes, 20}}));
 
     // A plain click on a bone key not picked, or picking a bone, drops the swaps.
     click({frameX(30), 34}, Qt::ControlModifier);
-    ASSERT_TRUE(s.editor.state().selectedKeys.empty());
+    ASSERT_TRUE(pickedBoneKeys().empty());
     click({frameX(30), 34});
     EXPECT_TRUE(pickedSwaps().empty());
     click({frameX(20), 90});
@@ -136,7 +146,7 @@ TEST_F(StripSlotKeys, ClicksPickSwapKeysAsTheyPickBoneKeys) {
 
     // The slot's name picks all its swaps; an empty spot of the row drops them.
     click({40, 90});
-    EXPECT_EQ(pickedSwaps(), (SlotKeySelection{{eyes, 10}, {eyes, 20}}));
+    EXPECT_EQ(pickedSwaps(), swapKeys({{eyes, 10}, {eyes, 20}}));
     click({frameX(45), 90});
     EXPECT_TRUE(pickedSwaps().empty());
     EXPECT_EQ(s.animation.state().frame, 45);
@@ -150,8 +160,8 @@ TEST_F(StripSlotKeys, RubberBandPicksSwapsAndBoneKeysTogether) {
         QApplication::sendEvent(strip, &move);
     }
     QTest::mouseRelease(strip, Qt::LeftButton, {}, QPointF(frameX(35), 100).toPoint());
-    EXPECT_EQ(pickedSwaps(), (SlotKeySelection{{eyes, 10}, {eyes, 20}}));
-    EXPECT_TRUE(s.editor.state().selectedKeys.empty());  // the hip's row lies above the band
+    EXPECT_EQ(pickedSwaps(), swapKeys({{eyes, 10}, {eyes, 20}}));
+    EXPECT_TRUE(pickedBoneKeys().empty());  // the hip's row lies above the band
 }
 
 // Each way of deleting a swap takes exactly it, as one undo step that brings
@@ -205,15 +215,14 @@ TEST_F(StripSlotKeys, EachDeletionOfASwapIsOneUndoStep) {
         EXPECT_EQ(undoSteps(), 1u) << way.name;
         EXPECT_TRUE(pickedSwaps().empty()) << way.name;
         s.history.undo();
-        EXPECT_EQ(s.animation.state().slotKeys.at(eyes),
-                  (SlotKeys{{10, std::string("closed")}, {20, std::nullopt}}))
+        EXPECT_EQ(testing::swapsOf(s.animation, eyes), (SlotKeys{{10, std::string("closed")}, {20, std::nullopt}}))
             << way.name;
-        EXPECT_TRUE(s.animation.state().keyframes.find(hip)->contains(30)) << way.name;
+        EXPECT_TRUE(testing::hasBoneKey(s.animation, hip, 30)) << way.name;
     }
 }
 
 TEST_F(StripSlotKeys, DraggingAPickedSwapMovesItWithThePickedKeys) {
-    s.editor.selectKeys({{hip, 30}}, {{eyes, 10}});
+    s.editor.selectKeys(testing::joined(boneKeys({{hip, 30}}), swapKeys({{eyes, 10}})));
     QTest::mousePress(strip, Qt::LeftButton, {}, QPointF(frameX(10), 90).toPoint());
     EXPECT_EQ(strip->drag(), TimelineStrip::Drag::Keys);
     const QPointF to(frameX(14), 90);
@@ -221,24 +230,44 @@ TEST_F(StripSlotKeys, DraggingAPickedSwapMovesItWithThePickedKeys) {
     QApplication::sendEvent(strip, &move);
     EXPECT_TRUE(hasSwap(eyes, 10));  // nothing moves before the release
     QTest::mouseRelease(strip, Qt::LeftButton, {}, to.toPoint());
-    EXPECT_EQ(s.animation.state().slotKeys.at(eyes), (SlotKeys{{14, std::string("closed")}, {20, std::nullopt}}));
-    EXPECT_TRUE(s.animation.state().keyframes.find(hip)->contains(34));
-    EXPECT_EQ(s.editor.state().selectedKeys, (KeySelection{{hip, 34}}));
-    EXPECT_EQ(pickedSwaps(), (SlotKeySelection{{eyes, 14}}));
+    EXPECT_EQ(testing::swapsOf(s.animation, eyes), (SlotKeys{{14, std::string("closed")}, {20, std::nullopt}}));
+    EXPECT_TRUE(testing::hasBoneKey(s.animation, hip, 34));
+    EXPECT_EQ(pickedBoneKeys(), boneKeys({{hip, 34}}));
+    EXPECT_EQ(pickedSwaps(), swapKeys({{eyes, 14}}));
     EXPECT_EQ(undoSteps(), 1u);
 }
 
 TEST_F(StripSlotKeys, PickedSwapsAndBoneKeysGoTogetherAsOneStep) {
-    s.editor.selectKeys({{hip, 30}}, {{eyes, 10}, {eyes, 20}});
+    s.editor.selectKeys(testing::joined(boneKeys({{hip, 30}}), swapKeys({{eyes, 10}, {eyes, 20}})));
     typeKey('x');
-    EXPECT_FALSE(s.animation.state().slotKeys.contains(eyes));
-    EXPECT_EQ(s.animation.state().keyframes.find(hip), nullptr);
+    EXPECT_TRUE(testing::swapsOf(s.animation, eyes).empty());
+    EXPECT_TRUE(s.animation.getKeyframesForBone(hip).empty());
     EXPECT_EQ(undoSteps(), 1u);
     EXPECT_EQ(s.history.undoName(), "Delete Keys");
     s.history.undo();
     EXPECT_TRUE(hasSwap(eyes, 10));
     EXPECT_TRUE(hasSwap(eyes, 20));
-    EXPECT_NE(s.animation.state().keyframes.find(hip), nullptr);
+    EXPECT_TRUE(testing::hasBoneKey(s.animation, hip, 30));
+}
+
+// A swap's tooltip names what it shows from its frame on; bone keys and
+// empty spots have none.
+TEST_F(StripSlotKeys, SwapTooltipsNameTheImage) {
+    const auto tipAt = [&](QPointF at) {
+        QHelpEvent help(QEvent::ToolTip, at.toPoint(), strip->mapToGlobal(at.toPoint()));
+        QApplication::sendEvent(strip, &help);
+        // Where there is nothing to name the strip leaves the event unaccepted.
+        return help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt({frameX(10), 90}), QStringLiteral("Frame 10: shows closed"));
+    EXPECT_EQ(tipAt({frameX(20), 90}), QStringLiteral("Frame 20: hides the slot"));
+    EXPECT_EQ(tipAt({frameX(30), 34}), QString());
+    EXPECT_EQ(tipAt({frameX(40), 90}), QString());
+    // Rows moved down by an expanded bone still find their swaps.
+    strip->setExpanded(hip, true);
+    EXPECT_EQ(tipAt({frameX(10), 90 + 3 * 28}), QStringLiteral("Frame 10: shows closed"));
+    EXPECT_EQ(tipAt({frameX(10), 90}), QString());  // the hip's Translate row
+    QToolTip::hideText();
 }
 
 // A shown swap is a filled square in the accent, a hiding one hollow, a
@@ -246,17 +275,22 @@ TEST_F(StripSlotKeys, PickedSwapsAndBoneKeysGoTogetherAsOneStep) {
 TEST(SlotKeyMarks, FilledHollowAndPicked) {
     const std::vector<Bone> bones{makeBone(1, "hip")};
     const std::vector<Skin> skins;
-    const KeyframeTable keys;
+    Slot eyes;
+    eyes.id = 7;
+    eyes.name = "eyes";
+    eyes.boneId = 1;
+    const std::vector<Slot> slots{eyes};
+    const Tracks keys = tracksFromTables(
+        {}, {{7, SlotKeys{{5, std::string("closed")}, {20, std::nullopt}, {40, std::string("open")}}}});
     const std::vector<BoneId> none;
     const AudioLaneInfo audio;
-    const std::vector<TimelineSlotRow> rows{{7, "eyes"}};
-    const SlotKeyTable swaps{{7, SlotKeys{{5, std::string("closed")}, {20, std::nullopt}, {40, std::string("open")}}}};
-    const SlotKeySelection picked{{7, 40}};
+    int boneRows = 0;
+    const std::vector<TimelineRow> rows = timelineRows(bones, slots, keys, {}, &boneRows);
+    ASSERT_EQ(rows.size(), 2u);
+    const KeySelection picked = swapKeys({{7, 40}});
     // 55 frames on 1000 px: 16 px a frame; the slot row is centred at y 62.
-    TimelineScene scene{bones, skins, keys, 0, 55, std::nullopt, none, audio, 1000, 20 + 2 * 28};
-    scene.slotRows = &rows;
-    scene.slotKeys = &swaps;
-    scene.selectedSlotKeys = &picked;
+    TimelineScene scene{bones, skins, keys, rows, boneRows, 0, 55, std::nullopt, none, audio, 1000, 20 + 2 * 28};
+    scene.selectedKeys = &picked;
     QImage image(1000, 20 + 2 * 28, QImage::Format_RGB32);
     drawTimelineStrip(image, QPoint(0, 0), scene);
 

@@ -12,11 +12,13 @@
 #include "model/Stores.h"
 #include "model/TimelineEditing.h"
 #include "views/timeline/TimelineStrip.h"
+#include "support/KeyRefs.h"
 #include "support/TestBones.h"
 
 namespace rigwell {
 namespace {
 
+using testing::boneKeys;
 using testing::makeBone;
 
 AudioLaneInfo loadedAudio() {
@@ -59,10 +61,7 @@ protected:
     }
 
     static double frameX(double frame) { return 120 + frame * 880.0 / 60; }
-    bool hasKey(BoneId bone, int frame) const {
-        const BoneKeys* keys = s.animation.state().keyframes.find(bone);
-        return keys && keys->contains(frame);
-    }
+    bool hasKey(BoneId bone, int frame) const { return testing::hasBoneKey(s.animation, bone, frame); }
     int frame() const { return s.animation.state().frame; }
 
     void press(QPointF at, Qt::MouseButton b = Qt::LeftButton) { QTest::mousePress(strip, b, {}, at.toPoint()); }
@@ -149,7 +148,8 @@ TEST_F(StripPointer, RulerDragPosesInAnimateModeUntilReleased) {
     EXPECT_EQ(frame(), 0);
     drag({frameX(15), 10});
     EXPECT_EQ(frame(), 15);
-    EXPECT_DOUBLE_EQ(s.skeleton.findBone(hip)->x, 150);
+    EXPECT_DOUBLE_EQ(s.pose.findBone(hip)->x, 150);
+    EXPECT_DOUBLE_EQ(s.skeleton.findBone(hip)->x, 5);  // the document keeps the setup pose
     drag({1200, 10});  // off the surface: the pointer no longer scrubs
     EXPECT_EQ(frame(), 15);
     release({1200, 10});
@@ -163,6 +163,7 @@ TEST_F(StripPointer, ScrubbingInSetupModeLeavesThePose) {
     drag({frameX(20), 10});
     release({frameX(20), 10});
     EXPECT_EQ(frame(), 20);
+    EXPECT_DOUBLE_EQ(s.pose.findBone(hip)->x, 5);
     EXPECT_DOUBLE_EQ(s.skeleton.findBone(hip)->x, 5);
 }
 
@@ -215,7 +216,7 @@ TEST_F(StripPointer, KeyMenuSetsTheEaseAsOneUndoStep) {
         const std::size_t steps = undoSteps();
         openMenu({frameX(10), 62});
         ASSERT_TRUE(choose(c.item)) << c.item;
-        EXPECT_EQ(s.animation.state().keyframes.find(arm)->at(10).curve, c.curve) << c.item;
+        EXPECT_EQ(testing::boneKeyAt(s.animation, arm, 10)->curve, c.curve) << c.item;
         EXPECT_EQ(undoSteps(), steps + 1) << c.item;
     }
     // Choosing the ease the key has already takes no step.
@@ -224,7 +225,7 @@ TEST_F(StripPointer, KeyMenuSetsTheEaseAsOneUndoStep) {
     ASSERT_TRUE(choose("Linear"));
     EXPECT_EQ(undoSteps(), steps);
     s.history.undo();
-    EXPECT_EQ(s.animation.state().keyframes.find(arm)->at(10).curve, KeyCurve::bezier(0.42, 0, 0.58, 1));
+    EXPECT_EQ(testing::boneKeyAt(s.animation, arm, 10)->curve, KeyCurve::bezier(0.42, 0, 0.58, 1));
 }
 
 TEST_F(StripPointer, RightClickAwayFromKeysTakesNoStep) {
@@ -249,7 +250,7 @@ TEST_F(StripPointer, DeletionKeysDeleteTheHoveredKeyframe) {
         key(hip, 30, 300);
         s.history.clearHistory();
         hover({frameX(30), 34});
-        ASSERT_EQ(strip->hoveredKeyframe(), (KeyframeRef{hip, 30})) << p.name;
+        ASSERT_EQ(strip->hoveredKeys(), boneKeys({{hip, 30}})) << p.name;
         p.send(QApplication::focusWidget() ? QApplication::focusWidget() : &window);
         EXPECT_FALSE(hasKey(hip, 30)) << p.name;
         EXPECT_TRUE(hasKey(hip, 0)) << p.name;
@@ -280,12 +281,11 @@ TEST_F(StripPointer, DeletingAKeyframeInAnimateModePosesTheBonesAgain) {
     s.editor.setMode(EditorMode::Animate);
     for (const Way& way : ways) {
         key(hip, 30, 300);
-        s.animation.applyKeyframes();
-        ASSERT_DOUBLE_EQ(s.skeleton.findBone(hip)->x, 300) << way.name;
+        ASSERT_DOUBLE_EQ(s.pose.findBone(hip)->x, 300) << way.name;
         way.remove();
         EXPECT_FALSE(hasKey(hip, 30)) << way.name;
         EXPECT_EQ(frame(), 30) << way.name;
-        EXPECT_DOUBLE_EQ(s.skeleton.findBone(hip)->x, 0) << way.name;  // held from the key at 0
+        EXPECT_DOUBLE_EQ(s.pose.findBone(hip)->x, 0) << way.name;  // held from the key at 0
     }
 }
 
@@ -296,7 +296,7 @@ TEST_F(StripPointer, OneKeyPressDeletesOneKeyframe) {
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, 'x');
     EXPECT_FALSE(hasKey(hip, 30));
     EXPECT_TRUE(hasKey(hip, 31));
-    EXPECT_EQ(strip->hoveredKeyframe(), (KeyframeRef{hip, 31}));
+    EXPECT_EQ(strip->hoveredKeys(), boneKeys({{hip, 31}}));
 }
 
 TEST_F(StripPointer, KeysTypedIntoATextFieldNeverDelete) {
@@ -314,7 +314,7 @@ TEST_F(StripPointer, LeavingTheStripEndsTheHover) {
     EXPECT_EQ(strip->cursor().shape(), Qt::PointingHandCursor);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(strip, &leave);
-    EXPECT_EQ(strip->hoveredKeyframe(), std::nullopt);
+    EXPECT_EQ(strip->hoveredKeys(), std::nullopt);
     EXPECT_EQ(strip->cursor().shape(), Qt::ArrowCursor);
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, 'x');
     EXPECT_TRUE(hasKey(hip, 30));
@@ -322,15 +322,15 @@ TEST_F(StripPointer, LeavingTheStripEndsTheHover) {
 
 TEST_F(StripPointer, HoverFollowsThePointer) {
     hover({frameX(10) + 5, 62 - 5});
-    EXPECT_EQ(strip->hoveredKeyframe(), (KeyframeRef{arm, 10}));
+    EXPECT_EQ(strip->hoveredKeys(), boneKeys({{arm, 10}}));
     EXPECT_EQ(strip->cursor().shape(), Qt::PointingHandCursor);
     hover({frameX(10) + 9, 62});
-    EXPECT_EQ(strip->hoveredKeyframe(), std::nullopt);
+    EXPECT_EQ(strip->hoveredKeys(), std::nullopt);
     EXPECT_EQ(strip->cursor().shape(), Qt::ArrowCursor);
     // A key deleted elsewhere stops being hovered.
     hover({frameX(10), 62});
     s.animation.deleteKeyframe(arm, 10);
-    EXPECT_EQ(strip->hoveredKeyframe(), std::nullopt);
+    EXPECT_EQ(strip->hoveredKeys(), std::nullopt);
 }
 
 TEST_F(StripPointer, SurfaceGrowsWithTheBones) {
@@ -341,7 +341,7 @@ TEST_F(StripPointer, SurfaceGrowsWithTheBones) {
     EXPECT_EQ(strip->height(), 20 + 36 + 4 * 28);
     // The rows moved down under the audio row.
     hover({frameX(30), 34 + 36});
-    EXPECT_EQ(strip->hoveredKeyframe(), (KeyframeRef{hip, 30}));
+    EXPECT_EQ(strip->hoveredKeys(), boneKeys({{hip, 30}}));
 }
 
 TEST_F(StripPointer, AudioRowPressDragsTheAudioStart) {
@@ -367,20 +367,20 @@ TEST_F(StripPointer, ClickShiftClickAndNamesPickKeys) {
     const auto picked = [&] { return s.editor.state().selectedKeys; };
     press({frameX(30), 34});
     release({frameX(30), 34});
-    EXPECT_EQ(picked(), (KeySelection{{hip, 30}}));
+    EXPECT_EQ(picked(), boneKeys({{hip, 30}}));
     EXPECT_EQ(frame(), 30);  // the key's pose is shown
 
     QTest::mouseClick(strip, Qt::LeftButton, Qt::ShiftModifier, QPointF(frameX(10), 62).toPoint());
-    EXPECT_EQ(picked(), (KeySelection{{hip, 30}, {arm, 10}}));
+    EXPECT_EQ(picked(), boneKeys({{hip, 30}, {arm, 10}}));
     QTest::mouseClick(strip, Qt::LeftButton, Qt::ControlModifier, QPointF(frameX(30), 34).toPoint());
-    EXPECT_EQ(picked(), (KeySelection{{arm, 10}}));
+    EXPECT_EQ(picked(), boneKeys({{arm, 10}}));
 
     // A name picks its row's keys; with Shift it adds them.
     QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(40, 34));
-    EXPECT_EQ(picked(), (KeySelection{{hip, 0}, {hip, 30}}));
+    EXPECT_EQ(picked(), boneKeys({{hip, 0}, {hip, 30}}));
     EXPECT_EQ(s.editor.state().selectedBoneId, hip);
     QTest::mouseClick(strip, Qt::LeftButton, Qt::ShiftModifier, QPoint(40, 62));
-    EXPECT_EQ(picked(), (KeySelection{{hip, 0}, {hip, 30}, {arm, 10}}));
+    EXPECT_EQ(picked(), boneKeys({{hip, 0}, {hip, 30}, {arm, 10}}));
 
     // A click on an empty spot of a row drops them and moves the playhead.
     press({frameX(45), 90});
@@ -396,40 +396,41 @@ TEST_F(StripPointer, RubberBandPicksTheKeysInsideAcrossRows) {
     EXPECT_EQ(strip->drag(), TimelineStrip::Drag::Band);
     dragWith(strip, {frameX(35), 70});
     release({frameX(35), 70});
-    EXPECT_EQ(s.editor.state().selectedKeys, (KeySelection{{hip, 30}, {arm, 10}}));
+    EXPECT_EQ(s.editor.state().selectedKeys, boneKeys({{hip, 30}, {arm, 10}}));
     EXPECT_EQ(frame(), 0);  // a band moves no playhead
 
     // With Shift the band adds to what is picked.
-    QTest::mousePress(strip, Qt::LeftButton, Qt::ShiftModifier, QPointF(frameX(0) - 1, 40).toPoint());
+    QTest::mousePress(strip, Qt::LeftButton, Qt::ShiftModifier, QPointF(frameX(0) + 1, 40).toPoint());
     // The press landed on the hip's key at 0: a toggle, not a band.
-    EXPECT_EQ(s.editor.state().selectedKeys.count({hip, 0}), 1u);
-    release({frameX(0) - 1, 40});
+    EXPECT_EQ(s.editor.state().selectedKeys, boneKeys({{hip, 0}, {hip, 30}, {arm, 10}}));
+    EXPECT_EQ(strip->drag(), TimelineStrip::Drag::None);
+    release({frameX(0) + 1, 40});
 }
 
 TEST_F(StripPointer, DraggingPickedKeysMovesThemAsOneStep) {
     s.editor.setMode(EditorMode::Animate);
     key(arm, 40, 400);
     s.history.clearHistory();
-    s.editor.selectKeys({{hip, 30}, {arm, 10}});
+    s.editor.selectKeys(boneKeys({{hip, 30}, {arm, 10}}));
     press({frameX(10), 62});
     EXPECT_EQ(strip->drag(), TimelineStrip::Drag::Keys);
     dragWith(strip, {frameX(20), 62});
     EXPECT_TRUE(hasKey(arm, 10));  // nothing moves before the release
     dragWith(strip, {frameX(40), 62});
     release({frameX(40), 62});
-    EXPECT_EQ(s.editor.state().selectedKeys, (KeySelection{{hip, 60}, {arm, 40}}));
+    EXPECT_EQ(s.editor.state().selectedKeys, boneKeys({{hip, 60}, {arm, 40}}));
     EXPECT_TRUE(hasKey(hip, 60));
     EXPECT_FALSE(hasKey(hip, 30));
     // The arm's key at 40 was replaced by the one from 10.
-    EXPECT_DOUBLE_EQ(s.animation.state().keyframes.find(arm)->at(40).x, 0);
+    EXPECT_DOUBLE_EQ(testing::boneKeyAt(s.animation, arm, 40)->x, 0);
     EXPECT_EQ(undoSteps(), 1u);
     s.history.undo();
     EXPECT_TRUE(hasKey(hip, 30));
-    EXPECT_DOUBLE_EQ(s.animation.state().keyframes.find(arm)->at(40).x, 400);
+    EXPECT_DOUBLE_EQ(testing::boneKeyAt(s.animation, arm, 40)->x, 400);
 }
 
 TEST_F(StripPointer, DeletionKeysRemoveThePickedKeys) {
-    s.editor.selectKeys({{hip, 0}, {arm, 10}});
+    s.editor.selectKeys(boneKeys({{hip, 0}, {arm, 10}}));
     hover({frameX(30), 34});  // the hovered key is not the target while keys are picked
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, 'x');
     EXPECT_FALSE(hasKey(hip, 0));

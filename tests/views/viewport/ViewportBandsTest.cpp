@@ -125,7 +125,6 @@ protected:
             }
         }
         stores.animation.setFrame(10);
-        stores.animation.applyKeyframes();
         stores.editor.setOnionSkin(OnionSkin{true, 2, 2, 5});
     }
 };

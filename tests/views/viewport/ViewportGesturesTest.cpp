@@ -5,6 +5,7 @@
 
 #include "support/StoreAccess.h"
 #include "views/viewport/ViewportTestFixture.h"
+#include "support/KeyRefs.h"
 
 namespace rigwell {
 namespace {
@@ -294,12 +295,17 @@ TEST_F(Gestures, AnimateModeReleaseKeysEverySelectedBone) {
         release(joint + QPoint(moving ? 10 : 0, 0));
 
         for (BoneId id : {parent, child}) {
-            const BoneKeys* keys = stores.animation.state().keyframes.find(id);
-            ASSERT_NE(keys, nullptr) << id;
-            ASSERT_TRUE(keys->contains(7)) << id;
-            EXPECT_EQ(keys->at(7).pose(), bone(id).pose()) << id;
+            const std::optional<Keyframe> key = rigwell::testing::boneKeyAt(stores.animation, id, 7);
+            ASSERT_TRUE(key) << id;
+            EXPECT_EQ(stores.animation.getKeyframesForBone(id), std::vector<int>{7}) << id;
+            // Every property is keyed, not only the one the tool changes.
+            for (const TrackKind kind : {TrackKind::BoneRotate, TrackKind::BoneTranslate, TrackKind::BoneScale})
+                EXPECT_NE(rigwell::testing::trackKeyAt(stores.animation, {kind, id}, 7), nullptr) << id;
+            EXPECT_EQ(key->pose(), bone(id).pose()) << id;
         }
-        EXPECT_NEAR(stores.animation.state().keyframes.find(parent)->at(7).x, moving ? 10 : 0, 1e-9);
+        EXPECT_NEAR(rigwell::testing::boneKeyAt(stores.animation, parent, 7)->x, moving ? 10 : 0, 1e-9);
+        // The document's bones keep their setup values.
+        EXPECT_DOUBLE_EQ(setupBone(parent).x, 0);
         EXPECT_EQ(undoSteps(), 1u);
     }
 }
@@ -309,12 +315,12 @@ TEST_F(Gestures, SetupModeAndBoneCreationRecordNoKeys) {
     stores.editor.selectBone(a);
     stores.editor.setTool(Tool::Move);
     drag(screenOf(0, 0), screenOf(10, 0));
-    EXPECT_TRUE(stores.animation.state().keyframes.empty());
+    EXPECT_TRUE(stores.animation.state().tracks.empty());
 
     stores.editor.setMode(EditorMode::Animate);
     stores.editor.setTool(Tool::Bone);
     drag(screenOf(100, 100), screenOf(100, 100));
-    EXPECT_TRUE(stores.animation.state().keyframes.empty());
+    EXPECT_TRUE(stores.animation.state().tracks.empty());
 }
 
 // ---- panning, hovering, zooming ----

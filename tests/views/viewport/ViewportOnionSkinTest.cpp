@@ -6,6 +6,7 @@
 #include "model/KeyEditing.h"
 #include "render/OnionSkin.h"
 #include "views/viewport/ViewportOnionSkin.h"
+#include "support/KeyRefs.h"
 #include "views/viewport/ViewportTestFixture.h"
 
 namespace rigwell {
@@ -28,7 +29,6 @@ protected:
             stores.animation.insertKeyframe(bone, Keyframe(BonePose{x, 0, 0, 1, 1}));
         }
         stores.animation.setFrame(10);
-        stores.animation.applyKeyframes();
     }
 
     QImage redraw() {
@@ -81,7 +81,7 @@ TEST_F(OnionSkinRender, GhostsFollowTheFrameTheSettingsAndTheKeys) {
     stores.animation.setDuration(60);
     const QImage first = redraw();
     // A key moved: the later ghost (frame 20) moves with it.
-    moveKeys(stores, {{bone, 20}}, 5);
+    moveKeys(stores, rigwell::testing::boneKeys({{bone, 20}}), 5);
     EXPECT_NE(redraw(), first);
 }
 

@@ -45,10 +45,8 @@ TEST_P(MarkerNearTheEdge, IsDrawnAsAloneWheneverItReachesTheSurface) {
         bone.y = world.y;
         const BoneId id = stores.skeleton.addBone(bone).id;
         if (mode == EditorMode::Animate) {
-            Keyframe key;
-            key.x = world.x;
-            key.y = world.y;
-            stores.animation.insertKeyframe(id, key);
+            // Keyed where it stands, so the pose shows it there.
+            stores.animation.insertKeyframe(id, Keyframe(bone.pose()));
         }
         stores.editor.setMode(mode);
         stores.editor.selectBone(c.selected ? std::optional<BoneId>(id) : std::nullopt);
@@ -67,7 +65,7 @@ TEST_P(MarkerNearTheEdge, IsDrawnAsAloneWheneverItReachesTheSurface) {
             const WorldToScreen toScreen = [&](double wx, double wy) {
                 return stores.camera.worldToScreen(wx, wy, kSurface);
             };
-            const Bone& drawn = *stores.skeleton.findBone(id);
+            const Bone& drawn = *stores.pose.findBone(id);  // as the editor shows it
             drawBoneIndicator(painter, drawn, findSkin(stores.skeleton.state().skins, drawn.skinId), c.selected, false,
                               stores.editor.state().tool, mode, mode == EditorMode::Animate, toScreen);
         }

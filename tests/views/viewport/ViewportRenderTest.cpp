@@ -131,6 +131,42 @@ TEST_F(ViewportRender, KeptLayerFollowsEveryInputItIsDrawnFrom) {
     EXPECT_TRUE(near(pixelAt(redraw(), 260, 150), green));
 }
 
+// In animate mode the kept layer follows the pose the frame shows: the
+// picture moves with its keyed bone and swaps with its slot's keys.
+TEST_F(ViewportRender, KeptLayerFollowsTheAnimatedPose) {
+    const BoneId a = addBone("a", 0, 0);
+    const Shown shown = showImage(a);
+    const QColor green(0, 200, 0);
+    ImageCache::instance().insert(shown.imageData, rigwell::testing::solidImage(8, 8, green));
+    stores.editor.setShowBoneIndicators(false);
+    for (const auto& [frame, x] : {std::pair{0, 0.0}, std::pair{10, 100.0}}) {
+        stores.animation.setFrame(frame);
+        stores.animation.insertKeyframe(a, Keyframe(BonePose{x, 0, 0, 1, 1}));
+    }
+    stores.animation.setFrame(20);
+    stores.animation.insertSlotKey(shown.slot, std::nullopt);
+    stores.animation.setFrame(0);
+    stores.editor.setMode(EditorMode::Animate);
+    EXPECT_TRUE(near(pixelAt(redraw(), 210, 150), green));
+
+    stores.animation.setFrame(10);
+    QImage surface = redraw();
+    EXPECT_FALSE(near(pixelAt(surface, 210, 150), green, 60));
+    EXPECT_TRUE(near(pixelAt(surface, 310, 150), green));
+
+    stores.animation.setFrame(20);  // the swap hides the slot
+    EXPECT_FALSE(near(pixelAt(redraw(), 310, 150), green, 60));
+
+    stores.animation.setFrame(15);  // a key moved under the playhead moves the picture
+    EXPECT_TRUE(near(pixelAt(redraw(), 310, 150), green));
+    stores.animation.setFrame(10);
+    stores.animation.insertKeyframe(a, Keyframe(BonePose{-100, 0, 0, 1, 1}));
+    EXPECT_TRUE(near(pixelAt(redraw(), 110, 150), green));
+
+    stores.editor.setMode(EditorMode::Setup);  // the setup pose again
+    EXPECT_TRUE(near(pixelAt(redraw(), 210, 150), green));
+}
+
 TEST_F(ViewportRender, OnScreenPaintShowsWhatTheOffScreenRedrawShows) {
     const BoneId a = addBone("a", 30, -20, 35);
     ImageCache::instance().insert(showImage(a).imageData, rigwell::testing::solidImage(8, 8, QColor(0, 200, 0)));

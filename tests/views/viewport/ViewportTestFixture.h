@@ -34,10 +34,18 @@ protected:
         return stores.skeleton.addBone(bone).id;
     }
 
-    const Bone& bone(BoneId id) {
+    // The bone as the viewport shows it: the setup data in setup mode, the
+    // current frame's pose in animate mode.
+    Bone bone(BoneId id) {
+        const Bone* found = stores.pose.findBone(id);
+        EXPECT_NE(found, nullptr);
+        return found ? *found : Bone{};
+    }
+    // The bone as the document holds it (its setup data).
+    Bone setupBone(BoneId id) {
         const Bone* found = stores.skeleton.findBone(id);
         EXPECT_NE(found, nullptr);
-        return *found;
+        return found ? *found : Bone{};
     }
 
     QPoint screenOf(double wx, double wy) const {
