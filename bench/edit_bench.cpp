@@ -31,7 +31,8 @@ void BM_EditUndoRedo(benchmark::State& state) {
 BENCHMARK(BM_EditUndoRedo)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A frame change in animate mode on 1000 bones, every bone between two keys,
-// with every subscriber the model registers (undo history, unsaved changes).
+// with every subscriber the model registers (undo history, unsaved changes),
+// and the pose the editor shows computed for it.
 void BM_PlaybackFrame(benchmark::State& state) {
     constexpr int kBones = 1000;
     Stores s;
@@ -52,8 +53,11 @@ void BM_PlaybackFrame(benchmark::State& state) {
     int frame = 1;
     for (auto _ : state) {
         showFrame(s, frame);
+        benchmark::DoNotOptimize(s.pose.pose().world.data());
         frame = frame % 98 + 1;
     }
+    const Bone& last = s.pose.bones().back();
+    if (last.x == s.skeleton.state().bones.back().x) state.SkipWithError("the bones were not posed");
     if (s.changes.isModified()) state.SkipWithError("playing changed the document");
 }
 BENCHMARK(BM_PlaybackFrame)->Unit(benchmark::kMicrosecond);

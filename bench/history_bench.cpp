@@ -3,6 +3,8 @@
 #include <string>
 
 #include "support/StoreAccess.h"
+#include "model/BoneKeyTables.h"
+#include "model/Pose.h"
 #include "model/Stores.h"
 
 namespace {
@@ -25,28 +27,37 @@ void fillLargeDocument(Stores& s, int boneCount = kBones) {
     }
     s.skeleton.saveSetupPose();
     rigwell::StoreAccess::assign(s.animation, [boneCount](AnimationFields& a) {
+        KeyframeTable table;
         for (int bone = 0; bone < boneCount; ++bone) {
             BoneKeys keys;
             for (int k = 0; k < kKeysPerBone; ++k)
                 keys.emplace(k * kKeySpacing, Keyframe(BonePose{double(k), double(bone), double(k * 3), 1, 1}));
-            a.keyframes.set(bone, std::move(keys));
+            table.set(bone, std::move(keys));
         }
+        a.tracks = tracksFromTables(table);
     });
     s.animation.setAudioTrack(makeSharedText("data:audio/wav;base64," + std::string(10 * 1024 * 1024, 'A')),
                               "clip.wav");
 }
 
-// One frame change in animate mode: every bone interpolated between two keys,
-// and the world values of every bone placed again.
+// One frame posed: every bone's rotate, translate and scale tracks sampled
+// between two keys, and every bone's world values and matrix placed again.
 void applyKeyframesOver(benchmark::State& state, int boneCount) {
     Stores s;
     fillLargeDocument(s, boneCount);
-    s.animation.setFrame(kKeysPerBone / 2 * kKeySpacing + 1);
+    const int frame = kKeysPerBone / 2 * kKeySpacing + 1;
+    const auto& bones = s.skeleton.state().bones;
+    const auto& slots = s.slots.state().slots;
+    const Tracks& tracks = s.animation.state().tracks;
+    Pose pose;
+    PoseCache cache;
     for (auto _ : state) {
-        s.animation.applyKeyframes();
-        benchmark::DoNotOptimize(s.skeleton.state().bones.data());
+        computePose(bones, slots, &tracks, frame, pose, &cache);
+        benchmark::DoNotOptimize(pose.world.data());
     }
-    const Bone& last = s.skeleton.state().bones.back();
+    state.counters["ns_per_bone"] = benchmark::Counter(
+        static_cast<double>(boneCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const Bone& last = pose.bones.back();
     if (last.x != kKeysPerBone / 2 + 0.5) state.SkipWithError("bones were not posed");
     if (last._wx == last.x && last._wy == last.y) state.SkipWithError("world values were not placed");
 }

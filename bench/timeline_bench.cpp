@@ -7,6 +7,8 @@
 #include "views/timeline/TimelineGeometry.h"
 #include "views/timeline/TimelineLabels.h"
 #include "views/timeline/TimelinePainter.h"
+#include "views/timeline/TimelineRows.h"
+#include "model/BoneKeyTables.h"
 #include "support/TestBones.h"
 
 namespace {
@@ -24,21 +26,27 @@ constexpr int kWidth = 1600;
 struct Scene {
     std::vector<Skin> skins{Skin{0, "default", "#7c3aed"}, Skin{1, "arms", "#22c55e"}};
     std::vector<Bone> bones;
-    KeyframeTable keyframes;
+    Tracks tracks;
+    std::vector<TimelineRow> rows;
+    int boneRows = 0;
     std::vector<BoneId> selection{3, 50, 51};
     AudioLaneInfo audio;
     TimelineGeometry geometry{kWidth, kDuration, false, kBones};
 
     Scene() {
+        KeyframeTable keyframes;
         for (int i = 0; i < kBones; ++i) {
             bones.push_back(makeBone(i, "bone_" + std::to_string(i), 0, i % 2));
             BoneKeys keys;
             for (int k = 0; k < kKeys; ++k) keys[k] = Keyframe{};
             keyframes.set(i, std::move(keys));
         }
+        tracks = tracksFromTables(keyframes);
+        rows = timelineRows(bones, {}, tracks, {}, &boneRows);
     }
     TimelineScene view() const {
-        return {bones, skins, keyframes, 30, kDuration, 50, selection, audio, geometry.width, geometry.surfaceHeight()};
+        return {bones,     skins, tracks,    rows,           boneRows, 30, kDuration, 50, selection, audio,
+                geometry.width, geometry.surfaceHeight()};
     }
 };
 

@@ -16,9 +16,9 @@
 #include "media/VideoExport.h"
 #include "media/VideoQuality.h"
 #include "media/WebmReading.h"
-#include "model/PoseMath.h"
+#include "model/BoneKeyTables.h"
+#include "model/Pose.h"
 #include "model/Stores.h"
-#include "model/VideoPose.h"
 #include "render/DecodedImages.h"
 #include "render/ImageDecoder.h"
 #include "render/VideoFrame.h"
@@ -100,10 +100,11 @@ void BM_RenderVideoFrame(benchmark::State& state) {
     DecodedImages images = decodeAll(inputs.attachments);
     const QImage base = videoFrameBase(nullptr);
     QImage frame;
+    Pose pose;
+    PoseCache cache;
     for (auto _ : state) {
-        poseBonesForVideoFrame(inputs.bones, inputs.keyframes, 0);
-        computeWorldTransforms(inputs.bones);
-        drawVideoFrame(frame, base, inputs.bones, inputs.slots, inputs.attachments, inputs.camera, images);
+        computePose(inputs.bones, inputs.slots, &inputs.tracks, 0, pose, &cache);
+        drawVideoFrame(frame, base, pose.bones, pose.slots, inputs.attachments, inputs.camera, images);
         benchmark::DoNotOptimize(frame.constBits());
     }
 }
@@ -115,6 +116,7 @@ VideoExportInputs tenSecondAnimation() {
     VideoExportInputs inputs = rig(50, 50);
     inputs.duration = 240;
     inputs.fps = 24;
+    KeyframeTable table;
     for (Bone& bone : inputs.bones) {
         BoneKeys keys;
         Keyframe start(bone.pose()), middle(bone.pose()), end(bone.pose());
@@ -125,8 +127,9 @@ VideoExportInputs tenSecondAnimation() {
         keys[0] = start;
         keys[120] = middle;
         keys[239] = end;
-        inputs.keyframes.set(bone.id, keys);
+        table.set(bone.id, keys);
     }
+    inputs.tracks = tracksFromTables(table);
     QImage background(1920, 1080, QImage::Format_RGB32);
     QPainter painter(&background);
     QLinearGradient sky(0, 0, 0, 1080);
@@ -176,13 +179,12 @@ void BM_ExportVideo(benchmark::State& state) {
     double worst = 99, sum = 0;
     int trail = 0, trailAwayFromEdges = 0, frames = 0;
     QImage drawn, previous;
+    Pose pose;
     std::set<int> all;
     for (int k = 0; k < inputs.duration; ++k) all.insert(k);
     rigwell::testing::readWebm(video, all, nullptr, [&](int k, const QImage& got) {
-        poseBonesForVideoFrame(drawnInputs.bones, drawnInputs.keyframes, k);
-        computeWorldTransforms(drawnInputs.bones);
-        drawVideoFrame(drawn, base, drawnInputs.bones, drawnInputs.slots, drawnInputs.attachments, drawnInputs.camera,
-                       images);
+        computePose(drawnInputs.bones, drawnInputs.slots, &drawnInputs.tracks, k, pose);
+        drawVideoFrame(drawn, base, pose.bones, pose.slots, drawnInputs.attachments, drawnInputs.camera, images);
         const double p = rigwell::testing::rgbPsnr(drawn, got);
         worst = std::min(worst, p);
         sum += p;
@@ -211,7 +213,7 @@ void BM_ExportVideo(benchmark::State& state) {
             s.attachments = inputs.attachments;
         });
         rigwell::StoreAccess::assign(stores.animation, [&](AnimationFields& a) {
-            a.keyframes = inputs.keyframes;
+            a.tracks = inputs.tracks;
             a.duration = inputs.duration;
             a.fps = inputs.fps;
         });

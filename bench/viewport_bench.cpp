@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "support/StoreAccess.h"
+#include "model/BoneKeyTables.h"
 #include "model/Stores.h"
 #include "render/ImageCache.h"
 #include "views/viewport/Viewport.h"
@@ -137,6 +138,7 @@ void animateScene(Stores& stores, bool onionSkin) {
     buildScene(stores);
     enterAnimateMode(stores.skeleton, stores.animation, stores.editor);
     StoreAccess::assign(stores.animation, [](AnimationFields& a) {
+        KeyframeTable table;
         for (int i = 0; i < kBones; ++i) {
             BoneKeys keys;
             for (const int frame : {0, 10, 20}) {
@@ -146,11 +148,11 @@ void animateScene(Stores& stores, bool onionSkin) {
                 key.rotation = 8 + frame * 0.5;
                 keys.emplace(frame, key);
             }
-            a.keyframes.set(i, std::move(keys));
+            table.set(i, std::move(keys));
         }
+        a.tracks = tracksFromTables(table);
         a.frame = 10;
     });
-    stores.animation.applyKeyframes();
     stores.editor.setOnionSkin(OnionSkin{onionSkin, 2, 2, 3});
 }
 

@@ -17,6 +17,7 @@
 
 #include "io/DataUrl.h"
 #include "io/ProjectFile.h"
+#include "model/BoneKeyTables.h"
 #include "model/Stores.h"
 
 namespace {
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
         table.set(bone.id, keys);
     }
     stores.animation.setDuration(kDuration);
-    stores.animation.setKeyframes(std::move(table));
+    stores.animation.setTracks(tracksFromTables(table));
 
     QFile out(QString::fromLocal8Bit(argv[1]));
     if (!out.open(QIODevice::WriteOnly) || out.write(QByteArray::fromStdString(projectText(stores))) < 0) {

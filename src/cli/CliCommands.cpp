@@ -15,10 +15,12 @@
 #include "io/ProjectFile.h"
 #include "io/SpineExport.h"
 #include "io/FrameFolder.h"
+#include "io/JsonWriter.h"
 #include "media/FrameSequenceExport.h"
 #include "media/GifExport.h"
 #include "media/ScaledExport.h"
 #include "media/VideoExport.h"
+#include "model/Pose.h"
 #include "model/Stores.h"
 #include "model/TrackKinds.h"
 
@@ -181,6 +183,115 @@ bool chooseNamedAnimation(Stores& stores, const FrameExportOptions& options, con
 }
 
 }  // namespace
+
+namespace {
+
+std::string skinNamesText(const Stores& stores) {
+    std::string names;
+    for (const Skin& skin : stores.skeleton.state().skins) names += (names.empty() ? "\"" : ", \"") + skin.name + "\"";
+    return names;
+}
+
+// The attachment a slot shows: the first of its own with the shown name.
+const Attachment* shownAttachment(const std::vector<Attachment>& attachments, const Slot& slot) {
+    if (!slot.attachmentName) return nullptr;
+    for (const Attachment& attachment : attachments)
+        if (attachment.slotId == slot.id && attachment.name == *slot.attachmentName) return &attachment;
+    return nullptr;
+}
+
+// One frame of the pose as the command prints it.
+JsonValue poseFrameJson(int frame, const Pose& pose, const std::vector<Attachment>& attachments) {
+    JsonValue bones = JsonValue::array();
+    for (std::size_t i = 0; i < pose.bones.size(); ++i) {
+        const WorldMatrix& m = pose.world[i];
+        JsonValue bone = JsonValue::object();
+        bone.add("name", pose.bones[i].name);
+        bone.add("x", m.x);
+        bone.add("y", m.y);
+        bone.add("a", m.a);
+        bone.add("b", m.b);
+        bone.add("c", m.c);
+        bone.add("d", m.d);
+        bones.push(std::move(bone));
+    }
+    // Each slot's bone as the drawing finds it: the first in list order.
+    std::vector<const Bone*> slotBones(pose.slots.size(), nullptr);
+    for (auto it = pose.drawOrder.rbegin(); it != pose.drawOrder.rend(); ++it)
+        slotBones[it->slot] = &pose.bones[it->bone];
+    JsonValue slots = JsonValue::array();
+    for (std::size_t i = 0; i < pose.slots.size(); ++i) {
+        const Slot& slot = pose.slots[i];
+        JsonValue record = JsonValue::object();
+        record.add("name", slot.name);
+        record.add("attachment", slot.attachmentName ? JsonValue(*slot.attachmentName) : JsonValue(nullptr));
+        JsonValue vertices = JsonValue::array();
+        const Attachment* attachment = shownAttachment(attachments, slot);
+        if (attachment && slotBones[i]) {
+            // Regions are the one attachment kind: their four corners.
+            for (const Point& corner : regionCorners(*attachment, *slotBones[i])) vertices.push(corner.x).push(corner.y);
+        }
+        record.add("vertices", std::move(vertices));
+        slots.push(std::move(record));
+    }
+    JsonValue drawOrder = JsonValue::array();
+    for (const DrawnSlot& drawn : pose.drawOrder) drawOrder.push(pose.slots[drawn.slot].name);
+    JsonValue out = JsonValue::object();
+    out.add("frame", frame);
+    out.add("bones", std::move(bones));
+    out.add("slots", std::move(slots));
+    out.add("drawOrder", std::move(drawOrder));
+    // No kind of key makes events yet.
+    out.add("events", JsonValue::array());
+    return out;
+}
+
+}  // namespace
+
+int runPose(const std::string& projectPath, const PoseOptions& options) {
+    const auto stores = openProject(projectPath);
+    if (!stores) return kExitFailure;
+    if (!chooseAnimation(*stores, options.animation)) {
+        printError(projectPath + ": no animation named \"" + *options.animation + "\"; the project's animations are " +
+                   animationNamesText(*stores));
+        return kExitUsage;
+    }
+    const auto& skins = stores->skeleton.state().skins;
+    if (options.skin && std::none_of(skins.begin(), skins.end(), [&](const Skin& s) { return s.name == *options.skin; })) {
+        printError(projectPath + ": no skin named \"" + *options.skin + "\"; the project's skins are " +
+                   skinNamesText(*stores));
+        return kExitUsage;
+    }
+    // The animation as the video export draws it.
+    const VideoExportInputs inputs = videoExportInputs(*stores);
+    if (options.frame && (*options.frame < 0 || *options.frame >= inputs.duration)) {
+        printError(projectPath + ": frame " + std::to_string(*options.frame) + " is outside the animation, " +
+                   (inputs.duration > 0 ? "whose frames are 0 to " + std::to_string(inputs.duration - 1)
+                                        : std::string("which has no frames")));
+        return kExitUsage;
+    }
+    const auto& animation = stores->animation.state();
+    JsonValue frames = JsonValue::array();
+    Pose pose;
+    PoseCache cache;
+    const int first = options.frame.value_or(0);
+    const int end = options.frame ? first + 1 : inputs.duration;
+    for (int frame = first; frame < end; ++frame) {
+        computePose(inputs.bones, inputs.slots, &inputs.tracks, frame, pose, &cache);
+        frames.push(poseFrameJson(frame, pose, inputs.attachments));
+    }
+    JsonValue out = JsonValue::object();
+    const auto current = static_cast<std::size_t>(std::max(animation.current, 0));
+    out.add("animation", current < animation.animations.size() ? animation.animations[current].name : std::string());
+    if (options.skin) out.add("skin", *options.skin);
+    out.add("fps", inputs.fps);
+    out.add("frames", std::move(frames));
+    std::string text = toJsonText(out);
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    return kExitOk;
+}
 
 int runExportVideo(const std::string& inputPath, const std::string& outputPath, const FrameExportOptions& options) {
     const auto stores = openProject(inputPath);

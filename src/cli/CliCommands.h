@@ -21,6 +21,23 @@ int runFormat(const std::string& inputPath, const std::string& outputPath);
 // Opens the project and writes its Spine 4.1 package.
 int runExportSpine(const std::string& inputPath, const std::string& outputPath);
 
+// What `pose` prints: an animation (the first when none is named), a skin
+// (one the project has; skins do not change a pose yet, so the choice is only
+// checked and echoed), and one frame or, when none is given, every frame of
+// the animation.
+struct PoseOptions {
+    std::optional<std::string> animation;
+    std::optional<std::string> skin;
+    std::optional<int> frame;
+};
+
+// Opens the project and prints the computed pose as one JSON text: per frame
+// each bone's world position and matrix, each slot's shown attachment and the
+// world corners it draws, the draw order and the frame's events, all in the
+// editor's coordinates (x right, y down). Names no animation or skin has, and
+// frames outside the animation, are usage errors naming what exists.
+int runPose(const std::string& projectPath, const PoseOptions& options);
+
 // Where export-video looks from; the editor's start-up camera by default.
 struct CliCamera {
     double x = 0;

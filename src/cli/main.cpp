@@ -33,9 +33,15 @@ constexpr const char* kUsage =
     "                                    1920x1080 unless W gives the width (16:9 kept)\n"
     "  export-gif <in.json> <out.gif> [--camera X,Y,ZOOM] [--animation NAME] [--width W]\n"
     "                                    write a looping animated GIF, 480 wide by default\n"
+    "  pose <project.json> [--animation NAME] [--skin NAME] [--frame N]\n"
+    "                                    print the computed pose of every frame (or of\n"
+    "                                    frame N) as JSON: bones' world positions and\n"
+    "                                    matrices, slots' shown attachments and corners,\n"
+    "                                    the draw order and events, x right and y down\n"
     "\n"
     "The exports look through the camera 0,0,1 unless --camera says otherwise and\n"
-    "draw the project's first animation unless --animation names another.\n"
+    "draw the project's first animation unless --animation names another; so\n"
+    "does pose.\n"
     "\n"
     "Options:\n"
     "  --help                            show this help\n"
@@ -53,6 +59,7 @@ struct Invocation {
     std::string input;
     std::optional<std::string> output;
     rigwell::FrameExportOptions frames;
+    rigwell::PoseOptions pose;
 };
 
 bool drawsFrames(const std::string& command) {
@@ -79,6 +86,12 @@ bool takeFlag(std::vector<std::string>& args, const std::string& name) {
         return true;
     }
     return false;
+}
+
+std::optional<int> parseFrame(const std::string& text) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoi(text);
 }
 
 std::optional<int> parseWidth(const std::string& text) {
@@ -121,7 +134,7 @@ int main(int argc, char** argv) {
         }
     }
     if (args.empty()) return usageError("no command given");
-    Invocation call{args[0], {}, std::nullopt, {}};
+    Invocation call{args[0], {}, std::nullopt, {}, {}};
     if (drawsFrames(call.command)) {
         // Values may start with a minus sign, so the options are taken out first.
         if (auto camera = takeValue(args, "--camera")) {
@@ -146,13 +159,29 @@ int main(int argc, char** argv) {
             call.frames.transparent = takeFlag(args, "--transparent");
         }
     }
+    if (call.command == "pose") {
+        if (auto animation = takeValue(args, "--animation")) {
+            if (!*animation) return usageError("--animation needs the name of an animation");
+            call.pose.animation = **animation;
+        }
+        if (auto skin = takeValue(args, "--skin")) {
+            if (!*skin) return usageError("--skin needs the name of a skin");
+            call.pose.skin = **skin;
+        }
+        if (auto frame = takeValue(args, "--frame")) {
+            if (!*frame) return usageError("--frame needs a frame number");
+            const auto parsed = parseFrame(**frame);
+            if (!parsed) return usageError("--frame needs a whole number of frames from 0, not " + **frame);
+            call.pose.frame = parsed;
+        }
+    }
     for (const std::string& arg : args) {
         if (arg.size() > 1 && arg[0] == '-') return usageError("unknown option " + arg);
     }
 
     const std::size_t operands = args.size() - 1;
-    if (call.command == "check") {
-        if (operands != 1) return usageError("check takes one project file");
+    if (call.command == "check" || call.command == "pose") {
+        if (operands != 1) return usageError(call.command + " takes one project file");
     } else if (call.command == "export-frames") {
         if (operands != 2) return usageError("export-frames takes an input file and an output folder");
         call.output = args[2];
@@ -165,6 +194,7 @@ int main(int argc, char** argv) {
     call.input = args[1];
 
     if (call.command == "check") return rigwell::runCheck(call.input);
+    if (call.command == "pose") return rigwell::runPose(call.input, call.pose);
     if (call.command == "format") return rigwell::runFormat(call.input, *call.output);
     if (call.command == "export-spine") return rigwell::runExportSpine(call.input, *call.output);
     if (call.command == "export-video") return rigwell::runExportVideo(call.input, *call.output, call.frames);

@@ -12,7 +12,8 @@
 #include "media/ScaledExport.h"
 #include "media/WebmReading.h"
 #include "model/PoseMath.h"
-#include "model/VideoPose.h"
+#include "model/BoneKeyTables.h"
+#include "model/Pose.h"
 #include "render/DecodedImages.h"
 #include "render/ImageDecoder.h"
 
@@ -33,23 +34,23 @@ VideoExportInputs movingSquare(int duration, int fps = 24) {
     showSquare(inputs, 0, Qt::red, 80);
     Keyframe last;
     last.x = 30.0 * (duration - 1);
-    inputs.keyframes.set(0, {{0, Keyframe()}, {duration - 1, last}});
+    KeyframeTable keys;
+    keys.set(0, {{0, Keyframe()}, {duration - 1, last}});
+    inputs.tracks = tracksFromTables(keys);
     inputs.background = pngDataUrl(solidImage(64, 36, QColor(20, 120, 40)));
     return inputs;
 }
 
 // The video renderer's own drawing of frame k, as the video export draws it.
 QImage videoDrawing(const VideoExportInputs& inputs, int k) {
-    std::vector<Bone> bones = inputs.bones;
-    for (int frame = 0; frame <= k; ++frame) poseBonesForVideoFrame(bones, inputs.keyframes, frame);
-    computeWorldTransforms(bones);
+    const Pose pose = computePose(inputs.bones, inputs.slots, &inputs.tracks, k);
     const ImageLoadResult background = decodeImageDataUrl(*inputs.background);
     const QImage base = videoFrameBase(&background.image);
     DecodedImages images;
     for (const Attachment& attachment : inputs.attachments)
         images.insert(attachment.imageData, decodeImageDataUrl(*attachment.imageData).image);
     QImage frame;
-    drawVideoFrame(frame, base, bones, inputs.slots, inputs.attachments, inputs.camera, images);
+    drawVideoFrame(frame, base, pose.bones, pose.slots, inputs.attachments, inputs.camera, images);
     return frame;
 }
 

@@ -17,7 +17,8 @@
 #include "media/WebmReading.h"
 #include "model/PoseMath.h"
 #include "model/Stores.h"
-#include "model/VideoPose.h"
+#include "model/BoneKeyTables.h"
+#include "model/Pose.h"
 #include "render/DecodedImages.h"
 #include "render/ImageDecoder.h"
 #include "render/VideoFrame.h"
@@ -97,8 +98,10 @@ TEST(VideoExport, BonesFollowTheVideoPoseRule) {
     at20.x = 400;
     at20.y = -340;
     single.x = 300;
-    inputs.keyframes.set(0, {{10, at10}, {20, at20}});
-    inputs.keyframes.set(1, {{5, single}});
+    KeyframeTable keys;
+    keys.set(0, {{10, at10}, {20, at20}});
+    keys.set(1, {{5, single}});
+    inputs.tracks = tracksFromTables(keys);
 
     const std::set<int> frames = {0, 9, 10, 15, 20, 25};
     const auto video = readWebm(render(inputs), frames);
@@ -250,7 +253,9 @@ TEST(VideoExport, WhereNoPictureStandsTheBackdropLeavesNoTrail) {
     stop.x = 500;
     keys[0] = start;
     keys[8] = stop;
-    inputs.keyframes.set(0, keys);
+    KeyframeTable table;
+    table.set(0, keys);
+    inputs.tracks = tracksFromTables(table);
     std::set<int> all;
     for (int k = 0; k < inputs.duration; ++k) all.insert(k);
 
@@ -258,13 +263,12 @@ TEST(VideoExport, WhereNoPictureStandsTheBackdropLeavesNoTrail) {
     for (const Attachment& attachment : inputs.attachments)
         images.insert(attachment.imageData, decodeImageDataUrl(*attachment.imageData).image);
     const QImage base = videoFrameBase(nullptr);
-    std::vector<Bone> bones = inputs.bones;
+    Pose pose;
     QImage previous, drawn;
     int worst = 0, compared = 0;
     const auto video = readWebm(render(inputs), all, nullptr, [&](int k, const QImage& decoded) {
-        poseBonesForVideoFrame(bones, inputs.keyframes, k);
-        computeWorldTransforms(bones);
-        drawVideoFrame(drawn, base, bones, inputs.slots, inputs.attachments, inputs.camera, images);
+        computePose(inputs.bones, inputs.slots, &inputs.tracks, k, pose);
+        drawVideoFrame(drawn, base, pose.bones, pose.slots, inputs.attachments, inputs.camera, images);
         if (k > 0) {
             worst = std::max(worst, backdropError(base, previous, drawn, decoded, kPictureEdgeReach));
             ++compared;
@@ -313,7 +317,9 @@ TEST(VideoExport, InputsAreCopiesTheStoresNeverSee) {
     moved.x = 250;
     keys[0] = moved;
     rigwell::StoreAccess::assign(stores.animation, [&](AnimationFields& a) {
-        a.keyframes.set(0, keys);
+        KeyframeTable table;
+        table.set(0, keys);
+        a.tracks = tracksFromTables(table);
         a.duration = 2;
     });
     VideoExportInputs inputs = videoExportInputs(stores);

@@ -1,0 +1,301 @@
+// The exported package played by the real Spine 4.1 runtime (the npm package
+// @esotericsoftware/spine-core, installed by scripts/setup into tests/runtime)
+// against `rigwell-cli pose`: at every frame of every animation each bone's
+// world position and matrix and each slot's shown attachment must agree.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "cli/CliRun.h"
+#include "io/ProjectFile.h"
+#include "io/SpineExport.h"
+#include "io/ZipArchiveTestReading.h"
+#include "media/VideoExport.h"
+#include "model/BoneKeyTables.h"
+#include "model/Pose.h"
+#include "model/Stores.h"
+#include "render/ImageTestSupport.h"
+
+using namespace rigwell;
+using nlohmann::json;
+using rigwell::testing::CliRun;
+using rigwell::testing::runCli;
+
+namespace {
+
+Keyframe key(double x, double y, double rotation, double scale, KeyCurve curve = {}) {
+    Keyframe k(BonePose{x, y, rotation, scale, scale});
+    k.curve = curve;
+    return k;
+}
+
+struct Rig {
+    BoneId root = 0, arm = 0, tip = 0;
+    SlotId eye = 0, badge = 0;
+};
+
+// Three bones in a chain, a slot with two images on the arm, another on the
+// root. The images are turned and scaled on their own. Only the tip, which
+// has no children, is ever scaled unevenly: under an unevenly scaled parent
+// the runtime turns a child's direction by the parent's scale, which the
+// editor's world values do not.
+Rig buildSkeleton(Stores& stores) {
+    Rig rig;
+    Bone root;
+    root.name = "root";
+    root.x = 100;
+    root.y = 50;
+    rig.root = stores.skeleton.addBone(root).id;
+    Bone arm;
+    arm.name = "arm";
+    arm.parentId = rig.root;
+    arm.x = 60;
+    arm.rotation = 30;
+    rig.arm = stores.skeleton.addBone(arm).id;
+    Bone tip;
+    tip.name = "tip";
+    tip.parentId = rig.arm;
+    tip.x = 40;
+    tip.y = -10;
+    tip.rotation = -15;
+    tip.scaleX = 1.25;
+    rig.tip = stores.skeleton.addBone(tip).id;
+
+    const auto picture = rigwell::testing::pngDataUrl(rigwell::testing::solidImage(8, 6, QColor(200, 40, 40)));
+    rig.eye = stores.slots.addSlot(rig.arm, "eye").id;
+    for (const char* name : {"open", "closed"}) {
+        Attachment a;
+        a.name = name;
+        a.imagePath = std::string(name) + ".png";
+        a.imageData = picture;
+        a.width = 8;
+        a.height = 6;
+        a.rotation = 20;
+        a.scaleX = 1.5;
+        stores.slots.addAttachment(rig.eye, a);
+    }
+    stores.slots.setSlotAttachment(rig.eye, std::string("open"));
+    rig.badge = stores.slots.addSlot(rig.root, "badge").id;
+    Attachment badge;
+    badge.name = "badge";
+    badge.imagePath = "badge.png";
+    badge.imageData = picture;
+    badge.width = 8;
+    badge.height = 6;
+    badge.x = 6;
+    badge.y = -2;
+    stores.slots.addAttachment(rig.badge, badge);
+    stores.slots.setSlotAttachment(rig.badge, std::string("badge"));
+    return rig;
+}
+
+// Keys whose properties share frames and curves: what every file form holds.
+void addWholeRecordAnimations(Stores& stores, const Rig& rig) {
+    KeyframeTable walkKeys;
+    walkKeys.set(rig.root, {{0, key(100, 50, 0, 1, KeyCurve::bezier(0.42, 0, 0.58, 1))},
+                            {12, key(400, 80, 90, 1.5, KeyCurve::stepped())},
+                            {18, key(380, 20, 45, 1.2, KeyCurve::bezier(0, 0, 0.58, 1))},
+                            {30, key(100, 50, -30, 1)}});
+    walkKeys.set(rig.arm, {{0, key(60, 0, 30, 1, KeyCurve::bezier(0.42, 0, 1, 1))}, {24, key(90, -40, 200, 0.5)}});
+    SlotKeyTable walkSwaps;
+    walkSwaps[rig.eye] = {{6, "closed"}, {9, std::nullopt}, {14, "open"}};
+    KeyframeTable jumpKeys;
+    // The root's first key lies after frame 0; the overshooting ease goes past both ends.
+    jumpKeys.set(rig.root, {{4, key(100, 50, 0, 1, KeyCurve::bezier(0.3, -0.5, 0.7, 1.5))}, {16, key(100, -250, 10, 2)}});
+    jumpKeys.set(rig.tip, {{8, key(40, -10, -15, 1)}, {16, key(20, 10, 60, 0.8)}});
+    SlotKeyTable jumpSwaps;
+    jumpSwaps[rig.eye] = {{0, "closed"}, {10, "open"}};
+    stores.animation.setAnimations({Animation{"walk", 36, tracksFromTables(walkKeys, walkSwaps)},
+                                    Animation{"jump", 20, tracksFromTables(jumpKeys, jumpSwaps)}},
+                                   0);
+}
+
+Key numbers(std::initializer_list<double> values, std::initializer_list<KeyCurve> curves = {}) {
+    Key k;
+    std::size_t i = 0;
+    for (double v : values) k.value.numbers[i++] = v;
+    i = 0;
+    for (const KeyCurve& c : curves) k.curves[i++] = c;
+    return k;
+}
+
+Key stepped(std::initializer_list<double> values) {
+    Key k = numbers(values);
+    k.setCurve(KeyCurve::stepped());
+    return k;
+}
+
+// Tracks only a per-property form holds: properties keyed alone and at frames
+// of their own, a curve per value component.
+void addPropertyTrackAnimation(Stores& stores, const Rig& rig) {
+    Tracks tracks;
+    tracks.set({TrackKind::BoneRotate, rig.root}, {{0, numbers({0}, {KeyCurve::bezier(0.42, 0, 0.58, 1)})},
+                                                   {10, stepped({90})},
+                                                   {16, numbers({45})},
+                                                   {24, numbers({-30})}});
+    tracks.set({TrackKind::BoneTranslate, rig.root},
+               {{3, numbers({100, 50}, {KeyCurve::bezier(0.1, 0.8, 0.3, 1), KeyCurve::bezier(0.7, 0, 0.9, 0.4)})},
+                {15, numbers({300, -20})}});
+    // The arm: rotated alone, then a single translate key late on.
+    tracks.set({TrackKind::BoneRotate, rig.arm}, {{2, numbers({30}, {KeyCurve::bezier(0, 0, 0.58, 1)})}, {12, numbers({120})}});
+    tracks.set({TrackKind::BoneTranslate, rig.arm}, {{20, numbers({75, 5})}});
+    // The tip: its scale alone, each component on its own curve.
+    tracks.set({TrackKind::BoneScale, rig.tip},
+               {{6, numbers({1.25, 1}, {KeyCurve::bezier(0.3, -0.5, 0.7, 1.5), KeyCurve{}})}, {18, numbers({0.5, 1.75})}});
+    Key closed, none;
+    closed.value.name = "closed";
+    tracks.set({TrackKind::SlotAttachment, rig.eye}, {{4, closed}, {9, none}});
+    ASSERT_FALSE(tablesFromTracks(tracks)) << "the animation must need the per-property form";
+    stores.animation.setAnimations({Animation{"wave", 26, tracks}}, 0);
+}
+
+void writeFile(const QString& path, const std::string& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+std::string entry(const std::vector<rigwell::testing::ReadEntry>& entries, const std::string& name) {
+    for (const auto& e : entries)
+        if (e.name == name) return e.data;
+    ADD_FAILURE() << "no " << name << " in the package";
+    return {};
+}
+
+QString runtimeDir() { return QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../runtime"; }
+
+// Runs the runtime's comparison on a package and our poses; its JSON answer.
+json playInRuntime(const QByteArray& package, const json& poses) {
+    if (!QDir(runtimeDir() + "/node_modules/@esotericsoftware/spine-core").exists()) {
+        ADD_FAILURE() << "the Spine runtime is not installed in tests/runtime: run scripts/setup";
+        return {};
+    }
+    const auto entries = rigwell::testing::readZip(package);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("skeleton.json"), entry(entries, "skeleton.json"));
+    writeFile(dir.filePath("atlas.atlas"), entry(entries, "atlas.atlas"));
+    writeFile(dir.filePath("poses.json"), poses.dump());
+    const QString script = QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../cli/pose-in-runtime.mjs";
+    QProcess node;
+    node.start("node", {script, runtimeDir(), dir.filePath("skeleton.json"), dir.filePath("atlas.atlas"),
+                        dir.filePath("poses.json")});
+    if (!node.waitForFinished(60000) || node.exitCode() != 0) {
+        ADD_FAILURE() << "the runtime comparison failed: " << node.readAllStandardError().toStdString();
+        return {};
+    }
+    return json::parse(node.readAllStandardOutput().toStdString());
+}
+
+// `regionSlots`: the slots whose image corners must agree too.
+void expectAgreement(const json& result, const json& animations, int frames,
+                     const std::vector<std::string>& regionSlots) {
+    ASSERT_FALSE(result.is_null());
+    std::cout << "runtime agreement: " << result["frames"] << " frames, " << result["bones"]
+              << " bones, largest position difference " << result["maxPosition"] << ", largest matrix difference "
+              << result["maxMatrix"] << "; " << result["regions"] << " regions, largest corner difference "
+              << result["maxVertex"] << " " << result["maxVertexBySlot"] << "\n";
+    EXPECT_EQ(result["animations"], animations);
+    EXPECT_EQ(result["frames"], frames);
+    // Positions and angles are written to hundredths: 0.02 degrees moves a
+    // matrix entry by at most 0.0004 per unit of scale.
+    EXPECT_LT(result["maxPosition"].get<double>(), 0.05);
+    EXPECT_LT(result["maxMatrix"].get<double>(), 1e-3);
+    EXPECT_TRUE(result["attachmentMismatches"].empty()) << result["attachmentMismatches"].dump();
+    for (const std::string& slot : regionSlots) {
+        ASSERT_TRUE(result["maxVertexBySlot"].contains(slot)) << slot << " never showed a region";
+        EXPECT_LT(result["maxVertexBySlot"][slot].get<double>(), 0.05) << slot;
+    }
+}
+
+// What `rigwell-cli pose` prints for the current animation, computed here:
+// the project file cannot hold these tracks yet, so the pose and the package
+// are made from the stores in this process, by the functions the commands use.
+json poseInProcess(const Stores& stores) {
+    const VideoExportInputs inputs = videoExportInputs(stores);
+    json frames = json::array();
+    Pose pose;
+    for (int frame = 0; frame < inputs.duration; ++frame) {
+        computePose(inputs.bones, inputs.slots, &inputs.tracks, frame, pose);
+        json bones = json::array();
+        for (std::size_t i = 0; i < pose.bones.size(); ++i) {
+            const WorldMatrix& m = pose.world[i];
+            bones.push_back({{"name", pose.bones[i].name}, {"x", m.x}, {"y", m.y}, {"a", m.a}, {"b", m.b},
+                             {"c", m.c}, {"d", m.d}});
+        }
+        json slots = json::array();
+        for (const Slot& slot : pose.slots) {
+            json vertices = json::array();
+            const Bone* bone = pose.findBone(slot.boneId);
+            for (const Attachment& a : inputs.attachments) {
+                if (!bone || !slot.attachmentName || a.slotId != slot.id || a.name != *slot.attachmentName) continue;
+                for (const Point& p : regionCorners(a, *bone)) vertices.insert(vertices.end(), {p.x, p.y});
+                break;
+            }
+            slots.push_back({{"name", slot.name},
+                             {"attachment", slot.attachmentName ? json(*slot.attachmentName) : json(nullptr)},
+                             {"vertices", vertices}});
+        }
+        frames.push_back({{"frame", frame}, {"bones", bones}, {"slots", slots}});
+    }
+    return {{"animation", stores.animation.state().animations[0].name}, {"fps", inputs.fps}, {"frames", frames}};
+}
+
+}  // namespace
+
+TEST(PoseRuntimePeer, PropertiesKeyedAloneAndCurvesPerComponentPoseAsInTheRuntime) {
+    Stores stores;
+    const Rig rig = buildSkeleton(stores);
+    addPropertyTrackAnimation(stores, rig);
+    auto package = buildSpinePackage(stores);
+    ASSERT_TRUE(package) << package.error();
+    const json result = playInRuntime(package.value(), {{"animations", {poseInProcess(stores)}}});
+    expectAgreement(result, {"wave"}, 26, {"eye", "badge"});
+}
+
+TEST(PoseRuntimePeer, TheCommandsPoseAgreesWithTheRuntimeOnTheExportedFile) {
+    Stores stores;
+    const Rig rig = buildSkeleton(stores);
+    addWholeRecordAnimations(stores, rig);
+    QTemporaryDir dir;
+    const QString project = dir.filePath("rig.json");
+    const QString package = dir.filePath("rig.zip");
+    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
+
+    const CliRun exported = runCli({"export-spine", project, package});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    json poses = {{"animations", json::array()}};
+    for (const char* name : {"walk", "jump"}) {
+        const CliRun pose = runCli({"pose", project, "--animation", name});
+        ASSERT_EQ(pose.exitCode, 0) << pose.err;
+        poses["animations"].push_back(json::parse(pose.out));
+    }
+    QFile zip(package);
+    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
+    const QByteArray bytes = zip.readAll();
+    const json result = playInRuntime(bytes, poses);
+    // The badge is left out: it lies off its bone's joint, and the root is
+    // scaled here. The editor draws an image's offset unscaled by its bone's
+    // scale, the runtime scales it: a difference of the drawing, not of the pose.
+    expectAgreement(result, {"walk", "jump"}, 36 + 20, {"eye"});
+
+    // The same poses with the root's matrix turned by a degree are caught.
+    for (json& frame : poses["animations"][0]["frames"]) {
+        json& bone = frame["bones"][0];
+        const double a = bone["a"], c = bone["c"];
+        bone["a"] = a * std::cos(0.0175) - c * std::sin(0.0175);
+        bone["c"] = a * std::sin(0.0175) + c * std::cos(0.0175);
+    }
+    const json turned = playInRuntime(bytes, poses);
+    ASSERT_FALSE(turned.is_null());
+    EXPECT_GT(turned["maxMatrix"].get<double>(), 0.01);
+}
