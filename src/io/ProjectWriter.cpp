@@ -6,6 +6,7 @@
 #include "io/JsonWriter.h"
 #include "io/PathRules.h"
 #include "io/ProjectFile.h"
+#include "model/AttachmentKinds.h"
 #include "model/BoneKeyTables.h"
 #include "model/Pose.h"
 #include "model/Stores.h"
@@ -121,12 +122,9 @@ JsonValue slotJson(const Slot& slot) {
     return out;
 }
 
-JsonValue attachmentJson(const Attachment& attachment) {
-    JsonValue out = JsonValue::object();
-    out.add("slotId", attachment.slotId)
-        .add("name", attachment.name)
-        .add("type", attachment.type)
-        .add("imagePath", attachment.imagePath)
+// A region's own members, after the ones every attachment has.
+void addRegionMembers(JsonValue& out, const Attachment& attachment) {
+    out.add("imagePath", attachment.imagePath)
         .add("imageData", attachment.imageData)
         .add("width", attachment.width)
         .add("height", attachment.height)
@@ -135,6 +133,15 @@ JsonValue attachmentJson(const Attachment& attachment) {
         .add("rotation", attachment.rotation)
         .add("scaleX", attachment.scaleX)
         .add("scaleY", attachment.scaleY);
+}
+
+JsonValue attachmentJson(const Attachment& attachment) {
+    JsonValue out = JsonValue::object();
+    // The type word as read, so that a file keeps its text.
+    out.add("slotId", attachment.slotId).add("name", attachment.name).add("type", attachment.type);
+    switch (kindOf(attachment)) {
+        case AttachmentKind::Region: addRegionMembers(out, attachment); break;
+    }
     return out;
 }
 

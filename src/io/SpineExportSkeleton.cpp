@@ -10,6 +10,7 @@
 
 #include "io/JsonWriter.h"
 #include "io/SpineExportRules.h"
+#include "model/AttachmentKinds.h"
 #include "model/TrackKinds.h"
 
 namespace rigwell {
@@ -79,7 +80,7 @@ JsonValue regionJson(const Attachment& attachment, const BonePose& bone) {
     const bool boneMirrored = (bone.scaleX < 0) != (bone.scaleY < 0);
 
     JsonValue out = JsonValue::object();
-    out.add("type", "region");
+    out.add("type", std::string(attachmentKind(AttachmentKind::Region).spineType));
     out.add("name", attachment.name);
     const std::string safe = safeEntryName(attachment.name);
     if (safe != attachment.name) out.add("path", safe);
@@ -292,7 +293,10 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
         bool any = false;
         for (const Attachment& attachment : attachments) {
             if (attachment.slotId != slot.id) continue;
-            regions.set(attachment.name, regionJson(attachment, boneSetup));
+            // Each kind of attachment is written as its own Spine type.
+            switch (kindOf(attachment)) {
+                case AttachmentKind::Region: regions.set(attachment.name, regionJson(attachment, boneSetup)); break;
+            }
             any = true;
         }
         if (any) skinAttachments.set(slot.name, std::move(regions));

@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QTransform>
 
+#include "model/AttachmentKinds.h"
 #include "render/ImageCache.h"
 #include "render/RasterBands.h"
 
@@ -162,6 +163,9 @@ void forEachActiveAttachment(const std::vector<Slot>& slotList, const std::vecto
 
 void drawAttachment(QPainter& painter, const Attachment& attachment, const Bone& bone,
                     const WorldToScreen& worldToScreen, double zoom, const ImageReadyCallback& onImageReady) {
+    switch (kindOf(attachment)) {
+        case AttachmentKind::Region: break;  // its picture, below
+    }
     if (!attachment.imageData || attachment.imageData->empty()) return;
     if (!ImageCache::instance().find(attachment.imageData)) {
         requestImage(attachment.imageData, onImageReady);
@@ -203,6 +207,10 @@ std::vector<PlacedPicture> placeSlotAttachments(const QTransform& world, const Q
     std::vector<PlacedPicture> placed;
     SharedCacheImages images;
     forEachActiveAttachment(slotList, attachments, bones, [&](const Attachment& attachment, const Bone& bone) {
+        // Each kind places what it draws; a region, its picture.
+        switch (kindOf(attachment)) {
+            case AttachmentKind::Region: break;
+        }
         if (!attachment.imageData || attachment.imageData->empty()) return;
         if (!ImageCache::instance().find(attachment.imageData)) {
             requestImage(attachment.imageData, onImageReady);
