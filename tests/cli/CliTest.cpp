@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/CliRun.h"
 #include "support/StoreAccess.h"
 #include "base/Version.h"
 #include "host/HostServices.h"
@@ -30,32 +31,6 @@
 using namespace rigwell;
 
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-CliRun runCli(const QStringList& args) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // Any attempt to open a window would fail here.
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(RIGWELL_CLI_PATH), args);
-    CliRun run;
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = process.readAllStandardOutput().toStdString();
-    run.err = process.readAllStandardError().toStdString();
-    return run;
-}
 
 const char* kProject = R"({"bones":[
  {"id":0,"name":"hip","parentId":null,"x":10,"y":20,"rotation":30,"length":50,"scaleX":1,"scaleY":1,"skinId":0,"_wx":0,"_wy":0,"_wrot":0},
