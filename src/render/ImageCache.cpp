@@ -102,12 +102,12 @@ void ImageCache::finish(std::string_view key, const ImageLoadResult& result) {
 
 void loadImage(const SharedText& dataUrl, QObject* context, ImageLoadCallback done) {
     if (!dataUrl || dataUrl->empty()) {
-        done({QImage(), QStringLiteral("no image data")});
+        done({QImage(), QStringLiteral("no image data"), {}});
         return;
     }
     ImageCache& cache = ImageCache::instance();
     if (const QImage* image = cache.find(dataUrl)) {
-        done({*image, {}});
+        done({*image, {}, {}});
         return;
     }
     ImageCache::Waiter waiter{context, context != nullptr, std::move(done)};
