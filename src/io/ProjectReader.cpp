@@ -7,10 +7,12 @@
 
 #include "host/LargeText.h"
 #include "io/DataUrl.h"
+#include "io/ForeignText.h"
 #include "io/JsonTree.h"
 #include "io/JsonWriter.h"
 #include "io/MemberPath.h"
 #include "io/ProjectFile.h"
+#include "model/AnimationStore.h"
 
 namespace rigwell {
 
@@ -340,7 +342,7 @@ Animation readAnimation(Json record, const Where& where) {
     bool hasName = false;
     readMembers(record, where, [&](std::string_view name, Json value, const Where& at) {
         if (name == "name") animation.name = text(value, at), hasName = true;
-        else if (name == "duration") animation.duration = countFromOne(value, at);
+        else if (name == "duration") animation.duration = countFromOne(value, at, kMaxDuration);
         else if (name == "keyframes") { if (!value.isNull()) animation.keyframes = readKeyframes(value, at); }
         else if (name == "slotKeys") { if (!value.isNull()) animation.slotKeys = readSlotKeys(value, at); }
     });
@@ -399,7 +401,7 @@ ProjectDocument readDocument(Json root) {
         else if (name == "slots") document.slots = readList<Slot>(value, at, readSlot);
         else if (name == "attachments") document.attachments = readList<Attachment>(value, at, readAttachment);
         else if (name == "keyframes") document.keyframes = readKeyframes(value, at);
-        else if (name == "duration") document.duration = countFromOne(value, at);
+        else if (name == "duration") document.duration = countFromOne(value, at, kMaxDuration);
         else if (name == "animations") document.animations = readAnimations(value, at);
         else if (name == "fps") document.fps = countFromOne(value, at, kMaxFps);
         else if (name == "backgroundImage") document.backgroundImage = dataUrlOrNull(value, at);
@@ -421,7 +423,8 @@ Result<ProjectDocument> readProjectText(std::string&& taken) {
     // The parser reads a little past the end; a buffer without room for that is copied once.
     if (text.capacity() - text.size() < JsonTree::kReadAhead) text.reserve(text.size() + JsonTree::kReadAhead);
     JsonTree tree;
-    if (auto error = tree.parse(text, text.capacity(), kMaxNesting)) return Result<ProjectDocument>::failure(std::move(*error));
+    if (auto error = tree.parse(text, text.capacity(), kMaxNesting))
+        return Result<ProjectDocument>::failure(notAProject(text).value_or(std::move(*error)));
     try {
         return Result<ProjectDocument>::success(readDocument(tree.root()));
     } catch (const Refusal& refusal) {
