@@ -227,7 +227,8 @@ TEST_F(SlotsPanelTest, AFileThatIsNoImageAddsNothing) {
     upload(slot, writeFile(QStringLiteral("notes.png"), "this is not a picture"));
 
     ASSERT_TRUE(waitUntil([&] { return !script->messages.empty(); }));
-    EXPECT_EQ(script->messages, std::vector<std::string>{"Failed to decode image."});
+    EXPECT_EQ(script->messages,
+              std::vector<std::string>{"Failed to decode image: notes.png: not a PNG, JPEG, WebP, GIF or SVG image."});
     EXPECT_TRUE(stores.slots.state().attachments.empty());
     EXPECT_FALSE(stores.slots.findSlot(slot)->attachmentName.has_value());
 }
