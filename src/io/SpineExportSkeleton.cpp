@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "io/JsonWriter.h"
+#include "io/SpineExportImages.h"
 #include "io/SpineExportRules.h"
 
 namespace rigwell {
@@ -65,7 +66,7 @@ double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 // with its offset in that frame and not scaled by the bone. The runtime puts
 // a region's x, y in the bone's own frame, scaled by the bone, and turns only
 // the image by the region's rotation. `bone` is the setup pose of the slot's bone.
-JsonValue regionJson(const Attachment& attachment, const BonePose& bone) {
+JsonValue regionJson(const Attachment& attachment, const BonePose& bone, const std::string& imageName) {
     const double mirrorX = attachment.scaleX * bone.scaleX < 0 ? -1 : 1;
     const double mirrorY = attachment.scaleY * bone.scaleY < 0 ? -1 : 1;
     const double ox = mirrorX * attachment.x;
@@ -84,7 +85,7 @@ JsonValue regionJson(const Attachment& attachment, const BonePose& bone) {
     JsonValue out = JsonValue::object();
     out.add("type", "region");
     out.add("name", attachment.name);
-    const std::string safe = safeEntryName(attachment.name);
+    const std::string safe = imageName.empty() ? safeEntryName(attachment.name) : imageName;
     if (safe != attachment.name) out.add("path", safe);
     out.add("x", roundTo2(x));
     out.add("y", roundTo2(-y));
@@ -295,6 +296,7 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
     document.add("slots", std::move(slotsJson));
 
     JsonValue skinAttachments = JsonValue::object();
+    const std::vector<std::string> imageNames = spineImageNames(attachments);
     for (const Slot& slot : slots) {
         if (!drawnIds.count(slot.id)) continue;
         const BonePose boneSetup = setupOf(bones[findBoneIndex(bones, slot.boneId)], setupPose);
@@ -302,7 +304,8 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
         bool any = false;
         for (const Attachment& attachment : attachments) {
             if (attachment.slotId != slot.id) continue;
-            regions.set(attachment.name, regionJson(attachment, boneSetup));
+            regions.set(attachment.name,
+                        regionJson(attachment, boneSetup, imageNames[static_cast<std::size_t>(&attachment - attachments.data())]));
             any = true;
         }
         if (any) skinAttachments.set(slot.name, std::move(regions));
