@@ -415,11 +415,16 @@ ProjectDocument readDocument(Json root) {
     return document;
 }
 
+std::string projectTooLarge(std::size_t bytes) {
+    return "the project is " + std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB, larger than the " +
+           std::to_string(kMaxProjectFileBytes >> 20) + " MB a project may be";
+}
+
 }  // namespace
 
 Result<ProjectDocument> readProjectText(std::string&& taken) {
     std::string text = std::move(taken);  // freed on return, before the caller goes on
-    if (text.size() > kMaxProjectFileBytes) return Result<ProjectDocument>::failure("the project is larger than 2 GB");
+    if (text.size() > kMaxProjectFileBytes) return Result<ProjectDocument>::failure(projectTooLarge(text.size()));
     // The parser reads a little past the end; a buffer without room for that is copied once.
     if (text.capacity() - text.size() < JsonTree::kReadAhead) text.reserve(text.size() + JsonTree::kReadAhead);
     JsonTree tree;
@@ -433,7 +438,7 @@ Result<ProjectDocument> readProjectText(std::string&& taken) {
 }
 
 Result<ProjectDocument> readProjectText(std::string_view text) {
-    if (text.size() > kMaxProjectFileBytes) return Result<ProjectDocument>::failure("the project is larger than 2 GB");
+    if (text.size() > kMaxProjectFileBytes) return Result<ProjectDocument>::failure(projectTooLarge(text.size()));
     std::string copy;
     copy.reserve(text.size() + JsonTree::kReadAhead);
     copy.append(text);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <exception>
 #include <new>
 #include <optional>
 
@@ -292,8 +293,12 @@ ImageLoadResult decodeImageDataUrl(std::string_view dataUrl, const std::shared_p
 void decodeImageAsync(SharedText dataUrl, QObject* context, ImageLoadCallback done) {
     auto* job = new DecodeJob(context, std::move(done));
     QThreadPool::globalInstance()->start([job, text = std::move(dataUrl)] {
-        ImageLoadResult result =
-            text ? decodeImageDataUrl(*text, ImageBudget::editor()) : failure(QStringLiteral("no image data"));
+        // Nothing thrown may leave the worker; decoding itself throws nothing.
+        ImageLoadResult result = failure(QStringLiteral("not enough memory to decode the image"));
+        try {
+            result = text ? decodeImageDataUrl(*text, ImageBudget::editor()) : failure(QStringLiteral("no image data"));
+        } catch (const std::exception&) {
+        }
         QMetaObject::invokeMethod(
             job, [job, result = std::move(result)] { job->complete(result); }, Qt::QueuedConnection);
     });
