@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Peak memory and wall time of the command-line tool on crafted projects:
-# sixteen 5600 x 5600 PNGs of a few kilobytes each (export-gif), and 20,000
-# bones of one name (export-spine). Each runs several times; medians printed.
+# sixteen 5600 x 5600 PNGs of a few kilobytes each (export-gif), eight of
+# them (within the pictures' memory budget), and 20,000 bones of one name
+# (export-spine). Each runs several times; medians printed.
 #
 #   bash bench/crafted-files.sh <build folder> [runs]
 set -euo pipefail
@@ -34,13 +35,14 @@ for i in range(16):
     attachments.append({"slotId": i + 1, "name": f"bomb{i}", "type": "image", "imagePath": f"bomb{i}.png",
                         "imageData": "data:image/png;base64," + base64.b64encode(bomb(5600, str(i))).decode(),
                         "width": 5600, "height": 5600, "x": 0, "y": 0, "rotation": 0, "scaleX": 1, "scaleY": 1})
-with open(f"{work}/bombs.json", "w") as f:
-    json.dump({"bones": [bone(0, "root")], "slots": slots, "attachments": attachments, "keyframes": {},
-               "duration": 2, "fps": 12}, f)
+for count in (16, 8):
+    with open(f"{work}/bombs{count}.json", "w") as f:
+        json.dump({"bones": [bone(0, "root")], "slots": slots[:count], "attachments": attachments[:count],
+                   "keyframes": {}, "duration": 2, "fps": 12}, f)
 with open(f"{work}/names.json", "w") as f:
     json.dump({"bones": [bone(i, "arm") for i in range(20000)], "slots": [], "attachments": [], "keyframes": {}}, f)
 PY
-echo "bombs.json: $(stat -c %s "$work/bombs.json") bytes, names.json: $(stat -c %s "$work/names.json") bytes"
+echo "bombs16.json: $(stat -c %s "$work/bombs16.json") bytes, names.json: $(stat -c %s "$work/names.json") bytes"
 
 source "$(dirname "$0")/timing.sh"
 
@@ -50,7 +52,7 @@ measure() {
     tail -n 1 "$work/time"
 }
 
-for job in "export-gif bombs.json out.gif" "export-spine names.json out.zip"; do
+for job in "export-gif bombs16.json out.gif" "export-gif bombs8.json out.gif" "export-spine names.json out.zip"; do
     read -r command input output <<<"$job"
     times=() peaks=()
     for ((i = 0; i < runs; i++)); do
