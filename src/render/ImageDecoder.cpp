@@ -101,6 +101,7 @@ void readSvgSource(ImageSource& source) {
     }
     source.bytes = std::move(safe.bytes);
     source.refused = std::move(safe.refused);
+    source.embeddedBytes = safe.embeddedBytes;
     QSvgRenderer renderer(source.bytes);
     if (!renderer.isValid()) {
         source.error = QStringLiteral("invalid SVG image");

@@ -37,10 +37,11 @@ struct ImageSource {
     QByteArray bytes;          // the file; an SVG's without its external references
     QSize size;                // the natural size
     QStringList refused;       // an SVG's external references
+    qint64 embeddedBytes = 0;  // what the pictures inside an SVG take while it is drawn
     QString error;             // why it cannot be decoded; empty when it can
 
     bool ok() const { return error.isEmpty(); }
-    qint64 decodedBytes() const { return static_cast<qint64>(size.width()) * size.height() * 4; }
+    qint64 decodedBytes() const { return static_cast<qint64>(size.width()) * size.height() * 4 + embeddedBytes; }
 };
 
 // The most one decoded picture may take: 256 MiB, 8192 x 8192 pixels.

@@ -1,9 +1,12 @@
 #include "render/SvgSafety.h"
 
+#include <QBuffer>
 #include <QHash>
+#include <QImageReader>
 #include <QXmlStreamReader>
 
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -31,6 +34,27 @@ QString hrefOf(const QXmlStreamAttributes& attributes) {
 // A reference inside the document ("#id") or data carried in it ("data:").
 bool staysInside(const QString& href) {
     return href.isEmpty() || href.startsWith(u'#') || href.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+}
+
+// The decoded size of a picture carried as a data: URL, or none when it is
+// an SVG or no picture the reader knows.
+std::optional<qint64> embeddedPictureBytes(const QString& href) {
+    const qsizetype comma = href.indexOf(u',');
+    if (comma < 0) return std::nullopt;
+    const QString header = href.left(comma).toLower();
+    const QByteArray payload = href.mid(comma + 1).toLatin1();
+    const QByteArray bytes =
+        header.endsWith(QLatin1String(";base64")) ? QByteArray::fromBase64(payload) : QByteArray::fromPercentEncoding(payload);
+    if (header.contains(QLatin1String("svg")) || bytes.trimmed().startsWith('<')) return std::nullopt;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.format();
+    if (format.isEmpty() || format.startsWith("svg")) return std::nullopt;
+    const QSize size = reader.size();
+    return size.isValid() ? static_cast<qint64>(size.width()) * size.height() * 4 : 0;
 }
 
 // The elements that load what their reference names.
@@ -93,8 +117,17 @@ SafeSvg makeSvgSafe(const QByteArray& bytes) {
             }
             const QXmlStreamAttributes attributes = reader.attributes();
             const QString href = hrefOf(attributes);
-            if (loadsItsReference(reader.name()) && !staysInside(href)) {
-                result.refused.append(href);
+            bool refuse = loadsItsReference(reader.name()) && !staysInside(href);
+            if (!refuse && reader.name() != u"use" && loadsItsReference(reader.name()) &&
+                href.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
+                const auto carried = embeddedPictureBytes(href);
+                if (carried) result.embeddedBytes += *carried;
+                refuse = !carried;
+            }
+            if (refuse) {
+                result.refused.append(href.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)
+                                          ? QStringLiteral("an SVG or unknown picture carried inside")
+                                          : href);
                 // The start tag began at the last "<" before its end: "<"
                 // cannot stand inside an attribute value.
                 cutStart = text.lastIndexOf(u'<', reader.characterOffset() - 1);

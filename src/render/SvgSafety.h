@@ -8,12 +8,15 @@ namespace rigwell {
 
 // An SVG made safe to draw: a picture that came with a project must not
 // reach outside it, so every element that would load a file or a network
-// address is taken out, and the shapes it draws are counted (what a <use>
-// repeats counted each time) to bound the time drawing it takes.
+// address is taken out, and so is an SVG carried inside it (drawn by another
+// reader, which would follow its references). The shapes it draws are
+// counted (what a <use> repeats counted each time) to bound the time drawing
+// it takes, and the pictures carried inside measured for the memory they take.
 struct SafeSvg {
     QByteArray bytes;             // the document without the external references
     QStringList refused;          // the references taken out, as written
     double shapes = 0;            // elements drawn, repeats included
+    qint64 embeddedBytes = 0;     // what the pictures carried inside take decoded
     QString error;                // set when the text is not well-formed XML
 };
 

@@ -63,6 +63,12 @@ TEST(CraftedImages, SvgsDrawNothingFromOutsideThemselves) {
          QColor(0, 255, 0), "private.png"},
         {"external use", "<use xlink:href=\"" + file + "#shape\"/>", Qt::transparent, "#shape"},
         {"carried inside", "<image width=\"40\" height=\"40\" xlink:href=\"" + inside + "\"/>", Qt::blue, nullptr},
+        // Another reader would draw an SVG inside, following its references.
+        {"an SVG inside naming the file",
+         "<image width=\"40\" height=\"40\" xlink:href=\"" +
+             svgDataUrl(kSvgOpen + std::string("<image width=\"40\" height=\"40\" xlink:href=\"") + file + "\"/></svg>") +
+             "\"/>",
+         Qt::transparent, "an SVG or unknown picture carried inside"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,6 +116,20 @@ TEST(CraftedImages, WhatWouldTakeTooLongOrTooMuchIsRefusedWithTheSizeAndTheLimit
         ASSERT_FALSE(result.ok());
         for (const QString& part : c.says) EXPECT_TRUE(result.error.contains(part)) << result.error.toStdString();
     }
+}
+
+// A picture carried inside an SVG is counted with it: a small SVG cannot
+// bring a large picture past the budget.
+TEST(CraftedImages, PicturesInsideAnSvgCountTowardsItsMemory) {
+    const std::string bomb = pngBombDataUrl(5600, 5600);
+    const ImageSource source = readImageSource(svgDataUrl(
+        std::string(kSvgOpen) + "<image width=\"40\" height=\"40\" xlink:href=\"" + bomb + "\"/></svg>"));
+    ASSERT_TRUE(source.ok()) << source.error.toStdString();
+    EXPECT_EQ(source.decodedBytes(), 40 * 40 * 4 + 5600LL * 5600 * 4);
+    const auto budget = std::make_shared<ImageBudget>(5600LL * 5600 * 4);
+    const ImageLoadResult refused = decodeImageSource(source, budget);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(budget->used(), 0);
 }
 
 // What is within the limits decodes, whatever the reader's own defaults and
