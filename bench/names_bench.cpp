@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "io/SpineExportImages.h"
 #include "io/SpineExportNames.h"
 #include "model/Bone.h"
 #include "model/BonePropertyEditing.h"
@@ -43,5 +44,22 @@ void BM_ParentCandidatesChildrenFirst(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ParentCandidatesChildrenFirst)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// The package's image names for `n` attachments of one name, each its own
+// picture: each repeat given the first free suffix.
+void BM_SpineImageNames(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::vector<Attachment> attachments(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        attachments[i].name = "eye";
+        attachments[i].imageData = makeSharedText("data:image/png;base64,AAAA" + std::to_string(i));
+    }
+    for (auto _ : state) {
+        const std::vector<std::string> names = spineImageNames(attachments);
+        benchmark::DoNotOptimize(names.data());
+        if (names.back() != "eye_" + std::to_string(n)) state.SkipWithError("not renamed as expected");
+    }
+}
+BENCHMARK(BM_SpineImageNames)->Arg(20'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
