@@ -125,7 +125,9 @@ FrameFolder::~FrameFolder() {
 }
 
 Result<std::unique_ptr<FrameFolder>> FrameFolder::open(const std::string& folder) {
-    const QString path = QDir::cleanPath(QFileInfo(QString::fromStdString(folder)).absoluteFilePath());
+    QString path = QDir::cleanPath(QFileInfo(QString::fromStdString(folder)).absoluteFilePath());
+    // A link to a folder: the folder it names is the one replaced, the link stays.
+    if (QFileInfo(path).isSymLink() && QFileInfo(path).isDir()) path = QFileInfo(path).canonicalFilePath();
     const QFileInfo info(path);
     if (info.exists() && !info.isDir()) return Answer::failure(folder + " is a file, not a folder");
     const QString parent = info.absolutePath();

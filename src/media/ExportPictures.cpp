@@ -77,7 +77,13 @@ Result<ExportPictures> decodeExportPictures(const std::vector<Attachment>& attac
     const bool hasBackground = background && !background->empty();
 
     std::vector<ImageSource> sources(pictures.size());
-    sideBySide(pictures.size(), [&](std::size_t i) { sources[i] = readImageSource(*pictures[i].dataUrl); });
+    sideBySide(pictures.size(), [&](std::size_t i) {
+        try {
+            sources[i] = readImageSource(*pictures[i].dataUrl);
+        } catch (const std::exception& failure) {
+            sources[i].error = QString::fromUtf8(failure.what());
+        }
+    });
     qint64 total = 0;
     for (const ImageSource& source : sources) {
         if (source.ok() && source.size.isValid()) total += source.decodedBytes();

@@ -105,6 +105,21 @@ TEST_F(FrameFolderTest, TheFolderKeepsItsPermissions) {
     EXPECT_EQ(QFileInfo(folder).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser), mode);
 }
 
+// Through a link the folder it names gets the frames; the link stays a link.
+TEST_F(FrameFolderTest, ALinkToTheFolderStaysAndItsFolderGetsTheFrames) {
+    exportFrames(2, "old");
+    const QString link = QDir(dir.path()).filePath("latest");
+    ASSERT_TRUE(QFile::link(folder, link));
+    auto opened = FrameFolder::open(link.toStdString());
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    ASSERT_TRUE(opened.value()->write(0, "new 0").ok());
+    ASSERT_TRUE(opened.value()->commit().ok());
+    opened = Result<std::unique_ptr<FrameFolder>>::failure("done");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    QFile::remove(link);
+    expectFrames(1, "new");
+}
+
 // The whole content is replaced, so a folder with anything else in it is
 // refused, naming what is there, and left alone.
 TEST_F(FrameFolderTest, AFolderHoldingOtherFilesIsRefused) {
