@@ -27,7 +27,7 @@ struct DataUrlPayload {
     QByteArray bytes;
 };
 
-ImageLoadResult failure(const QString& why) { return {QImage(), why, {}}; }
+ImageLoadResult failure(const QString& why) { return {QImage(), why, {}, false}; }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -182,7 +182,7 @@ ImageLoadResult decodeRaster(const ImageSource& source) {
     // The raster engine blends premultiplied pixels fastest.
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image.convertTo(QImage::Format_ARGB32_Premultiplied);
-    return {std::move(image), {}, {}};
+    return {std::move(image), {}, {}, false};
 }
 
 ImageLoadResult decodeSvg(const ImageSource& source) {
@@ -194,7 +194,7 @@ ImageLoadResult decodeSvg(const ImageSource& source) {
     QPainter painter(&image);
     renderer.render(&painter);
     painter.end();
-    ImageLoadResult result{std::move(image), {}, {}};
+    ImageLoadResult result{std::move(image), {}, {}, false};
     if (!source.refused.isEmpty()) {
         result.note = QStringLiteral("the SVG image refers to %1 outside it (%2), which %3 not loaded and %3 left out")
                           .arg(source.refused.size() == 1 ? QStringLiteral("a file or address")
@@ -211,10 +211,13 @@ ImageLoadResult decodeWithin(const ImageSource& source, const std::shared_ptr<Im
     const bool known = source.size.isValid();
     qint64 reserved = known ? source.decodedBytes() : 0;
     if (budget && known && !budget->reserve(reserved)) {
-        return failure(QStringLiteral("the image is %1 pixels, which takes %2 decoded, and the pictures already "
-                                      "decoded take %3 of the %4 all pictures may take together")
-                           .arg(sizeText(source.size), megabytesText(reserved), megabytesText(budget->used()),
-                                megabytesText(budget->limit())));
+        ImageLoadResult refused =
+            failure(QStringLiteral("the image is %1 pixels, which takes %2 decoded, and the pictures already "
+                                   "decoded take %3 of the %4 all pictures may take together")
+                        .arg(sizeText(source.size), megabytesText(reserved), megabytesText(budget->used()),
+                             megabytesText(budget->limit())));
+        refused.overBudget = reserved <= budget->limit();
+        return refused;
     }
     ImageLoadResult result = source.svg ? decodeSvg(source) : decodeRaster(source);
     if (!budget) return result;

@@ -24,6 +24,8 @@ struct ImageLoadResult {
     // Set on success when part of the picture was left out: an SVG's
     // references to files or network addresses, which are never loaded.
     QString note;
+    // Refused only because the budget's other pictures left too little.
+    bool overBudget = false;
 
     bool ok() const { return !image.isNull(); }
 };
