@@ -31,9 +31,30 @@ std::uint64_t contentStamp(const Stores& stores) {
            stores.editor.revision() + stores.history.revision();
 }
 
+// The copies hold the user's work: only the user may read them, whatever
+// the umask gives new files.
+constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kPrivateFolder = kPrivateFile | QFileDevice::ExeOwner;
+
+// Makes the folder, and those between it and `top`, and keeps them to the user alone.
+bool makePrivateFolder(const QString& folder, const QString& top) {
+    if (!QDir().mkpath(folder)) return false;
+    bool ok = true;
+    for (QString at = QDir::cleanPath(folder);; at = QFileInfo(at).path()) {
+        ok = QFile::setPermissions(at, kPrivateFolder) && ok;
+        if (at == QDir::cleanPath(top) || !at.startsWith(QDir::cleanPath(top)) || QFileInfo(at).path() == at) break;
+    }
+    return ok;
+}
+
 bool writeAtomically(const QString& path, const std::function<void(QSaveFile&)>& fill) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
+    // Set on the file being written, so it is private before any byte is in it.
+    if (!file.setPermissions(kPrivateFile)) {
+        file.cancelWriting();
+        return false;
+    }
     fill(file);
     return file.commit();
 }
@@ -77,7 +98,7 @@ void Autosave::writeNow() {
     writtenGeneration_ = stamp;
     copyExists_ = true;
     writer_.start([document, source] {
-        if (!QDir().mkpath(recoveryFolder())) {
+        if (!makePrivateFolder(recoveryFolder(), dataFolder())) {
             diag::error("Failed to write the recovery copy:", "cannot create " + recoveryFolder().toStdString());
             return;
         }
@@ -133,7 +154,7 @@ QString Autosave::backupFolderFor(const QString& projectPath) {
 void Autosave::backUpBeforeSave(const QString& projectPath) {
     if (!QFileInfo(projectPath).isFile()) return;
     const QString folder = backupFolderFor(projectPath);
-    if (!QDir().mkpath(folder)) {
+    if (!makePrivateFolder(folder, dataFolder())) {
         diag::error("Failed to back up the project before saving:", "cannot create " + folder.toStdString());
         return;
     }
@@ -143,7 +164,8 @@ void Autosave::backUpBeforeSave(const QString& projectPath) {
     for (int n = 1; target.isEmpty() || QFileInfo::exists(target); ++n) {
         target = folder + u'/' + stamp + QStringLiteral("-%1.json").arg(n, 3, 10, QLatin1Char('0'));
     }
-    if (!QFile::copy(projectPath, target)) {
+    // Copied into the private folder, then made private itself.
+    if (!QFile::copy(projectPath, target) || !QFile::setPermissions(target, kPrivateFile)) {
         diag::error("Failed to back up the project before saving:", target.toStdString());
         return;
     }

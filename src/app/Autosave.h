@@ -25,6 +25,8 @@ struct RecoveryCopy {
 // one atomically, on a worker thread); it is removed when the document is
 // clean again (saved, opened, undone to the clean point) and when the editor
 // closes cleanly. A crash or a killed process leaves it for the next start.
+// The copies, the backups and their folders are the user's alone (files
+// 0600, folders 0700).
 class Autosave : public QObject {
     Q_OBJECT
 public:

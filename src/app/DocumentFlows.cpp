@@ -74,7 +74,7 @@ void loadText(Stores& stores, HostServices& host, std::string text, const std::s
     try {
         // Taken over and freed by the reader, before the load.
         auto document = readProjectText(std::move(text));
-        if (!document) return report(host, kLoadPrefix, kLoadMessage, document.error(), done);
+        if (!document) return report(host, kLoadPrefix, kLoadMessage, path + ": " + document.error(), done);
         loadProjectDocument(stores, std::move(document).value(), path);
         // The replaced document's pictures are no longer drawn anywhere; those
         // the new one shares with it (the same file opened again) are claimed
@@ -83,7 +83,7 @@ void loadText(Stores& stores, HostServices& host, std::string text, const std::s
         for (const Attachment& attachment : stores.slots.state().attachments) images.find(attachment.imageData);
         images.releaseUnused();
     } catch (const std::exception& e) {
-        return report(host, kLoadPrefix, kLoadMessage, e.what(), done);
+        return report(host, kLoadPrefix, kLoadMessage, path + ": " + e.what(), done);
     }
     finish(done, path);
 }

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 
+#include <exception>
+#include <new>
+
 #include "app/FileDialogs.h"
 #include "host/DiagnosticLog.h"
 #include "host/HostServices.h"
@@ -22,7 +25,7 @@ namespace {
 
 void reportFailure(HostServices& host, const std::string& reason) {
     diag::error("Failed to load audio file:", reason);
-    host.showMessage("Failed to load audio file: " + reason + ". Check console for details.");
+    host.showMessage("Failed to load audio file: " + reason + ".");
 }
 
 // Only a file that decodes becomes the track: a damaged one would replace
@@ -31,16 +34,23 @@ void takeIfItDecodes(Stores& stores, HostServices& host, PickedFile file) {
     SharedText clip = file.dataUrl;
     QThreadPool::globalInstance()->start([&stores, &host, clip = std::move(clip), file = std::move(file)]() mutable {
         std::string failure;
-        if (auto payload = decodeDataUrl(*clip); !payload) {
-            failure = "the audio data is not a valid data URL";
-        } else if (auto decoded = decodeAudio(payload->bytes); !decoded) {
-            failure = decoded.error();
+        // A failure of any kind is answered: nothing thrown may leave the worker.
+        try {
+            if (auto payload = decodeDataUrl(*clip); !payload) {
+                failure = "the audio data is not a valid data URL";
+            } else if (auto decoded = decodeAudio(payload->bytes); !decoded) {
+                failure = decoded.error();
+            }
+        } catch (const std::bad_alloc&) {
+            failure = "not enough memory to decode the audio";
+        } catch (const std::exception& thrown) {
+            failure = thrown.what();
         }
         // Answered on the UI thread, where the stores live.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [&stores, &host, failure = std::move(failure), file = std::move(file)]() mutable {
-                if (!failure.empty()) return reportFailure(host, failure);
+                if (!failure.empty()) return reportFailure(host, file.name + ": " + failure);
                 setPreviewAudio(stores, std::move(file.dataUrl), std::move(file.name));
             },
             Qt::QueuedConnection);
@@ -62,7 +72,9 @@ void attachImageFlow(Stores& stores, HostServices& host, SlotId slotId) {
         const SharedText data = file.dataUrl;
         loadImage(data, &host, [&stores, &host, slotId, file = std::move(file)](const ImageLoadResult& decoded) {
             if (!decoded.ok()) {
-                host.showMessage("Failed to decode image.");
+                const std::string reason = file.name + ": " + decoded.error.toStdString();
+                diag::error("Failed to decode image:", reason);
+                host.showMessage("Failed to decode image: " + reason + ".");
                 return;
             }
             // Deleted while the dialog or the decode ran: nothing to attach to.
@@ -70,6 +82,7 @@ void attachImageFlow(Stores& stores, HostServices& host, SlotId slotId) {
             attachToSlot(stores, slotId,
                          uploadedAttachment(stripExtension(file.name), file.path, file.dataUrl,
                                             decoded.image.width(), decoded.image.height()));
+            if (!decoded.note.isEmpty()) host.showMessage(file.name + ": " + decoded.note.toStdString() + ".");
         });
     });
 }
@@ -89,12 +102,13 @@ void importBackgroundFlow(Stores& stores, HostServices& host) {
         SharedText image = file.dataUrl;
         decodeImageAsync(std::move(image), nullptr, [&stores, &host, file = std::move(file)](const ImageLoadResult& decoded) {
             if (!decoded.ok()) {
-                const std::string reason = decoded.error.toStdString();
+                const std::string reason = file.name + ": " + decoded.error.toStdString();
                 diag::error("Failed to load background image:", reason);
-                host.showMessage("Failed to load background image: " + reason + ". Check console for details.");
+                host.showMessage("Failed to load background image: " + reason + ".");
                 return;
             }
             setBackgroundFromFile(stores, file.path, file.dataUrl);
+            if (!decoded.note.isEmpty()) host.showMessage(file.name + ": " + decoded.note.toStdString() + ".");
         });
     });
 }

@@ -1,5 +1,8 @@
 #include "app/VideoExportFlow.h"
 
+#include <exception>
+#include <new>
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -87,7 +90,14 @@ public:
                                       Qt::QueuedConnection);
         };
         worker_ = std::thread([this, work = std::move(work), control = std::move(control)] {
-            Result<QByteArray> rendered = work(control);
+            // Anything thrown is this export's failure: it must not leave the thread.
+            Result<QByteArray> rendered = Result<QByteArray>::failure("not enough memory to export");
+            try {
+                rendered = work(control);
+            } catch (const std::bad_alloc&) {
+            } catch (const std::exception& failure) {
+                rendered = Result<QByteArray>::failure(failure.what());
+            }
             // QByteArray shares its bytes, so handing the answer over copies nothing.
             QMetaObject::invokeMethod(this, [this, rendered] { finish(rendered); }, Qt::QueuedConnection);
         });

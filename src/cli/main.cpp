@@ -1,11 +1,13 @@
 // rigwell-cli: checks, formats and exports project files without a window.
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <malloc.h>
 
 #include <cstddef>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,6 +102,16 @@ std::optional<int> parseWidth(const std::string& text) {
     return std::stoi(text);
 }
 
+int run(const Invocation& call) {
+    if (call.command == "check") return rigwell::runCheck(call.input);
+    if (call.command == "pose") return rigwell::runPose(call.input, call.pose);
+    if (call.command == "format") return rigwell::runFormat(call.input, *call.output);
+    if (call.command == "export-spine") return rigwell::runExportSpine(call.input, *call.output);
+    if (call.command == "export-video") return rigwell::runExportVideo(call.input, *call.output, call.frames);
+    if (call.command == "export-frames") return rigwell::runExportFrames(call.input, *call.output, call.frames);
+    return rigwell::runExportGif(call.input, *call.output, call.frames);
+}
+
 }  // namespace
 
 // The tool runs one job and exits. By default the allocator hands freed
@@ -114,10 +126,20 @@ void keepFreedMemory() {
     mallopt(M_TOP_PAD, 64 * 1024 * 1024);
 }
 
+// Standard error carries the tool's own messages. Qt's notes on the way
+// (the platform's run-time folder missing, an SVG property it skips) are not
+// the tool's result; its errors are.
+void keepQtErrorsOnly(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 int main(int argc, char** argv) {
     keepFreedMemory();
-    // A core application only: the tool must run where there is no display.
-    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(keepQtErrorsOnly);
+    // Drawing an SVG's text needs the fonts, which only a GUI application
+    // offers; the offscreen platform gives one that needs no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     rigwell::quietCodecLogging();
     std::vector<std::string> args;
     // Qt decodes the arguments with the system's encoding, as file paths need.
@@ -193,11 +215,14 @@ int main(int argc, char** argv) {
     }
     call.input = args[1];
 
-    if (call.command == "check") return rigwell::runCheck(call.input);
-    if (call.command == "pose") return rigwell::runPose(call.input, call.pose);
-    if (call.command == "format") return rigwell::runFormat(call.input, *call.output);
-    if (call.command == "export-spine") return rigwell::runExportSpine(call.input, *call.output);
-    if (call.command == "export-video") return rigwell::runExportVideo(call.input, *call.output, call.frames);
-    if (call.command == "export-frames") return rigwell::runExportFrames(call.input, *call.output, call.frames);
-    return rigwell::runExportGif(call.input, *call.output, call.frames);
+    // A failure thrown anywhere ends the command like any other: the
+    // temporary files go with their owners and the reason is printed.
+    try {
+        return run(call);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "rigwell-cli: %s: not enough memory\n", call.input.c_str());
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "rigwell-cli: %s: %s\n", call.input.c_str(), failure.what());
+    }
+    return rigwell::kExitFailure;
 }

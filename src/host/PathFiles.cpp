@@ -35,7 +35,9 @@ Result<Buffer> readWhole(const std::string& path, qint64 limit, bool dropByteOrd
     if (dropByteOrderMark && file.peek(3) == QByteArrayView("\xEF\xBB\xBF")) file.skip(3);
     const qint64 size = file.size() - file.pos();
     if (limit > 0 && size > limit)
-        return Result<Buffer>::failure("Could not read " + path + ": the file is larger than 2 GB");
+        return Result<Buffer>::failure("Could not read " + path + ": the file is " +
+                                       std::to_string((size + (1 << 20) - 1) >> 20) + " MB, larger than the " +
+                                       std::to_string(limit >> 20) + " MB a file may be");
     Buffer bytes;
     if constexpr (std::is_same_v<Buffer, std::string>) {
         // Spare room past the end lets a parser that reads ahead in blocks

@@ -7,12 +7,14 @@
 
 #include "host/LargeText.h"
 #include "io/DataUrl.h"
+#include "io/ForeignText.h"
 #include "io/JsonTree.h"
 #include "io/JsonWriter.h"
 #include "io/MemberPath.h"
 #include "io/ProjectFile.h"
 #include "model/BoneKeyTables.h"
 #include "model/TrackKinds.h"
+#include "model/AnimationStore.h"
 
 namespace rigwell {
 
@@ -434,7 +436,7 @@ Animation readAnimation(Json record, const Where& where, bool tracksForm) {
     SlotKeyTable slotKeys;
     readMembers(record, where, [&](std::string_view name, Json value, const Where& at) {
         if (name == "name") animation.name = text(value, at), hasName = true;
-        else if (name == "duration") animation.duration = countFromOne(value, at);
+        else if (name == "duration") animation.duration = countFromOne(value, at, kMaxDuration);
         else if (tracksForm) {
             if (value.isNull()) return;
             if (name == "bones") readTracks(value, at, TrackTarget::Bone, animation.tracks);
@@ -507,7 +509,7 @@ ProjectDocument readDocument(Json root) {
         else if (name == "slots") document.slots = readList<Slot>(value, at, readSlot);
         else if (name == "attachments") document.attachments = readList<Attachment>(value, at, readAttachment);
         else if (name == "keyframes") document.keyframes = readKeyframes(value, at);
-        else if (name == "duration") document.duration = countFromOne(value, at);
+        else if (name == "duration") document.duration = countFromOne(value, at, kMaxDuration);
         else if (name == "animations") document.animations = readAnimations(value, at, tracksForm);
         else if (name == "fps") document.fps = countFromOne(value, at, kMaxFps);
         else if (name == "backgroundImage") document.backgroundImage = dataUrlOrNull(value, at);
@@ -521,15 +523,21 @@ ProjectDocument readDocument(Json root) {
     return document;
 }
 
+std::string projectTooLarge(std::size_t bytes) {
+    return "the project is " + std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB, larger than the " +
+           std::to_string(kMaxProjectFileBytes >> 20) + " MB a project may be";
+}
+
 }  // namespace
 
 Result<ProjectDocument> readProjectText(std::string&& taken) {
     std::string text = std::move(taken);  // freed on return, before the caller goes on
-    if (text.size() > kMaxProjectFileBytes) return Result<ProjectDocument>::failure("the project is larger than 2 GB");
+    if (text.size() > kMaxProjectFileBytes) return Result<ProjectDocument>::failure(projectTooLarge(text.size()));
     // The parser reads a little past the end; a buffer without room for that is copied once.
     if (text.capacity() - text.size() < JsonTree::kReadAhead) text.reserve(text.size() + JsonTree::kReadAhead);
     JsonTree tree;
-    if (auto error = tree.parse(text, text.capacity(), kMaxNesting)) return Result<ProjectDocument>::failure(std::move(*error));
+    if (auto error = tree.parse(text, text.capacity(), kMaxNesting))
+        return Result<ProjectDocument>::failure(notAProject(text).value_or(std::move(*error)));
     try {
         return Result<ProjectDocument>::success(readDocument(tree.root()));
     } catch (const Refusal& refusal) {
@@ -538,7 +546,7 @@ Result<ProjectDocument> readProjectText(std::string&& taken) {
 }
 
 Result<ProjectDocument> readProjectText(std::string_view text) {
-    if (text.size() > kMaxProjectFileBytes) return Result<ProjectDocument>::failure("the project is larger than 2 GB");
+    if (text.size() > kMaxProjectFileBytes) return Result<ProjectDocument>::failure(projectTooLarge(text.size()));
     std::string copy;
     copy.reserve(text.size() + JsonTree::kReadAhead);
     copy.append(text);

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "io/JsonWriter.h"
+#include "io/SpineExportImages.h"
 #include "io/SpineExportRules.h"
 
 namespace rigwell {
@@ -20,9 +21,11 @@ void appendPixels(std::string& out, double width, double height) {
 SpineAtlas buildAtlas(const std::vector<Attachment>& attachments) {
     SpineAtlas atlas;
     std::unordered_map<std::string, std::size_t> position;
-    for (const Attachment& attachment : attachments) {
+    const std::vector<std::string> names = spineImageNames(attachments);
+    for (std::size_t i = 0; i < attachments.size(); ++i) {
+        const Attachment& attachment = attachments[i];
         if (!attachment.imageData || attachment.imageData->empty()) continue;
-        SpineImage image{safeEntryName(attachment.name), attachment.imageData, attachment.width, attachment.height};
+        SpineImage image{names[i], attachment.imageData, attachment.width, attachment.height};
         const auto [it, added] = position.try_emplace(image.name, atlas.images.size());
         if (added) {
             atlas.images.push_back(std::move(image));

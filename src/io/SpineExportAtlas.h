@@ -8,10 +8,10 @@
 
 namespace rigwell {
 
-// One image of the package. Attachments whose safe names coincide share it:
-// the first keeps its place, the last gives the data and the size.
+// One image of the package. Attachments with the same name and picture
+// share it: the first keeps its place, the last gives the size.
 struct SpineImage {
-    std::string name;  // safeEntryName: the atlas region
+    std::string name;  // spineImageNames: the atlas region
     SharedText dataUrl;
     double width = 0;
     double height = 0;

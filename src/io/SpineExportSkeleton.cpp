@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "io/JsonWriter.h"
+#include "io/SpineExportImages.h"
 #include "io/SpineExportRules.h"
 #include "model/AttachmentKinds.h"
 #include "model/TrackKinds.h"
@@ -63,7 +64,7 @@ double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 // with its offset in that frame and not scaled by the bone. The runtime puts
 // a region's x, y in the bone's own frame, scaled by the bone, and turns only
 // the image by the region's rotation. `bone` is the setup pose of the slot's bone.
-JsonValue regionJson(const Attachment& attachment, const BonePose& bone) {
+JsonValue regionJson(const Attachment& attachment, const BonePose& bone, const std::string& imageName) {
     const double mirrorX = attachment.scaleX * bone.scaleX < 0 ? -1 : 1;
     const double mirrorY = attachment.scaleY * bone.scaleY < 0 ? -1 : 1;
     const double ox = mirrorX * attachment.x;
@@ -82,7 +83,7 @@ JsonValue regionJson(const Attachment& attachment, const BonePose& bone) {
     JsonValue out = JsonValue::object();
     out.add("type", std::string(attachmentKind(AttachmentKind::Region).spineType));
     out.add("name", attachment.name);
-    const std::string safe = safeEntryName(attachment.name);
+    const std::string safe = imageName.empty() ? safeEntryName(attachment.name) : imageName;
     if (safe != attachment.name) out.add("path", safe);
     out.add("x", roundTo2(x));
     out.add("y", roundTo2(-y));
@@ -286,6 +287,7 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
     document.add("slots", std::move(slotsJson));
 
     JsonValue skinAttachments = JsonValue::object();
+    const std::vector<std::string> imageNames = spineImageNames(attachments);
     for (const Slot& slot : slots) {
         if (!drawnIds.count(slot.id)) continue;
         const BonePose boneSetup = setupOf(bones[findBoneIndex(bones, slot.boneId)], setupPose);
@@ -295,7 +297,11 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
             if (attachment.slotId != slot.id) continue;
             // Each kind of attachment is written as its own Spine type.
             switch (kindOf(attachment)) {
-                case AttachmentKind::Region: regions.set(attachment.name, regionJson(attachment, boneSetup)); break;
+                case AttachmentKind::Region:
+                    regions.set(attachment.name,
+                                regionJson(attachment, boneSetup,
+                                           imageNames[static_cast<std::size_t>(&attachment - attachments.data())]));
+                    break;
             }
             any = true;
         }

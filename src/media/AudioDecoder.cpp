@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -120,7 +122,8 @@ std::string unreadable(int code) {
 
 class Decode {
 public:
-    Decode(const QByteArray& bytes, double maxSeconds) : reader_{bytes}, maxSeconds_(maxSeconds) {}
+    Decode(const QByteArray& bytes, double maxSeconds, std::size_t maxSampleBytes)
+        : reader_{bytes}, maxSeconds_(maxSeconds), maxSampleBytes_(maxSampleBytes) {}
 
     Result<DecodedAudio> run() {
         if (auto opened = open(); !opened) return Failure::failure(opened.error());
@@ -178,12 +181,15 @@ private:
             return Result<void>::failure("the " + std::string(codec->name) + " audio cannot be decoded; the file may be damaged (" +
                                          avError(rc) + ")");
         }
-        const int rate = std::clamp(codec_->sample_rate, 0, kMaxAudioSampleRate);
+        const int rate = std::clamp(codec_->sample_rate, 0, kMaxPreviewSampleRate);
 
         // A length known up front is checked before any decoding.
-        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0 &&
-            static_cast<double>(stream->duration) * av_q2d(stream->time_base) > maxSeconds_) {
-            return Result<void>::failure(tooLong());
+        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+            const double seconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+            if (seconds > maxSeconds_) return Result<void>::failure(tooLong());
+            const int channels = codec_->ch_layout.nb_channels == 1 ? 1 : 2;
+            if (rate > 0 && seconds > static_cast<double>(budgetFrames(channels)) / rate)
+                return Result<void>::failure(overBudget(seconds, rate, channels));
         }
 
         // The header's length is a guess: the buffer reserved for it is
@@ -237,7 +243,7 @@ private:
                     av_frame_unref(frame);
                     return ready;
                 }
-            } else if (frame->sample_rate != out_.sampleRate || frame->format != inFormat_ ||
+            } else if (frame->sample_rate != inRate_ || frame->format != inFormat_ ||
                        frame->ch_layout.nb_channels != inChannels_) {
                 // A stream that changes its format midway is not converted wrongly.
                 av_frame_unref(frame);
@@ -250,16 +256,20 @@ private:
     }
 
     // The converter takes the decoded frames as they come: mono stays mono,
-    // anything wider becomes stereo, at the stream's own rate.
+    // anything wider becomes stereo, at the stream's own rate up to 48 kHz.
     Result<void> startConverting(const AVFrame* frame) {
         if (auto wrong = unsupportedShape(frame->sample_rate, frame->ch_layout.nb_channels)) {
             return Result<void>::failure(*wrong);
         }
-        out_.sampleRate = frame->sample_rate;
+        inRate_ = frame->sample_rate;
+        out_.sampleRate = std::min(inRate_, kMaxPreviewSampleRate);
         out_.channels = frame->ch_layout.nb_channels == 1 ? 1 : 2;
         inFormat_ = frame->format;
         inChannels_ = frame->ch_layout.nb_channels;
-        maxFrames_ = static_cast<std::size_t>(maxSeconds_ * out_.sampleRate);
+        const auto byLength = static_cast<std::size_t>(maxSeconds_ * out_.sampleRate);
+        const std::size_t byBudget = budgetFrames(out_.channels);
+        budgetBound_ = byBudget < byLength;
+        maxFrames_ = std::min(byLength, byBudget);
         out_.interleaved.reserve(std::min(expectedFrames_, maxFrames_ + 1) * static_cast<std::size_t>(out_.channels));
         // Minutes of audio are hundreds of megabytes, written once front to back.
         adviseHugePages(out_.interleaved.data(), out_.interleaved.capacity() * sizeof(float));
@@ -274,7 +284,7 @@ private:
         av_channel_layout_default(&outLayout, out_.channels);
         SwrContext* swr = nullptr;
         int rc = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_FLT, out_.sampleRate, &inLayout,
-                                     static_cast<AVSampleFormat>(inFormat_), out_.sampleRate, 0, nullptr);
+                                     static_cast<AVSampleFormat>(inFormat_), inRate_, 0, nullptr);
         av_channel_layout_uninit(&outLayout);
         av_channel_layout_uninit(&inLayout);
         resampler_.reset(swr);
@@ -303,7 +313,9 @@ private:
         }
         buffer.resize(before + static_cast<std::size_t>(written) * channels);
         storedFrames_ += static_cast<std::size_t>(written);
-        if (storedFrames_ > maxFrames_) return Result<void>::failure(tooLong());
+        if (storedFrames_ > maxFrames_)
+            return Result<void>::failure(budgetBound_ ? overBudget(std::nullopt, out_.sampleRate, out_.channels)
+                                                      : tooLong());
         return Result<void>::success();
     }
 
@@ -343,8 +355,29 @@ private:
         return "the audio is longer than " + std::to_string(static_cast<long long>(maxSeconds_)) + " s, which is not supported";
     }
 
+    // The most frames of `channels` the budget holds.
+    std::size_t budgetFrames(int channels) const {
+        return maxSampleBytes_ / (static_cast<std::size_t>(channels) * sizeof(float));
+    }
+
+    static std::string minutesText(double seconds) {
+        const auto whole = static_cast<long long>(seconds);
+        return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
+    }
+
+    // `seconds` when the header tells the length, none when decoding found it too long.
+    std::string overBudget(std::optional<double> seconds, int rate, int channels) const {
+        const double most = static_cast<double>(budgetFrames(channels)) / rate;
+        const std::string limit = minutesText(most) + " of " + (channels == 1 ? "mono" : "stereo") + " audio at " +
+                                  std::to_string(rate) + " Hz (" +
+                                  std::to_string(maxSampleBytes_ / (1024 * 1024)) + " MB of samples)";
+        if (seconds) return "the audio is " + minutesText(*seconds) + " long; the preview holds at most " + limit;
+        return "the audio is longer than the preview holds: at most " + limit;
+    }
+
     MemoryReader reader_;
     double maxSeconds_;
+    std::size_t maxSampleBytes_;
     std::vector<SampleBuffer> chunks_;  // filled buffers before out_.interleaved
     std::size_t storedFrames_ = 0;
     std::unique_ptr<AVIOContext, IoDeleter> io_;
@@ -354,6 +387,8 @@ private:
     int stream_ = -1;
     std::size_t maxFrames_ = 0;
     std::size_t expectedFrames_ = 0;
+    bool budgetBound_ = false;  // the budget, not the length limit, bounds maxFrames_
+    int inRate_ = 0;
     int inFormat_ = -1;
     int inChannels_ = 0;
     AudioSamples out_;
@@ -361,9 +396,15 @@ private:
 
 }  // namespace
 
-Result<DecodedAudio> decodeAudio(const QByteArray& bytes, double maxSeconds) {
+Result<DecodedAudio> decodeAudio(const QByteArray& bytes, double maxSeconds, std::size_t maxSampleBytes) {
     if (bytes.isEmpty()) return Result<DecodedAudio>::failure("the file is empty");
-    return Decode(bytes, maxSeconds).run();
+    try {
+        return Decode(bytes, maxSeconds, maxSampleBytes).run();
+    } catch (const std::bad_alloc&) {
+        return Result<DecodedAudio>::failure("not enough memory to decode the audio");
+    } catch (const std::exception& failure) {
+        return Result<DecodedAudio>::failure(std::string("cannot decode the audio (") + failure.what() + ")");
+    }
 }
 
 }  // namespace rigwell

@@ -31,7 +31,7 @@ struct UninitialisedAllocator : std::allocator<T> {
 };
 
 // Decoded audio, ready to play: interleaved 32-bit float samples (one or two
-// channels) at the file's own sample rate.
+// channels) at the file's own sample rate, or 48 kHz for files above it.
 struct AudioSamples {
     int sampleRate = 0;
     int channels = 0;
@@ -59,12 +59,21 @@ inline constexpr int kMinAudioSampleRate = 8000;
 inline constexpr int kMaxAudioSampleRate = 384000;
 inline constexpr int kMaxAudioChannels = 8;
 
+// The preview plays nothing a listener hears above 48 kHz: faster files are
+// resampled to it as they decode. The samples held stay within the budget:
+// about 46 minutes of 48 kHz stereo, longer for mono or slower rates.
+inline constexpr int kMaxPreviewSampleRate = 48000;
+inline constexpr std::size_t kMaxAudioSampleBytes = std::size_t{1024} * 1024 * 1024;
+
 // Decodes a whole audio file held in memory. Only the containers the import
 // offers are read (MP3, WAV, Ogg, MP4/M4A, AAC, Matroska/WebM); anything
 // else, damaged data, rates or channel counts outside the ranges above, and
 // audio longer than `maxSeconds` fail with the reason. Decoding stops as
 // soon as the audio passes `maxSeconds`, and the memory held follows what
-// is decoded, never what a header claims. Safe to call from any thread.
-Result<DecodedAudio> decodeAudio(const QByteArray& bytes, double maxSeconds = kMaxAudioSeconds);
+// is decoded, never what a header claims; audio whose samples would pass
+// `maxSampleBytes` fails with its length and the limit. Safe to call
+// from any thread; no failure throws, running out of memory included.
+Result<DecodedAudio> decodeAudio(const QByteArray& bytes, double maxSeconds = kMaxAudioSeconds,
+                                 std::size_t maxSampleBytes = kMaxAudioSampleBytes);
 
 }  // namespace rigwell

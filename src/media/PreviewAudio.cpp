@@ -5,6 +5,8 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <new>
 
 #include "host/DiagnosticLog.h"
 #include "io/DataUrl.h"
@@ -17,10 +19,17 @@ namespace rigwell {
 namespace {
 
 // Runs off the UI thread: the Base64 of a long clip alone takes a while.
+// A failure of any kind is answered: nothing thrown may leave the worker.
 Result<DecodedAudio> decodeClip(const std::string& dataUrl) {
-    auto payload = decodeDataUrl(dataUrl);
-    if (!payload) return Result<DecodedAudio>::failure("the audio data is not a valid data URL");
-    return decodeAudio(payload->bytes);
+    try {
+        auto payload = decodeDataUrl(dataUrl);
+        if (!payload) return Result<DecodedAudio>::failure("the audio data is not a valid data URL");
+        return decodeAudio(payload->bytes);
+    } catch (const std::bad_alloc&) {
+        return Result<DecodedAudio>::failure("not enough memory to decode the audio");
+    } catch (const std::exception& failure) {
+        return Result<DecodedAudio>::failure(failure.what());
+    }
 }
 
 }  // namespace

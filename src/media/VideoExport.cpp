@@ -20,8 +20,8 @@
 #include "model/PoseMath.h"
 #include "model/Stores.h"
 #include "model/Pose.h"
+#include "media/ExportPictures.h"
 #include "render/DecodedImages.h"
-#include "render/ImageDecoder.h"
 
 namespace rigwell {
 
@@ -44,52 +44,6 @@ constexpr int kMaxQuantizer = 20;
 
 bool cancelled(const VideoExportControl& control) {
     return control.cancel && control.cancel->load(std::memory_order_relaxed);
-}
-
-// Decodes every attachment that carries an image, active or not, side by side.
-// The first failing attachment in list order names the failure.
-Result<DecodedImages> decodeAttachmentImages(const std::vector<Attachment>& attachments) {
-    std::vector<const Attachment*> unique;
-    std::unordered_set<std::string_view> seen;
-    for (const Attachment& attachment : attachments) {
-        if (!attachment.imageData || attachment.imageData->empty()) continue;
-        if (seen.insert(std::string_view(*attachment.imageData)).second) unique.push_back(&attachment);
-    }
-    std::vector<ImageLoadResult> results(unique.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i = next++; i < unique.size(); i = next++) {
-            // A failure stays with its image: an exception must not leave a thread.
-            try {
-                results[i] = decodeImageDataUrl(*unique[i]->imageData);
-            } catch (const std::exception&) {
-                results[i] = ImageLoadResult{};
-            }
-        }
-    };
-    const std::size_t workers =
-        std::min<std::size_t>(unique.size(), std::max(1u, std::thread::hardware_concurrency()));
-    {
-        // Joined on every way out of the block, a throwing decoder's included.
-        std::vector<std::jthread> threads;
-        for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work);
-        work();
-    }
-
-    DecodedImages images;
-    std::unordered_map<std::string_view, QString> failures;
-    for (std::size_t i = 0; i < unique.size(); ++i) {
-        if (results[i].ok()) images.insert(unique[i]->imageData, std::move(results[i].image));
-        else failures.emplace(std::string_view(*unique[i]->imageData), results[i].error);
-    }
-    // Attachments that share a picture share its outcome; report the first in list order.
-    for (const Attachment& attachment : attachments) {
-        if (!attachment.imageData || attachment.imageData->empty()) continue;
-        if (const auto failed = failures.find(*attachment.imageData); failed != failures.end())
-            return Result<DecodedImages>::failure("Failed to load attachment image: " + attachment.name + " (" +
-                                                  failed->second.toStdString() + ")");
-    }
-    return Result<DecodedImages>::success(std::move(images));
 }
 
 }  // namespace
@@ -119,23 +73,21 @@ Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportCont
     if (inputs.duration < 1) return Answer::failure("The animation must be at least one frame long to export a video");
 
     QImage base;
-    if (inputs.transparent) {
-        base = QImage(kVideoWidth, kVideoHeight, QImage::Format_ARGB32_Premultiplied);
-        if (!base.isNull()) base.fill(Qt::transparent);
-    } else {
-        QImage background;
-        if (inputs.background && !inputs.background->empty()) {
-            ImageLoadResult decoded = decodeImageDataUrl(*inputs.background);
-            if (!decoded.ok()) return Answer::failure("Failed to load background image (" + decoded.error.toStdString() + ")");
-            background = std::move(decoded.image);
+    DecodedImages images;
+    {
+        Result<ExportPictures> decoded =
+            decodeExportPictures(inputs.attachments, inputs.transparent ? SharedText() : inputs.background);
+        if (!decoded) return Answer::failure(decoded.error());
+        if (inputs.transparent) {
+            base = QImage(kVideoWidth, kVideoHeight, QImage::Format_ARGB32_Premultiplied);
+            if (!base.isNull()) base.fill(Qt::transparent);
+        } else {
+            const QImage& background = decoded.value().background;
+            base = videoFrameBase(background.isNull() ? nullptr : &background);
         }
-        base = videoFrameBase(background.isNull() ? nullptr : &background);
-    }
-    if (base.isNull()) return Answer::failure("Could not get canvas context");
-
-    Result<DecodedImages> decoded = decodeAttachmentImages(inputs.attachments);
-    if (!decoded) return Answer::failure(decoded.error());
-    DecodedImages images = std::move(decoded).value();
+        if (base.isNull()) return Answer::failure("Could not get canvas context");
+        images = std::move(decoded.value().images);
+    }  // the background lives on only in the base
     if (cancelled(control)) return Answer::failure(kVideoCancelled);
 
     // Frames are drawn and prepared side by side on every processor, each in

@@ -15,7 +15,7 @@ class SkeletonStore;
 class EditorState;
 struct SkeletonFields;
 
-// The durations the timeline offers; longer ones come only from files.
+// The durations the timeline offers, and the reader accepts.
 inline constexpr int kMinDuration = 1;
 inline constexpr int kMaxDuration = 100'000;
 

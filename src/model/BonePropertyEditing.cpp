@@ -1,7 +1,9 @@
 #include "model/BonePropertyEditing.h"
 
 #include <cmath>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "model/ParentSpace.h"
 #include "model/Stores.h"
@@ -10,14 +12,23 @@ namespace rigwell {
 
 namespace {
 
-std::set<BoneId> selfAndDescendants(const std::vector<Bone>& bones, BoneId id) {
-    // Grows until stable, so a parent cycle read from a file cannot loop.
-    std::set<BoneId> found{id};
-    bool grew = true;
-    while (grew) {
-        grew = false;
-        for (const Bone& bone : bones) {
-            if (bone.parentId && found.count(*bone.parentId) && found.insert(bone.id).second) grew = true;
+std::unordered_set<BoneId> selfAndDescendants(const std::vector<Bone>& bones, BoneId id) {
+    // Each bone's children gathered in one walk, then a walk down from the
+    // bone: linear whatever the list's order, and a parent cycle read from a
+    // file ends where it meets a bone already found.
+    std::unordered_map<BoneId, std::vector<BoneId>> children;
+    for (const Bone& bone : bones) {
+        if (bone.parentId) children[*bone.parentId].push_back(bone.id);
+    }
+    std::unordered_set<BoneId> found{id};
+    std::vector<BoneId> pending{id};
+    while (!pending.empty()) {
+        const BoneId parent = pending.back();
+        pending.pop_back();
+        const auto below = children.find(parent);
+        if (below == children.end()) continue;
+        for (const BoneId child : below->second) {
+            if (found.insert(child).second) pending.push_back(child);
         }
     }
     return found;
@@ -72,14 +83,14 @@ std::vector<BoneId> parentCandidates(const std::vector<Bone>& bones, BoneId id) 
     const auto excluded = selfAndDescendants(bones, id);
     std::vector<BoneId> result;
     for (const Bone& bone : bones) {
-        if (!excluded.count(bone.id)) result.push_back(bone.id);
+        if (!excluded.contains(bone.id)) result.push_back(bone.id);
     }
     return result;
 }
 
 bool reparentBone(Stores& stores, BoneId id, std::optional<BoneId> parent) {
     if (!stores.skeleton.findBone(id)) return false;
-    if (parent && selfAndDescendants(stores.skeleton.state().bones, id).count(*parent)) return false;
+    if (parent && selfAndDescendants(stores.skeleton.state().bones, id).contains(*parent)) return false;
 
     const EditScope edit(stores.history, "Reparent Bone");
 

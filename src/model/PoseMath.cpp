@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
-#include <ranges>
 #include <unordered_map>
 
 namespace rigwell {
@@ -142,8 +141,8 @@ void computeWorldTransforms(std::vector<Bone>& bones) {
     // Where every parent stands before its children, the usual order, there is
     // no cycle to cut, and one pass places every bone from its parent's final
     // values: a second would change nothing, so the passes end there.
-    const bool parentsFirst = std::ranges::all_of(
-        std::views::iota(std::size_t{0}, count), [&](std::size_t i) { return parents[i] == kNoParent || parents[i] < i; });
+    bool parentsFirst = true;
+    for (std::size_t i = 0; i < count && parentsFirst; ++i) parentsFirst = parents[i] == kNoParent || parents[i] < i;
     if (!parentsFirst) detachCycles(parents);
     // Five passes in list order, each reading the parents' values as they are
     // at that moment. Placing a bone again gives the same values unless its

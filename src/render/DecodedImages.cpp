@@ -11,7 +11,7 @@ void DecodedImages::insert(const SharedText& dataUrl, QImage image) {
     const std::string_view key(*dataUrl);
     if (entries_.contains(key)) return;
     if (image.format() != QImage::Format_ARGB32_Premultiplied) image.convertTo(QImage::Format_ARGB32_Premultiplied);
-    entries_.emplace(key, Entry{dataUrl, std::move(image), {}});
+    entries_.emplace(key, Entry{dataUrl, std::move(image), std::make_shared<Halves>()});
 }
 
 DecodedImages::Entry* DecodedImages::lookup(const SharedText& dataUrl) {
@@ -30,7 +30,10 @@ const QImage* DecodedImages::full(const SharedText& dataUrl) {
 
 const QImage* DecodedImages::forScale(const SharedText& dataUrl, double scale) {
     Entry* entry = lookup(dataUrl);
-    return entry ? halvedForScale(entry->image, entry->halves, scale) : nullptr;
+    if (!entry) return nullptr;
+    if (!(scale > 0) || scale > 0.5) return &entry->image;  // drawn from the picture itself
+    const std::lock_guard lock(entry->halves->mutex);
+    return halvedForScale(entry->image, entry->halves->levels, scale);
 }
 
 }  // namespace rigwell

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -12,8 +14,9 @@
 namespace rigwell {
 
 // A private set of decoded attachment pictures, keyed by their data-URL text.
-// Owned by one thread at a time; unlike the editor's shared cache it may be
-// used off the UI thread.
+// Each copy is owned by one thread at a time (copies share the pictures and
+// their halved levels); unlike the editor's shared cache it may be used off
+// the UI thread.
 class DecodedImages : public AttachmentImages {
 public:
     DecodedImages() = default;
@@ -37,10 +40,20 @@ public:
     const QImage* forScale(const SharedText& dataUrl, double scale) override;
 
 private:
+    // The halved copies of one picture, shared by every copy of the set: an
+    // export's drawers each hold a copy, and halving a large picture once per
+    // drawer took a third of its size again for each. Levels are added under
+    // the lock into room reserved for all of them, so a level handed out
+    // never moves.
+    struct Halves {
+        Halves() { levels.reserve(32); }
+        std::mutex mutex;
+        std::vector<QImage> levels;
+    };
     struct Entry {
         SharedText text;  // owns the bytes the key views
         QImage image;
-        std::vector<QImage> halves;
+        std::shared_ptr<Halves> halves;
     };
     Entry* lookup(const SharedText& dataUrl);
 

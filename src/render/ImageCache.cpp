@@ -90,6 +90,15 @@ void ImageCache::remember(const SharedText& dataUrl, const QImage* image) {
 void ImageCache::finish(std::string_view key, const ImageLoadResult& result) {
     const auto it = decoding_.find(key);
     if (it == decoding_.end()) return;
+    // Pictures nobody draws any more may hold the memory this one needs:
+    // they are let go and the decode is tried once more.
+    if (result.overBudget && !it->second.retried && releaseUnused() > 0) {
+        it->second.retried = true;
+        decodeImageAsync(it->second.text, nullptr, [text = it->second.text](const ImageLoadResult& again) {
+            ImageCache::instance().finish(std::string_view(*text), again);
+        });
+        return;
+    }
     // Take the waiters out first: a callback may start another load.
     Decode decode = std::move(it->second);
     decoding_.erase(it);
@@ -102,12 +111,12 @@ void ImageCache::finish(std::string_view key, const ImageLoadResult& result) {
 
 void loadImage(const SharedText& dataUrl, QObject* context, ImageLoadCallback done) {
     if (!dataUrl || dataUrl->empty()) {
-        done({QImage(), QStringLiteral("no image data")});
+        done({QImage(), QStringLiteral("no image data"), {}, false});
         return;
     }
     ImageCache& cache = ImageCache::instance();
     if (const QImage* image = cache.find(dataUrl)) {
-        done({*image, {}});
+        done({*image, {}, {}, false});
         return;
     }
     ImageCache::Waiter waiter{context, context != nullptr, std::move(done)};

@@ -69,6 +69,7 @@ private:
     struct Decode {
         SharedText text;
         std::vector<Waiter> waiters;
+        bool retried = false;  // once, after releasing unused pictures for its memory
     };
 
     void remember(const SharedText& dataUrl, const QImage* image);

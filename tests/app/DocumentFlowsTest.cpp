@@ -126,11 +126,12 @@ TEST_F(DocumentFlowsTest, ARefusedFileLeavesTheDocumentUntouchedAndSaysWhy) {
         const char* text;
         const char* logged;
     };
+    // Each message names the file, then what is wrong with it.
     const Case cases[] = {
-        {"this is not JSON", "Failed to load project: parse error"},
-        {R"({"bones":[{"id":0},{"id":1},{"id":2},{"id":3,"x":"left"}]})",
-         "Failed to load project: bones[3].x: expected a number, found text\n"},
-        {R"({"bones":[{"id":0}],"fps":0})", "Failed to load project: fps: expected a whole number from 1 to 1000, found 0\n"},
+        {"this is not JSON", "not a Rigwell project: a project is JSON text starting with \"{\", and this text starts with \"this is not JSON\"\n"},
+        {"{\"bones\": [", "parse error"},
+        {R"({"bones":[{"id":0},{"id":1},{"id":2},{"id":3,"x":"left"}]})", "bones[3].x: expected a number, found text\n"},
+        {R"({"bones":[{"id":0}],"fps":0})", "fps: expected a whole number from 1 to 1000, found 0\n"},
     };
     stores.skeleton.addBone(Bone{});
     stores.editor.setCurrentProjectPath(std::string("/keep/me.json"));
@@ -143,9 +144,10 @@ TEST_F(DocumentFlowsTest, ARefusedFileLeavesTheDocumentUntouchedAndSaysWhy) {
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(open(), std::nullopt);
         const std::string logged = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(logged.rfind(c.logged, 0), 0u) << logged;
+        const std::string expected = "Failed to load project: " + bad + ": " + c.logged;
+        EXPECT_EQ(logged.rfind(expected, 0), 0u) << logged;
         // The box shows the logged line itself.
-        std::string shown = c.logged;
+        std::string shown = expected;
         if (!shown.empty() && shown.back() == '\n') shown.pop_back();
         ASSERT_EQ(log.messages.size(), 1u);
         EXPECT_EQ(log.messages[0].rfind(shown, 0), 0u) << log.messages[0];

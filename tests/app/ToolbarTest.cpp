@@ -251,9 +251,10 @@ TEST_F(ToolbarTest, ABackgroundThatDoesNotDecodeKeepsThePreviousOne) {
     click(ToolbarButton::Background);
     ASSERT_TRUE(waitUntil([this] { return !script->messages.empty(); }));
     const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(script->messages, (std::vector<std::string>{"Failed to load background image: not a PNG, JPEG, WebP, GIF or "
-                                                          "SVG image. Check console for details."}));
-    EXPECT_NE(log.find("Failed to load background image: not a PNG, JPEG, WebP, GIF or SVG image"), std::string::npos) << log;
+    EXPECT_EQ(script->messages, (std::vector<std::string>{"Failed to load background image: broken.png: not a PNG, "
+                                                          "JPEG, WebP, GIF or SVG image."}));
+    EXPECT_NE(log.find("Failed to load background image: broken.png: not a PNG, JPEG, WebP, GIF or SVG image"),
+              std::string::npos) << log;
     EXPECT_EQ(stores.editor.state().backgroundImage, before);
 }
 

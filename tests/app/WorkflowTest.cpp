@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QMenu>
 
 #include <QAbstractButton>
@@ -208,6 +210,41 @@ TEST_F(Workflow, SaveBacksUpTheFileItReplaces) {
     const QByteArray text = backup.readAll();
     EXPECT_TRUE(text.contains("\"hip\""));
     EXPECT_FALSE(text.contains("\"arm\""));
+}
+
+// The copies hold the user's work: folders 0700 and files 0600, whatever
+// the umask, and a folder an earlier version made open is closed again.
+TEST_F(Workflow, RecoveryCopiesAndBackupsAreTheUsersAlone) {
+    auto mode = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+    };
+    const mode_t before = ::umask(022);
+    QDir().mkpath(Autosave::recoveryFolder());
+    QFile::setPermissions(Autosave::recoveryFolder(), QFileDevice::Permissions(0x7755));
+    writeText(path("walk.json"), projectWithBone("hip"));
+    openAtStart(path("walk.json"));
+    edit("arm");
+    window.autosave().writeNow();
+    window.autosave().waitForWrites();
+    Autosave::backUpBeforeSave(path("walk.json"));
+    ::umask(before);
+
+    const QString backups = Autosave::backupFolderFor(path("walk.json"));
+    const QStringList kept = QDir(backups).entryList({QStringLiteral("*.json")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    const struct {
+        QString path;
+        int mode;
+    } expected[] = {
+        {Autosave::recoveryFolder(), 0700},
+        {Autosave::recoveryCopyPath(), 0600},
+        {Autosave::recoverySourcePath(), 0600},
+        {QFileInfo(backups).path(), 0700},
+        {backups, 0700},
+        {QDir(backups).filePath(kept.front()), 0600},
+    };
+    for (const auto& e : expected) EXPECT_EQ(mode(e.path), e.mode) << e.path.toStdString();
 }
 
 TEST_F(Workflow, RecentFilesKeepTenAndDropAMissingOne) {

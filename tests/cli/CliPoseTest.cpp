@@ -15,8 +15,8 @@
 #include "cli/CliRun.h"
 
 using nlohmann::json;
-using rigwell::testing::CliRun;
-using rigwell::testing::runCli;
+using rigwell::CliRun;
+using rigwell::runCli;
 
 namespace {
 

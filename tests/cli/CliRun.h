@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace rigwell::testing {
+namespace rigwell {
 
 struct CliRun {
     int exitCode = -1;
@@ -36,4 +36,4 @@ inline CliRun runCli(const QStringList& args) {
     return run;
 }
 
-}  // namespace rigwell::testing
+}  // namespace rigwell

@@ -32,9 +32,6 @@ using namespace rigwell;
 
 namespace {
 
-using rigwell::testing::CliRun;
-using rigwell::testing::runCli;
-
 const char* kProject = R"({"bones":[
  {"id":0,"name":"hip","parentId":null,"x":10,"y":20,"rotation":30,"length":50,"scaleX":1,"scaleY":1,"skinId":0,"_wx":0,"_wy":0,"_wrot":0},
  {"id":1,"name":"leg","parentId":0,"x":50,"y":0,"rotation":-30,"length":50,"scaleX":1,"scaleY":1,"skinId":0,"_wx":0,"_wy":0,"_wrot":0}],

@@ -28,8 +28,8 @@
 
 using namespace rigwell;
 using nlohmann::json;
-using rigwell::testing::CliRun;
-using rigwell::testing::runCli;
+using rigwell::CliRun;
+using rigwell::runCli;
 
 namespace {
 

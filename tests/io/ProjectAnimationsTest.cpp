@@ -168,7 +168,10 @@ TEST(ProjectAnimations, RefusesBadVersion12FilesNamingTheMember) {
          "animations[0].slotKeys[\"2\"][\"4\"]: expected an attachment name or null, found a number"},
         {file(R"([{"name": "a", "slotKeys": {"x": {}}}])"),
          "animations[0].slotKeys.x: expected a slot id as the member name, found \"x\""},
-        {file(R"([{"name": "a", "duration": 0}])"), "animations[0].duration: expected a whole number from 1 to 2147483647, found 0"},
+        {file(R"([{"name": "a", "duration": 0}])"), "animations[0].duration: expected a whole number from 1 to 100000, found 0"},
+        // No longer than the editor's timeline goes: exports of it would run for days.
+        {file(R"([{"name": "a", "duration": 1}, {"name": "b", "duration": 100001}])"),
+         "animations[1].duration: expected a whole number from 1 to 100000, found 100001"},
     };
     for (const Case& c : cases) {
         const auto result = readProjectText(c.text);

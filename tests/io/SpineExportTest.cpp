@@ -457,7 +457,7 @@ TEST(SpineExport, AtlasHasOnePagePerImage) {
         image(1, "photo", "data:image/jpeg;base64,/9j/", 640.5, 480.4),
         image(1, "empty", "", 10, 10),
         image(2, "a:b", "data:image/png;base64,AAAA", 1, 2),
-        image(3, "a_b", "data:image/png;base64,BBBB", 3, 4),  // same safe name: replaces the data, keeps the place
+        image(3, "a_b", "data:image/png;base64,BBBB", 3, 4),  // the same once safe, another picture: an image of its own
     };
     attachments.push_back(attachments[0]);
     attachments.back().imageData = nullptr;
@@ -466,11 +466,14 @@ TEST(SpineExport, AtlasHasOnePagePerImage) {
               "\n"
               "\nphoto.png\nsize: 641, 480\nfilter: Linear, Linear\n"
               "photo\n  rotate: false\n  xy: 0, 0\n  size: 641, 480\n  orig: 641, 480\n  offset: 0, 0\n  index: -1\n"
-              "\na_b.png\nsize: 3, 4\nfilter: Linear, Linear\n"
-              "a_b\n  rotate: false\n  xy: 0, 0\n  size: 3, 4\n  orig: 3, 4\n  offset: 0, 0\n  index: -1\n");
-    ASSERT_EQ(atlas.images.size(), 2u);
+              "\na_b.png\nsize: 1, 2\nfilter: Linear, Linear\n"
+              "a_b\n  rotate: false\n  xy: 0, 0\n  size: 1, 2\n  orig: 1, 2\n  offset: 0, 0\n  index: -1\n"
+              "\na_b_2.png\nsize: 3, 4\nfilter: Linear, Linear\n"
+              "a_b_2\n  rotate: false\n  xy: 0, 0\n  size: 3, 4\n  orig: 3, 4\n  offset: 0, 0\n  index: -1\n");
+    ASSERT_EQ(atlas.images.size(), 3u);
     EXPECT_EQ(atlas.images[0].entryName(), "photo.png");
-    EXPECT_EQ(*atlas.images[1].dataUrl, "data:image/png;base64,BBBB");
+    EXPECT_EQ(*atlas.images[1].dataUrl, "data:image/png;base64,AAAA");
+    EXPECT_EQ(*atlas.images[2].dataUrl, "data:image/png;base64,BBBB");
     EXPECT_EQ(buildAtlas({}).text, "\n");
 }
 

@@ -49,3 +49,29 @@ TEST(DecodedImages, FindsPicturesByTextWhicheverCopyOfTheTextAsks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The drawers of an export each hold a copy: a picture is halved once for
+// all of them, from as many threads as draw, and a level handed out stays
+// where it is while more are made.
+TEST(DecodedImages, CopiesShareOneSetOfHalvedLevels) {
+    const SharedText text = makeSharedText("data:image/png;base64,bGFyZ2U=");
+    DecodedImages images;
+    QImage large(256, 128, QImage::Format_ARGB32_Premultiplied);
+    large.fill(qRgb(0, 200, 0));
+    images.insert(text, large);
+    DecodedImages copy(images);
+    const QImage* half = images.forScale(text, 0.5);
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(half->size(), QSize(128, 64));
+    EXPECT_EQ(copy.forScale(text, 0.5), half);
+    const QImage* eighth = copy.forScale(text, 0.125);
+    ASSERT_NE(eighth, nullptr);
+    EXPECT_EQ(eighth->size(), QSize(32, 16));
+    EXPECT_EQ(images.forScale(text, 0.5), half) << "the first level stayed in place";
+    EXPECT_EQ(images.forScale(text, 0.125), eighth);
+    EXPECT_EQ(images.forScale(text, 1), images.full(text));
+}
+
+}  // namespace

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 
 #include <QObject>
 #include <QThreadPool>
 
 #include "render/ImageTestSupport.h"
+#include "support/CraftedFiles.h"
 
 namespace rigwell {
 namespace {
@@ -118,6 +120,35 @@ TEST(ImageCache, ImagesNoTextStillNamesAreReleased) {
     EXPECT_NE(cache.find(open), nullptr);
     EXPECT_NE(cache.find(reopenedCopy), nullptr);
     EXPECT_EQ(cache.releaseUnused(), 0u);
+}
+
+// The editor's pictures share one budget. When a picture does not fit,
+// those nobody holds any more are let go and it is tried again; while the
+// others are all in use it is refused, saying why.
+TEST(ImageCache, APictureThatDoesNotFitMakesRoomFromUnusedOnes) {
+    const auto load = [](const SharedText& text) {
+        std::optional<ImageLoadResult> result;
+        loadImage(text, nullptr, [&](const ImageLoadResult& r) { result = r; });
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
+        return result.value_or(ImageLoadResult{});
+    };
+    std::vector<SharedText> held;
+    for (int i = 0; i < 8; ++i) {
+        held.push_back(makeSharedText(testing::pngBombDataUrl(5600, 5600, "held " + std::to_string(i))));
+        ASSERT_TRUE(load(held.back()).ok()) << i;
+    }
+    const SharedText ninth = makeSharedText(testing::pngBombDataUrl(5600, 5600, "ninth"));
+    const ImageLoadResult refused = load(ninth);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error.contains("of the 1024 MB all pictures may take together")) << refused.error.toStdString();
+    EXPECT_EQ(ImageCache::instance().find(ninth), nullptr);
+
+    held.resize(2);  // the document let six go
+    const ImageLoadResult fits = load(ninth);
+    ASSERT_TRUE(fits.ok()) << fits.error.toStdString();
+    EXPECT_NE(ImageCache::instance().find(ninth), nullptr);
+    EXPECT_NE(ImageCache::instance().find(held[1]), nullptr) << "pictures in use stay";
+    EXPECT_EQ(ImageBudget::editor()->used(), 3 * 5600LL * 5600 * 4);
 }
 
 TEST(ImageCache, NoDataCompletesWithAFailure) {

@@ -114,7 +114,9 @@ TEST(ImageDecoder, SaysWhatKindOfFaultAFileHas) {
         QString reason;  // the start of it
     };
     const Case cases[] = {
-        {"too large", jpegClaiming(60000, 60000), "the image is 60000 x 60000 pixels, more than can be decoded"},
+        {"too large", jpegClaiming(60000, 60000),
+         "the image is 60000 x 60000 pixels, which takes 13733 MB decoded; at most 256 MB (for example 8192 x 8192) "
+         "can be decoded"},
         {"truncated", png.left(png.size() / 2), "the PNG data is damaged or incomplete"},
         {"bad checksum", badChecksum, "the PNG data is damaged or incomplete"},
         {"random bytes", noise, "not a PNG, JPEG, WebP, GIF or SVG image"},

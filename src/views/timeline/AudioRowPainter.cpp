@@ -1,5 +1,7 @@
 #include "views/timeline/AudioRowPainter.h"
 
+#include <cstdint>
+
 #include <QPainter>
 #include <QPolygonF>
 #include <algorithm>
@@ -32,7 +34,9 @@ void drawAudioRow(QPainter& p, const AudioLaneInfo& lane, const TimelineGeometry
     const double left = timeline::kLabelWidth;
     const double f = g.frameWidth();
     const double start = g.frameX(lane.offsetFrames);
-    const int inDuration = std::max(0, std::min(g.duration - lane.offsetFrames, lane.audioDurationFrames));
+    // In 64 bits: a file's offset may be any whole number.
+    const std::int64_t offset = lane.offsetFrames;
+    const auto inDuration = std::max<std::int64_t>(0, std::min<std::int64_t>(g.duration - offset, lane.audioDurationFrames));
     const double end = start + inDuration * f;
 
     p.fillRect(QRectF(0, kTop, w, kHeight), kRowTint);
@@ -52,7 +56,7 @@ void drawAudioRow(QPainter& p, const AudioLaneInfo& lane, const TimelineGeometry
 
     const auto peaks = lane.waveformPeaks.size();
     if (lane.audioDurationFrames > 0 && peaks >= 2 &&
-        std::min(g.duration, lane.offsetFrames + lane.audioDurationFrames) > std::max(0, lane.offsetFrames)) {
+        std::min<std::int64_t>(g.duration, offset + lane.audioDurationFrames) > std::max<std::int64_t>(0, offset)) {
         p.save();
         p.setClipRect(laneRect, Qt::IntersectClip);
         // The envelope of the peaks, filled: solid at every frame width,

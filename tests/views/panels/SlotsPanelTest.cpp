@@ -228,9 +228,27 @@ TEST_F(SlotsPanelTest, AFileThatIsNoImageAddsNothing) {
     upload(slot, writeFile(QStringLiteral("notes.png"), "this is not a picture"));
 
     ASSERT_TRUE(waitUntil([&] { return !script->messages.empty(); }));
-    EXPECT_EQ(script->messages, std::vector<std::string>{"Failed to decode image."});
+    EXPECT_EQ(script->messages,
+              std::vector<std::string>{"Failed to decode image: notes.png: not a PNG, JPEG, WebP, GIF or SVG image."});
     EXPECT_TRUE(stores.slots.state().attachments.empty());
     EXPECT_FALSE(stores.slots.findSlot(slot)->attachmentName.has_value());
+}
+
+// An SVG that names a picture outside it is attached without that picture,
+// and the message says what was left out.
+TEST_F(SlotsPanelTest, AnSvgNamingAFileIsAttachedWithoutItAndSaysSo) {
+    const BoneId arm = selectNewBone("arm");
+    const SlotId slot = stores.slots.addSlot(arm, "s").id;
+    const std::string secret = writeImage(QStringLiteral("secret.png"), 20, 20);
+    upload(slot, writeFile(QStringLiteral("badge.svg"),
+                           QByteArray::fromStdString("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                                     "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"20\" "
+                                                     "height=\"20\"><image width=\"20\" height=\"20\" xlink:href=\"" +
+                                                     secret + "\"/></svg>")));
+    ASSERT_TRUE(waitUntil([&] { return !script->messages.empty(); }));
+    ASSERT_EQ(stores.slots.state().attachments.size(), 1u);
+    EXPECT_EQ(script->messages, std::vector<std::string>{"badge.svg: the SVG image refers to a file or address outside "
+                                                         "it (" + secret + "), which is not loaded and is left out."});
 }
 
 TEST_F(SlotsPanelTest, AFailedPickIsLoggedAndReported) {

@@ -151,11 +151,13 @@ TEST_F(AudioControlsTest, AFileThatDoesNotDecodeKeepsTheTrackItsStartAndVolume) 
     ASSERT_EQ(script->messages.size(), 1u);
     // The message carries the decoder's reason, as the log does.
     const std::string& message = script->messages[0];
-    const std::string prefix = "Failed to load audio file: ", suffix = ". Check console for details.";
+    // It names the file, and shows the reason rather than pointing at the log.
+    const std::string prefix = "Failed to load audio file: noise.mp3: ", suffix = ".";
     ASSERT_GT(message.size(), prefix.size() + suffix.size()) << message;
     EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
     const std::string reason = message.substr(prefix.size(), message.size() - prefix.size() - suffix.size());
-    EXPECT_NE(log.find("Failed to load audio file: " + reason), std::string::npos) << log;
+    EXPECT_NE(log.find("Failed to load audio file: noise.mp3: " + reason), std::string::npos) << log;
+    EXPECT_EQ(message.find("console"), std::string::npos) << message;
     EXPECT_EQ(stores.animation.state().audioData, before);
     EXPECT_EQ(stores.animation.state().audioName, "tone.wav");
     EXPECT_EQ(stores.animation.state().audioOffsetFrames, 12);
