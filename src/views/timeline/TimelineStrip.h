@@ -21,22 +21,21 @@ namespace rigwell {
 struct Stores;
 
 // The timeline's drawing surface: ruler, one row per bone with its keyframe
-// diamonds (a control at the name column's right shows one row per property
-// track under it: Rotate, Translate, Scale, whose keys are picked, moved,
-// eased and deleted on their own), under them one row per slot with image
-// swaps in the current
-// animation (a square per swap key, picked, moved and deleted as the bone
-// keys are),
-// and the playhead. The frames scroll and zoom sideways under the
-// fixed name column. A press in the ruler scrubs. In a row a press on a key
-// picks it (Shift or Ctrl adds or removes it) and dragging moves the picked
-// keys; a press elsewhere in a row selects the row's bone (in a slot row it
-// drops the picked keys) and moves the playhead there, and dragging draws a
-// rubber band that picks the keys inside.
+// diamonds (a mark wherever any of the bone's properties is keyed; the
+// triangle at the name column's right shows one row per property track under
+// it, Rotate, Translate, Scale and Length once keyed, whose keys are picked,
+// moved, eased and deleted on their own), under them one row per slot with
+// image swaps in the current animation (a square per swap key, picked, moved
+// and deleted as the bone keys are), and the playhead. The frames scroll and
+// zoom sideways under the fixed name column. A press in the ruler scrubs. In
+// a row a press on a mark picks its keys (Shift or Ctrl adds or removes them)
+// and dragging moves the picked keys; a press elsewhere in a row selects the
+// row's bone (in a slot row it drops the picked keys) and moves the playhead
+// there, and dragging draws a rubber band that picks the keys inside.
 // A press on a name picks the row's keys. A double click or a right click on a
-// keyframe deletes it, and so do x, X and Delete anywhere in the window while
-// a keyframe is under the pointer and none are picked (with keys picked, x
-// and X delete those).
+// mark deletes its keys, and so do x, X and Delete anywhere in the window while
+// a mark is under the pointer and none are picked (with keys picked, x and X
+// delete those).
 class TimelineStrip : public QWidget {
     Q_OBJECT
 public:

@@ -34,6 +34,7 @@ protected:
         TimelineScene drawn{bones,     skins, tracks, rows, static_cast<int>(rows.size()), frame, 55, primary,
                             selection, audio, 1000,   height()};
         drawn.selectedKeys = &picked;
+        drawn.selectedKeysShift = shift;
         drawn.expanded = &expanded;
         return drawn;
     }
@@ -64,6 +65,7 @@ protected:
     Tracks tracks;
     std::set<BoneId> expanded;
     KeySelection picked;
+    int shift = 0;
     mutable std::vector<TimelineRow> rows;
     int frame = 10;
     std::optional<BoneId> primary = 12;
@@ -217,6 +219,22 @@ TEST_F(StripDrawing, PickedPropertyKeysShowOnTheirRowAndTheBoneRow) {
     // Collapsed, the bone row still shows it picked.
     expanded.clear();
     EXPECT_EQ(at(draw(), 760, 34), QColor(Qt::white));
+}
+
+// While picked keys are dragged they show where they would land; the keys of
+// the other properties at their frame stay where they are.
+TEST_F(StripDrawing, DraggedPropertyKeysLeaveTheOthersBehind) {
+    expanded = {10};
+    picked = {KeyRef{{TrackKind::BoneRotate, 10}, 40}};
+    shift = 5;  // frame 45 lies at x 840
+    const QImage image = draw();
+    const QColor keyColour(0xf5, 0x9e, 0x0b);
+    EXPECT_EQ(at(image, 840, 34), QColor(Qt::white));
+    EXPECT_EQ(at(image, 760, 34), keyColour);  // translate and scale stay at 40
+    EXPECT_EQ(at(image, 840, 62), QColor(Qt::white));
+    EXPECT_NE(at(image, 760, 62), keyColour);
+    EXPECT_EQ(at(image, 760, 90), keyColour);
+    EXPECT_NE(at(image, 840, 90), QColor(Qt::white));
 }
 
 }  // namespace
