@@ -128,12 +128,9 @@ void AnimationStore::insertSlotKey(SlotId slot, std::optional<std::string> attac
 }
 
 void AnimationStore::insertKeyframe(BoneId bone, const Keyframe& key) {
-    Tracks tracks = state_.tracks;
-    const int frame = state_.frame;
-    setWholeBoneKey(tracks, bone, frame, key);
-    if (tracks == state_.tracks) return;
-    state_.tracks = std::move(tracks);
-    notify(AnimationChange::Keys);
+    // Only the bone's own tracks are touched: keying every bone of a large
+    // rig must not copy the whole set once per bone.
+    if (setWholeBoneKey(state_.tracks, bone, state_.frame, key)) notify(AnimationChange::Keys);
 }
 
 void AnimationStore::deleteKeyframe(BoneId bone, int frame) {

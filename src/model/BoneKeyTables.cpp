@@ -148,19 +148,23 @@ std::optional<Keyframe> wholeBoneKey(const Tracks& tracks, BoneId bone, int fram
     return record;
 }
 
-void setWholeBoneKey(Tracks& tracks, BoneId bone, int frame, const Keyframe& record) {
-    for (const TrackKind kind : kTransformKinds) {
+bool setWholeBoneKey(Tracks& tracks, BoneId bone, int frame, const Keyframe& record) {
+    bool changed = false;
+    const auto put = [&](TrackKind kind) {
+        const Key key = keyOf(kind, record);
         const TrackKeys* old = tracks.find({kind, bone});
+        if (old) {
+            const auto same = old->find(frame);
+            if (same != old->end() && jsonEqual(kind, same->second, key)) return;
+        }
         TrackKeys keys = old ? *old : TrackKeys{};
-        keys.insert_or_assign(frame, keyOf(kind, record));
+        keys.insert_or_assign(frame, key);
         tracks.set({kind, bone}, std::move(keys));
-    }
-    if (record.length) {
-        const TrackKeys* old = tracks.find({TrackKind::BoneLength, bone});
-        TrackKeys keys = old ? *old : TrackKeys{};
-        keys.insert_or_assign(frame, keyOf(TrackKind::BoneLength, record));
-        tracks.set({TrackKind::BoneLength, bone}, std::move(keys));
-    }
+        changed = true;
+    };
+    for (const TrackKind kind : kTransformKinds) put(kind);
+    if (record.length) put(TrackKind::BoneLength);
+    return changed;
 }
 
 std::set<int> boneKeyFrames(const Tracks& tracks, BoneId bone) {
