@@ -35,8 +35,9 @@ std::optional<Keyframe> wholeBoneKey(const Tracks& tracks, BoneId bone, int fram
 
 // Writes a whole record: a key on every transform track of the bone (and on
 // its length track when the record carries a length), each with the record's
-// curve, replacing keys there.
-void setWholeBoneKey(Tracks& tracks, BoneId bone, int frame, const Keyframe& key);
+// curve, replacing keys there. Only the tracks whose key changes are
+// replaced; says whether any did.
+bool setWholeBoneKey(Tracks& tracks, BoneId bone, int frame, const Keyframe& key);
 
 // Every frame at which any property of the bone is keyed.
 std::set<int> boneKeyFrames(const Tracks& tracks, BoneId bone);
