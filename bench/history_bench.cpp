@@ -71,3 +71,21 @@ void BM_ApplyKeyframesLarge(benchmark::State& state) { applyKeyframesOver(state,
 BENCHMARK(BM_ApplyKeyframesLarge)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// The setup pose of the same 1000 bones: the world values and matrices
+// alone, what every frame pays besides its tracks.
+void BM_PoseSetup(benchmark::State& state) {
+    Stores s;
+    fillLargeDocument(s, 1000);
+    Pose pose;
+    PoseCache cache;
+    for (auto _ : state) {
+        computePose(s.skeleton.state().bones, s.slots.state().slots, nullptr, 0, pose, &cache);
+        benchmark::DoNotOptimize(pose.world.data());
+    }
+}
+BENCHMARK(BM_PoseSetup)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
