@@ -279,6 +279,8 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
                           [&](std::size_t i) { first = std::min(first, i); });
             return first;
         });
+        orderSlots(out);
+        c.drawOrder_ = out.drawOrder;
         c.placesValid_ = true;
     }
     if (tracks && !tracks->empty()) {
@@ -351,7 +353,7 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
         computeWorldTransforms(out.bones);
         for (std::size_t i = 0; i < count; ++i) out.world[i] = worldMatrix(out.bones[i]);
     }
-    orderSlots(out);
+    out.drawOrder = c.drawOrder_;
 }
 
 Pose computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots, const Tracks* tracks, int frame) {

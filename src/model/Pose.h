@@ -100,6 +100,8 @@ private:
     };
     std::vector<PlannedKeys> planKeys_;
     std::vector<PlannedTrack> plan_;
+    // The draw order, which follows from the places alone.
+    std::vector<DrawnSlot> drawOrder_;
     std::uint64_t planStamp_ = 0;
     bool planValid_ = false;
     TrackCursors cursors_;

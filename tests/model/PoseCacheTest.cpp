@@ -40,6 +40,10 @@ Pose referencePose(const std::vector<Bone>& bones, const std::vector<Slot>& slot
     }
     computeWorldTransforms(pose.bones);
     for (const Bone& bone : pose.bones) pose.world.push_back(worldMatrix(bone));
+    // Back to front: bone by bone in list order, each bone's slots in theirs.
+    for (std::size_t b = 0; b < pose.bones.size(); ++b)
+        for (std::size_t s = 0; s < pose.slots.size(); ++s)
+            if (pose.slots[s].boneId == pose.bones[b].id) pose.drawOrder.push_back({s, b});
     return pose;
 }
 
@@ -65,6 +69,11 @@ void expectSamePose(const Pose& got, const Pose& want) {
     ASSERT_EQ(got.slots.size(), want.slots.size());
     for (std::size_t i = 0; i < want.slots.size(); ++i)
         EXPECT_EQ(got.slots[i].attachmentName, want.slots[i].attachmentName) << "slot " << i;
+    ASSERT_EQ(got.drawOrder.size(), want.drawOrder.size());
+    for (std::size_t i = 0; i < want.drawOrder.size(); ++i) {
+        EXPECT_EQ(got.drawOrder[i].slot, want.drawOrder[i].slot) << "drawn " << i;
+        EXPECT_EQ(got.drawOrder[i].bone, want.drawOrder[i].bone) << "drawn " << i;
+    }
 }
 
 Bone bone(BoneId id, std::optional<BoneId> parent, double x, double rotation) {
@@ -197,6 +206,26 @@ TEST(PoseCache, EditsOfTheTracksBetweenFramesAreSeen) {
     check(3);
     tracks = std::move(taken);
     check(4);
+}
+
+TEST(PoseCache, ThePlacesAndDrawOrderFollowTheBonesAndSlotsOnceInvalidated) {
+    std::vector<Bone> bones{bone(5, {}, 10, 30), bone(6, 5, 40, -20), bone(9, 6, 25, 15)};
+    std::vector<Slot> slots = twoSlots();
+    const Tracks tracks = everyKindOfTrack();
+    Pose pose;
+    PoseCache cache;
+    computePose(bones, slots, &tracks, 3, pose, &cache);
+    expectSamePose(pose, referencePose(bones, slots, tracks, 3));
+    // The slots swap bones and the bones their order and a parent.
+    slots[0].boneId = 9;
+    slots[1].boneId = 5;
+    std::swap(bones[0], bones[2]);
+    bones[1].parentId = std::nullopt;
+    cache.invalidate();
+    for (const int frame : {3, 4, 9}) {
+        computePose(bones, slots, &tracks, frame, pose, &cache);
+        expectSamePose(pose, referencePose(bones, slots, tracks, frame));
+    }
 }
 
 TEST(PoseCache, EqualStampsOnlyForTheSameTracks) {
