@@ -19,6 +19,7 @@ if [ ! -d "$runtime/node_modules/@esotericsoftware/spine-core" ]; then
     exit 1
 fi
 work=$(mktemp -d)
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work}  # Qt asks for one
 trap 'rm -rf "$work"' EXIT
 
 "$build/bench/rigwell-make-rig-project" "$work/rig.json" "$bones" $((bones / 10)) >/dev/null

@@ -122,54 +122,89 @@ namespace {
 
 constexpr std::size_t kMany = kNone - 1;
 
+// A track's keys laid out flat: read frame after frame, they stay close.
+PoseCache::FlatKeys flatten(const TrackKindInfo& kind, const TrackKeys& keys) {
+    PoseCache::FlatKeys flat;
+    flat.components = kind.components;
+    flat.frames.reserve(keys.size());
+    flat.numbers.reserve(keys.size() * static_cast<std::size_t>(kind.components));
+    flat.linear.reserve(keys.size());
+    for (const auto& [frame, key] : keys) {
+        flat.frames.push_back(frame);
+        bool linear = true;
+        for (int i = 0; i < kind.components; ++i) {
+            flat.numbers.push_back(key.value[i]);
+            linear = linear && key.curve(i).kind == KeyCurve::Kind::Linear;
+        }
+        flat.linear.push_back(linear ? 1 : 0);
+    }
+    return flat;
+}
+
 // Finds the stretch of frames around `frame` over which the track's value is
 // one constant, or follows one segment, exactly as sampleTrack reads it.
-void locate(PoseCache::Stretch& s, const TrackKindInfo& kind, const TrackKeys& keys, int frame) {
+void locate(PoseCache::Stretch& s, const TrackKindInfo& kind, const TrackKeys& source, const PoseCache::FlatKeys& keys,
+            int frame) {
     using Mode = PoseCache::Stretch::Mode;
     constexpr int kEarliest = std::numeric_limits<int>::min();
     constexpr int kLatest = std::numeric_limits<int>::max();
-    const auto copy = [&](const Key& key) {
+    const std::size_t count = keys.frames.size();
+    const std::size_t components = static_cast<std::size_t>(keys.components);
+    const auto copy = [&](std::size_t key) {
         s.mode = Mode::Constant;
-        for (int i = 0; i < kind.components; ++i) s.a[static_cast<std::size_t>(i)] = key.value[i];
+        for (std::size_t c = 0; c < components; ++c) s.a[c] = keys.numbers[key * components + c];
     };
-    const auto next = keys.lower_bound(frame);
-    if (next == keys.end()) {  // at or after the last key: it holds
-        const auto last = std::prev(next);
-        copy(last->second);
-        s.first = last->first;
+    // The first key at or after the frame. Playback moves on a frame at a
+    // time: from the stretch before, that key is the one it found or the
+    // next but one; further jumps, and going back, search.
+    std::size_t next;
+    if (s.next != kNone && frame > s.last) {
+        next = s.next;
+        for (int steps = 0; steps < 2 && next < count && keys.frames[next] < frame; ++steps) ++next;
+        if (next < count && keys.frames[next] < frame)
+            next = static_cast<std::size_t>(std::lower_bound(keys.frames.begin() + static_cast<std::ptrdiff_t>(next),
+                                                             keys.frames.end(), frame) -
+                                            keys.frames.begin());
+    } else {
+        next = static_cast<std::size_t>(std::lower_bound(keys.frames.begin(), keys.frames.end(), frame) -
+                                        keys.frames.begin());
+    }
+    s.next = next;
+    if (next == count) {  // at or after the last key: it holds
+        copy(count - 1);
+        s.first = keys.frames[count - 1];
         s.last = kLatest;
-    } else if (next->first == frame) {
-        copy(next->second);
+    } else if (keys.frames[next] == frame) {
+        copy(next);
         s.first = s.last = frame;
-    } else if (next == keys.begin()) {  // before the first key
+    } else if (next == 0) {  // before the first key
         s.first = kEarliest;
         if (kind.setupBeforeFirstKey) {
             s.mode = Mode::Setup;
-            s.last = next->first - 1;  // above the frame, so above the lowest int
+            s.last = keys.frames[0] - 1;  // above the frame, so above the lowest int
         } else {
-            copy(next->second);
-            s.last = next->first;
+            copy(0);
+            s.last = keys.frames[0];
         }
     } else {
-        const auto prev = std::prev(next);
+        const std::size_t prev = next - 1;
         if (kind.sampling == TrackSampling::Held) {
-            copy(prev->second);
-            s.first = prev->first;
-            s.last = next->first - 1;
+            copy(prev);
+            s.first = keys.frames[prev];
+            s.last = keys.frames[next] - 1;
             return;
         }
         s.mode = Mode::Between;
-        s.first = prev->first + 1;  // below the frame, so below the highest int
-        s.last = next->first - 1;
-        s.from = prev->first;
-        s.span = static_cast<double>(std::int64_t{next->first} - prev->first);
-        s.earlier = &prev->second;
-        s.linear = true;
-        for (int i = 0; i < kind.components; ++i) {
-            const auto c = static_cast<std::size_t>(i);
-            s.a[c] = prev->second.value.numbers[c];
-            s.b[c] = next->second.value.numbers[c];
-            s.linear = s.linear && prev->second.curves[c].kind == KeyCurve::Kind::Linear;
+        s.first = keys.frames[prev] + 1;  // below the frame, so below the highest int
+        s.last = keys.frames[next] - 1;
+        s.from = keys.frames[prev];
+        s.span = static_cast<double>(std::int64_t{keys.frames[next]} - keys.frames[prev]);
+        s.linear = keys.linear[prev] != 0;
+        // Only a curved segment reads its key's curves.
+        s.earlier = s.linear ? nullptr : &source.find(keys.frames[prev])->second;
+        for (std::size_t c = 0; c < components; ++c) {
+            s.a[c] = keys.numbers[prev * components + c];
+            s.b[c] = keys.numbers[next * components + c];
         }
     }
 }
@@ -193,10 +228,11 @@ struct Progress {
     }
 };
 
-bool sampleStretch(PoseCache::Stretch& s, const TrackKindInfo& kind, const TrackKeys& keys, int frame,
+bool sampleStretch(PoseCache::Stretch& s, const TrackKindInfo& kind, const TrackKeys& source,
+                   const PoseCache::FlatKeys& keys, int frame,
                    std::array<double, kMaxKeyNumbers>& out, Progress& progress) {
     using Mode = PoseCache::Stretch::Mode;
-    if (frame < s.first || frame > s.last) locate(s, kind, keys, frame);
+    if (frame < s.first || frame > s.last) locate(s, kind, source, keys, frame);
     const int components = kind.components;
     switch (s.mode) {
         case Mode::Setup: return false;
@@ -220,6 +256,10 @@ bool sampleStretch(PoseCache::Stretch& s, const TrackKindInfo& kind, const Track
 // The tracks' entries with their kinds and their bones' or slots' places,
 // so that a frame walks one list.
 void planTracks(PoseCache& c, const Pose& out, const Tracks& tracks) {
+    // The flat keys of tracks the last plan had are kept: an edit replaces
+    // only the keys of the tracks it touches.
+    std::vector<PoseCache::PlannedKeys> previous = std::move(c.planKeys_);
+    std::size_t before = 0;
     c.plan_.clear();
     c.plan_.reserve(tracks.size());
     c.planKeys_.clear();
@@ -230,7 +270,16 @@ void planTracks(PoseCache& c, const Pose& out, const Tracks& tracks) {
         if (!kind || kind->kind != id.kind) kind = &trackKind(id.kind);
         PoseCache::PlannedTrack track;
         track.kind = kind;
-        c.planKeys_.push_back({keys, id});
+        std::shared_ptr<const PoseCache::FlatKeys> flat;
+        if (!kind->named) {
+            while (before < previous.size() && previous[before].id < id) ++before;
+            if (before < previous.size() && previous[before].id == id && previous[before].keys == keys) {
+                flat = previous[before].flat;
+            } else {
+                flat = std::make_shared<const PoseCache::FlatKeys>(flatten(*kind, *keys));
+            }
+        }
+        c.planKeys_.push_back({keys, id, std::move(flat)});
         std::size_t place = kNone;
         const auto count = [&](std::size_t i) { place = place == kNone ? i : kMany; };
         if (keys->empty()) {
@@ -297,7 +346,8 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
             if (kind.named) {
                 named = c.cursors_[t].sample(kind, c.planKeys_[t].keys, frame);
                 if (!named) continue;
-            } else if (!sampleStretch(track.stretch, kind, *c.planKeys_[t].keys, frame, numbers.numbers, progress)) {
+            } else if (!sampleStretch(track.stretch, kind, *c.planKeys_[t].keys, *c.planKeys_[t].flat, frame,
+                                      numbers.numbers, progress)) {
                 continue;
             }
             const KeyValue& value = kind.named ? *named : numbers;

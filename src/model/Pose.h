@@ -70,6 +70,15 @@ public:
     // last frame sampled over which its value is one constant or follows one
     // segment between two keys, with the numbers that takes copied here, so
     // the next frames of the same stretch read nothing but this.
+    // A track of numbers' keys in lists: frames ascending, each key's
+    // numbers, and whether its curves are all linear.
+    struct FlatKeys {
+        int components = 0;
+        std::vector<int> frames;
+        std::vector<double> numbers;
+        std::vector<std::uint8_t> linear;
+    };
+
     struct Stretch {
         enum class Mode : std::uint8_t { Setup, Constant, Between };
         int first = 1;  // the frames it covers, first to last
@@ -78,7 +87,10 @@ public:
         Mode mode = Mode::Setup;
         bool linear = true;                      // every component's curve is linear
         double span = 1;                         // Between: the frames to the later key
-        const Key* earlier = nullptr;            // Between: its curves
+        const Key* earlier = nullptr;            // Between: its curves, unless all linear
+        // The first key at or after the frame that found it, as a place in
+        // the flat keys; none before the first search.
+        std::size_t next = static_cast<std::size_t>(-1);
         std::array<double, kMaxKeyNumbers> a{};  // Constant: the value; Between: the earlier key's
         std::array<double, kMaxKeyNumbers> b{};  // Between: the later key's
     };
@@ -97,6 +109,7 @@ private:
     struct PlannedKeys {
         std::shared_ptr<const TrackKeys> keys;
         TrackId id;
+        std::shared_ptr<const FlatKeys> flat;  // kinds of numbers
     };
     std::vector<PlannedKeys> planKeys_;
     std::vector<PlannedTrack> plan_;
