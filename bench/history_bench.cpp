@@ -51,6 +51,9 @@ void applyKeyframesOver(benchmark::State& state, int boneCount) {
     const Tracks& tracks = s.animation.state().tracks;
     Pose pose;
     PoseCache cache;
+    // The first call lays the tracks out for the cache (once per edit of the
+    // tracks); the frames after it are what is timed.
+    computePose(bones, slots, &tracks, frame, pose, &cache);
     for (auto _ : state) {
         computePose(bones, slots, &tracks, frame, pose, &cache);
         benchmark::DoNotOptimize(pose.world.data());
@@ -62,6 +65,28 @@ void applyKeyframesOver(benchmark::State& state, int boneCount) {
     if (last._wx == last.x && last._wy == last.y) state.SkipWithError("world values were not placed");
 }
 
+// The same bones posed frame after frame through the whole animation, as
+// playback and the exports pose them: each frame's values differ from the
+// last one's, so nothing can be kept from it but where each track stands.
+void poseFrameAfterFrame(benchmark::State& state, int boneCount) {
+    Stores s;
+    fillLargeDocument(s, boneCount);
+    const auto& bones = s.skeleton.state().bones;
+    const auto& slots = s.slots.state().slots;
+    const Tracks& tracks = s.animation.state().tracks;
+    Pose pose;
+    PoseCache cache;
+    computePose(bones, slots, &tracks, 0, pose, &cache);  // lays the tracks out
+    int frame = 1;
+    for (auto _ : state) {
+        computePose(bones, slots, &tracks, frame, pose, &cache);
+        benchmark::DoNotOptimize(pose.world.data());
+        frame = frame % (kKeysPerBone * kKeySpacing - 3) + 1;
+    }
+    state.counters["ns_per_bone"] = benchmark::Counter(
+        static_cast<double>(boneCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_ApplyKeyframes(benchmark::State& state) { applyKeyframesOver(state, 1000); }
 BENCHMARK(BM_ApplyKeyframes)->Unit(benchmark::kMicrosecond);
 
@@ -69,5 +94,50 @@ BENCHMARK(BM_ApplyKeyframes)->Unit(benchmark::kMicrosecond);
 // about sixteen times the one above.
 void BM_ApplyKeyframesLarge(benchmark::State& state) { applyKeyframesOver(state, 16000); }
 BENCHMARK(BM_ApplyKeyframesLarge)->Unit(benchmark::kMicrosecond);
+
+void BM_ApplyKeyframesMoving(benchmark::State& state) { poseFrameAfterFrame(state, 1000); }
+BENCHMARK(BM_ApplyKeyframesMoving)->Unit(benchmark::kMicrosecond);
+
+void BM_ApplyKeyframesMovingLarge(benchmark::State& state) { poseFrameAfterFrame(state, 16000); }
+BENCHMARK(BM_ApplyKeyframesMovingLarge)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The setup pose of the same 1000 bones: the world values and matrices
+// alone, what every frame pays besides its tracks.
+void BM_PoseSetup(benchmark::State& state) {
+    Stores s;
+    fillLargeDocument(s, 1000);
+    Pose pose;
+    PoseCache cache;
+    for (auto _ : state) {
+        computePose(s.skeleton.state().bones, s.slots.state().slots, nullptr, 0, pose, &cache);
+        benchmark::DoNotOptimize(pose.world.data());
+    }
+}
+BENCHMARK(BM_PoseSetup)->Unit(benchmark::kMicrosecond);
+
+// What an edit of the keys costs the next frame: one track replaced, then
+// the frame posed, the cache laying out the replaced track alone again.
+void BM_PoseAfterKeyEdit(benchmark::State& state) {
+    Stores s;
+    fillLargeDocument(s, static_cast<int>(state.range(0)));
+    const auto& bones = s.skeleton.state().bones;
+    Tracks tracks = s.animation.state().tracks;
+    const TrackId edited{TrackKind::BoneRotate, 7};
+    TrackKeys keys = *tracks.find(edited);
+    Pose pose;
+    PoseCache cache;
+    computePose(bones, {}, &tracks, 101, pose, &cache);
+    for (auto _ : state) {
+        keys.begin()->second.value.numbers[0] += 1;
+        tracks.set(edited, keys);
+        computePose(bones, {}, &tracks, 101, pose, &cache);
+        benchmark::DoNotOptimize(pose.world.data());
+    }
+}
+BENCHMARK(BM_PoseAfterKeyEdit)->Arg(1000)->Arg(16000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "model/KeySampler.h"
 #include "model/PoseMath.h"
 #include "model/TrackKinds.h"
 
@@ -99,6 +100,202 @@ void orderSlots(Pose& out) {
 
 }  // namespace
 
+namespace {
+
+// Where each bone's parent stands: the first bone in list order with the
+// parent's id, as computeWorldTransforms finds it.
+template <class FirstPlace>
+void findParents(const std::vector<Bone>& bones, std::vector<std::size_t>& parentPlace, bool& parentsFirst,
+                 FirstPlace firstPlace) {
+    parentPlace.assign(bones.size(), kNone);
+    parentsFirst = true;
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        if (!bones[i].parentId) continue;
+        parentPlace[i] = firstPlace(*bones[i].parentId);
+        if (parentPlace[i] != kNone && parentPlace[i] >= i) parentsFirst = false;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::size_t kMany = kNone - 1;
+
+// A track's keys laid out flat: read frame after frame, they stay close.
+PoseCache::FlatKeys flatten(const TrackKindInfo& kind, const TrackKeys& keys) {
+    PoseCache::FlatKeys flat;
+    flat.components = kind.components;
+    flat.frames.reserve(keys.size());
+    flat.numbers.reserve(keys.size() * static_cast<std::size_t>(kind.components));
+    flat.linear.reserve(keys.size());
+    for (const auto& [frame, key] : keys) {
+        flat.frames.push_back(frame);
+        bool linear = true;
+        for (int i = 0; i < kind.components; ++i) {
+            flat.numbers.push_back(key.value[i]);
+            linear = linear && key.curve(i).kind == KeyCurve::Kind::Linear;
+        }
+        flat.linear.push_back(linear ? 1 : 0);
+    }
+    return flat;
+}
+
+// Finds the stretch of frames around `frame` over which the track's value is
+// one constant, or follows one segment, exactly as sampleTrack reads it.
+void locate(PoseCache::Stretch& s, const TrackKindInfo& kind, const TrackKeys& source, const PoseCache::FlatKeys& keys,
+            int frame) {
+    using Mode = PoseCache::Stretch::Mode;
+    constexpr int kEarliest = std::numeric_limits<int>::min();
+    constexpr int kLatest = std::numeric_limits<int>::max();
+    const std::size_t count = keys.frames.size();
+    const std::size_t components = static_cast<std::size_t>(keys.components);
+    const auto copy = [&](std::size_t key) {
+        s.mode = Mode::Constant;
+        for (std::size_t c = 0; c < components; ++c) s.a[c] = keys.numbers[key * components + c];
+    };
+    // The first key at or after the frame. Playback moves on a frame at a
+    // time: from the stretch before, that key is the one it found or the
+    // next but one; further jumps, and going back, search.
+    std::size_t next;
+    if (s.next != kNone && frame > s.last) {
+        next = s.next;
+        for (int steps = 0; steps < 2 && next < count && keys.frames[next] < frame; ++steps) ++next;
+        if (next < count && keys.frames[next] < frame)
+            next = static_cast<std::size_t>(std::lower_bound(keys.frames.begin() + static_cast<std::ptrdiff_t>(next),
+                                                             keys.frames.end(), frame) -
+                                            keys.frames.begin());
+    } else {
+        next = static_cast<std::size_t>(std::lower_bound(keys.frames.begin(), keys.frames.end(), frame) -
+                                        keys.frames.begin());
+    }
+    s.next = next;
+    if (next == count) {  // at or after the last key: it holds
+        copy(count - 1);
+        s.first = keys.frames[count - 1];
+        s.last = kLatest;
+    } else if (keys.frames[next] == frame) {
+        copy(next);
+        s.first = s.last = frame;
+    } else if (next == 0) {  // before the first key
+        s.first = kEarliest;
+        if (kind.setupBeforeFirstKey) {
+            s.mode = Mode::Setup;
+            s.last = keys.frames[0] - 1;  // above the frame, so above the lowest int
+        } else {
+            copy(0);
+            s.last = keys.frames[0];
+        }
+    } else {
+        const std::size_t prev = next - 1;
+        if (kind.sampling == TrackSampling::Held) {
+            copy(prev);
+            s.first = keys.frames[prev];
+            s.last = keys.frames[next] - 1;
+            return;
+        }
+        s.mode = Mode::Between;
+        s.first = keys.frames[prev] + 1;  // below the frame, so below the highest int
+        s.last = keys.frames[next] - 1;
+        s.from = keys.frames[prev];
+        s.span = static_cast<double>(std::int64_t{keys.frames[next]} - keys.frames[prev]);
+        s.linear = keys.linear[prev] != 0;
+        // Only a curved segment reads its key's curves.
+        s.earlier = s.linear ? nullptr : &source.find(keys.frames[prev])->second;
+        for (std::size_t c = 0; c < components; ++c) {
+            s.a[c] = keys.numbers[prev * components + c];
+            s.b[c] = keys.numbers[next * components + c];
+        }
+    }
+}
+
+// The track's numbers at `frame` into `out`, as sampleTrack gives them;
+// false where it leaves the setup value.
+// The progress of a frame through a segment: tracks keyed on the same frames
+// (the usual case) share one division.
+struct Progress {
+    int from = 0;
+    double span = 0;
+    double t = 0;
+
+    double at(int frame, int segmentFrom, double segmentSpan) {
+        if (segmentFrom != from || segmentSpan != span) {
+            from = segmentFrom;
+            span = segmentSpan;
+            t = static_cast<double>(std::int64_t{frame} - from) / span;
+        }
+        return t;
+    }
+};
+
+bool sampleStretch(PoseCache::Stretch& s, const TrackKindInfo& kind, const TrackKeys& source,
+                   const PoseCache::FlatKeys& keys, int frame,
+                   std::array<double, kMaxKeyNumbers>& out, Progress& progress) {
+    using Mode = PoseCache::Stretch::Mode;
+    if (frame < s.first || frame > s.last) locate(s, kind, source, keys, frame);
+    const int components = kind.components;
+    switch (s.mode) {
+        case Mode::Setup: return false;
+        case Mode::Constant:
+            for (int i = 0; i < components; ++i) out[static_cast<std::size_t>(i)] = s.a[static_cast<std::size_t>(i)];
+            return true;
+        case Mode::Between: break;
+    }
+    const double t = progress.at(frame, s.from, s.span);
+    for (int i = 0; i < components; ++i) {
+        const auto c = static_cast<std::size_t>(i);
+        const double eased = s.linear ? t : easedProgress(s.earlier->curves[c], t);
+        // lerp's arithmetic.
+        out[c] = s.a[c] + (s.b[c] - s.a[c]) * eased;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The tracks' entries with their kinds and their bones' or slots' places,
+// so that a frame walks one list.
+void planTracks(PoseCache& c, const Pose& out, const Tracks& tracks) {
+    // The flat keys of tracks the last plan had are kept: an edit replaces
+    // only the keys of the tracks it touches.
+    std::vector<PoseCache::PlannedKeys> previous = std::move(c.planKeys_);
+    std::size_t before = 0;
+    c.plan_.clear();
+    c.plan_.reserve(tracks.size());
+    c.planKeys_.clear();
+    c.planKeys_.reserve(tracks.size());
+    c.cursors_.resize(tracks.size());
+    const TrackKindInfo* kind = nullptr;
+    for (const auto& [id, keys] : tracks.entries()) {
+        if (!kind || kind->kind != id.kind) kind = &trackKind(id.kind);
+        PoseCache::PlannedTrack track;
+        track.kind = kind;
+        std::shared_ptr<const PoseCache::FlatKeys> flat;
+        if (!kind->named) {
+            while (before < previous.size() && previous[before].id < id) ++before;
+            if (before < previous.size() && previous[before].id == id && previous[before].keys == keys) {
+                flat = previous[before].flat;
+            } else {
+                flat = std::make_shared<const PoseCache::FlatKeys>(flatten(*kind, *keys));
+            }
+        }
+        c.planKeys_.push_back({keys, id, std::move(flat)});
+        std::size_t place = kNone;
+        const auto count = [&](std::size_t i) { place = place == kNone ? i : kMany; };
+        if (keys->empty()) {
+            // Nothing to sample.
+        } else if (kind->target == TrackTarget::Bone) {
+            forEachWithId(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_, id.target, count);
+        } else {
+            forEachWithId(out.slots, c.slotFirst_, c.slotNext_, c.slotBase_, c.slotSparse_, id.target, count);
+        }
+        track.place = place;
+        c.plan_.push_back(std::move(track));
+    }
+    c.planStamp_ = tracks.stamp();
+    c.planValid_ = true;
+}
+
 const Bone* Pose::findBone(BoneId id) const {
     const auto it = std::find_if(bones.begin(), bones.end(), [id](const Bone& b) { return b.id == id; });
     return it == bones.end() ? nullptr : &*it;
@@ -125,30 +322,88 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
     if (!c.placesValid_) {
         indexById(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_);
         indexById(out.slots, c.slotFirst_, c.slotNext_, c.slotBase_, c.slotSparse_);
+        findParents(out.bones, c.parentPlace_, c.parentsFirst_, [&](BoneId id) {
+            std::size_t first = kNone;
+            forEachWithId(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_, id,
+                          [&](std::size_t i) { first = std::min(first, i); });
+            return first;
+        });
+        orderSlots(out);
+        c.drawOrder_ = out.drawOrder;
         c.placesValid_ = true;
     }
     if (tracks && !tracks->empty()) {
+        if (!c.planValid_ || c.planStamp_ != tracks->stamp()) planTracks(c, out, *tracks);
         PoseTargets targets{out.bones, out.slots};
-        c.cursors_.resize(tracks->size());
-        std::size_t place = 0;
-        for (const auto& [id, keys] : tracks->entries()) {
-            TrackCursor& cursor = c.cursors_[place++];
-            if (keys->empty()) continue;
-            const TrackKindInfo& kind = trackKind(id.kind);
-            const std::optional<KeyValue> value = cursor.sample(kind, keys, frame);
-            if (!value) continue;
-            const auto apply = [&](std::size_t i) { kind.apply(targets, i, *value); };
+        // Numbers are sampled into one value kept for every track.
+        KeyValue numbers;
+        Progress progress;  // span 0 matches no segment
+        for (std::size_t t = 0; t < c.plan_.size(); ++t) {
+            PoseCache::PlannedTrack& track = c.plan_[t];
+            if (track.place == kNone) continue;
+            const TrackKindInfo& kind = *track.kind;
+            std::optional<KeyValue> named;
+            if (kind.named) {
+                named = c.cursors_[t].sample(kind, c.planKeys_[t].keys, frame);
+                if (!named) continue;
+            } else if (!sampleStretch(track.stretch, kind, *c.planKeys_[t].keys, *c.planKeys_[t].flat, frame,
+                                      numbers.numbers, progress)) {
+                continue;
+            }
+            const KeyValue& value = kind.named ? *named : numbers;
+            if (track.place != kMany) {
+                kind.apply(targets, track.place, value);
+                continue;
+            }
+            const auto apply = [&](std::size_t i) { kind.apply(targets, i, value); };
             if (kind.target == TrackTarget::Bone) {
-                forEachWithId(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_, id.target, apply);
+                forEachWithId(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_, c.planKeys_[t].id.target,
+                              apply);
             } else {
-                forEachWithId(out.slots, c.slotFirst_, c.slotNext_, c.slotBase_, c.slotSparse_, id.target, apply);
+                forEachWithId(out.slots, c.slotFirst_, c.slotNext_, c.slotBase_, c.slotSparse_, c.planKeys_[t].id.target,
+                              apply);
             }
         }
     }
-    computeWorldTransforms(out.bones);
-    out.world.resize(out.bones.size());
-    for (std::size_t i = 0; i < out.bones.size(); ++i) out.world[i] = worldMatrix(out.bones[i]);
-    orderSlots(out);
+    const std::size_t count = out.bones.size();
+    out.world.resize(count);
+    if (c.parentsFirst_) {
+        // Every parent before its children: one walk places each bone from its
+        // parent's final values, with the arithmetic of computeWorldTransforms
+        // and worldMatrix, and turns each world rotation into its cosine and
+        // sine once, for the bone's matrix and its children alike.
+        c.cos_.resize(count);
+        c.sin_.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            Bone& bone = out.bones[i];
+            const std::size_t p = c.parentPlace_[i];
+            if (!bone.parentId) {
+                bone._wx = bone.x;
+                bone._wy = bone.y;
+                bone._wrot = bone.rotation;
+            } else if (p != kNone) {
+                const Bone& parent = out.bones[p];
+                const double cosP = c.cos_[p];
+                const double sinP = c.sin_[p];
+                const double ax = bone.x * parent.scaleX;
+                const double ay = bone.y * parent.scaleY;
+                bone._wx = parent._wx + ax * cosP - ay * sinP;
+                bone._wy = parent._wy + ax * sinP + ay * cosP;
+                bone._wrot = parent._wrot + bone.rotation;
+            }  // a bone whose parent is missing keeps its values
+            const double r = radians(bone._wrot);
+            const double cosR = std::cos(r);
+            const double sinR = std::sin(r);
+            c.cos_[i] = cosR;
+            c.sin_[i] = sinR;
+            out.world[i] = {cosR * bone.scaleX, -sinR * bone.scaleY, sinR * bone.scaleX, cosR * bone.scaleY,
+                            bone._wx, bone._wy};
+        }
+    } else {
+        computeWorldTransforms(out.bones);
+        for (std::size_t i = 0; i < count; ++i) out.world[i] = worldMatrix(out.bones[i]);
+    }
+    out.drawOrder = c.drawOrder_;
 }
 
 Pose computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots, const Tracks* tracks, int frame) {

@@ -2,12 +2,15 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "model/Bone.h"
 #include "model/CameraStore.h"
 #include "model/Slot.h"
+#include "model/TrackKinds.h"
 #include "model/TrackSampler.h"
 #include "model/Tracks.h"
 
@@ -58,16 +61,76 @@ struct Pose {
 class PoseCache {
 public:
     // Forgets the places (the bones or slots changed).
-    void invalidate() { placesValid_ = false; }
+    void invalidate() {
+        placesValid_ = false;
+        planValid_ = false;
+    }
+
+    // Where one track of numbers stands: the stretch of frames around the
+    // last frame sampled over which its value is one constant or follows one
+    // segment between two keys, with the numbers that takes copied here, so
+    // the next frames of the same stretch read nothing but this.
+    // A track of numbers' keys in lists: frames ascending, each key's
+    // numbers, and whether its curves are all linear.
+    struct FlatKeys {
+        int components = 0;
+        std::vector<int> frames;
+        std::vector<double> numbers;
+        std::vector<std::uint8_t> linear;
+    };
+
+    struct Stretch {
+        enum class Mode : std::uint8_t { Setup, Constant, Between };
+        int first = 1;  // the frames it covers, first to last
+        int last = 0;
+        int from = 0;  // Between: the earlier key's frame
+        Mode mode = Mode::Setup;
+        bool linear = true;                      // every component's curve is linear
+        double span = 1;                         // Between: the frames to the later key
+        const Key* earlier = nullptr;            // Between: its curves, unless all linear
+        // The first key at or after the frame that found it, as a place in
+        // the flat keys; none before the first search.
+        std::size_t next = static_cast<std::size_t>(-1);
+        std::array<double, kMaxKeyNumbers> a{};  // Constant: the value; Between: the earlier key's
+        std::array<double, kMaxKeyNumbers> b{};  // Between: the later key's
+    };
 
 private:
+    friend void planTracks(PoseCache& cache, const Pose& pose, const Tracks& tracks);
     friend void computePose(const std::vector<Bone>&, const std::vector<Slot>&, const Tracks*, int, Pose&, PoseCache*);
+    // One entry per track of the tracks last posed, in their order; what
+    // a frame reads of it lies together, the rest in `planKeys_`.
+    struct PlannedTrack {
+        const TrackKindInfo* kind = nullptr;
+        // The only place of its bone or slot, kNone for none, or kMany.
+        std::size_t place = 0;
+        Stretch stretch;
+    };
+    struct PlannedKeys {
+        std::shared_ptr<const TrackKeys> keys;
+        TrackId id;
+        std::shared_ptr<const FlatKeys> flat;  // kinds of numbers
+    };
+    std::vector<PlannedKeys> planKeys_;
+    std::vector<PlannedTrack> plan_;
+    // The draw order, which follows from the places alone.
+    std::vector<DrawnSlot> drawOrder_;
+    std::uint64_t planStamp_ = 0;
+    bool planValid_ = false;
     TrackCursors cursors_;
     bool placesValid_ = false;
     std::vector<std::size_t> boneFirst_;   // by id - boneBase_, kNone where no bone
     std::vector<std::size_t> boneNext_;    // the next bone with the same id
     std::vector<std::size_t> slotFirst_;
     std::vector<std::size_t> slotNext_;
+    // Each bone's parent's place (kNone for none or a missing one) and
+    // whether every parent stands before its children; with those the world
+    // values and matrices are placed in one walk.
+    std::vector<std::size_t> parentPlace_;
+    bool parentsFirst_ = false;
+    // Scratch: the cosine and sine of each bone's world rotation.
+    std::vector<double> cos_;
+    std::vector<double> sin_;
     BoneId boneBase_ = 0;
     SlotId slotBase_ = 0;
     bool boneSparse_ = false;

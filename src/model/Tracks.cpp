@@ -1,11 +1,31 @@
 #include "model/Tracks.h"
 
+#include <atomic>
 #include <utility>
 
 #include "base/JsonNumber.h"
 #include "model/TrackKinds.h"
 
 namespace rigwell {
+
+Tracks::Tracks(Tracks&& other) noexcept : entries_(std::move(other.entries_)), stamp_(other.stamp_) {
+    other.entries_.clear();
+    other.stamp_ = 0;
+}
+
+Tracks& Tracks::operator=(Tracks&& other) noexcept {
+    if (this == &other) return *this;
+    entries_ = std::move(other.entries_);
+    stamp_ = other.stamp_;
+    other.entries_.clear();
+    other.stamp_ = 0;
+    return *this;
+}
+
+void Tracks::stampEdit() {
+    static std::atomic<std::uint64_t> lastStamp{0};
+    stamp_ = ++lastStamp;
+}
 
 const TrackKeys* Tracks::find(TrackId track) const {
     const auto it = entries_.find(track);
@@ -20,13 +40,17 @@ const std::shared_ptr<const TrackKeys>* Tracks::findShared(TrackId track) const 
 void Tracks::set(TrackId track, TrackKeys keys) {
     // A fresh value: snapshots still holding the old keys keep seeing them.
     entries_.insert_or_assign(track, std::make_shared<const TrackKeys>(std::move(keys)));
+    stampEdit();
 }
 
 void Tracks::setShared(TrackId track, std::shared_ptr<const TrackKeys> keys) {
     entries_.insert_or_assign(track, keys ? std::move(keys) : std::make_shared<const TrackKeys>());
+    stampEdit();
 }
 
-void Tracks::erase(TrackId track) { entries_.erase(track); }
+void Tracks::erase(TrackId track) {
+    if (entries_.erase(track) > 0) stampEdit();
+}
 
 bool jsonEqual(TrackKind kind, const Key& a, const Key& b) {
     const TrackKindInfo& info = trackKind(kind);

@@ -72,6 +72,13 @@ class Tracks {
 public:
     using Entries = std::map<TrackId, std::shared_ptr<const TrackKeys>>;
 
+    Tracks() = default;
+    Tracks(const Tracks&) = default;
+    Tracks& operator=(const Tracks&) = default;
+    // A set moved from is left empty.
+    Tracks(Tracks&& other) noexcept;
+    Tracks& operator=(Tracks&& other) noexcept;
+
     const TrackKeys* find(TrackId track) const;
     const std::shared_ptr<const TrackKeys>* findShared(TrackId track) const;
     bool empty() const { return entries_.empty(); }
@@ -94,8 +101,16 @@ public:
     // Equal as their JSON texts would be; shared keys compare by identity first.
     bool operator==(const Tracks& other) const;
 
+    // Equal stamps mean the same tracks: every edit gives the set a stamp no
+    // other set has had, a copy takes its original's, a new set has 0. For
+    // caches that must know cheaply whether the tracks changed.
+    std::uint64_t stamp() const { return stamp_; }
+
 private:
+    void stampEdit();
+
     Entries entries_;
+    std::uint64_t stamp_ = 0;
 };
 
 // One key of an animation: a track and a frame.
