@@ -18,6 +18,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "base/Processors.h"
+
 namespace rigwell {
 
 std::string ffmpegErrorText(int code) {
@@ -113,7 +115,7 @@ int defaultVideoEncoderThreads() {
     // threads that draw the frames that spinning costs more than it gives: on
     // two processors one encoder thread exports a third faster than two. Larger
     // machines give the encoder half their processors.
-    const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int processors = usableProcessors();
     return processors <= 2 ? 1 : processors / 2;
 }
 

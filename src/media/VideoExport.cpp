@@ -16,6 +16,7 @@
 
 #include <QImage>
 
+#include "base/Processors.h"
 #include "media/VideoEncoder.h"
 #include "model/PoseMath.h"
 #include "model/KeySampler.h"
@@ -69,7 +70,7 @@ Result<DecodedImages> decodeAttachmentImages(const std::vector<Attachment>& atta
         }
     };
     const std::size_t workers =
-        std::min<std::size_t>(unique.size(), std::max(1u, std::thread::hardware_concurrency()));
+        std::min<std::size_t>(unique.size(), static_cast<std::size_t>(usableProcessors()));
     {
         // Joined on every way out of the block, a throwing decoder's included.
         std::vector<std::jthread> threads;
@@ -142,7 +143,7 @@ Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportCont
     // that has not been delivered.
     const int drawers = control.drawingThreads > 0
                             ? control.drawingThreads
-                            : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+                            : std::clamp(usableProcessors(), 1, 8);
     const int ringSize = drawers + 2;
     struct RingPlace {
         int frame = -1;  // the frame it holds, ready to deliver
