@@ -4,6 +4,7 @@
 #include <numbers>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "io/JsonWriter.h"
@@ -23,10 +24,16 @@ std::size_t findBoneIndex(const std::vector<Bone>& bones, BoneId id) {
     return kNone;
 }
 
+// Each parent is found through the first index of every id, as findBoneIndex
+// would find it, in one pass over the list.
 std::vector<std::size_t> parentIndices(const std::vector<Bone>& bones) {
+    std::unordered_map<BoneId, std::size_t> firstOf;
+    firstOf.reserve(bones.size());
+    for (std::size_t i = 0; i < bones.size(); ++i) firstOf.try_emplace(bones[i].id, i);
     std::vector<std::size_t> parents(bones.size(), kNone);
     for (std::size_t i = 0; i < bones.size(); ++i) {
-        if (bones[i].parentId) parents[i] = findBoneIndex(bones, *bones[i].parentId);
+        if (!bones[i].parentId) continue;
+        if (const auto it = firstOf.find(*bones[i].parentId); it != firstOf.end()) parents[i] = it->second;
     }
     return parents;
 }
