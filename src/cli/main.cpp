@@ -105,7 +105,6 @@ int main(int argc, char** argv) {
     keepFreedMemory();
     // A core application only: the tool must run where there is no display.
     QCoreApplication app(argc, argv);
-    rigwell::quietCodecLogging();
     std::vector<std::string> args;
     // Qt decodes the arguments with the system's encoding, as file paths need.
     for (const QString& arg : app.arguments().mid(1)) args.push_back(arg.toStdString());

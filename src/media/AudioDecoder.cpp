@@ -16,6 +16,7 @@ extern "C" {
 }
 
 #include "base/HugePages.h"
+#include "media/CodecLibraries.h"
 #include "media/WaveformPeaks.h"
 
 namespace rigwell {
@@ -363,6 +364,7 @@ private:
 
 Result<DecodedAudio> decodeAudio(const QByteArray& bytes, double maxSeconds) {
     if (bytes.isEmpty()) return Result<DecodedAudio>::failure("the file is empty");
+    if (auto loaded = loadCodecLibraries(); !loaded) return Result<DecodedAudio>::failure(loaded.error());
     return Decode(bytes, maxSeconds).run();
 }
 

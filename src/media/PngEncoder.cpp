@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "media/CodecLibraries.h"
 #include "media/VideoEncoder.h"
 
 namespace rigwell {
@@ -30,9 +31,10 @@ Result<void> failure(const std::string& what, int code) {
 PngEncoder::~PngEncoder() { close(); }
 
 void PngEncoder::close() {
-    avcodec_free_context(&codec_);
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
+    // Nothing of FFmpeg is touched when it was never opened (nor perhaps loaded).
+    if (codec_) avcodec_free_context(&codec_);
+    if (frame_) av_frame_free(&frame_);
+    if (packet_) av_packet_free(&packet_);
 }
 
 Result<void> PngEncoder::openFor(int width, int height, bool alpha) {
@@ -40,6 +42,7 @@ Result<void> PngEncoder::openFor(int width, int height, bool alpha) {
     if (codec_ && codec_->width == width && codec_->height == height && codec_->pix_fmt == format)
         return Result<void>::success();
     close();
+    if (auto loaded = loadCodecLibraries(); !loaded) return loaded;
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_PNG);
     if (!codec) return Result<void>::failure("Could not encode a frame as PNG: no PNG encoder is available");
     codec_ = avcodec_alloc_context3(codec);
