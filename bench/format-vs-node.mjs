@@ -5,9 +5,11 @@
 // write the formatted text.
 //
 //   node bench/format-vs-node.mjs build/src/rigwell-cli [project.json] [--runs N]
+//   node bench/format-vs-node.mjs --write-project project.json
 //
 // Without a project file, a 50 MB one is generated in a temporary folder:
 // 200 bones with 50 keyframes each, 20 images and an audio clip inside.
+// --write-project only writes that project, for other scripts to time.
 import { spawnSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -21,9 +23,11 @@ if (runsAt >= 0) {
   runs = Number(args[runsAt + 1]);
   args.splice(runsAt, 2);
 }
+const writeAt = args.indexOf('--write-project');
+const writeTo = writeAt >= 0 ? args[writeAt + 1] : undefined;
 const [cli, given] = args;
-if (!cli) {
-  console.error('usage: node bench/format-vs-node.mjs <rigwell-cli> [project.json] [--runs N]');
+if (!cli && !writeTo) {
+  console.error('usage: node bench/format-vs-node.mjs <rigwell-cli> [project.json] [--runs N] | --write-project <path>');
   process.exit(2);
 }
 
@@ -78,6 +82,12 @@ const median = (values) => {
   const mid = sorted.length >> 1;
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
+
+if (writeTo) {
+  generateProject(writeTo);
+  rmSync(work, { recursive: true, force: true });
+  process.exit(0);
+}
 
 try {
   const input = given ?? join(work, 'project.json');

@@ -6,11 +6,14 @@
 # static threshold, one run of each in turn, and prints the medians and their
 # ratio. The export's quality (PSNR of decoded against drawn frames, and the
 # largest error where no picture stands) comes first, from rigwell-bench.
+# With a second build folder its command-line tool runs in the same turns,
+# and its median and ratio are printed too.
 #
-#   bash bench/video-vs-ffmpeg.sh build [runs]
+#   bash bench/video-vs-ffmpeg.sh build [runs] [other build]
 set -euo pipefail
-build=${1:?usage: bash bench/video-vs-ffmpeg.sh <build folder> [runs]}
+build=${1:?usage: bash bench/video-vs-ffmpeg.sh <build folder> [runs] [other build folder]}
 runs=${2:-5}
+other=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -28,9 +31,10 @@ encode() {
     seconds ffmpeg -v error -y -f rawvideo -pix_fmt yuv420p -s 1920x1080 -r 24 -i "$work/frames.yuv" \
         -c:v libvpx -b:v 5M -deadline realtime -cpu-used 16 -threads 1 "$@" -f webm "$work/theirs.webm"
 }
-ours=() theirs=()
+ours=() others=() theirs=()
 for ((i = 0; i < runs; i++)); do
     ours+=("$(seconds "$build/src/rigwell-cli" export-video "$work/animation.json" "$work/ours.webm")")
+    [ -n "$other" ] && others+=("$(seconds "$other/src/rigwell-cli" export-video "$work/animation.json" "$work/other.webm")")
     theirs+=("$(encode)")
 done
 a=$(printf '%s\n' "${ours[@]}" | median)
@@ -38,3 +42,8 @@ b=$(printf '%s\n' "${theirs[@]}" | median)
 echo "rigwell-cli export-video            median $a s  (${ours[*]})"
 echo "ffmpeg from raw YUV, 1 thread       median $b s  (${theirs[*]})"
 awk -v a="$a" -v b="$b" 'BEGIN { printf "ratio %.2f\n", a / b }'
+if [ -n "$other" ]; then
+    c=$(printf '%s\n' "${others[@]}" | median)
+    echo "$other: rigwell-cli export-video  median $c s  (${others[*]})"
+    awk -v c="$c" -v b="$b" 'BEGIN { printf "ratio of the other build %.2f\n", c / b }'
+fi

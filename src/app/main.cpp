@@ -9,7 +9,6 @@
 
 #include "app/AppInfo.h"
 #include "app/MainWindow.h"
-#include "media/VideoEncoder.h"
 #include "views/widgets/Theme.h"
 
 namespace {
@@ -27,7 +26,6 @@ bool loadStyleSheet(QApplication& app) {
 
 int main(int argc, char** argv) {
     using namespace rigwell;
-    quietCodecLogging();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(appinfo::kName));
     QApplication::setApplicationDisplayName(QString::fromLatin1(appinfo::kName));

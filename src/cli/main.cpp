@@ -140,7 +140,6 @@ int main(int argc, char** argv) {
     // offers; the offscreen platform gives one that needs no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    rigwell::quietCodecLogging();
     std::vector<std::string> args;
     // Qt decodes the arguments with the system's encoding, as file paths need.
     for (const QString& arg : app.arguments().mid(1)) args.push_back(arg.toStdString());

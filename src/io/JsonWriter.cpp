@@ -1,6 +1,7 @@
 #include "io/JsonWriter.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -19,20 +20,84 @@ JsonValue& JsonValue::push(JsonValue element) {
 }
 
 JsonValue& JsonValue::add(std::string name, JsonValue value) {
-    std::get<Object>(data_).push_back(Member{std::move(name), std::move(value)});
+    auto& object = std::get<ObjectData>(data_);
+    object.members.push_back(Member{std::move(name), std::move(value)});
+    if (object.index) object.indexLast();
     return *this;
 }
 
 JsonValue& JsonValue::set(std::string name, JsonValue value) {
-    auto& members = std::get<Object>(data_);
-    for (auto& member : members) {
-        if (member.name == name) {
-            member.value = std::move(value);
-            return *this;
+    auto& object = std::get<ObjectData>(data_);
+    const std::size_t at = object.find(name);
+    if (at < object.members.size()) {
+        object.members[at].value = std::move(value);
+        return *this;
+    }
+    object.members.push_back(Member{std::move(name), std::move(value)});
+    if (object.index) object.indexLast();
+    return *this;
+}
+
+namespace {
+
+// Objects up to this size are searched member by member, cheaper than hashing.
+constexpr std::size_t kIndexFrom = 16;
+
+std::size_t nameHash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+}  // namespace
+
+// The index is an open-addressed table of member positions plus one (0 marks
+// a free slot), at most half full, probed linearly from the name's hash.
+std::size_t JsonValue::ObjectData::find(std::string_view name) {
+    if (!index) {
+        if (members.size() < kIndexFrom) {
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                if (members[i].name == name) return i;
+            }
+            return members.size();
+        }
+        rebuildIndex(std::bit_ceil(2 * members.size()));
+    }
+    const std::size_t mask = index->size() - 1;
+    for (std::size_t slot = nameHash(name) & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t entry = (*index)[slot];
+        if (entry == 0) return members.size();
+        if (members[entry - 1].name == name) return entry - 1;
+    }
+}
+
+void JsonValue::ObjectData::rebuildIndex(std::size_t capacity) {
+    index = std::make_unique<std::vector<std::uint32_t>>(capacity, 0);
+    const std::size_t count = members.size();
+    const std::size_t mask = capacity - 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t slot = nameHash(members[i].name) & mask;; slot = (slot + 1) & mask) {
+            std::uint32_t& entry = (*index)[slot];
+            if (entry == 0) {
+                entry = static_cast<std::uint32_t>(i + 1);
+                break;
+            }
+            if (members[entry - 1].name == members[i].name) break;  // the first of a repeated name stays found
         }
     }
-    members.push_back(Member{std::move(name), std::move(value)});
-    return *this;
+}
+
+void JsonValue::ObjectData::indexLast() {
+    if (2 * members.size() > index->size()) {
+        rebuildIndex(2 * index->size());
+        return;
+    }
+    const std::size_t i = members.size() - 1;
+    const std::size_t mask = index->size() - 1;
+    for (std::size_t slot = nameHash(members[i].name) & mask;; slot = (slot + 1) & mask) {
+        std::uint32_t& entry = (*index)[slot];
+        if (entry == 0) {
+            entry = static_cast<std::uint32_t>(i + 1);
+            return;
+        }
+        if (members[entry - 1].name == members[i].name) return;
+    }
 }
 
 bool JsonValue::isNull() const { return std::holds_alternative<std::nullptr_t>(data_); }
@@ -234,7 +299,8 @@ struct JsonPrinter {
         out += ']';
     }
 
-    void printAlternative(const JsonValue::Object& members, int depth) {
+    void printAlternative(const JsonValue::ObjectData& object, int depth) {
+        const JsonValue::Object& members = object.members;
         if (members.empty()) {
             out += "{}";
             return;

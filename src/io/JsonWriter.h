@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -51,7 +53,8 @@ public:
     // Objects: appends a member; the caller guarantees the name is new.
     JsonValue& add(std::string name, JsonValue value);
     // Objects: replaces the member of that name in place, or appends it
-    // (a JavaScript object's assignment).
+    // (a JavaScript object's assignment). Large objects find the name
+    // through a hash index, so building one by set() stays linear.
     JsonValue& set(std::string name, JsonValue value);
 
     bool isNull() const;
@@ -65,7 +68,33 @@ private:
     explicit JsonValue(Array a);
     explicit JsonValue(Object o);
 
-    std::variant<std::nullptr_t, bool, double, std::string, SharedText, Array, Object> data_;
+    // An object's members and, once set() has looked a name up in a large
+    // one, a hash index of their positions, kept up by add() and set(). A copy
+    // leaves the index behind; the next set() builds it again.
+    struct ObjectData {
+        Object members;
+        std::unique_ptr<std::vector<std::uint32_t>> index;
+
+        ObjectData() = default;
+        explicit ObjectData(Object m) : members(std::move(m)) {}
+        ObjectData(const ObjectData& other) : members(other.members) {}
+        ObjectData(ObjectData&&) noexcept = default;
+        ObjectData& operator=(const ObjectData& other) {
+            if (this != &other) {
+                members = other.members;
+                index.reset();
+            }
+            return *this;
+        }
+        ObjectData& operator=(ObjectData&&) noexcept = default;
+
+        // The position of the first member of that name, or members.size().
+        std::size_t find(std::string_view name);
+        void indexLast();
+        void rebuildIndex(std::size_t capacity);
+    };
+
+    std::variant<std::nullptr_t, bool, double, std::string, SharedText, Array, ObjectData> data_;
 };
 
 struct JsonValue::Member {
@@ -84,13 +113,13 @@ inline JsonValue::JsonValue(std::string text) : data_(std::move(text)) {}
 inline JsonValue::JsonValue(std::string_view text) : data_(std::string(text)) {}
 inline JsonValue::JsonValue(const char* text) : data_(std::string(text)) {}
 inline JsonValue::JsonValue(Array a) : data_(std::move(a)) {}
-inline JsonValue::JsonValue(Object o) : data_(std::move(o)) {}
+inline JsonValue::JsonValue(Object o) : data_(ObjectData(std::move(o))) {}
 inline JsonValue JsonValue::array() { return JsonValue(Array{}); }
 inline JsonValue JsonValue::object() { return JsonValue(Object{}); }
 inline bool JsonValue::isArray() const { return std::holds_alternative<Array>(data_); }
-inline bool JsonValue::isObject() const { return std::holds_alternative<Object>(data_); }
+inline bool JsonValue::isObject() const { return std::holds_alternative<ObjectData>(data_); }
 inline const JsonValue::Array& JsonValue::elements() const { return std::get<Array>(data_); }
-inline const JsonValue::Object& JsonValue::members() const { return std::get<Object>(data_); }
+inline const JsonValue::Object& JsonValue::members() const { return std::get<ObjectData>(data_).members; }
 
 enum class JsonStyle {
     Indented,  // JSON.stringify(value, null, 2)

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "io/JsonWriter.h"
@@ -20,18 +21,28 @@ namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-// The first bone with the id, as the pose math finds a parent.
-std::size_t findBoneIndex(const std::vector<Bone>& bones, BoneId id) {
-    for (std::size_t i = 0; i < bones.size(); ++i) {
-        if (bones[i].id == id) return i;
+// The first bone with each id, as the pose math finds a parent; hashed once
+// for the many lookups of an export.
+class BoneIndex {
+public:
+    explicit BoneIndex(const std::vector<Bone>& bones) {
+        firstOf_.reserve(bones.size());
+        for (std::size_t i = 0; i < bones.size(); ++i) firstOf_.try_emplace(bones[i].id, i);
     }
-    return kNone;
-}
+    std::size_t find(BoneId id) const {
+        const auto it = firstOf_.find(id);
+        return it != firstOf_.end() ? it->second : kNone;
+    }
+
+private:
+    std::unordered_map<BoneId, std::size_t> firstOf_;
+};
 
 std::vector<std::size_t> parentIndices(const std::vector<Bone>& bones) {
+    const BoneIndex index(bones);
     std::vector<std::size_t> parents(bones.size(), kNone);
     for (std::size_t i = 0; i < bones.size(); ++i) {
-        if (bones[i].parentId) parents[i] = findBoneIndex(bones, *bones[i].parentId);
+        if (bones[i].parentId) parents[i] = index.find(*bones[i].parentId);
     }
     return parents;
 }
@@ -224,22 +235,25 @@ std::vector<std::size_t> spineBoneOrder(const std::vector<Bone>& bones) {
 }
 
 std::vector<Slot> spineSlotsInDrawOrder(const std::vector<Bone>& bones, const std::vector<Slot>& slots) {
+    // Each bone's slots in list order, gathered in one pass.
+    std::unordered_map<BoneId, std::vector<const Slot*>> slotsOf;
+    for (const Slot& slot : slots) slotsOf[slot.boneId].push_back(&slot);
     std::vector<Slot> ordered;
     std::set<BoneId> seen;
     for (const Bone& bone : bones) {
         if (!seen.insert(bone.id).second) continue;  // a repeated id draws its slots once
-        for (const Slot& slot : slots) {
-            if (slot.boneId == bone.id) ordered.push_back(slot);
-        }
+        if (const auto it = slotsOf.find(bone.id); it != slotsOf.end())
+            for (const Slot* slot : it->second) ordered.push_back(*slot);
     }
     return ordered;
 }
 
 std::vector<Attachment> spineAttachmentsToExport(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
                                                  const std::vector<Attachment>& attachments) {
+    const BoneIndex index(bones);
     std::set<SlotId> drawn, undrawn;
     for (const Slot& slot : slots) {
-        (findBoneIndex(bones, slot.boneId) != kNone ? drawn : undrawn).insert(slot.id);
+        (index.find(slot.boneId) != kNone ? drawn : undrawn).insert(slot.id);
     }
     std::vector<Attachment> kept;
     for (const Attachment& attachment : attachments) {
@@ -274,13 +288,14 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
     document.add("bones", std::move(bonesJson));
 
     const std::vector<Slot> drawn = spineSlotsInDrawOrder(bones, slots);
+    const BoneIndex boneIndex(bones);
     std::set<SlotId> drawnIds;
     JsonValue slotsJson = JsonValue::array();
     for (const Slot& slot : drawn) {
         drawnIds.insert(slot.id);
         JsonValue s = JsonValue::object();
         s.add("name", slot.name);
-        s.add("bone", bones[findBoneIndex(bones, slot.boneId)].name);
+        s.add("bone", bones[boneIndex.find(slot.boneId)].name);
         if (slot.attachmentName && !slot.attachmentName->empty()) s.add("attachment", *slot.attachmentName);
         slotsJson.push(std::move(s));
     }
@@ -290,7 +305,7 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
     const std::vector<std::string> imageNames = spineImageNames(attachments);
     for (const Slot& slot : slots) {
         if (!drawnIds.count(slot.id)) continue;
-        const BonePose boneSetup = setupOf(bones[findBoneIndex(bones, slot.boneId)], setupPose);
+        const BonePose boneSetup = setupOf(bones[boneIndex.find(slot.boneId)], setupPose);
         JsonValue regions = JsonValue::object();
         bool any = false;
         for (const Attachment& attachment : attachments) {

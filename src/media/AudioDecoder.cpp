@@ -18,6 +18,7 @@ extern "C" {
 }
 
 #include "base/HugePages.h"
+#include "media/CodecLibraries.h"
 #include "media/WaveformPeaks.h"
 
 namespace rigwell {
@@ -398,6 +399,7 @@ private:
 
 Result<DecodedAudio> decodeAudio(const QByteArray& bytes, double maxSeconds, std::size_t maxSampleBytes) {
     if (bytes.isEmpty()) return Result<DecodedAudio>::failure("the file is empty");
+    if (auto loaded = loadCodecLibraries(); !loaded) return Result<DecodedAudio>::failure(loaded.error());
     try {
         return Decode(bytes, maxSeconds, maxSampleBytes).run();
     } catch (const std::bad_alloc&) {

@@ -1,5 +1,7 @@
 #include "media/ExportPictures.h"
 
+#include "base/Processors.h"
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -24,7 +26,7 @@ void sideBySide(std::size_t count, const Job& job) {
     auto work = [&] {
         for (std::size_t i = next++; i < count; i = next++) job(i);
     };
-    const std::size_t workers = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    const std::size_t workers = std::min<std::size_t>(count, static_cast<std::size_t>(usableProcessors()));
     // Joined on every way out of the block.
     std::vector<std::jthread> threads;
     for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work);

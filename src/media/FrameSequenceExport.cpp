@@ -1,11 +1,11 @@
 #include "media/FrameSequenceExport.h"
 
+#include <memory>
 #include <vector>
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
 
+#include "media/PngEncoder.h"
 #include "media/ScaledExport.h"
 #include "render/VideoFrame.h"
 
@@ -19,6 +19,8 @@ public:
 
     Result<void> reserve(int places) override {
         pngs_.resize(static_cast<std::size_t>(places));
+        encoders_.clear();
+        for (int i = 0; i < places; ++i) encoders_.push_back(std::make_unique<PngEncoder>());
         return Result<void>::success();
     }
 
@@ -26,14 +28,8 @@ public:
         const QImage image = frame.width() == width_ ? frame
                                                      : frame.scaled(width_, exportHeightFor(width_),
                                                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        QByteArray& png = pngs_[static_cast<std::size_t>(place)];
-        png.clear();
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "png");
-        if (!writer.write(image))
-            return Result<void>::failure("Could not encode a frame as PNG: " + writer.errorString().toStdString());
-        return Result<void>::success();
+        const auto at = static_cast<std::size_t>(place);
+        return encoders_[at]->encode(image, pngs_[at]);
     }
 
     Result<void> deliver(int place, int frameIndex) override {
@@ -44,6 +40,8 @@ private:
     int width_;
     const PngFrameWriter& write_;
     std::vector<QByteArray> pngs_;
+    // One a ring place: a place is filled by one drawer at a time.
+    std::vector<std::unique_ptr<PngEncoder>> encoders_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include "media/CodecLibraries.h"
 #include "media/ScaledExport.h"
 #include "media/VideoEncoder.h"
 
@@ -19,7 +20,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/frame.h>
-#include <libavutil/log.h>
 #include <libavutil/mem.h>
 }
 
@@ -237,9 +237,9 @@ private:
 Result<QByteArray> renderGif(const VideoExportInputs& inputs, int width, const VideoExportControl& control) {
     using Answer = Result<QByteArray>;
     if (auto ok = checkExportWidth(width); !ok) return Answer::failure(ok.error());
-    // The palette filter reports its colour count at the informational level;
-    // only real problems belong in the diagnostic log, as for the video.
-    if (av_log_get_level() > AV_LOG_ERROR) av_log_set_level(AV_LOG_ERROR);
+    // Also quiets the palette filter, which reports its colour count at the
+    // informational level.
+    if (auto loaded = loadCodecLibraries(); !loaded) return Answer::failure(loaded.error());
     GifConsumer consumer(width, exportHeightFor(width), std::max(inputs.fps, 1));
     if (auto started = consumer.start(); !started) return Answer::failure(started.error());
     if (auto rendered = renderFrames(inputs, control, consumer); !rendered) return Answer::failure(rendered.error());

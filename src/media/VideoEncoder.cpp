@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 #include <QImage>
@@ -13,10 +12,12 @@ extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/imgutils.h>
-#include <libavutil/log.h>
 #include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
+
+#include "base/Processors.h"
+#include "media/CodecLibraries.h"
 
 namespace rigwell {
 
@@ -97,15 +98,10 @@ Result<std::unique_ptr<VideoEncoder>> VideoEncoder::open(const VideoEncoderSetti
     using Answer = Result<std::unique_ptr<VideoEncoder>>;
     if (settings.width < 2 || settings.height < 2 || settings.fps < 1)
         return Answer::failure("invalid video size or frame rate");
+    if (auto loaded = loadCodecLibraries(); !loaded) return Answer::failure(loaded.error());
     std::unique_ptr<VideoEncoder> encoder(new VideoEncoder(settings));
     if (auto started = encoder->start(); !started) return Answer::failure(started.error());
     return Answer::success(std::move(encoder));
-}
-
-void quietCodecLogging() {
-    // libvpx announces its version at the informational level on every open;
-    // only real problems belong in the diagnostic log.
-    if (av_log_get_level() > AV_LOG_ERROR) av_log_set_level(AV_LOG_ERROR);
 }
 
 int defaultVideoEncoderThreads() {
@@ -113,7 +109,7 @@ int defaultVideoEncoderThreads() {
     // threads that draw the frames that spinning costs more than it gives: on
     // two processors one encoder thread exports a third faster than two. Larger
     // machines give the encoder half their processors.
-    const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int processors = usableProcessors();
     return processors <= 2 ? 1 : processors / 2;
 }
 

@@ -99,10 +99,6 @@ private:
 // The encoder threads used when the settings leave them open.
 int defaultVideoEncoderThreads();
 
-// Lowers FFmpeg's process-wide log level to errors. The level is global and
-// not guarded, so this is called once at start-up, before any thread codes.
-void quietCodecLogging();
-
 // FFmpeg's text for an error code.
 std::string ffmpegErrorText(int code);
 

@@ -16,6 +16,7 @@
 
 #include <QImage>
 
+#include "base/Processors.h"
 #include "media/VideoEncoder.h"
 #include "model/PoseMath.h"
 #include "model/Stores.h"
@@ -96,7 +97,7 @@ Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportCont
     // that has not been delivered.
     const int drawers = control.drawingThreads > 0
                             ? control.drawingThreads
-                            : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+                            : std::clamp(usableProcessors(), 1, 8);
     const int ringSize = drawers + 2;
     struct RingPlace {
         int frame = -1;  // the frame it holds, ready to deliver

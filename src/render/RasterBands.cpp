@@ -10,9 +10,10 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QThread>
 #include <QThreadPool>
 #include <QTransform>
+
+#include "base/Processors.h"
 
 namespace rigwell {
 
@@ -36,7 +37,7 @@ constexpr int kMinParallelRows = 2 * kSerialFillRows;
 QThreadPool& bandThreads() {
     static QThreadPool* pool = [] {
         auto* threads = new QThreadPool;  // lives as long as the program
-        threads->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        threads->setMaxThreadCount(std::max(1, usableProcessors() - 1));
         threads->setExpiryTimeout(-1);
         return threads;
     }();
@@ -53,7 +54,7 @@ int gridRowAfter(int row) {
 
 int parallelBandCount(const QImage& image) {
     const double ratio = image.devicePixelRatio();
-    const int threads = QThread::idealThreadCount();
+    const int threads = usableProcessors();
     if (ratio != std::round(ratio) || threads <= 1) return 1;
     // Two bands a thread, taken as threads come free: a band crowded with
     // pictures does not keep the others waiting.
@@ -77,7 +78,7 @@ void paintInParallelBands(QImage& image, int bands,
     uchar* const bits = image.bits();
     const double ratio = image.devicePixelRatio();
     const auto seam = [&](int band) { return std::min(height, cells * band / bands * kSerialFillRows); };
-    const int workers = std::clamp(QThread::idealThreadCount(), 1, bands);
+    const int workers = std::clamp(usableProcessors(), 1, bands);
     std::atomic<int> nextBand{0};
     std::latch done(workers);
     std::mutex failureLock;

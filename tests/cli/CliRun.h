@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace rigwell {
 
@@ -16,9 +18,11 @@ struct CliRun {
     std::string err;
 };
 
-inline CliRun runCli(const QStringList& args) {
+inline CliRun runCli(const QStringList& args,
+                     const std::vector<std::pair<QString, QString>>& extraEnvironment = {}) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : extraEnvironment) env.insert(name, value);
     // Any attempt to open a window would fail here.
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");

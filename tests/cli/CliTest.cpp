@@ -28,6 +28,11 @@
 #include "app/DocumentFlows.h"
 #include "app/SpineExportFlow.h"
 
+extern "C" {
+#include <libavutil/macros.h>
+#include <libavutil/version.h>
+}
+
 using namespace rigwell;
 
 namespace {
@@ -386,6 +391,40 @@ TEST_F(RigwellCli, ExportVideoFailuresWriteNothing) {
         const CliRun usage = runCli(args);
         EXPECT_EQ(usage.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_FALSE(QFile::exists(out));
+    }
+}
+
+TEST_F(RigwellCli, FFmpegLoadsOnlyWhenAnExportNeedsItAndItsAbsenceIsNamed) {
+    // An FFmpeg library that cannot load stands first on the search path: the
+    // tool must still start and format, since it maps FFmpeg only for codecs,
+    // and the exports that need it must fail saying so, writing nothing.
+    QDir(dir.path()).mkdir("libs");
+    const QByteArray soname = QByteArray("libavutil.so.") + AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR);
+    write(("libs/" + soname).constData(), "not a library");
+    const std::vector<std::pair<QString, QString>> broken{{"LD_LIBRARY_PATH", path("libs")}};
+    const QString project = write("p.json", R"({"bones":[
+ {"id":0,"name":"hip","parentId":null,"x":0,"y":0,"rotation":0,"length":50,"scaleX":1,"scaleY":1,"skinId":0,"_wx":0,"_wy":0,"_wrot":0}],
+ "slots":[],"attachments":[],
+ "keyframes":{"0":{"0":{"x":0,"y":0,"rotation":0,"scaleX":1,"scaleY":1},"3":{"x":9,"y":0,"rotation":0,"scaleX":1,"scaleY":1}}}})");
+
+    const CliRun format = runCli({"format", project, path("formatted.json")}, broken);
+    EXPECT_EQ(format.exitCode, 0) << format.err;
+    EXPECT_TRUE(QFile::exists(path("formatted.json")));
+
+    const struct {
+        const char* command;
+        const char* out;
+    } exports[] = {{"export-video", "out.webm"}, {"export-frames", "frames"}, {"export-gif", "out.gif"}};
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.command);
+        const CliRun run = runCli({e.command, project, path(e.out)}, broken);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("Could not load FFmpeg"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(soname.constData()), std::string::npos) << run.err;
+        // No file: a frame folder may be there, but empty. (The other tests
+        // make each of these exports with the real libraries.)
+        const QFileInfo written(path(e.out));
+        EXPECT_TRUE(!written.exists() || (written.isDir() && QDir(written.filePath()).isEmpty()));
     }
 }
 

@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "io/JsonWriter.h"
 
@@ -112,6 +116,49 @@ TEST(JsonValueObject, SetReplacesInPlaceAsAJavaScriptAssignmentWould) {
     JsonValue object = JsonValue::object();
     object.set("a", 1).set("b", 2).set("a", 3);
     EXPECT_EQ(toJsonText(object, JsonStyle::Compact), "{\"a\":3,\"b\":2}");
+}
+
+// Large objects look names up through an index; whatever the mix of add()
+// (repeating a name too), set() and copies, the members must be those a plain
+// list searched from the front holds.
+TEST(JsonValueObject, LargeObjectsSetLikeAListSearchedFromTheFront) {
+    using Expected = std::vector<std::pair<std::string, int>>;
+    const auto assign = [](Expected& list, const std::string& name, int value) {
+        for (auto& [n, v] : list)
+            if (n == name) return void(v = value);
+        list.emplace_back(name, value);
+    };
+    const auto text = [](const Expected& list) {
+        JsonValue plain = JsonValue::object();
+        for (const auto& [n, v] : list) plain.add(n, v);
+        return toJsonText(plain, JsonStyle::Compact);
+    };
+    std::mt19937 random(7);
+    JsonValue object = JsonValue::object();
+    Expected expected;
+    std::optional<JsonValue> copy;
+    Expected copyExpected;
+    for (int step = 0; step < 6000; ++step) {
+        const std::string name = "bone " + std::to_string(random() % 1500);
+        const int value = step;
+        if (random() % 8 == 0) {
+            object.add(name, value);  // a repeated name stays behind the first
+            expected.emplace_back(name, value);
+        } else {
+            object.set(name, value);
+            assign(expected, name, value);
+        }
+        if (step == 3000) {
+            copy = object;
+            copyExpected = expected;
+        }
+        if (copy && step % 3 == 0) {
+            copy->set(name, -value);
+            assign(copyExpected, name, -value);
+        }
+    }
+    EXPECT_EQ(toJsonText(object, JsonStyle::Compact), text(expected));
+    EXPECT_EQ(toJsonText(*copy, JsonStyle::Compact), text(copyExpected));
 }
 
 TEST(JsonValueText, SharedTextIsWrittenAsTextAndNullAsNull) {

@@ -44,8 +44,13 @@ VideoExportInputs movingSquare(int duration, int fps = 24) {
 // The video renderer's own drawing of frame k, as the video export draws it.
 QImage videoDrawing(const VideoExportInputs& inputs, int k) {
     const Pose pose = computePose(inputs.bones, inputs.slots, &inputs.tracks, k);
-    const ImageLoadResult background = decodeImageDataUrl(*inputs.background);
-    const QImage base = videoFrameBase(&background.image);
+    QImage base(kVideoWidth, kVideoHeight, QImage::Format_ARGB32_Premultiplied);
+    if (inputs.transparent) {
+        base.fill(Qt::transparent);  // as a transparent export starts each frame
+    } else {
+        const ImageLoadResult background = decodeImageDataUrl(*inputs.background);
+        base = videoFrameBase(&background.image);
+    }
     DecodedImages images;
     for (const Attachment& attachment : inputs.attachments)
         images.insert(attachment.imageData, decodeImageDataUrl(*attachment.imageData).image);
@@ -80,6 +85,29 @@ TEST(FrameSequenceExport, EveryFrameIsTheVideoDrawingPixelForPixel) {
     }
     // The square really moves, so equal frames are not all the same frame.
     EXPECT_NE(frames.at(0), frames.at(4));
+}
+
+TEST(FrameSequenceExport, TransparentFramesKeepTheirAlphaPixelForPixel) {
+    // A half-transparent picture over nothing: clear, partly covered and
+    // covered pixels must all read back as drawn, colour and alpha.
+    VideoExportInputs inputs = movingSquare(3);
+    inputs.transparent = true;
+    showSquare(inputs, 0, QColor(40, 90, 220, 128), 200);
+    const std::map<int, QImage> frames = pngFrames(inputs, kVideoWidth);
+    ASSERT_EQ(frames.size(), 3u);
+    for (const auto& [k, png] : frames) {
+        ASSERT_TRUE(png.hasAlphaChannel()) << "frame " << k;
+        QImage drawn = videoDrawing(inputs, k);
+        EXPECT_EQ(png.convertToFormat(QImage::Format_ARGB32), drawn.convertToFormat(QImage::Format_ARGB32))
+            << "frame " << k;
+        EXPECT_EQ(qAlpha(png.pixel(10, 10)), 0) << "frame " << k;
+    }
+    // The half-transparent picture's pixels are there to compare.
+    int partial = 0;
+    const QImage first = frames.at(0).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < first.height(); y += 4)
+        for (int x = 0; x < first.width(); x += 4) partial += qAlpha(first.pixel(x, y)) == 128;
+    EXPECT_GT(partial, 100);
 }
 
 TEST(FrameSequenceExport, WidthScalesTheFrameAndKeeps16By9) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <QPainter>
@@ -105,6 +106,77 @@ TEST(OnionGhostPainter, FollowsTheSurfacesPixelDensityAndSkipsBonesOffIt) {
     EXPECT_LE(difference(surface.pixelColor(80, 37), tintOverGround(kTint)), 6);
     EXPECT_EQ(surface.pixelColor(80, 46), kGround);
     EXPECT_EQ(surface.pixelColor(160, 40), kGround) << "past the tip at logical x 70";
+}
+
+// The ghost drawn the plain way: the line with its round tip, then the joint's
+// dot, each sheet drawn opaque by Qt and laid on with the colour's opacity.
+QImage plainGhost(const Bone& bone, const QColor& tint, QSize size, qreal ratio) {
+    QImage surface = ground(size.width(), size.height(), ratio);
+    QColor opaque = tint;
+    opaque.setAlpha(255);
+    const QPointF joint(bone._wx, bone._wy);
+    const Point tipPoint = boneTip(bone);
+    const QPointF tip(tipPoint.x, tipPoint.y);
+    const auto sheet = [&](const auto& marks) {
+        QImage layer(surface.size(), QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(ratio);
+        layer.fill(Qt::transparent);
+        QPainter painter(&layer);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        marks(painter);
+        painter.end();
+        QPainter onto(&surface);
+        onto.setOpacity(tint.alphaF());
+        onto.drawImage(QPointF(0, 0), layer);
+    };
+    sheet([&](QPainter& painter) {
+        painter.setPen(QPen(opaque, 3, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(joint, tip);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(opaque);
+        painter.drawEllipse(tip, 1.5, 1.5);
+    });
+    sheet([&](QPainter& painter) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(opaque);
+        painter.drawEllipse(joint, 3.5, 3.5);
+    });
+    return surface;
+}
+
+TEST(OnionGhostPainter, DotsAnywhereBetweenPixelsLookAsQtDrawsThem) {
+    // The dots are stamped from masks drawn at a few positions between pixels;
+    // wherever a joint or tip falls, every pixel must stay within a few levels
+    // of Qt's own drawing, at either pixel density.
+    struct Case {
+        double x, y, rotation;
+        qreal ratio;
+    };
+    const Case cases[] = {{20, 20, 0, 1},       {20.5, 20.5, 90, 1},  {20.3, 19.85, 33, 1},
+                          {21.07, 20.61, -140, 1}, {20.26, 20.71, 215, 2}, {19.9, 21.4, 61, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " at " << c.ratio << "x");
+        const Bone bone = posed(c.x, c.y, c.rotation, 9.3);
+        QImage surface = ground(40, 40, c.ratio);
+        {
+            QPainter painter(&surface);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            OnionGhostPainter ghosts;
+            ghosts.draw(painter, {bone}, kIdentity, kTint);
+        }
+        const QImage expected = plainGhost(bone, kTint, QSize(40, 40), c.ratio);
+        int worst = 0, touched = 0;
+        for (int y = 0; y < surface.height(); ++y) {
+            for (int x = 0; x < surface.width(); ++x) {
+                const QColor got = surface.pixelColor(x, y), want = expected.pixelColor(x, y);
+                worst = std::max({worst, std::abs(got.red() - want.red()), std::abs(got.green() - want.green()),
+                                  std::abs(got.blue() - want.blue())});
+                touched += want != kGround;
+            }
+        }
+        EXPECT_LE(worst, 3);
+        EXPECT_GT(touched, 40 * c.ratio * c.ratio) << "the ghost is drawn at all";
+    }
 }
 
 }  // namespace

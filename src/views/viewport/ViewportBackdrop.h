@@ -12,7 +12,10 @@ class ViewportBackdrop {
 public:
     const QImage& imageFor(QSize size, qreal devicePixelRatio = 1);
 
-    static QImage render(QSize size, qreal devicePixelRatio = 1);
+    // Drawn in `bands` bands of rows side by side (0: as many as the
+    // processors take, see parallelBandCount); every split gives the same
+    // pixels.
+    static QImage render(QSize size, qreal devicePixelRatio = 1, int bands = 0);
 
 private:
     QImage image_;

@@ -157,5 +157,16 @@ TEST_F(ViewportBands, BandsDrawEveryPixelAsOneBandDoes) {
     compareBands("background picture");
 }
 
+TEST(ViewportBackdropBands, EverySplitOfTheBackdropGivesTheSamePixels) {
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QImage once = ViewportBackdrop::render(QSize(700, 430), ratio, 1);
+        ASSERT_FALSE(once.isNull());
+        for (const int bands : {2, 3, 7}) EXPECT_EQ(ViewportBackdrop::render(QSize(700, 430), ratio, bands), once) << bands;
+        // The glow is there: the centre is lighter than a corner.
+        EXPECT_GT(qBlue(once.pixel(once.width() / 2 + 3, once.height() / 2 + 3)), qBlue(once.pixel(3, 3)));
+    }
+}
+
 }  // namespace
 }  // namespace rigwell
