@@ -256,6 +256,44 @@ bool sampleStretch(PoseCache::Stretch& s, const TrackKindInfo& kind, const Track
 // The tracks' entries with their kinds and their bones' or slots' places,
 // so that a frame walks one list.
 void planTracks(PoseCache& c, const Pose& out, const Tracks& tracks) {
+    // The only place of the track's bone or slot, kNone for none, or kMany.
+    const auto place = [&](const TrackKindInfo& kind, TrackId id, const TrackKeys& keys) {
+        std::size_t found = kNone;
+        const auto count = [&](std::size_t i) { found = found == kNone ? i : kMany; };
+        if (keys.empty()) return found;  // nothing to sample
+        if (kind.target == TrackTarget::Bone) {
+            forEachWithId(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_, id.target, count);
+        } else {
+            forEachWithId(out.slots, c.slotFirst_, c.slotNext_, c.slotBase_, c.slotSparse_, id.target, count);
+        }
+        return found;
+    };
+    // The same tracks with some keys replaced, as an edit leaves them: only
+    // those entries are laid out again, the others keep where they stand.
+    if (c.planValid_ && c.planKeys_.size() == tracks.size()) {
+        std::size_t i = 0;
+        bool same = true;
+        for (const auto& [id, keys] : tracks.entries()) {
+            PoseCache::PlannedKeys& planned = c.planKeys_[i];
+            if (planned.id != id) {
+                same = false;
+                break;
+            }
+            if (planned.keys != keys) {
+                PoseCache::PlannedTrack& track = c.plan_[i];
+                planned.keys = keys;
+                if (!track.kind->named)
+                    planned.flat = std::make_shared<const PoseCache::FlatKeys>(flatten(*track.kind, *keys));
+                track.stretch = {};
+                track.place = place(*track.kind, id, *keys);
+            }
+            ++i;
+        }
+        if (same) {
+            c.planStamp_ = tracks.stamp();
+            return;
+        }
+    }
     // The flat keys of tracks the last plan had are kept: an edit replaces
     // only the keys of the tracks it touches.
     std::vector<PoseCache::PlannedKeys> previous = std::move(c.planKeys_);
@@ -280,16 +318,7 @@ void planTracks(PoseCache& c, const Pose& out, const Tracks& tracks) {
             }
         }
         c.planKeys_.push_back({keys, id, std::move(flat)});
-        std::size_t place = kNone;
-        const auto count = [&](std::size_t i) { place = place == kNone ? i : kMany; };
-        if (keys->empty()) {
-            // Nothing to sample.
-        } else if (kind->target == TrackTarget::Bone) {
-            forEachWithId(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_, id.target, count);
-        } else {
-            forEachWithId(out.slots, c.slotFirst_, c.slotNext_, c.slotBase_, c.slotSparse_, id.target, count);
-        }
-        track.place = place;
+        track.place = place(*kind, id, *keys);
         c.plan_.push_back(std::move(track));
     }
     c.planStamp_ = tracks.stamp();
