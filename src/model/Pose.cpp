@@ -1,6 +1,7 @@
 #include "model/Pose.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -401,8 +402,12 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
         // parent's final values, with the arithmetic of computeWorldTransforms
         // and worldMatrix, and turns each world rotation into its cosine and
         // sine once, for the bone's matrix and its children alike.
-        c.cos_.resize(count);
-        c.sin_.resize(count);
+        if (!c.turnsValid_ || c.turnedBy_.size() != count) {
+            c.cos_.assign(count, 1);
+            c.sin_.assign(count, 0);
+            c.turnedBy_.assign(count, 0);  // radians(0): cos 1, sin 0
+            c.turnsValid_ = true;
+        }
         for (std::size_t i = 0; i < count; ++i) {
             Bone& bone = out.bones[i];
             const std::size_t p = c.parentPlace_[i];
@@ -421,10 +426,13 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
                 bone._wrot = parent._wrot + bone.rotation;
             }  // a bone whose parent is missing keeps its values
             const double r = radians(bone._wrot);
-            const double cosR = std::cos(r);
-            const double sinR = std::sin(r);
-            c.cos_[i] = cosR;
-            c.sin_[i] = sinR;
+            if (std::bit_cast<std::uint64_t>(r) != std::bit_cast<std::uint64_t>(c.turnedBy_[i])) {
+                c.turnedBy_[i] = r;
+                c.cos_[i] = std::cos(r);
+                c.sin_[i] = std::sin(r);
+            }
+            const double cosR = c.cos_[i];
+            const double sinR = c.sin_[i];
             out.world[i] = {cosR * bone.scaleX, -sinR * bone.scaleY, sinR * bone.scaleX, cosR * bone.scaleY,
                             bone._wx, bone._wy};
         }
