@@ -1,6 +1,7 @@
 #include "model/Pose.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -256,6 +257,44 @@ bool sampleStretch(PoseCache::Stretch& s, const TrackKindInfo& kind, const Track
 // The tracks' entries with their kinds and their bones' or slots' places,
 // so that a frame walks one list.
 void planTracks(PoseCache& c, const Pose& out, const Tracks& tracks) {
+    // The only place of the track's bone or slot, kNone for none, or kMany.
+    const auto place = [&](const TrackKindInfo& kind, TrackId id, const TrackKeys& keys) {
+        std::size_t found = kNone;
+        const auto count = [&](std::size_t i) { found = found == kNone ? i : kMany; };
+        if (keys.empty()) return found;  // nothing to sample
+        if (kind.target == TrackTarget::Bone) {
+            forEachWithId(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_, id.target, count);
+        } else {
+            forEachWithId(out.slots, c.slotFirst_, c.slotNext_, c.slotBase_, c.slotSparse_, id.target, count);
+        }
+        return found;
+    };
+    // The same tracks with some keys replaced, as an edit leaves them: only
+    // those entries are laid out again, the others keep where they stand.
+    if (c.planValid_ && c.planKeys_.size() == tracks.size()) {
+        std::size_t i = 0;
+        bool same = true;
+        for (const auto& [id, keys] : tracks.entries()) {
+            PoseCache::PlannedKeys& planned = c.planKeys_[i];
+            if (planned.id != id) {
+                same = false;
+                break;
+            }
+            if (planned.keys != keys) {
+                PoseCache::PlannedTrack& track = c.plan_[i];
+                planned.keys = keys;
+                if (!track.kind->named)
+                    planned.flat = std::make_shared<const PoseCache::FlatKeys>(flatten(*track.kind, *keys));
+                track.stretch = {};
+                track.place = place(*track.kind, id, *keys);
+            }
+            ++i;
+        }
+        if (same) {
+            c.planStamp_ = tracks.stamp();
+            return;
+        }
+    }
     // The flat keys of tracks the last plan had are kept: an edit replaces
     // only the keys of the tracks it touches.
     std::vector<PoseCache::PlannedKeys> previous = std::move(c.planKeys_);
@@ -280,16 +319,7 @@ void planTracks(PoseCache& c, const Pose& out, const Tracks& tracks) {
             }
         }
         c.planKeys_.push_back({keys, id, std::move(flat)});
-        std::size_t place = kNone;
-        const auto count = [&](std::size_t i) { place = place == kNone ? i : kMany; };
-        if (keys->empty()) {
-            // Nothing to sample.
-        } else if (kind->target == TrackTarget::Bone) {
-            forEachWithId(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_, id.target, count);
-        } else {
-            forEachWithId(out.slots, c.slotFirst_, c.slotNext_, c.slotBase_, c.slotSparse_, id.target, count);
-        }
-        track.place = place;
+        track.place = place(*kind, id, *keys);
         c.plan_.push_back(std::move(track));
     }
     c.planStamp_ = tracks.stamp();
@@ -372,8 +402,12 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
         // parent's final values, with the arithmetic of computeWorldTransforms
         // and worldMatrix, and turns each world rotation into its cosine and
         // sine once, for the bone's matrix and its children alike.
-        c.cos_.resize(count);
-        c.sin_.resize(count);
+        if (!c.turnsValid_ || c.turnedBy_.size() != count) {
+            c.cos_.assign(count, 1);
+            c.sin_.assign(count, 0);
+            c.turnedBy_.assign(count, 0);  // radians(0): cos 1, sin 0
+            c.turnsValid_ = true;
+        }
         for (std::size_t i = 0; i < count; ++i) {
             Bone& bone = out.bones[i];
             const std::size_t p = c.parentPlace_[i];
@@ -392,10 +426,13 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
                 bone._wrot = parent._wrot + bone.rotation;
             }  // a bone whose parent is missing keeps its values
             const double r = radians(bone._wrot);
-            const double cosR = std::cos(r);
-            const double sinR = std::sin(r);
-            c.cos_[i] = cosR;
-            c.sin_[i] = sinR;
+            if (std::bit_cast<std::uint64_t>(r) != std::bit_cast<std::uint64_t>(c.turnedBy_[i])) {
+                c.turnedBy_[i] = r;
+                c.cos_[i] = std::cos(r);
+                c.sin_[i] = std::sin(r);
+            }
+            const double cosR = c.cos_[i];
+            const double sinR = c.sin_[i];
             out.world[i] = {cosR * bone.scaleX, -sinR * bone.scaleY, sinR * bone.scaleX, cosR * bone.scaleY,
                             bone._wx, bone._wy};
         }

@@ -64,6 +64,7 @@ public:
     void invalidate() {
         placesValid_ = false;
         planValid_ = false;
+        turnsValid_ = false;
     }
 
     // Where one track of numbers stands: the stretch of frames around the
@@ -128,9 +129,13 @@ private:
     // values and matrices are placed in one walk.
     std::vector<std::size_t> parentPlace_;
     bool parentsFirst_ = false;
-    // Scratch: the cosine and sine of each bone's world rotation.
+    // The cosine and sine of each bone's world rotation at the last call,
+    // and that rotation: a bone whose rotation comes out the same again (an
+    // unanimated bone, an edit elsewhere) reuses them.
     std::vector<double> cos_;
     std::vector<double> sin_;
+    std::vector<double> turnedBy_;
+    bool turnsValid_ = false;
     BoneId boneBase_ = 0;
     SlotId slotBase_ = 0;
     bool boneSparse_ = false;

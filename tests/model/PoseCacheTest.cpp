@@ -190,6 +190,11 @@ TEST(PoseCache, EditsOfTheTracksBetweenFramesAreSeen) {
     // The same set edited in place, at the frame just posed.
     tracks.set({TrackKind::BoneTranslate, 6}, {{0, numbers({-7, 8})}, {6, numbers({7, -8})}});
     check(3);
+    // An empty track given keys, and a keyed one emptied.
+    tracks.set({TrackKind::BoneRotate, 9}, {{0, numbers({5})}, {8, numbers({50})}});
+    check(3);
+    tracks.set({TrackKind::BoneScale, 9}, {});
+    check(4);
     tracks.erase({TrackKind::BoneRotate, 5});
     check(3);
     // Another set assigned over it, and one edited after being copied.
