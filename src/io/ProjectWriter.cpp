@@ -7,7 +7,7 @@
 #include "io/PathRules.h"
 #include "io/ProjectFile.h"
 #include "model/BoneKeyTables.h"
-#include "model/Pose.h"
+#include "model/PoseMath.h"
 #include "model/Stores.h"
 #include "model/TrackKinds.h"
 
@@ -32,21 +32,12 @@ Animation shiftedToFrameZero(Animation animation) {
     return animation;
 }
 
-// Each animation's keys as the whole records of 1.1 and 1.2, where they fit them.
-using WholeRecords = std::vector<std::optional<BoneKeyTables>>;
-WholeRecords wholeRecords(const std::vector<Animation>& animations) {
-    WholeRecords tables;
-    tables.reserve(animations.size());
-    for (const Animation& animation : animations) tables.push_back(tablesFromTracks(animation.tracks));
-    return tables;
-}
-
 // Whether the project still fits the 1.1 layout: one animation named
-// "animation", no eased key, no slot key.
-bool fitsSingleAnimationLayout(const std::vector<Animation>& animations, const WholeRecords& tables) {
+// "animation" whose keys fit whole records, no eased key, no slot key.
+bool fitsSingleAnimationLayout(const std::vector<Animation>& animations) {
     if (animations.size() != 1 || animations.front().name != "animation") return false;
-    const auto& only = tables.front();
-    return only && only->slots.empty() && !hasEasedKey(only->bones);
+    const Tracks& tracks = animations.front().tracks;
+    return !hasSlotTracks(tracks) && !hasEasedKey(tracks) && wholeBoneTracks(tracks);
 }
 
 // Entering animate mode on copies of the stores: the setup pose it would
@@ -167,23 +158,36 @@ JsonValue keyframesJson(const std::optional<KeyframeTable>& table) {
     return table ? keyframeTableJson(*table) : JsonValue(nullptr);
 }
 
-JsonValue slotKeysJson(const SlotKeyTable& table) {
+// The records as 1.1 and 1.2 hold them, read from the tracks they fit.
+JsonValue wholeRecordsJson(const std::vector<WholeBoneTracks>& bones) {
     JsonValue out = JsonValue::object();
-    for (const auto& [slot, keys] : table) {
+    for (const WholeBoneTracks& bone : bones) {
         JsonValue frames = JsonValue::object();
-        for (const auto& [frame, name] : keys) frames.add(std::to_string(frame), optionalText(name));
-        out.add(std::to_string(slot), std::move(frames));
+        forEachWholeRecord(bone, [&](int frame, const Keyframe& key) {
+            frames.add(std::to_string(frame), keyframeJson(key));
+        });
+        out.add(std::to_string(bone.bone), std::move(frames));
+    }
+    return out;
+}
+
+JsonValue slotKeysJson(const Tracks& tracks) {
+    JsonValue out = JsonValue::object();
+    for (auto it = tracks.beginOf(TrackKind::SlotAttachment); it != tracks.endOf(TrackKind::SlotAttachment); ++it) {
+        JsonValue frames = JsonValue::object();
+        for (const auto& [frame, key] : *it->second) frames.add(std::to_string(frame), optionalText(key.value.name));
+        out.add(std::to_string(it->first.target), std::move(frames));
     }
     return out;
 }
 
 // Version 1.2: the keys as whole records, which they fit.
-JsonValue animationJson(const Animation& animation, const BoneKeyTables& tables) {
+JsonValue animationJson(const Animation& animation, const std::vector<WholeBoneTracks>& bones) {
     JsonValue out = JsonValue::object();
     out.add("name", animation.name)
         .add("duration", animation.duration)
-        .add("keyframes", keyframeTableJson(tables.bones))
-        .add("slotKeys", slotKeysJson(tables.slots));
+        .add("keyframes", wholeRecordsJson(bones))
+        .add("slotKeys", slotKeysJson(animation.tracks));
     return out;
 }
 
@@ -254,17 +258,17 @@ JsonValue trackAnimationJson(const Animation& animation) {
 // animation's keys do not fit whole records, or the document says 1.3.
 std::pair<JsonValue, const char*> animationsJson(const ProjectDocument& document) {
     const std::vector<Animation>& animations = *document.animations;
-    std::vector<BoneKeyTables> tables;
+    std::vector<std::vector<WholeBoneTracks>> records;
     bool tracksForm = document.version == kProjectVersionTracks;
     for (const Animation& animation : animations) {
         if (tracksForm) break;
-        auto fitted = tablesFromTracks(animation.tracks);
+        auto fitted = wholeBoneTracks(animation.tracks);
         if (!fitted) tracksForm = true;
-        else tables.push_back(std::move(*fitted));
+        else records.push_back(std::move(*fitted));
     }
     JsonValue list = JsonValue::array();
     for (std::size_t i = 0; i < animations.size(); ++i)
-        list.push(tracksForm ? trackAnimationJson(animations[i]) : animationJson(animations[i], tables[i]));
+        list.push(tracksForm ? trackAnimationJson(animations[i]) : animationJson(animations[i], records[i]));
     return {std::move(list), tracksForm ? kProjectVersionTracks : nullptr};
 }
 
@@ -313,7 +317,8 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
     std::vector<Animation> animations;
     asIfEnteringAnimateMode(stores, setupPose, animations);
     // The world values written beside each bone are those of the setup pose.
-    std::vector<Bone> bones = computePose(skeleton.bones, {}, nullptr, 0).bones;
+    std::vector<Bone> bones = skeleton.bones;
+    computeWorldTransforms(bones);
     document.bones = std::move(bones);
     document.skins = skeleton.skins;
     document.activeSkinId = skeleton.activeSkinId;
@@ -321,12 +326,12 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
     document.slots = slots.slots;
     document.attachments = slots.attachments;
     for (Animation& each : animations) each = shiftedToFrameZero(std::move(each));
-    WholeRecords tables = wholeRecords(animations);
-    if (fitsSingleAnimationLayout(animations, tables)) {
-        document.keyframes = std::move(tables.front()->bones);
+    if (fitsSingleAnimationLayout(animations)) {
+        document.keyframes = std::move(tablesFromTracks(animations.front().tracks)->bones);
         document.duration = animations.front().duration;
     } else {
-        const bool fit = std::all_of(tables.begin(), tables.end(), [](const auto& t) { return t.has_value(); });
+        const bool fit = std::all_of(animations.begin(), animations.end(),
+                                     [](const Animation& each) { return wholeBoneTracks(each.tracks).has_value(); });
         document.version = fit ? kProjectVersionAnimations : kProjectVersionTracks;
         document.animations = std::move(animations);
     }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "model/Keyframes.h"
 #include "model/Tracks.h"
@@ -26,6 +27,47 @@ struct BoneKeyTables {
     SlotKeyTable slots;
 };
 std::optional<BoneKeyTables> tablesFromTracks(const Tracks& tracks);
+
+// One bone's tracks as a whole record takes them: rotate, translate and
+// scale keyed at the same frames, and the length (null when not tracked)
+// keyed only on some of those.
+struct WholeBoneTracks {
+    BoneId bone = 0;
+    const TrackKeys* rotate = nullptr;
+    const TrackKeys* translate = nullptr;
+    const TrackKeys* scale = nullptr;
+    const TrackKeys* length = nullptr;
+};
+
+// Every tracked bone's tracks in ascending id, when the tracks fit the
+// tables (as tablesFromTracks decides); nothing when they do not. Copies no
+// key: the records are read from the tracks with forEachWholeRecord.
+std::optional<std::vector<WholeBoneTracks>> wholeBoneTracks(const Tracks& tracks);
+
+// Calls each(frame, record) for the bone's whole records, ascending by frame.
+template <class Each>
+void forEachWholeRecord(const WholeBoneTracks& tracks, Each&& each) {
+    auto t = tracks.translate->begin();
+    auto s = tracks.scale->begin();
+    auto l = tracks.length ? tracks.length->begin() : TrackKeys::const_iterator{};
+    for (auto r = tracks.rotate->begin(); r != tracks.rotate->end(); ++r, ++t, ++s) {
+        Keyframe record;
+        record.rotation = r->second.value[0];
+        record.x = t->second.value[0];
+        record.y = t->second.value[1];
+        record.scaleX = s->second.value[0];
+        record.scaleY = s->second.value[1];
+        record.curve = r->second.curve(0);
+        if (tracks.length && l != tracks.length->end() && l->first == r->first) {
+            record.length = l->second.value[0];
+            ++l;
+        }
+        each(r->first, record);
+    }
+}
+
+// Whether the tracks hold a slot's image swaps (also an empty track of them).
+bool hasSlotTracks(const Tracks& tracks);
 
 // The whole record of the bone's keys at `frame`: the transform values its
 // tracks have there (sampled where a track has no key on that frame), the
