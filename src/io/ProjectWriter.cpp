@@ -15,29 +15,38 @@ namespace rigwell {
 
 namespace {
 
+// The earliest frame any track keys; nothing without keys.
+std::optional<int> earliestKey(const Tracks& tracks) {
+    std::optional<int> earliest;
+    for (const auto& [track, keys] : tracks.entries())
+        if (!keys->empty() && (!earliest || keys->begin()->first < *earliest)) earliest = keys->begin()->first;
+    return earliest;
+}
+
 // Every frame of the animation moved so that its earliest key (of any
 // track) is frame 0; unchanged when it already is (or lies before it).
 Animation shiftedToFrameZero(Animation animation) {
-    int earliest = std::numeric_limits<int>::max();
-    for (const auto& [track, keys] : animation.tracks.entries())
-        if (!keys->empty()) earliest = std::min(earliest, keys->begin()->first);
-    if (earliest == std::numeric_limits<int>::max() || earliest <= 0) return animation;
+    const std::optional<int> earliest = earliestKey(animation.tracks);
+    if (!earliest || *earliest <= 0) return animation;
     Tracks shifted;
     for (const auto& [track, keys] : animation.tracks.entries()) {
         TrackKeys moved;
-        for (const auto& [frame, key] : *keys) moved.emplace_hint(moved.end(), frame - earliest, key);
+        for (const auto& [frame, key] : *keys) moved.emplace_hint(moved.end(), frame - *earliest, key);
         shifted.set(track, std::move(moved));
     }
     animation.tracks = std::move(shifted);
     return animation;
 }
 
-// Whether the project still fits the 1.1 layout: one animation named
-// "animation" whose keys fit whole records, no eased key, no slot key.
-bool fitsSingleAnimationLayout(const std::vector<Animation>& animations) {
-    if (animations.size() != 1 || animations.front().name != "animation") return false;
-    const Tracks& tracks = animations.front().tracks;
-    return !hasSlotTracks(tracks) && !hasEasedKey(tracks) && wholeBoneTracks(tracks);
+// The keys of a project of one animation that still fits the 1.1 layout:
+// named "animation", its keys fitting whole records, no eased key, no slot
+// key. Nothing when it does not.
+std::optional<KeyframeTable> singleAnimationKeys(const std::string& name, const Tracks& tracks) {
+    if (name != "animation") return std::nullopt;
+    if (hasSlotTracks(tracks)) return std::nullopt;
+    auto tables = tablesFromTracks(tracks);
+    if (!tables || hasEasedKey(tables->bones)) return std::nullopt;
+    return std::move(tables->bones);
 }
 
 // Entering animate mode on copies of the stores: the setup pose it would
@@ -47,6 +56,13 @@ void asIfEnteringAnimateMode(const Stores& stores, std::map<BoneId, BonePose>& s
     AnimateModeEntry entry = animateModeEntry(stores.skeleton.state(), stores.animation.state());
     setupPose = std::move(entry.setupPose);
     animations = std::move(entry.animations);
+}
+
+// The setup pose entering animate mode records: every bone's pose by id.
+std::map<BoneId, BonePose> setupPoseOf(const std::vector<Bone>& bones) {
+    std::map<BoneId, BonePose> pose;
+    for (const Bone& bone : bones) pose.insert_or_assign(bone.id, bone.pose());
+    return pose;
 }
 
 JsonValue optionalText(const std::optional<std::string>& text) {
@@ -158,16 +174,18 @@ JsonValue keyframesJson(const std::optional<KeyframeTable>& table) {
     return table ? keyframeTableJson(*table) : JsonValue(nullptr);
 }
 
-// The records as 1.1 and 1.2 hold them, read from the tracks they fit.
-JsonValue wholeRecordsJson(const std::vector<WholeBoneTracks>& bones) {
+// The records as 1.1 and 1.2 hold them, read from the tracks in the walk
+// that finds whether they fit them; nothing when they do not.
+std::optional<JsonValue> wholeRecordsJson(const Tracks& tracks) {
     JsonValue out = JsonValue::object();
-    for (const WholeBoneTracks& bone : bones) {
+    const bool fit = forEachWholeBone(tracks, [&](const WholeBoneTracks& bone) {
         JsonValue frames = JsonValue::object();
         forEachWholeRecord(bone, [&](int frame, const Keyframe& key) {
             frames.add(std::to_string(frame), keyframeJson(key));
         });
         out.add(std::to_string(bone.bone), std::move(frames));
-    }
+    });
+    if (!fit) return std::nullopt;
     return out;
 }
 
@@ -181,12 +199,14 @@ JsonValue slotKeysJson(const Tracks& tracks) {
     return out;
 }
 
-// Version 1.2: the keys as whole records, which they fit.
-JsonValue animationJson(const Animation& animation, const std::vector<WholeBoneTracks>& bones) {
+// Version 1.2: the keys as whole records, when they fit them.
+std::optional<JsonValue> animationJson(const Animation& animation) {
+    std::optional<JsonValue> keyframes = wholeRecordsJson(animation.tracks);
+    if (!keyframes) return std::nullopt;
     JsonValue out = JsonValue::object();
     out.add("name", animation.name)
         .add("duration", animation.duration)
-        .add("keyframes", wholeRecordsJson(bones))
+        .add("keyframes", std::move(*keyframes))
         .add("slotKeys", slotKeysJson(animation.tracks));
     return out;
 }
@@ -258,17 +278,18 @@ JsonValue trackAnimationJson(const Animation& animation) {
 // animation's keys do not fit whole records, or the document says 1.3.
 std::pair<JsonValue, const char*> animationsJson(const ProjectDocument& document) {
     const std::vector<Animation>& animations = *document.animations;
-    std::vector<std::vector<WholeBoneTracks>> records;
     bool tracksForm = document.version == kProjectVersionTracks;
+    JsonValue list = JsonValue::array();
     for (const Animation& animation : animations) {
         if (tracksForm) break;
-        auto fitted = wholeBoneTracks(animation.tracks);
-        if (!fitted) tracksForm = true;
-        else records.push_back(std::move(*fitted));
+        std::optional<JsonValue> whole = animationJson(animation);
+        if (!whole) tracksForm = true;
+        else list.push(std::move(*whole));
     }
-    JsonValue list = JsonValue::array();
-    for (std::size_t i = 0; i < animations.size(); ++i)
-        list.push(tracksForm ? trackAnimationJson(animations[i]) : animationJson(animations[i], records[i]));
+    if (tracksForm) {
+        list = JsonValue::array();
+        for (const Animation& animation : animations) list.push(trackAnimationJson(animation));
+    }
     return {std::move(list), tracksForm ? kProjectVersionTracks : nullptr};
 }
 
@@ -310,30 +331,47 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
 
     ProjectDocument document;
     document.version = kProjectVersion;
-    // The file holds the setup pose: the edits made since it was last
-    // recorded are recorded, and carried into the keys, as entering animate
-    // mode would.
-    std::map<BoneId, BonePose> setupPose;
-    std::vector<Animation> animations;
-    asIfEnteringAnimateMode(stores, setupPose, animations);
     // The world values written beside each bone are those of the setup pose.
     std::vector<Bone> bones = skeleton.bones;
     computeWorldTransforms(bones);
     document.bones = std::move(bones);
     document.skins = skeleton.skins;
     document.activeSkinId = skeleton.activeSkinId;
-    document.setupPose = std::move(setupPose);
     document.slots = slots.slots;
     document.attachments = slots.attachments;
-    for (Animation& each : animations) each = shiftedToFrameZero(std::move(each));
-    if (fitsSingleAnimationLayout(animations)) {
-        document.keyframes = std::move(tablesFromTracks(animations.front().tracks)->bones);
-        document.duration = animations.front().duration;
-    } else {
-        const bool fit = std::all_of(animations.begin(), animations.end(),
-                                     [](const Animation& each) { return wholeBoneTracks(each.tracks).has_value(); });
-        document.version = fit ? kProjectVersionAnimations : kProjectVersionTracks;
-        document.animations = std::move(animations);
+    // A project of one animation whose keys neither take a setup edit nor
+    // move to frame 0 is read where it lies, without copying its tracks.
+    const bool onlyOne = animation.animations.size() == 1 && animation.current == 0;
+    const bool asItLies = onlyOne && !hasSetupDelta(skeleton) && earliestKey(animation.tracks).value_or(0) <= 0;
+    if (asItLies) {
+        if (auto keys = singleAnimationKeys(animation.animations.front().name, animation.tracks)) {
+            document.setupPose = setupPoseOf(skeleton.bones);
+            document.keyframes = std::move(*keys);
+            document.duration = animation.duration;
+        }
+    }
+    if (!document.keyframes) {
+        // The file holds the setup pose: the edits made since it was last
+        // recorded are recorded, and carried into the keys, as entering
+        // animate mode would.
+        std::map<BoneId, BonePose> setupPose;
+        std::vector<Animation> animations;
+        asIfEnteringAnimateMode(stores, setupPose, animations);
+        document.setupPose = std::move(setupPose);
+        for (Animation& each : animations) each = shiftedToFrameZero(std::move(each));
+        // Read as it lies, a project that does not fit 1.1 does not fit it shifted either.
+        std::optional<KeyframeTable> keys;
+        if (!asItLies && animations.size() == 1)
+            keys = singleAnimationKeys(animations.front().name, animations.front().tracks);
+        if (keys) {
+            document.keyframes = std::move(*keys);
+            document.duration = animations.front().duration;
+        } else {
+            const bool fit = std::all_of(animations.begin(), animations.end(),
+                                         [](const Animation& each) { return wholeBoneTracks(each.tracks).has_value(); });
+            document.version = fit ? kProjectVersionAnimations : kProjectVersionTracks;
+            document.animations = std::move(animations);
+        }
     }
     document.fps = animation.fps;
     document.backgroundImage = editor.backgroundImage;

@@ -1,5 +1,7 @@
 #include "model/BoneKeyTables.h"
 
+#include <algorithm>
+
 #include "model/TrackKinds.h"
 #include "model/TrackSampler.h"
 
@@ -46,6 +48,20 @@ std::optional<KeyCurve> singleCurve(TrackKind kind, const Key& key) {
     return key.curve(0);
 }
 
+// Each slot's image swaps, after every bone track.
+void addSlotTracks(Tracks& tracks, const SlotKeyTable& slots) {
+    for (const auto& [slot, swaps] : slots) {
+        TrackKeys keys;
+        for (const auto& [frame, name] : swaps) {
+            Key key;
+            key.value.name = name;
+            key.setCurve(KeyCurve::stepped());
+            keys.emplace_hint(keys.end(), frame, std::move(key));
+        }
+        tracks.set({TrackKind::SlotAttachment, slot}, std::move(keys));
+    }
+}
+
 }  // namespace
 
 Tracks tracksFromTables(const KeyframeTable& bones, const SlotKeyTable& slots) {
@@ -65,16 +81,35 @@ Tracks tracksFromTables(const KeyframeTable& bones, const SlotKeyTable& slots) {
             if (record.length) lengths.emplace_hint(lengths.end(), frame, keyOf(TrackKind::BoneLength, record));
         if (!lengths.empty()) tracks.set({TrackKind::BoneLength, bone}, std::move(lengths));
     }
-    for (const auto& [slot, swaps] : slots) {
-        TrackKeys keys;
-        for (const auto& [frame, name] : swaps) {
-            Key key;
-            key.value.name = name;
-            key.setCurve(KeyCurve::stepped());
-            keys.emplace_hint(keys.end(), frame, std::move(key));
-        }
-        tracks.set({TrackKind::SlotAttachment, slot}, std::move(keys));
+    addSlotTracks(tracks, slots);
+    return tracks;
+}
+
+void WholeRecordTracks::add(BoneId bone, Records records) {
+    Added& added = bones_.emplace_back();
+    added.bone = bone;
+    for (std::size_t k = 0; k < std::size(kTransformKinds); ++k) {
+        TrackKeys& keys = added.keys[k];
+        for (const auto& [frame, record] : records) keys.emplace_hint(keys.end(), frame, keyOf(kTransformKinds[k], record));
     }
+    TrackKeys& lengths = added.keys[3];
+    for (const auto& [frame, record] : records)
+        if (record.length) lengths.emplace_hint(lengths.end(), frame, keyOf(TrackKind::BoneLength, record));
+}
+
+Tracks WholeRecordTracks::take(const SlotKeyTable& slots) && {
+    // Kind by kind, bone by bone in ascending id: the order the tracks are
+    // kept in, so each one joins the set at its end.
+    std::vector<std::size_t> order(bones_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return bones_[a].bone < bones_[b].bone; });
+    Tracks tracks;
+    for (std::size_t k = 0; k < std::size(kTransformKinds); ++k)
+        for (const std::size_t i : order) tracks.set({kTransformKinds[k], bones_[i].bone}, std::move(bones_[i].keys[k]));
+    for (const std::size_t i : order)
+        if (!bones_[i].keys[3].empty()) tracks.set({TrackKind::BoneLength, bones_[i].bone}, std::move(bones_[i].keys[3]));
+    bones_.clear();
+    addSlotTracks(tracks, slots);
     return tracks;
 }
 
@@ -121,9 +156,9 @@ bool fitsWholeRecords(const WholeBoneTracks& bone) {
 
 }  // namespace
 
-std::optional<std::vector<WholeBoneTracks>> wholeBoneTracks(const Tracks& tracks) {
+bool forEachWholeBone(const Tracks& tracks, const std::function<void(const WholeBoneTracks&)>& each) {
     for (const TrackKindInfo& kind : trackKinds())
-        if (!tabled(kind.kind) && tracks.beginOf(kind.kind) != tracks.endOf(kind.kind)) return std::nullopt;
+        if (!tabled(kind.kind) && tracks.beginOf(kind.kind) != tracks.endOf(kind.kind)) return false;
     // One walk over each property's tracks, all ascending by bone.
     auto r = tracks.beginOf(TrackKind::BoneRotate);
     const auto rEnd = tracks.endOf(TrackKind::BoneRotate);
@@ -133,32 +168,36 @@ std::optional<std::vector<WholeBoneTracks>> wholeBoneTracks(const Tracks& tracks
     const auto sEnd = tracks.endOf(TrackKind::BoneScale);
     auto l = tracks.beginOf(TrackKind::BoneLength);
     const auto lEnd = tracks.endOf(TrackKind::BoneLength);
-    std::vector<WholeBoneTracks> bones;
     for (; r != rEnd; ++r, ++t, ++s) {
         const int bone = r->first.target;
         // Each property of a bone, or none, is tracked.
-        if (t == tEnd || t->first.target != bone || s == sEnd || s->first.target != bone) return std::nullopt;
-        WholeBoneTracks each{bone, r->second.get(), t->second.get(), s->second.get(), nullptr};
-        if (l != lEnd && l->first.target < bone) return std::nullopt;
-        if (l != lEnd && l->first.target == bone) each.length = (l++)->second.get();
-        if (!fitsWholeRecords(each)) return std::nullopt;
-        bones.push_back(each);
+        if (t == tEnd || t->first.target != bone || s == sEnd || s->first.target != bone) return false;
+        WholeBoneTracks tracked{bone, r->second.get(), t->second.get(), s->second.get(), nullptr};
+        if (l != lEnd && l->first.target < bone) return false;
+        if (l != lEnd && l->first.target == bone) tracked.length = (l++)->second.get();
+        if (!fitsWholeRecords(tracked)) return false;
+        each(tracked);
     }
-    if (t != tEnd || s != sEnd || l != lEnd) return std::nullopt;
+    return t == tEnd && s == sEnd && l == lEnd;
+}
+
+std::optional<std::vector<WholeBoneTracks>> wholeBoneTracks(const Tracks& tracks) {
+    std::vector<WholeBoneTracks> bones;
+    if (!forEachWholeBone(tracks, [&](const WholeBoneTracks& bone) { bones.push_back(bone); })) return std::nullopt;
     return bones;
 }
 
 std::optional<BoneKeyTables> tablesFromTracks(const Tracks& tracks) {
-    const auto bones = wholeBoneTracks(tracks);
-    if (!bones) return std::nullopt;
     BoneKeyTables tables;
-    for (const WholeBoneTracks& bone : *bones) {
+    // Each bone's records are taken while its keys are at hand from the check.
+    const bool fit = forEachWholeBone(tracks, [&](const WholeBoneTracks& bone) {
         BoneKeys records;
         forEachWholeRecord(bone, [&](int frame, const Keyframe& record) {
             records.emplace_hint(records.end(), frame, record);
         });
         tables.bones.set(bone.bone, std::move(records));
-    }
+    });
+    if (!fit) return std::nullopt;
     for (auto it = tracks.beginOf(TrackKind::SlotAttachment); it != tracks.endOf(TrackKind::SlotAttachment); ++it) {
         SlotKeys swaps;
         for (const auto& [frame, key] : *it->second) swaps.emplace_hint(swaps.end(), frame, key.value.name);

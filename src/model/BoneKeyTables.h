@@ -1,7 +1,11 @@
 #pragma once
 
+#include <array>
+#include <functional>
 #include <optional>
 #include <set>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "model/Keyframes.h"
@@ -17,6 +21,27 @@ namespace rigwell {
 // where a key records one, and each slot's image swaps. An empty bone entry
 // becomes empty transform tracks.
 Tracks tracksFromTables(const KeyframeTable& bones, const SlotKeyTable& slots = {});
+
+// The tracks of whole records handed over bone by bone, in any order of
+// bones: those tracksFromTables makes of a table holding the same records.
+class WholeRecordTracks {
+public:
+    using Records = std::span<const std::pair<int, Keyframe>>;
+
+    void reserve(std::size_t bones) { bones_.reserve(bones); }
+    // A bone's records, ascending by frame; none for an empty entry. Each
+    // bone is added once.
+    void add(BoneId bone, Records records);
+    // The tracks of every bone added, and the slots' image swaps.
+    Tracks take(const SlotKeyTable& slots = {}) &&;
+
+private:
+    struct Added {
+        BoneId bone;
+        std::array<TrackKeys, 4> keys;  // rotate, translate, scale, length
+    };
+    std::vector<Added> bones_;
+};
 
 // The tables the tracks hold when they fit them: every bone's rotate,
 // translate and scale tracks all present with keys at the same frames, the
@@ -43,6 +68,12 @@ struct WholeBoneTracks {
 // tables (as tablesFromTracks decides); nothing when they do not. Copies no
 // key: the records are read from the tracks with forEachWholeRecord.
 std::optional<std::vector<WholeBoneTracks>> wholeBoneTracks(const Tracks& tracks);
+
+// The same in one walk: calls each(bone) for the tracked bones in ascending
+// id, each once its own tracks are known to fit, stops at the first that
+// does not, and returns whether all fit. When they do not, the calls made so
+// far count for nothing.
+bool forEachWholeBone(const Tracks& tracks, const std::function<void(const WholeBoneTracks&)>& each);
 
 // Calls each(frame, record) for the bone's whole records, ascending by frame.
 template <class Each>
