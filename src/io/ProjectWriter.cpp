@@ -314,9 +314,13 @@ std::size_t expectedTextSize(const ProjectDocument& document) {
     if (document.setupPose) records += document.setupPose->size();
     if (document.keyframes)
         for (const auto& [bone, keys] : document.keyframes->entries()) records += 1 + keys->size();
+    // One property's key prints in a share of a whole record (1.1, 1.2), or
+    // on its own with its curves (1.3, about 250 bytes); its track in less.
+    constexpr std::size_t kPerTrack = 128;
+    const std::size_t perKey = document.version == kProjectVersionTracks ? 320 : 128;
     if (document.animations) {
         for (const Animation& animation : *document.animations)
-            for (const auto& [track, keys] : animation.tracks.entries()) records += 1 + keys->size();
+            for (const auto& [track, keys] : animation.tracks.entries()) size += kPerTrack + keys->size() * perKey;
     }
     return size + records * kPerRecord;
 }

@@ -65,36 +65,22 @@ void addSlotTracks(Tracks& tracks, const SlotKeyTable& slots) {
 }  // namespace
 
 Tracks tracksFromTables(const KeyframeTable& bones, const SlotKeyTable& slots) {
-    // Kind by kind, bone by bone: the order the tracks are kept in, so each
-    // one joins the set at its end.
-    Tracks tracks;
-    for (const TrackKind kind : kTransformKinds) {
-        for (const auto& [bone, records] : bones.entries()) {
-            TrackKeys keys;
-            for (const auto& [frame, record] : *records) keys.emplace_hint(keys.end(), frame, keyOf(kind, record));
-            tracks.set({kind, bone}, std::move(keys));
-        }
-    }
-    for (const auto& [bone, records] : bones.entries()) {
-        TrackKeys lengths;
-        for (const auto& [frame, record] : *records)
-            if (record.length) lengths.emplace_hint(lengths.end(), frame, keyOf(TrackKind::BoneLength, record));
-        if (!lengths.empty()) tracks.set({TrackKind::BoneLength, bone}, std::move(lengths));
-    }
-    addSlotTracks(tracks, slots);
-    return tracks;
+    WholeRecordTracks tracks;
+    tracks.reserve(bones.size());
+    for (const auto& [bone, records] : bones.entries()) tracks.add(bone, *records);
+    return std::move(tracks).take(slots);
 }
 
-void WholeRecordTracks::add(BoneId bone, Records records) {
+WholeRecordTracks::Added& WholeRecordTracks::start(BoneId bone) {
     Added& added = bones_.emplace_back();
     added.bone = bone;
-    for (std::size_t k = 0; k < std::size(kTransformKinds); ++k) {
-        TrackKeys& keys = added.keys[k];
-        for (const auto& [frame, record] : records) keys.emplace_hint(keys.end(), frame, keyOf(kTransformKinds[k], record));
-    }
-    TrackKeys& lengths = added.keys[3];
-    for (const auto& [frame, record] : records)
-        if (record.length) lengths.emplace_hint(lengths.end(), frame, keyOf(TrackKind::BoneLength, record));
+    return added;
+}
+
+void WholeRecordTracks::put(Added& added, int frame, const Keyframe& record) {
+    for (std::size_t k = 0; k < std::size(kTransformKinds); ++k)
+        added.keys[k].emplace_hint(added.keys[k].end(), frame, keyOf(kTransformKinds[k], record));
+    if (record.length) added.keys[3].emplace_hint(added.keys[3].end(), frame, keyOf(TrackKind::BoneLength, record));
 }
 
 Tracks WholeRecordTracks::take(const SlotKeyTable& slots) && {

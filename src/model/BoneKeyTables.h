@@ -4,7 +4,6 @@
 #include <functional>
 #include <optional>
 #include <set>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -26,12 +25,14 @@ Tracks tracksFromTables(const KeyframeTable& bones, const SlotKeyTable& slots = 
 // bones: those tracksFromTables makes of a table holding the same records.
 class WholeRecordTracks {
 public:
-    using Records = std::span<const std::pair<int, Keyframe>>;
-
     void reserve(std::size_t bones) { bones_.reserve(bones); }
-    // A bone's records, ascending by frame; none for an empty entry. Each
-    // bone is added once.
-    void add(BoneId bone, Records records);
+    // A bone's records, (frame, record) pairs ascending by frame; none for
+    // an empty entry. Each bone is added once.
+    template <class Records>
+    void add(BoneId bone, const Records& records) {
+        Added& added = start(bone);
+        for (const auto& [frame, record] : records) put(added, frame, record);
+    }
     // The tracks of every bone added, and the slots' image swaps.
     Tracks take(const SlotKeyTable& slots = {}) &&;
 
@@ -40,6 +41,8 @@ private:
         BoneId bone;
         std::array<TrackKeys, 4> keys;  // rotate, translate, scale, length
     };
+    Added& start(BoneId bone);
+    static void put(Added& added, int frame, const Keyframe& record);
     std::vector<Added> bones_;
 };
 
