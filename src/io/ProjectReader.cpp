@@ -466,7 +466,8 @@ std::vector<Animation> readAnimations(Json value, const Where& where, bool track
 }
 
 // Bone id -> frame -> whole record: calls each(bone, records) for every
-// bone in member order, its records ascending by frame.
+// bone in member order, its records in member order too (no two name the
+// same frame).
 template <class Each>
 void readWholeRecords(Json value, const Where& where, Each&& each) {
     std::vector<std::pair<int, Keyframe>> records;
@@ -487,8 +488,6 @@ void readWholeRecords(Json value, const Where& where, Each&& each) {
             });
             records.emplace_back(frame, Keyframe(pose, length, curve));
         });
-        // Members come in name order; no two name the same frame.
-        std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         each(bone, std::as_const(records));
     });
 }

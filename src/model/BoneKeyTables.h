@@ -26,8 +26,8 @@ Tracks tracksFromTables(const KeyframeTable& bones, const SlotKeyTable& slots = 
 class WholeRecordTracks {
 public:
     void reserve(std::size_t bones) { bones_.reserve(bones); }
-    // A bone's records, (frame, record) pairs ascending by frame; none for
-    // an empty entry. Each bone is added once.
+    // A bone's records, (frame, record) pairs, each frame once (cheapest
+    // ascending); none for an empty entry. Each bone is added once.
     template <class Records>
     void add(BoneId bone, const Records& records) {
         Added& added = start(bone);
