@@ -10,7 +10,9 @@
 
 #include "io/ProjectFile.h"
 #include "model/BoneKeyTables.h"
+#include "model/PoseMath.h"
 #include "model/Stores.h"
+#include "support/StoreAccess.h"
 
 namespace {
 
@@ -21,6 +23,9 @@ constexpr int kSlots = 1600;
 constexpr int kDuration = 40;
 
 void fillRig(Stores& stores, bool twoAnimations) {
+    // Set in one go: adding the bones one by one places every bone again each time.
+    std::vector<Bone> bones;
+    bones.reserve(kBones);
     for (int i = 0; i < kBones; ++i) {
         const int figure = i / 100, inFigure = i % 100;
         Bone bone;
@@ -38,8 +43,14 @@ void fillRig(Stores& stores, bool twoAnimations) {
             bone.x = 30;
             bone.rotation = 4;
         }
-        stores.skeleton.addBone(bone);
+        bone.id = i;
+        bones.push_back(std::move(bone));
     }
+    computeWorldTransforms(bones);
+    StoreAccess::assign(stores.skeleton, [&](SkeletonFields& skeleton) {
+        skeleton.bones = std::move(bones);
+        skeleton.boneIdCounter = kBones;
+    });
     for (int i = 0; i < kSlots; ++i) {
         const Slot slot = stores.slots.addSlot(i * (kBones / kSlots), "slot " + std::to_string(i));
         Attachment attachment;
