@@ -49,6 +49,11 @@ std::optional<KeyframeTable> singleAnimationKeys(const std::string& name, const 
     return std::move(tables->bones);
 }
 
+// Whether the animation's keys fit the whole records of 1.1 and 1.2.
+bool fitsWholeRecords(const Tracks& tracks) {
+    return forEachWholeBone(tracks, [](const WholeBoneTracks&) {});
+}
+
 // Entering animate mode on copies of the stores: the setup pose it would
 // record and the keyframes as it would shift them.
 void asIfEnteringAnimateMode(const Stores& stores, std::map<BoneId, BonePose>& setupPose,
@@ -372,7 +377,7 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
             document.duration = animations.front().duration;
         } else {
             const bool fit = std::all_of(animations.begin(), animations.end(),
-                                         [](const Animation& each) { return wholeBoneTracks(each.tracks).has_value(); });
+                                         [](const Animation& each) { return fitsWholeRecords(each.tracks); });
             document.version = fit ? kProjectVersionAnimations : kProjectVersionTracks;
             document.animations = std::move(animations);
         }

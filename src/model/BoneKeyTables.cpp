@@ -167,12 +167,6 @@ bool forEachWholeBone(const Tracks& tracks, const std::function<void(const Whole
     return t == tEnd && s == sEnd && l == lEnd;
 }
 
-std::optional<std::vector<WholeBoneTracks>> wholeBoneTracks(const Tracks& tracks) {
-    std::vector<WholeBoneTracks> bones;
-    if (!forEachWholeBone(tracks, [&](const WholeBoneTracks& bone) { bones.push_back(bone); })) return std::nullopt;
-    return bones;
-}
-
 std::optional<BoneKeyTables> tablesFromTracks(const Tracks& tracks) {
     BoneKeyTables tables;
     // Each bone's records are taken while its keys are at hand from the check.

@@ -26,8 +26,8 @@ Tracks tracksFromTables(const KeyframeTable& bones, const SlotKeyTable& slots = 
 class WholeRecordTracks {
 public:
     void reserve(std::size_t bones) { bones_.reserve(bones); }
-    // A bone's records, (frame, record) pairs, each frame once (cheapest
-    // ascending); none for an empty entry. Each bone is added once.
+    // A bone's records as (frame, record) pairs, each frame once (quickest
+    // when ascending); none for an empty entry. Each bone is added once.
     template <class Records>
     void add(BoneId bone, const Records& records) {
         Added& added = start(bone);
@@ -67,15 +67,12 @@ struct WholeBoneTracks {
     const TrackKeys* length = nullptr;
 };
 
-// Every tracked bone's tracks in ascending id, when the tracks fit the
-// tables (as tablesFromTracks decides); nothing when they do not. Copies no
-// key: the records are read from the tracks with forEachWholeRecord.
-std::optional<std::vector<WholeBoneTracks>> wholeBoneTracks(const Tracks& tracks);
-
-// The same in one walk: calls each(bone) for the tracked bones in ascending
-// id, each once its own tracks are known to fit, stops at the first that
-// does not, and returns whether all fit. When they do not, the calls made so
-// far count for nothing.
+// Whether the tracks fit the tables (as tablesFromTracks decides), in one
+// walk that copies no key: calls each(bone) for the tracked bones in
+// ascending id, each once its own tracks are known to fit, stops at the
+// first that does not, and returns whether all fit. When they do not, the
+// calls made so far count for nothing. The records are read from the
+// tracks with forEachWholeRecord.
 bool forEachWholeBone(const Tracks& tracks, const std::function<void(const WholeBoneTracks&)>& each);
 
 // Calls each(frame, record) for the bone's whole records, ascending by frame.

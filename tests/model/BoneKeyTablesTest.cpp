@@ -98,14 +98,15 @@ TEST(BoneKeyTables, WholeRecordsFitOnlyWhenEveryPropertyIsKeyedTogether) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Tracks tracks = c.tracks();
-        const auto bones = wholeBoneTracks(tracks);
+        std::vector<WholeBoneTracks> bones;
+        const bool fits = forEachWholeBone(tracks, [&](const WholeBoneTracks& bone) { bones.push_back(bone); });
         const auto tables = tablesFromTracks(tracks);
-        EXPECT_EQ(bones.has_value(), c.fits);
+        EXPECT_EQ(fits, c.fits);
         ASSERT_EQ(tables.has_value(), c.fits);
         if (!c.fits) continue;
         EXPECT_EQ(tracksFromTables(tables->bones, tables->slots), tracks);
-        ASSERT_EQ(bones->size(), tables->bones.size());
-        for (const WholeBoneTracks& bone : *bones) {
+        ASSERT_EQ(bones.size(), tables->bones.size());
+        for (const WholeBoneTracks& bone : bones) {
             const BoneKeys* records = tables->bones.find(bone.bone);
             ASSERT_NE(records, nullptr);
             BoneKeys walked;
