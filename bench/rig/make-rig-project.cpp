@@ -1,8 +1,11 @@
 // Writes a project at the scale of the largest rigs: by default 16,000 bones
 // (160 figures of ten chains of ten bones), 1,600 images of 96 x 96 pixels
-// (one on every tenth bone) and 40 keyed frames.
+// (one on every tenth bone) and 40 keyed frames. With ANIMATIONS 2 it holds
+// a second animation beside the first (a 1.2 file): the same frames keyed
+// with other turns, eased or stepped on some bones, and every fourth slot
+// hiding its image from frame 20 to 30.
 //
-//   rigwell-make-rig-project OUT.json [BONES] [IMAGES]
+//   rigwell-make-rig-project OUT.json [BONES] [IMAGES] [ANIMATIONS]
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -52,11 +55,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);  // the pictures carry drawn text
     if (argc < 2) {
-        std::fputs("usage: rigwell-make-rig-project OUT.json [BONES] [IMAGES]\n", stderr);
+        std::fputs("usage: rigwell-make-rig-project OUT.json [BONES] [IMAGES] [ANIMATIONS]\n", stderr);
         return 2;
     }
     const int boneCount = argc > 2 ? std::atoi(argv[2]) : 16000;
     const int imageCount = argc > 3 ? std::atoi(argv[3]) : 1600;
+    const bool twoAnimations = argc > 4 && std::atoi(argv[4]) == 2;
     const int perFigure = kChain * kChainsPerFigure;
 
     Stores stores;
@@ -93,7 +97,7 @@ int main(int argc, char** argv) {
         stores.slots.setSlotAttachment(slot.id, attachment.name);  // shown, so every frame draws it
     }
     stores.skeleton.saveSetupPose();
-    KeyframeTable table;
+    KeyframeTable table, other;
     for (const Bone& bone : stores.skeleton.state().bones) {
         BoneKeys keys;
         Keyframe start(bone.pose()), middle(bone.pose()), end(bone.pose());
@@ -103,16 +107,33 @@ int main(int argc, char** argv) {
         keys[kDuration / 2] = middle;
         keys[kDuration - 1] = end;
         table.set(bone.id, keys);
+        for (auto& [frame, key] : keys) {
+            key.rotation += 5 * std::sin(bone.id * 0.11 + frame);
+            if (bone.id % 3 == 0) key.curve = KeyCurve::bezier(0.25, 0.1, 0.25, 1);
+            else if (bone.id % 7 == 0) key.curve = KeyCurve::stepped();
+        }
+        other.set(bone.id, keys);
     }
-    stores.animation.setDuration(kDuration);
-    stores.animation.setTracks(tracksFromTables(table));
+    if (twoAnimations) {
+        SlotKeyTable swaps;
+        const auto& slots = stores.slots.state().slots;
+        for (std::size_t i = 0; i < slots.size(); i += 4)
+            swaps[slots[i].id] = {{0, slots[i].attachmentName}, {20, std::nullopt}, {30, slots[i].attachmentName}};
+        std::vector<Animation> animations(2);
+        animations[0] = {"walk", kDuration, tracksFromTables(table)};
+        animations[1] = {"wave", kDuration, tracksFromTables(other, swaps)};
+        stores.animation.setAnimations(std::move(animations), 0);
+    } else {
+        stores.animation.setDuration(kDuration);
+        stores.animation.setTracks(tracksFromTables(table));
+    }
 
     QFile out(QString::fromLocal8Bit(argv[1]));
     if (!out.open(QIODevice::WriteOnly) || out.write(QByteArray::fromStdString(projectText(stores))) < 0) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
-    std::printf("%s: %d bones, %d images, %d frames, %lld bytes\n", argv[1], boneCount, imageCount, kDuration,
-                static_cast<long long>(out.size()));
+    std::printf("%s: %d bones, %d images, %d frames, %d animation(s), %lld bytes\n", argv[1], boneCount, imageCount,
+                kDuration, twoAnimations ? 2 : 1, static_cast<long long>(out.size()));
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "host/LargeText.h"
@@ -426,13 +427,14 @@ void readTracks(Json value, const Where& where, TrackTarget target, Tracks& trac
 }
 
 KeyframeTable readKeyframes(Json value, const Where& where);
+void readKeyframeTracks(Json value, const Where& where, WholeRecordTracks& tracks);
 
 // `tracksForm`: a 1.3 file, whose animations hold tracks under "bones" and
 // "slots"; earlier files hold whole-record keys under "keyframes" and "slotKeys".
 Animation readAnimation(Json record, const Where& where, bool tracksForm) {
     Animation animation;
     bool hasName = false;
-    KeyframeTable keyframes;
+    WholeRecordTracks keyframes;
     SlotKeyTable slotKeys;
     readMembers(record, where, [&](std::string_view name, Json value, const Where& at) {
         if (name == "name") animation.name = text(value, at), hasName = true;
@@ -444,10 +446,10 @@ Animation readAnimation(Json record, const Where& where, bool tracksForm) {
             else if (name == "keyframes") refuse(at, "bone keys under \"bones\" in a 1.3 file", "1.2 keyframes");
             else if (name == "slotKeys") refuse(at, "slot keys under \"slots\" in a 1.3 file", "1.2 slot keys");
         }
-        else if (name == "keyframes") { if (!value.isNull()) keyframes = readKeyframes(value, at); }
+        else if (name == "keyframes") { if (!value.isNull()) readKeyframeTracks(value, at, keyframes); }
         else if (name == "slotKeys") { if (!value.isNull()) slotKeys = readSlotKeys(value, at); }
     });
-    if (!tracksForm) animation.tracks = tracksFromTables(keyframes, slotKeys);
+    if (!tracksForm) animation.tracks = std::move(keyframes).take(slotKeys);
     if (!hasName) refuse(where.member("name"), "a non-empty name", "nothing");
     if (animation.name.empty()) refuse(where.member("name"), "a non-empty name", "empty text");
     return animation;
@@ -465,12 +467,16 @@ std::vector<Animation> readAnimations(Json value, const Where& where, bool track
     return list;
 }
 
-KeyframeTable readKeyframes(Json value, const Where& where) {
-    KeyframeTable table;
+// Bone id -> frame -> whole record: calls each(bone, records) for every
+// bone in member order, its records in member order too (no two name the
+// same frame).
+template <class Each>
+void readWholeRecords(Json value, const Where& where, Each&& each) {
+    std::vector<std::pair<int, Keyframe>> records;
     object(value, where).each([&](std::string_view name, Json frames) {
         const Where boneAt = where.member(name);
         const BoneId bone = boneIdName(name, boneAt);
-        BoneKeys keys;
+        records.clear();
         object(frames, boneAt).each([&](std::string_view frameText, Json entry) {
             const Where at = boneAt.member(frameText);
             const int frame = frameName(frameText, at);
@@ -482,11 +488,28 @@ KeyframeTable readKeyframes(Json value, const Where& where) {
                 else if (member == "curve") curve = readCurve(v, w);
                 else readPose(member, v, w, pose);
             });
-            keys[frame] = Keyframe(pose, length, curve);
+            records.emplace_back(frame, Keyframe(pose, length, curve));
         });
+        each(bone, std::as_const(records));
+    });
+}
+
+KeyframeTable readKeyframes(Json value, const Where& where) {
+    KeyframeTable table;
+    readWholeRecords(value, where, [&](BoneId bone, const std::vector<std::pair<int, Keyframe>>& records) {
+        BoneKeys keys;
+        for (const auto& [frame, record] : records) keys.emplace_hint(keys.end(), frame, record);
         table.set(bone, std::move(keys));
     });
     return table;
+}
+
+// A 1.2 animation's whole records as tracks, with no table between.
+void readKeyframeTracks(Json value, const Where& where, WholeRecordTracks& tracks) {
+    if (value.kind() == JsonKind::Object) tracks.reserve(value.members().size());
+    readWholeRecords(value, where, [&](BoneId bone, const std::vector<std::pair<int, Keyframe>>& records) {
+        tracks.add(bone, records);
+    });
 }
 
 ProjectDocument readDocument(Json root) {

@@ -8,7 +8,7 @@
 #include "io/ProjectFile.h"
 #include "model/AttachmentKinds.h"
 #include "model/BoneKeyTables.h"
-#include "model/Pose.h"
+#include "model/PoseMath.h"
 #include "model/Stores.h"
 #include "model/TrackKinds.h"
 
@@ -16,38 +16,43 @@ namespace rigwell {
 
 namespace {
 
+// The earliest frame any track keys; nothing without keys.
+std::optional<int> earliestKey(const Tracks& tracks) {
+    std::optional<int> earliest;
+    for (const auto& [track, keys] : tracks.entries())
+        if (!keys->empty() && (!earliest || keys->begin()->first < *earliest)) earliest = keys->begin()->first;
+    return earliest;
+}
+
 // Every frame of the animation moved so that its earliest key (of any
 // track) is frame 0; unchanged when it already is (or lies before it).
 Animation shiftedToFrameZero(Animation animation) {
-    int earliest = std::numeric_limits<int>::max();
-    for (const auto& [track, keys] : animation.tracks.entries())
-        if (!keys->empty()) earliest = std::min(earliest, keys->begin()->first);
-    if (earliest == std::numeric_limits<int>::max() || earliest <= 0) return animation;
+    const std::optional<int> earliest = earliestKey(animation.tracks);
+    if (!earliest || *earliest <= 0) return animation;
     Tracks shifted;
     for (const auto& [track, keys] : animation.tracks.entries()) {
         TrackKeys moved;
-        for (const auto& [frame, key] : *keys) moved.emplace_hint(moved.end(), frame - earliest, key);
+        for (const auto& [frame, key] : *keys) moved.emplace_hint(moved.end(), frame - *earliest, key);
         shifted.set(track, std::move(moved));
     }
     animation.tracks = std::move(shifted);
     return animation;
 }
 
-// Each animation's keys as the whole records of 1.1 and 1.2, where they fit them.
-using WholeRecords = std::vector<std::optional<BoneKeyTables>>;
-WholeRecords wholeRecords(const std::vector<Animation>& animations) {
-    WholeRecords tables;
-    tables.reserve(animations.size());
-    for (const Animation& animation : animations) tables.push_back(tablesFromTracks(animation.tracks));
-    return tables;
+// The keys of a project of one animation that still fits the 1.1 layout:
+// named "animation", its keys fitting whole records, no eased key, no slot
+// key. Nothing when it does not.
+std::optional<KeyframeTable> singleAnimationKeys(const std::string& name, const Tracks& tracks) {
+    if (name != "animation") return std::nullopt;
+    if (hasSlotTracks(tracks)) return std::nullopt;
+    auto tables = tablesFromTracks(tracks);
+    if (!tables || hasEasedKey(tables->bones)) return std::nullopt;
+    return std::move(tables->bones);
 }
 
-// Whether the project still fits the 1.1 layout: one animation named
-// "animation", no eased key, no slot key.
-bool fitsSingleAnimationLayout(const std::vector<Animation>& animations, const WholeRecords& tables) {
-    if (animations.size() != 1 || animations.front().name != "animation") return false;
-    const auto& only = tables.front();
-    return only && only->slots.empty() && !hasEasedKey(only->bones);
+// Whether the animation's keys fit the whole records of 1.1 and 1.2.
+bool fitsWholeRecords(const Tracks& tracks) {
+    return forEachWholeBone(tracks, [](const WholeBoneTracks&) {});
 }
 
 // Entering animate mode on copies of the stores: the setup pose it would
@@ -57,6 +62,13 @@ void asIfEnteringAnimateMode(const Stores& stores, std::map<BoneId, BonePose>& s
     AnimateModeEntry entry = animateModeEntry(stores.skeleton.state(), stores.animation.state());
     setupPose = std::move(entry.setupPose);
     animations = std::move(entry.animations);
+}
+
+// The setup pose entering animate mode records: every bone's pose by id.
+std::map<BoneId, BonePose> setupPoseOf(const std::vector<Bone>& bones) {
+    std::map<BoneId, BonePose> pose;
+    for (const Bone& bone : bones) pose.insert_or_assign(bone.id, bone.pose());
+    return pose;
 }
 
 JsonValue optionalText(const std::optional<std::string>& text) {
@@ -174,23 +186,40 @@ JsonValue keyframesJson(const std::optional<KeyframeTable>& table) {
     return table ? keyframeTableJson(*table) : JsonValue(nullptr);
 }
 
-JsonValue slotKeysJson(const SlotKeyTable& table) {
+// The records as 1.1 and 1.2 hold them, read from the tracks in the walk
+// that finds whether they fit them; nothing when they do not.
+std::optional<JsonValue> wholeRecordsJson(const Tracks& tracks) {
     JsonValue out = JsonValue::object();
-    for (const auto& [slot, keys] : table) {
+    const bool fit = forEachWholeBone(tracks, [&](const WholeBoneTracks& bone) {
         JsonValue frames = JsonValue::object();
-        for (const auto& [frame, name] : keys) frames.add(std::to_string(frame), optionalText(name));
-        out.add(std::to_string(slot), std::move(frames));
+        forEachWholeRecord(bone, [&](int frame, const Keyframe& key) {
+            frames.add(std::to_string(frame), keyframeJson(key));
+        });
+        out.add(std::to_string(bone.bone), std::move(frames));
+    });
+    if (!fit) return std::nullopt;
+    return out;
+}
+
+JsonValue slotKeysJson(const Tracks& tracks) {
+    JsonValue out = JsonValue::object();
+    for (auto it = tracks.beginOf(TrackKind::SlotAttachment); it != tracks.endOf(TrackKind::SlotAttachment); ++it) {
+        JsonValue frames = JsonValue::object();
+        for (const auto& [frame, key] : *it->second) frames.add(std::to_string(frame), optionalText(key.value.name));
+        out.add(std::to_string(it->first.target), std::move(frames));
     }
     return out;
 }
 
-// Version 1.2: the keys as whole records, which they fit.
-JsonValue animationJson(const Animation& animation, const BoneKeyTables& tables) {
+// Version 1.2: the keys as whole records, when they fit them.
+std::optional<JsonValue> animationJson(const Animation& animation) {
+    std::optional<JsonValue> keyframes = wholeRecordsJson(animation.tracks);
+    if (!keyframes) return std::nullopt;
     JsonValue out = JsonValue::object();
     out.add("name", animation.name)
         .add("duration", animation.duration)
-        .add("keyframes", keyframeTableJson(tables.bones))
-        .add("slotKeys", slotKeysJson(tables.slots));
+        .add("keyframes", std::move(*keyframes))
+        .add("slotKeys", slotKeysJson(animation.tracks));
     return out;
 }
 
@@ -261,17 +290,18 @@ JsonValue trackAnimationJson(const Animation& animation) {
 // animation's keys do not fit whole records, or the document says 1.3.
 std::pair<JsonValue, const char*> animationsJson(const ProjectDocument& document) {
     const std::vector<Animation>& animations = *document.animations;
-    std::vector<BoneKeyTables> tables;
     bool tracksForm = document.version == kProjectVersionTracks;
+    JsonValue list = JsonValue::array();
     for (const Animation& animation : animations) {
         if (tracksForm) break;
-        auto fitted = tablesFromTracks(animation.tracks);
-        if (!fitted) tracksForm = true;
-        else tables.push_back(std::move(*fitted));
+        std::optional<JsonValue> whole = animationJson(animation);
+        if (!whole) tracksForm = true;
+        else list.push(std::move(*whole));
     }
-    JsonValue list = JsonValue::array();
-    for (std::size_t i = 0; i < animations.size(); ++i)
-        list.push(tracksForm ? trackAnimationJson(animations[i]) : animationJson(animations[i], tables[i]));
+    if (tracksForm) {
+        list = JsonValue::array();
+        for (const Animation& animation : animations) list.push(trackAnimationJson(animation));
+    }
     return {std::move(list), tracksForm ? kProjectVersionTracks : nullptr};
 }
 
@@ -296,9 +326,13 @@ std::size_t expectedTextSize(const ProjectDocument& document) {
     if (document.setupPose) records += document.setupPose->size();
     if (document.keyframes)
         for (const auto& [bone, keys] : document.keyframes->entries()) records += 1 + keys->size();
+    // One property's key prints in a share of a whole record (1.1, 1.2), or
+    // on its own with its curves (1.3, about 250 bytes); its track in less.
+    constexpr std::size_t kPerTrack = 128;
+    const std::size_t perKey = document.version == kProjectVersionTracks ? 320 : 128;
     if (document.animations) {
         for (const Animation& animation : *document.animations)
-            for (const auto& [track, keys] : animation.tracks.entries()) records += 1 + keys->size();
+            for (const auto& [track, keys] : animation.tracks.entries()) size += kPerTrack + keys->size() * perKey;
     }
     return size + records * kPerRecord;
 }
@@ -313,29 +347,47 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
 
     ProjectDocument document;
     document.version = kProjectVersion;
-    // The file holds the setup pose: the edits made since it was last
-    // recorded are recorded, and carried into the keys, as entering animate
-    // mode would.
-    std::map<BoneId, BonePose> setupPose;
-    std::vector<Animation> animations;
-    asIfEnteringAnimateMode(stores, setupPose, animations);
     // The world values written beside each bone are those of the setup pose.
-    std::vector<Bone> bones = computePose(skeleton.bones, {}, nullptr, 0).bones;
+    std::vector<Bone> bones = skeleton.bones;
+    computeWorldTransforms(bones);
     document.bones = std::move(bones);
     document.skins = skeleton.skins;
     document.activeSkinId = skeleton.activeSkinId;
-    document.setupPose = std::move(setupPose);
     document.slots = slots.slots;
     document.attachments = slots.attachments;
-    for (Animation& each : animations) each = shiftedToFrameZero(std::move(each));
-    WholeRecords tables = wholeRecords(animations);
-    if (fitsSingleAnimationLayout(animations, tables)) {
-        document.keyframes = std::move(tables.front()->bones);
-        document.duration = animations.front().duration;
-    } else {
-        const bool fit = std::all_of(tables.begin(), tables.end(), [](const auto& t) { return t.has_value(); });
-        document.version = fit ? kProjectVersionAnimations : kProjectVersionTracks;
-        document.animations = std::move(animations);
+    // A project of one animation whose keys neither take a setup edit nor
+    // move to frame 0 is read where it lies, without copying its tracks.
+    const bool onlyOne = animation.animations.size() == 1 && animation.current == 0;
+    const bool asItLies = onlyOne && !hasSetupDelta(skeleton) && earliestKey(animation.tracks).value_or(0) <= 0;
+    if (asItLies) {
+        if (auto keys = singleAnimationKeys(animation.animations.front().name, animation.tracks)) {
+            document.setupPose = setupPoseOf(skeleton.bones);
+            document.keyframes = std::move(*keys);
+            document.duration = animation.duration;
+        }
+    }
+    if (!document.keyframes) {
+        // The file holds the setup pose: the edits made since it was last
+        // recorded are recorded, and carried into the keys, as entering
+        // animate mode would.
+        std::map<BoneId, BonePose> setupPose;
+        std::vector<Animation> animations;
+        asIfEnteringAnimateMode(stores, setupPose, animations);
+        document.setupPose = std::move(setupPose);
+        for (Animation& each : animations) each = shiftedToFrameZero(std::move(each));
+        // Read as it lies, a project that does not fit 1.1 does not fit it shifted either.
+        std::optional<KeyframeTable> keys;
+        if (!asItLies && animations.size() == 1)
+            keys = singleAnimationKeys(animations.front().name, animations.front().tracks);
+        if (keys) {
+            document.keyframes = std::move(*keys);
+            document.duration = animations.front().duration;
+        } else {
+            const bool fit = std::all_of(animations.begin(), animations.end(),
+                                         [](const Animation& each) { return fitsWholeRecords(each.tracks); });
+            document.version = fit ? kProjectVersionAnimations : kProjectVersionTracks;
+            document.animations = std::move(animations);
+        }
     }
     document.fps = animation.fps;
     document.backgroundImage = editor.backgroundImage;

@@ -289,11 +289,18 @@ void AnimationStore::shiftKeyframes(const std::map<BoneId, PoseDelta>& deltas) {
     notify(AnimationChange::Keys | AnimationChange::Animations);
 }
 
+bool hasSetupDelta(const SkeletonFields& skeleton) { return !setupDeltas(skeleton).empty(); }
+
 AnimateModeEntry animateModeEntry(const SkeletonFields& skeleton, const AnimationFields& animation) {
     AnimateModeEntry entry{{}, allAnimations(animation)};
     const auto deltas = setupDeltas(skeleton);
     for (Animation& each : entry.animations) shiftKeys(each.tracks, deltas);
-    for (const auto& bone : skeleton.bones) entry.setupPose[bone.id] = bone.pose();
+    // Bones lie in ascending id as a rule: each entry then joins at the end.
+    for (const auto& bone : skeleton.bones) {
+        const auto at = entry.setupPose.lower_bound(bone.id);
+        if (at != entry.setupPose.end() && at->first == bone.id) at->second = bone.pose();
+        else entry.setupPose.emplace_hint(at, bone.id, bone.pose());
+    }
     return entry;
 }
 

@@ -128,6 +128,10 @@ struct AnimateModeEntry {
 };
 AnimateModeEntry animateModeEntry(const SkeletonFields& skeleton, const AnimationFields& animation);
 
+// Whether entering animate mode would shift any key: a bone moved away from
+// its recorded setup entry. Without, the entry's animations are the current ones.
+bool hasSetupDelta(const SkeletonFields& skeleton);
+
 // The two mode procedures run by the mode keys and the toolbar's mode switch.
 // Neither is an undo step: the file holds the same document either way.
 void enterAnimateMode(SkeletonStore& skeleton, AnimationStore& animation, EditorState& editor);

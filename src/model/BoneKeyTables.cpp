@@ -1,5 +1,7 @@
 #include "model/BoneKeyTables.h"
 
+#include <algorithm>
+
 #include "model/TrackKinds.h"
 #include "model/TrackSampler.h"
 
@@ -46,21 +48,8 @@ std::optional<KeyCurve> singleCurve(TrackKind kind, const Key& key) {
     return key.curve(0);
 }
 
-}  // namespace
-
-Tracks tracksFromTables(const KeyframeTable& bones, const SlotKeyTable& slots) {
-    Tracks tracks;
-    for (const auto& [bone, records] : bones.entries()) {
-        for (const TrackKind kind : kTransformKinds) {
-            TrackKeys keys;
-            for (const auto& [frame, record] : *records) keys.emplace_hint(keys.end(), frame, keyOf(kind, record));
-            tracks.set({kind, bone}, std::move(keys));
-        }
-        TrackKeys lengths;
-        for (const auto& [frame, record] : *records)
-            if (record.length) lengths.emplace_hint(lengths.end(), frame, keyOf(TrackKind::BoneLength, record));
-        if (!lengths.empty()) tracks.set({TrackKind::BoneLength, bone}, std::move(lengths));
-    }
+// Each slot's image swaps, after every bone track.
+void addSlotTracks(Tracks& tracks, const SlotKeyTable& slots) {
     for (const auto& [slot, swaps] : slots) {
         TrackKeys keys;
         for (const auto& [frame, name] : swaps) {
@@ -71,60 +60,134 @@ Tracks tracksFromTables(const KeyframeTable& bones, const SlotKeyTable& slots) {
         }
         tracks.set({TrackKind::SlotAttachment, slot}, std::move(keys));
     }
+}
+
+}  // namespace
+
+Tracks tracksFromTables(const KeyframeTable& bones, const SlotKeyTable& slots) {
+    WholeRecordTracks tracks;
+    tracks.reserve(bones.size());
+    for (const auto& [bone, records] : bones.entries()) tracks.add(bone, *records);
+    return std::move(tracks).take(slots);
+}
+
+WholeRecordTracks::Added& WholeRecordTracks::start(BoneId bone) {
+    Added& added = bones_.emplace_back();
+    added.bone = bone;
+    return added;
+}
+
+void WholeRecordTracks::put(Added& added, int frame, const Keyframe& record) {
+    for (std::size_t k = 0; k < std::size(kTransformKinds); ++k)
+        added.keys[k].emplace_hint(added.keys[k].end(), frame, keyOf(kTransformKinds[k], record));
+    if (record.length) added.keys[3].emplace_hint(added.keys[3].end(), frame, keyOf(TrackKind::BoneLength, record));
+}
+
+Tracks WholeRecordTracks::take(const SlotKeyTable& slots) && {
+    // Kind by kind, bone by bone in ascending id: the order the tracks are
+    // kept in, so each one joins the set at its end.
+    std::vector<std::size_t> order(bones_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return bones_[a].bone < bones_[b].bone; });
+    Tracks tracks;
+    for (std::size_t k = 0; k < std::size(kTransformKinds); ++k)
+        for (const std::size_t i : order) tracks.set({kTransformKinds[k], bones_[i].bone}, std::move(bones_[i].keys[k]));
+    for (const std::size_t i : order)
+        if (!bones_[i].keys[3].empty()) tracks.set({TrackKind::BoneLength, bones_[i].bone}, std::move(bones_[i].keys[3]));
+    bones_.clear();
+    addSlotTracks(tracks, slots);
     return tracks;
+}
+
+namespace {
+
+// Whether the kind has a place in the tables: the transform, the length and
+// the slots' image swaps.
+bool tabled(TrackKind kind) {
+    switch (kind) {
+        case TrackKind::BoneRotate:
+        case TrackKind::BoneTranslate:
+        case TrackKind::BoneScale:
+        case TrackKind::BoneLength:
+        case TrackKind::SlotAttachment: return true;
+        default: return false;
+    }
+}
+
+// The bone's keys as whole records: the three transform tracks keyed at the
+// same frames, each frame's keys sharing one curve over every component, and
+// the lengths keyed on some of those frames.
+bool fitsWholeRecords(const WholeBoneTracks& bone) {
+    const TrackKeys& rotate = *bone.rotate;
+    const TrackKeys& translate = *bone.translate;
+    const TrackKeys& scale = *bone.scale;
+    if (rotate.size() != translate.size() || rotate.size() != scale.size()) return false;
+    auto l = bone.length ? bone.length->begin() : TrackKeys::const_iterator{};
+    const auto lEnd = bone.length ? bone.length->end() : TrackKeys::const_iterator{};
+    auto t = translate.begin();
+    auto s = scale.begin();
+    for (auto r = rotate.begin(); r != rotate.end(); ++r, ++t, ++s) {
+        if (r->first != t->first || r->first != s->first) return false;
+        const auto curve = singleCurve(TrackKind::BoneRotate, r->second);
+        if (!curve || singleCurve(TrackKind::BoneTranslate, t->second) != curve ||
+            singleCurve(TrackKind::BoneScale, s->second) != curve)
+            return false;
+        if (l != lEnd) {
+            if (l->first < r->first) return false;  // a length keyed where the transform is not
+            if (l->first == r->first) ++l;
+        }
+    }
+    return l == lEnd;
+}
+
+}  // namespace
+
+bool forEachWholeBone(const Tracks& tracks, const std::function<void(const WholeBoneTracks&)>& each) {
+    for (const TrackKindInfo& kind : trackKinds())
+        if (!tabled(kind.kind) && tracks.beginOf(kind.kind) != tracks.endOf(kind.kind)) return false;
+    // One walk over each property's tracks, all ascending by bone.
+    auto r = tracks.beginOf(TrackKind::BoneRotate);
+    const auto rEnd = tracks.endOf(TrackKind::BoneRotate);
+    auto t = tracks.beginOf(TrackKind::BoneTranslate);
+    const auto tEnd = tracks.endOf(TrackKind::BoneTranslate);
+    auto s = tracks.beginOf(TrackKind::BoneScale);
+    const auto sEnd = tracks.endOf(TrackKind::BoneScale);
+    auto l = tracks.beginOf(TrackKind::BoneLength);
+    const auto lEnd = tracks.endOf(TrackKind::BoneLength);
+    for (; r != rEnd; ++r, ++t, ++s) {
+        const int bone = r->first.target;
+        // Each property of a bone, or none, is tracked.
+        if (t == tEnd || t->first.target != bone || s == sEnd || s->first.target != bone) return false;
+        WholeBoneTracks tracked{bone, r->second.get(), t->second.get(), s->second.get(), nullptr};
+        if (l != lEnd && l->first.target < bone) return false;
+        if (l != lEnd && l->first.target == bone) tracked.length = (l++)->second.get();
+        if (!fitsWholeRecords(tracked)) return false;
+        each(tracked);
+    }
+    return t == tEnd && s == sEnd && l == lEnd;
 }
 
 std::optional<BoneKeyTables> tablesFromTracks(const Tracks& tracks) {
     BoneKeyTables tables;
-    // Every bone with any property track, and which of them it has.
-    std::map<BoneId, std::map<TrackKind, const TrackKeys*>> byBone;
-    for (const auto& [id, keys] : tracks.entries()) {
-        if (id.kind == TrackKind::SlotAttachment) {
-            SlotKeys swaps;
-            for (const auto& [frame, key] : *keys) swaps.emplace_hint(swaps.end(), frame, key.value.name);
-            tables.slots.emplace(id.target, std::move(swaps));
-        } else if (id.kind == TrackKind::BoneRotate || id.kind == TrackKind::BoneTranslate ||
-                   id.kind == TrackKind::BoneScale || id.kind == TrackKind::BoneLength) {
-            byBone[id.target][id.kind] = keys.get();
-        } else {
-            // Whole records hold the transform and the length only.
-            return std::nullopt;
-        }
-    }
-    for (const auto& [bone, kinds] : byBone) {
-        const TrackKeys* rotate = kinds.contains(TrackKind::BoneRotate) ? kinds.at(TrackKind::BoneRotate) : nullptr;
-        const TrackKeys* translate =
-            kinds.contains(TrackKind::BoneTranslate) ? kinds.at(TrackKind::BoneTranslate) : nullptr;
-        const TrackKeys* scale = kinds.contains(TrackKind::BoneScale) ? kinds.at(TrackKind::BoneScale) : nullptr;
-        const TrackKeys* length = kinds.contains(TrackKind::BoneLength) ? kinds.at(TrackKind::BoneLength) : nullptr;
-        if (!rotate || !translate || !scale) return std::nullopt;
-        if (rotate->size() != translate->size() || rotate->size() != scale->size()) return std::nullopt;
+    // Each bone's records are taken while its keys are at hand from the check.
+    const bool fit = forEachWholeBone(tracks, [&](const WholeBoneTracks& bone) {
         BoneKeys records;
-        auto t = translate->begin();
-        auto s = scale->begin();
-        for (auto r = rotate->begin(); r != rotate->end(); ++r, ++t, ++s) {
-            if (r->first != t->first || r->first != s->first) return std::nullopt;
-            const auto curve = singleCurve(TrackKind::BoneRotate, r->second);
-            if (!curve || singleCurve(TrackKind::BoneTranslate, t->second) != curve ||
-                singleCurve(TrackKind::BoneScale, s->second) != curve)
-                return std::nullopt;
-            Keyframe record;
-            record.curve = *curve;
-            putValue(record, TrackKind::BoneRotate, r->second.value);
-            putValue(record, TrackKind::BoneTranslate, t->second.value);
-            putValue(record, TrackKind::BoneScale, s->second.value);
-            records.emplace_hint(records.end(), r->first, record);
-        }
-        if (length) {
-            for (const auto& [frame, key] : *length) {
-                const auto record = records.find(frame);
-                if (record == records.end()) return std::nullopt;
-                record->second.length = key.value[0];
-            }
-        }
-        tables.bones.set(bone, std::move(records));
+        forEachWholeRecord(bone, [&](int frame, const Keyframe& record) {
+            records.emplace_hint(records.end(), frame, record);
+        });
+        tables.bones.set(bone.bone, std::move(records));
+    });
+    if (!fit) return std::nullopt;
+    for (auto it = tracks.beginOf(TrackKind::SlotAttachment); it != tracks.endOf(TrackKind::SlotAttachment); ++it) {
+        SlotKeys swaps;
+        for (const auto& [frame, key] : *it->second) swaps.emplace_hint(swaps.end(), frame, key.value.name);
+        tables.slots.emplace_hint(tables.slots.end(), it->first.target, std::move(swaps));
     }
     return tables;
+}
+
+bool hasSlotTracks(const Tracks& tracks) {
+    return tracks.beginOf(TrackKind::SlotAttachment) != tracks.endOf(TrackKind::SlotAttachment);
 }
 
 std::optional<Keyframe> wholeBoneKey(const Tracks& tracks, BoneId bone, int frame) {

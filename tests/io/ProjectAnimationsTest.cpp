@@ -199,3 +199,36 @@ TEST(ProjectAnimations, OpeningShowsTheFirstAnimationWithItsEasesAndSwaps) {
     EXPECT_EQ(stores.animation.state().duration, 8);
     EXPECT_TRUE(stores.animation.state().tracks.empty());
 }
+
+// Members come in name order, which is not number order ("10" before "9"):
+// a 1.2 animation's tracks and a 1.1 file's records come out as the keys
+// they name, whatever the order in the text.
+TEST(ProjectAnimations, KeysReadInNumberOrderWhateverTheTextOrder) {
+    const std::string records = R"({
+        "10": {"10": {"x": 1, "y": 2, "rotation": 3, "scaleX": 1, "scaleY": 1, "length": 40},
+               "9": {"x": 4, "rotation": 5, "curve": "stepped"},
+               "100": {"x": 6, "rotation": 7, "curve": [0.25, 0.1, 0.25, 1]}},
+        "2": {"0": {"x": 8, "rotation": 9}, "20": {"y": -1, "rotation": 10, "length": 12}},
+        "7": {}
+    })";
+    KeyframeTable expected;
+    expected.set(10, {{9, Keyframe(BonePose{4, 0, 5, 1, 1}, std::nullopt, KeyCurve::stepped())},
+                      {10, Keyframe(BonePose{1, 2, 3, 1, 1}, 40.0)},
+                      {100, Keyframe(BonePose{6, 0, 7, 1, 1}, std::nullopt, KeyCurve::bezier(0.25, 0.1, 0.25, 1))}});
+    expected.set(2, {{0, Keyframe(BonePose{8, 0, 9, 1, 1})}, {20, Keyframe(BonePose{0, -1, 10, 1, 1}, 12.0)}});
+    expected.set(7, {});
+    const SlotKeyTable swaps = {{3, {{4, "open"}, {12, std::nullopt}}}, {11, {{0, "shut"}}}};
+    const std::string slotKeys = R"({"11": {"0": "shut"}, "3": {"12": null, "4": "open"}})";
+
+    const ProjectDocument twoAnimations = read(R"({"version": "1.2", "animations": [{"name": "a", "keyframes": )" +
+                                               records + R"(, "slotKeys": )" + slotKeys +
+                                               R"(}, {"name": "b", "keyframes": {}}]})");
+    ASSERT_TRUE(twoAnimations.animations);
+    ASSERT_EQ(twoAnimations.animations->size(), 2u);
+    EXPECT_EQ(twoAnimations.animations->at(0).tracks, tracksFromTables(expected, swaps));
+    EXPECT_TRUE(twoAnimations.animations->at(1).tracks.empty());
+
+    const ProjectDocument single = read(R"({"version": "1.1", "keyframes": )" + records + "}");
+    ASSERT_TRUE(single.keyframes);
+    EXPECT_EQ(*single.keyframes, expected);
+}
