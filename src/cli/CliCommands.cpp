@@ -200,6 +200,22 @@ const Attachment* shownAttachment(const std::vector<Attachment>& attachments, co
     return nullptr;
 }
 
+// How the slot looks at the frame: its colour [r, g, b, a], its dark colour
+// [r, g, b] (null without two-colour tint) and its blend mode.
+void addSlotLookJson(JsonValue& record, const Slot& slot) {
+    JsonValue color = JsonValue::array();
+    color.push(slot.tint.r).push(slot.tint.g).push(slot.tint.b).push(slot.tint.a);
+    record.add("color", std::move(color));
+    if (slot.dark) {
+        JsonValue dark = JsonValue::array();
+        dark.push(slot.dark->r).push(slot.dark->g).push(slot.dark->b);
+        record.add("dark", std::move(dark));
+    } else {
+        record.add("dark", nullptr);
+    }
+    record.add("blend", std::string(blendWord(slot.blend)));
+}
+
 // One frame of the pose as the command prints it.
 JsonValue poseFrameJson(int frame, const Pose& pose, const std::vector<Attachment>& attachments) {
     JsonValue bones = JsonValue::array();
@@ -232,6 +248,7 @@ JsonValue poseFrameJson(int frame, const Pose& pose, const std::vector<Attachmen
             for (const Point& corner : regionCorners(*attachment, *slotBones[i])) vertices.push(corner.x).push(corner.y);
         }
         record.add("vertices", std::move(vertices));
+        addSlotLookJson(record, slot);
         slots.push(std::move(record));
     }
     JsonValue drawOrder = JsonValue::array();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -10,9 +11,11 @@
 #include <utility>
 
 #include "io/JsonWriter.h"
+#include "io/SpineExportAppearance.h"
 #include "io/SpineExportImages.h"
 #include "io/SpineExportRules.h"
 #include "model/AttachmentKinds.h"
+#include "model/SlotDrawOrder.h"
 #include "model/TrackKinds.h"
 
 namespace rigwell {
@@ -245,6 +248,11 @@ std::vector<Slot> spineSlotsInDrawOrder(const std::vector<Bone>& bones, const st
         if (const auto it = slotsOf.find(bone.id); it != slotsOf.end())
             for (const Slot* slot : it->second) ordered.push_back(*slot);
     }
+    // Where the slots keep a setup order of their own, that order.
+    if (hasOwnDrawOrder(ordered))
+        std::stable_sort(ordered.begin(), ordered.end(), [](const Slot& a, const Slot& b) {
+            return (a.drawIndex < 0 ? INT_MAX : a.drawIndex) < (b.drawIndex < 0 ? INT_MAX : b.drawIndex);
+        });
     return ordered;
 }
 
@@ -297,6 +305,7 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
         s.add("name", slot.name);
         s.add("bone", bones[boneIndex.find(slot.boneId)].name);
         if (slot.attachmentName && !slot.attachmentName->empty()) s.add("attachment", *slot.attachmentName);
+        addSpineSlotLook(s, slot, animations);
         slotsJson.push(std::move(s));
     }
     document.add("slots", std::move(slotsJson));
@@ -341,11 +350,13 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
         JsonValue animatedSlots = JsonValue::object();
         for (const Slot& slot : drawn) {
             JsonValue timelines = spineTimelines(tracks, TrackTarget::Slot, slot.id, BonePose{}, fps);
+            addSpineColorTimelines(timelines, tracks, slot.id, fps);
             if (!timelines.members().empty()) animatedSlots.set(slot.name, std::move(timelines));
         }
         JsonValue animation = JsonValue::object();
         if (!animatedSlots.members().empty()) animation.add("slots", std::move(animatedSlots));
         animation.add("bones", std::move(animatedBones));
+        addSpineDrawOrder(animation, tracks, drawn, fps);
         animationsJson.add(names[a], std::move(animation));
     }
     document.add("animations", std::move(animationsJson));

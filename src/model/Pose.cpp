@@ -9,6 +9,7 @@
 
 #include "model/KeySampler.h"
 #include "model/PoseMath.h"
+#include "model/SlotDrawOrder.h"
 #include "model/TrackKinds.h"
 
 namespace rigwell {
@@ -83,7 +84,11 @@ void startFromSetup(const std::vector<Bone>& bones, const std::vector<Slot>& slo
     if (!sameShape || out.slots.size() != slots.size()) {
         out.slots = slots;
     } else {
-        for (std::size_t i = 0; i < slots.size(); ++i) out.slots[i].attachmentName = slots[i].attachmentName;
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            out.slots[i].attachmentName = slots[i].attachmentName;
+            out.slots[i].tint = slots[i].tint;
+            out.slots[i].dark = slots[i].dark;
+        }
     }
 }
 
@@ -97,6 +102,7 @@ void orderSlots(Pose& out) {
         if (found == slotsByBone.end()) continue;
         for (const std::size_t s : found->second) out.drawOrder.push_back({s, b});
     }
+    sortBySetupIndex(out.drawOrder, out.slots);
 }
 
 }  // namespace
@@ -122,6 +128,12 @@ void findParents(const std::vector<Bone>& bones, std::vector<std::size_t>& paren
 namespace {
 
 constexpr std::size_t kMany = kNone - 1;
+
+// Kinds whose numbers fit a stretch are sampled from flat keys; names,
+// lists and the rare wider kinds through a cursor.
+bool sampledFlat(const TrackKindInfo& kind) {
+    return !kind.named && !kind.listed && kind.components <= kMaxKeyNumbers;
+}
 
 // A track's keys laid out flat: read frame after frame, they stay close.
 PoseCache::FlatKeys flatten(const TrackKindInfo& kind, const TrackKeys& keys) {
@@ -262,6 +274,7 @@ void planTracks(PoseCache& c, const Pose& out, const Tracks& tracks) {
         std::size_t found = kNone;
         const auto count = [&](std::size_t i) { found = found == kNone ? i : kMany; };
         if (keys.empty()) return found;  // nothing to sample
+        if (kind.target == TrackTarget::Skeleton) return out.slots.empty() ? kNone : std::size_t{0};
         if (kind.target == TrackTarget::Bone) {
             forEachWithId(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_, id.target, count);
         } else {
@@ -283,7 +296,7 @@ void planTracks(PoseCache& c, const Pose& out, const Tracks& tracks) {
             if (planned.keys != keys) {
                 PoseCache::PlannedTrack& track = c.plan_[i];
                 planned.keys = keys;
-                if (!track.kind->named)
+                if (sampledFlat(*track.kind))
                     planned.flat = std::make_shared<const PoseCache::FlatKeys>(flatten(*track.kind, *keys));
                 track.stretch = {};
                 track.place = place(*track.kind, id, *keys);
@@ -310,7 +323,7 @@ void planTracks(PoseCache& c, const Pose& out, const Tracks& tracks) {
         PoseCache::PlannedTrack track;
         track.kind = kind;
         std::shared_ptr<const PoseCache::FlatKeys> flat;
-        if (!kind->named) {
+        if (sampledFlat(*kind)) {
             while (before < previous.size() && previous[before].id < id) ++before;
             if (before < previous.size() && previous[before].id == id && previous[before].keys == keys) {
                 flat = previous[before].flat;
@@ -362,6 +375,8 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
         c.drawOrder_ = out.drawOrder;
         c.placesValid_ = true;
     }
+    // Each slot's place in the setup order; draw-order keys move them.
+    if (!out.slots.empty()) numberDrawOrder(c.drawOrder_, out.slots);
     if (tracks && !tracks->empty()) {
         if (!c.planValid_ || c.planStamp_ != tracks->stamp()) planTracks(c, out, *tracks);
         PoseTargets targets{out.bones, out.slots};
@@ -373,14 +388,14 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
             if (track.place == kNone) continue;
             const TrackKindInfo& kind = *track.kind;
             std::optional<KeyValue> named;
-            if (kind.named) {
+            if (!sampledFlat(kind)) {
                 named = c.cursors_[t].sample(kind, c.planKeys_[t].keys, frame);
                 if (!named) continue;
             } else if (!sampleStretch(track.stretch, kind, *c.planKeys_[t].keys, *c.planKeys_[t].flat, frame,
                                       numbers.numbers, progress)) {
                 continue;
             }
-            const KeyValue& value = kind.named ? *named : numbers;
+            const KeyValue& value = named ? *named : numbers;
             if (track.place != kMany) {
                 kind.apply(targets, track.place, value);
                 continue;
@@ -441,6 +456,8 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
         for (std::size_t i = 0; i < count; ++i) out.world[i] = worldMatrix(out.bones[i]);
     }
     out.drawOrder = c.drawOrder_;
+    if (tracks && tracks->beginOf(TrackKind::DrawOrder) != tracks->endOf(TrackKind::DrawOrder))
+        sortByDrawIndex(out.drawOrder, out.slots);
 }
 
 Pose computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots, const Tracks* tracks, int frame) {

@@ -1,5 +1,6 @@
 #include "model/TrackSampler.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 
@@ -28,9 +29,16 @@ std::optional<KeyValue> sampleAround(const TrackKindInfo& kind, const TrackKeys&
     const double t = static_cast<double>(std::int64_t{frame} - prev->first) / span;
     const Key& b = next->second;
     KeyValue value = a.value;
-    for (int i = 0; i < kind.components; ++i) {
+    const int inPlace = std::min(kind.components, kMaxKeyNumbers);
+    for (int i = 0; i < inPlace; ++i) {
         const auto c = static_cast<std::size_t>(i);
         value.numbers[c] = lerp(a.value.numbers[c], b.value.numbers[c], easedProgress(a.curves[c], t));
+    }
+    if (kind.components > kMaxKeyNumbers) {
+        auto more = std::make_shared<KeyMore>();
+        for (int i = kMaxKeyNumbers; i < kind.components; ++i)
+            more->numbers.push_back(lerp(a.value[i], b.value[i], easedProgress(a.curve(i), t)));
+        value.more = std::move(more);
     }
     return value;
 }

@@ -23,8 +23,12 @@ extern const TrackKindInfo kSlotAttachmentKind{
     .toSpine = nullptr,
     .boneProperty = false,
     .keyedWithPose = false,
-    .valueOf = [](const Bone*, const Slot* slot) { return KeyValue{{}, slot->attachmentName}; },
-    .apply = [](PoseTargets& pose, std::size_t i, const KeyValue& v) { pose.slots[i].attachmentName = v.name; },
+    .valueOf =
+        [](const Bone *, const Slot *slot) {
+          return KeyValue{{}, slot->attachmentName};
+        },
+    .apply = [](PoseTargets &pose, std::size_t i,
+                const KeyValue &v) { pose.slots[i].attachmentName = v.name; },
 };
 
-}  // namespace rigwell
+} // namespace rigwell
