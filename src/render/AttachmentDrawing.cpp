@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "model/AttachmentKinds.h"
 #include "render/ImageCache.h"
 #include "render/RasterBands.h"
+#include "render/SlotLookDrawing.h"
 
 namespace rigwell {
 
@@ -81,7 +83,7 @@ public:
 std::optional<PlacedPicture> placeAttachmentPicture(const QTransform& world, const QTransform& device,
                                                    const Attachment& attachment, const Bone& bone,
                                                    const WorldToScreen& worldToScreen, double zoom,
-                                                   AttachmentImages& images) {
+                                                   AttachmentImages& images, const Slot* slot = nullptr) {
     if (!attachment.imageData || attachment.imageData->empty()) return std::nullopt;
     const QImage* full = images.full(attachment.imageData);
     if (!full || full->isNull()) return std::nullopt;
@@ -97,6 +99,11 @@ std::optional<PlacedPicture> placeAttachmentPicture(const QTransform& world, con
     const double scale = std::max(target->width() / full->width(), target->height() / full->height()) * deviceScale;
     const QImage* image = images.forScale(attachment.imageData, scale);
     placed.picture = image ? image : full;
+    if (slot) {
+        placed.tinted = tintedPicture(*placed.picture, slot->tint, slot->dark);
+        if (placed.tinted) placed.picture = placed.tinted.get();
+        placed.blend = slot->blend;
+    }
     return placed;
 }
 
@@ -108,15 +115,17 @@ void drawPlacedPicture(QPainter& painter, const PlacedPicture& placed) {
     // Antialiased edges make Qt rasterise a rotated image as a path, several
     // times slower; pictures mostly end in transparent margins anyway.
     painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setCompositionMode(compositionOf(placed.blend));
     streamIntoCache(*placed.picture);
     drawImageInBands(painter, placed.target, *placed.picture);
     painter.restore();
 }
 
 void drawAttachmentPicture(QPainter& painter, const Attachment& attachment, const Bone& bone,
-                           const WorldToScreen& worldToScreen, double zoom, AttachmentImages& images) {
+                           const WorldToScreen& worldToScreen, double zoom, AttachmentImages& images,
+                           const Slot* slot = nullptr) {
     if (const auto placed = placeAttachmentPicture(painter.worldTransform(), painter.deviceTransform(), attachment,
-                                                   bone, worldToScreen, zoom, images))
+                                                   bone, worldToScreen, zoom, images, slot))
         drawPlacedPicture(painter, *placed);
 }
 
@@ -143,20 +152,37 @@ void forEachActiveAttachment(const std::vector<Slot>& slotList, const std::vecto
     // would make a frame quadratic.
     std::unordered_map<SlotId, std::vector<const Attachment*>> attachmentsBySlot;
     for (const Attachment& attachment : attachments) attachmentsBySlot[attachment.slotId].push_back(&attachment);
+    struct Drawn {
+        const Attachment* attachment;
+        const Bone* bone;
+        const Slot* slot;
+    };
+    std::vector<Drawn> drawn;
+    bool ownOrder = false;
     for (const Bone& bone : bones) {
         const auto found = slotsByBone.find(bone.id);
         if (found == slotsByBone.end()) continue;
         for (const Slot* slot : found->second) {
+            if (slotDrawsNothing(*slot)) continue;
             const auto own = attachmentsBySlot.find(slot->id);
             if (own == attachmentsBySlot.end()) continue;
             for (const Attachment* attachment : own->second) {
                 if (attachment->name == *slot->attachmentName) {
-                    drawOne(*attachment, bone);
+                    drawn.push_back({attachment, &bone, slot});
+                    ownOrder = ownOrder || slot->drawIndex >= 0;
                     break;
                 }
             }
         }
     }
+    // Slots placed in a draw order of their own (a posed order, or the setup
+    // order the user chose) go by it; the others stay in front, in bone order.
+    if (ownOrder)
+        std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) {
+            const auto place = [](const Drawn& d) { return d.slot->drawIndex < 0 ? INT_MAX : d.slot->drawIndex; };
+            return place(a) < place(b);
+        });
+    for (const Drawn& d : drawn) drawOne(*d.attachment, *d.bone, *d.slot);
 }
 
 }  // namespace
@@ -194,9 +220,16 @@ void drawAttachmentOutline(QPainter& painter, const Attachment& attachment, cons
 void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
                          const std::vector<Bone>& bones, const WorldToScreen& worldToScreen, double zoom,
                          const ImageReadyCallback& onImageReady) {
-    forEachActiveAttachment(slotList, attachments, bones, [&](const Attachment& attachment, const Bone& bone) {
-        drawAttachment(painter, attachment, bone, worldToScreen, zoom, onImageReady);
-    });
+    forEachActiveAttachment(slotList, attachments, bones,
+                            [&](const Attachment& attachment, const Bone& bone, const Slot& slot) {
+                                if (!attachment.imageData || attachment.imageData->empty()) return;
+                                if (!ImageCache::instance().find(attachment.imageData)) {
+                                    requestImage(attachment.imageData, onImageReady);
+                                    return;
+                                }
+                                SharedCacheImages images;
+                                drawAttachmentPicture(painter, attachment, bone, worldToScreen, zoom, images, &slot);
+                            });
 }
 
 std::vector<PlacedPicture> placeSlotAttachments(const QTransform& world, const QTransform& device,
@@ -206,7 +239,8 @@ std::vector<PlacedPicture> placeSlotAttachments(const QTransform& world, const Q
                                                double zoom, const ImageReadyCallback& onImageReady) {
     std::vector<PlacedPicture> placed;
     SharedCacheImages images;
-    forEachActiveAttachment(slotList, attachments, bones, [&](const Attachment& attachment, const Bone& bone) {
+    forEachActiveAttachment(slotList, attachments, bones, [&](const Attachment& attachment, const Bone& bone,
+                                                              const Slot& slot) {
         // Each kind places what it draws; a region, its picture.
         switch (kindOf(attachment)) {
             case AttachmentKind::Region: break;
@@ -216,7 +250,7 @@ std::vector<PlacedPicture> placeSlotAttachments(const QTransform& world, const Q
             requestImage(attachment.imageData, onImageReady);
             return;
         }
-        if (auto one = placeAttachmentPicture(world, device, attachment, bone, worldToScreen, zoom, images))
+        if (auto one = placeAttachmentPicture(world, device, attachment, bone, worldToScreen, zoom, images, &slot))
             placed.push_back(*one);
     });
     return placed;
@@ -234,9 +268,10 @@ void drawPlacedPictures(QPainter& painter, const std::vector<PlacedPicture>& pic
 void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
                          const std::vector<Bone>& bones, const WorldToScreen& worldToScreen, double zoom,
                          AttachmentImages& images) {
-    forEachActiveAttachment(slotList, attachments, bones, [&](const Attachment& attachment, const Bone& bone) {
-        drawAttachmentPicture(painter, attachment, bone, worldToScreen, zoom, images);
-    });
+    forEachActiveAttachment(slotList, attachments, bones,
+                            [&](const Attachment& attachment, const Bone& bone, const Slot& slot) {
+                                drawAttachmentPicture(painter, attachment, bone, worldToScreen, zoom, images, &slot);
+                            });
 }
 
 }  // namespace rigwell

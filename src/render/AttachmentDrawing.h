@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QRectF>
@@ -32,8 +33,10 @@ public:
     virtual const QImage* forScale(const SharedText& dataUrl, double scale) = 0;
 };
 
-// The active attachment of every slot, bone by bone in list order, then slot
-// by slot. The bones must carry fresh world values. `onImageReady` may be empty.
+// The active attachment of every slot in draw order (bone by bone in list
+// order, then slot by slot, or by the slots' drawIndex where they have one),
+// each in its slot's colour and blend mode; a slot of alpha 0 draws nothing.
+// The bones must carry fresh world values. `onImageReady` may be empty.
 void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
                          const std::vector<Bone>& bones, const WorldToScreen& worldToScreen, double zoom,
                          const ImageReadyCallback& onImageReady = {});
@@ -51,6 +54,10 @@ struct PlacedPicture {
     QRectF target;
     const QImage* picture = nullptr;
     QRectF bounds;  // what it may cover, in the frame it was placed from
+    // The picture tinted by its slot's colour (what `picture` points at),
+    // kept alive here; null where the colour leaves it unchanged.
+    std::shared_ptr<const QImage> tinted{};
+    BlendMode blend = BlendMode::Normal;
 };
 
 // The pictures drawSlotAttachments would draw, in its order, for a painter

@@ -82,7 +82,11 @@ void ViewportGestures::press(Button button, Point at) {
     if (editor.attachmentDragEnabled && editor.selectedBoneId) {
         if (const auto target = findDraggableAttachment(stores_)) {
             const Attachment& attachment = *target->attachment;
-            if (hitTestAttachment(at.x, at.y, attachment, *target->bone, toScreen, stores_.camera.state().zoom)) {
+            // A slot that shows nothing (alpha 0) is not there to grab.
+            const Slot* shown = stores_.pose.findSlot(target->slot->id);
+            const bool visible = !shown || colorByte(shown->tint.a) > 0;
+            if (visible &&
+                hitTestAttachment(at.x, at.y, attachment, *target->bone, toScreen, stores_.camera.state().zoom)) {
                 AttachmentDrag drag{target->slot->id, attachment.name, attachment.x, attachment.y, at.x, at.y,
                                     radians(target->bone->_wrot + attachment.rotation)};
                 // The whole drag is one step: its moves share one edit key.
