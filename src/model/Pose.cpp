@@ -387,27 +387,31 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
             PoseCache::PlannedTrack& track = c.plan_[t];
             if (track.place == kNone) continue;
             const TrackKindInfo& kind = *track.kind;
-            std::optional<KeyValue> named;
+            const auto applyValue = [&](const KeyValue& value) {
+                if (track.place != kMany) {
+                    kind.apply(targets, track.place, value);
+                    return;
+                }
+                const auto apply = [&](std::size_t i) { kind.apply(targets, i, value); };
+                if (kind.target == TrackTarget::Bone) {
+                    forEachWithId(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_,
+                                  c.planKeys_[t].id.target, apply);
+                } else {
+                    forEachWithId(out.slots, c.slotFirst_, c.slotNext_, c.slotBase_, c.slotSparse_,
+                                  c.planKeys_[t].id.target, apply);
+                }
+            };
+            // The sampled value of a cursor lives only in its own branch: a
+            // value made for every track would be cleared for every track.
             if (!sampledFlat(kind)) {
-                named = c.cursors_[t].sample(kind, c.planKeys_[t].keys, frame);
-                if (!named) continue;
-            } else if (!sampleStretch(track.stretch, kind, *c.planKeys_[t].keys, *c.planKeys_[t].flat, frame,
-                                      numbers.numbers, progress)) {
+                if (const std::optional<KeyValue> sampled = c.cursors_[t].sample(kind, c.planKeys_[t].keys, frame))
+                    applyValue(*sampled);
                 continue;
             }
-            const KeyValue& value = named ? *named : numbers;
-            if (track.place != kMany) {
-                kind.apply(targets, track.place, value);
+            if (!sampleStretch(track.stretch, kind, *c.planKeys_[t].keys, *c.planKeys_[t].flat, frame, numbers.numbers,
+                               progress))
                 continue;
-            }
-            const auto apply = [&](std::size_t i) { kind.apply(targets, i, value); };
-            if (kind.target == TrackTarget::Bone) {
-                forEachWithId(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_, c.planKeys_[t].id.target,
-                              apply);
-            } else {
-                forEachWithId(out.slots, c.slotFirst_, c.slotNext_, c.slotBase_, c.slotSparse_, c.planKeys_[t].id.target,
-                              apply);
-            }
+            applyValue(numbers);
         }
     }
     const std::size_t count = out.bones.size();
