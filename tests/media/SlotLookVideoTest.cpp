@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include "media/ExportTestInputs.h"
+#include "media/FrameSequenceExport.h"
 #include "media/VideoExport.h"
 #include "media/WebmReading.h"
 #include "model/TrackKinds.h"
@@ -186,5 +187,39 @@ TEST(SlotLookVideo, ADrawOrderKeySwapsWhichPictureIsInFrontAtItsFrame) {
     const bool redInFront = frames[i] >= 5;
     EXPECT_NEAR(overlap.r, redInFront ? 255 : 0, 24);
     EXPECT_NEAR(overlap.b, redInFront ? 0 : 255, 24);
+  }
+}
+
+// Transparent frames keep the alpha of each blend: over nothing a half-alpha
+// slot leaves alpha one half in every mode, over an opaque picture the frame
+// stays opaque; read from the written PNG frames.
+TEST(SlotLookVideo, TransparentFramesKeepTheAlphaOfEachBlend) {
+  for (const BlendMode blend : {BlendMode::Normal, BlendMode::Additive,
+                                BlendMode::Multiply, BlendMode::Screen}) {
+    SCOPED_TRACE(std::string(blendWord(blend)));
+    VideoExportInputs inputs = shortVideo(1);
+    inputs.transparent = true;
+    inputs.bones = {rootBone(0, -100, 0), rootBone(1, 0, 0)};
+    showSquare(inputs, 0, QColor(0, 0, 255),
+               200);                       // 100 units, from -150 to -50
+    showSquare(inputs, 1, Qt::white, 600); // 300 units, from -150 to 150
+    inputs.slots[1].tint = Rgba{1, 0.2, 0.2, 0.5};
+    inputs.slots[1].blend = blend;
+    QImage frame;
+    const auto written =
+        renderPngFrames(inputs, kVideoWidth, [&](int, const QByteArray &png) {
+          frame = QImage::fromData(png).convertToFormat(QImage::Format_ARGB32);
+          return Result<void>::success();
+        });
+    ASSERT_TRUE(written) << written.error();
+    ASSERT_FALSE(frame.isNull());
+    const QRgb alone = frame.pixel(960 + 100, 540);
+    EXPECT_NEAR(qAlpha(alone), 128, 1);
+    // Over nothing every mode shows the tinted picture itself.
+    EXPECT_NEAR(qRed(alone), 255, 2);
+    EXPECT_NEAR(qGreen(alone), 51, 2);
+    EXPECT_NEAR(qBlue(alone), 51, 2);
+    EXPECT_EQ(qAlpha(frame.pixel(960 - 100, 540)), 255);
+    EXPECT_EQ(qAlpha(frame.pixel(960 + 300, 540)), 0);
   }
 }
