@@ -438,6 +438,29 @@ TEST_F(AttachmentGrab, PressOutsideTheBoxFallsThroughToTheTool) {
     EXPECT_DOUBLE_EQ(sleeve().x, 0);
 }
 
+// A slot drawn at alpha 0 shows nothing to grab: the press falls through.
+TEST_F(AttachmentGrab, AnInvisibleSlotIsNotGrabbed) {
+    stores.editor.setTool(Tool::Bone);
+    SlotPatch clear;
+    clear.tint = Rgba{1, 1, 1, 0};
+    stores.slots.updateSlot(slotId, clear);
+    press(screenOf(0, 0) + QPoint(4, 4));
+    moveTo(screenOf(0, 0) + QPoint(14, 4));
+    release(screenOf(0, 0) + QPoint(14, 4));
+    EXPECT_DOUBLE_EQ(sleeve().x, 0);
+    EXPECT_DOUBLE_EQ(sleeve().y, 0);
+    EXPECT_EQ(stores.skeleton.state().bones.size(), 2u);  // the bone tool took the press
+
+    // Barely visible (one level of alpha) is grabbed again.
+    clear.tint = Rgba{1, 1, 1, 1 / 255.0};
+    stores.slots.updateSlot(slotId, clear);
+    stores.editor.selectBone(boneId);
+    press(screenOf(0, 0) + QPoint(4, 4));
+    moveTo(screenOf(0, 0) + QPoint(14, 4));
+    release(screenOf(0, 0) + QPoint(14, 4));
+    EXPECT_NE(sleeve().y, 0);
+}
+
 // ---- one undo step per gesture ----
 
 TEST_F(Gestures, EachGestureIsOneUndoStep) {
