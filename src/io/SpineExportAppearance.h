@@ -13,19 +13,16 @@ namespace rigwell {
 // it is not white, "dark" (rrggbb) where it has a two-colour tint or any
 // animation keys one (the runtime fails on two-colour keys of a slot
 // without), "blend" where it is not normal.
-void addSpineSlotLook(JsonValue &slot, const Slot &setup,
-                      const std::vector<Animation> &animations);
+void addSpineSlotLook(JsonValue& slot, const Slot& setup, const std::vector<Animation>& animations);
 
 // The slot's colour timelines ("rgba", "rgb", "alpha", "rgba2", "rgb2"),
 // added to its timelines: colours as texts, alpha as "value" on every key,
 // curves as 4 numbers per channel in absolute time and channel value.
-void addSpineColorTimelines(JsonValue &timelines, const Tracks &tracks,
-                            SlotId slot, int fps);
+void addSpineColorTimelines(JsonValue& timelines, const Tracks& tracks, SlotId slot, int fps);
 
 // The animation's "drawOrder" timeline, where it has draw-order keys: each
 // key's moved slots with their offsets from `setupOrder` (the exported slots,
 // back to front), in ascending setup place, as the loader needs them.
-void addSpineDrawOrder(JsonValue &animation, const Tracks &tracks,
-                       const std::vector<Slot> &setupOrder, int fps);
+void addSpineDrawOrder(JsonValue& animation, const Tracks& tracks, const std::vector<Slot>& setupOrder, int fps);
 
-} // namespace rigwell
+}  // namespace rigwell

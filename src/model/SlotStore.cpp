@@ -70,7 +70,8 @@ Slot SlotStore::addSlot(BoneId boneId, std::string name) {
     // The current count, not the largest order: after a deletion orders can repeat.
     slot.drawOrder = static_cast<int>(state_.slots.size());
     // Where the slots keep an order of their own, a new one goes in front.
-    for (const Slot& other : state_.slots) slot.drawIndex = std::max(slot.drawIndex, other.drawIndex < 0 ? -1 : other.drawIndex + 1);
+    for (const Slot& other : state_.slots)
+        slot.drawIndex = std::max(slot.drawIndex, other.drawIndex < 0 ? -1 : other.drawIndex + 1);
     state_.slots.push_back(slot);
     state_.nextSlotId += 1;
     notify(SlotChange::Slots);

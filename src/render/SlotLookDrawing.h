@@ -17,7 +17,7 @@ namespace rigwell {
 QPainter::CompositionMode compositionOf(BlendMode blend);
 
 // Whether the slot's colour leaves nothing to see (alpha 0 or below).
-bool slotDrawsNothing(const Slot &slot);
+bool slotDrawsNothing(const Slot& slot);
 
 // The picture as the slot's colour shows it, or null where it shows the
 // picture unchanged (white, opaque, no dark colour). Straight colour s of a
@@ -25,8 +25,6 @@ bool slotDrawsNothing(const Slot &slot);
 // picture is dark, as the runtime's two-colour tint does), its alpha
 // alpha * tint alpha; each channel clamped to 0 ... 1 and taken as a byte.
 // Kept for a few pictures and colours, so a still pose is tinted once.
-std::shared_ptr<const QImage> tintedPicture(const QImage &picture,
-                                            const Rgba &tint,
-                                            const std::optional<Rgba> &dark);
+std::shared_ptr<const QImage> tintedPicture(const QImage& picture, const Rgba& tint, const std::optional<Rgba>& dark);
 
-} // namespace rigwell
+}  // namespace rigwell

@@ -27,10 +27,9 @@ extern const TrackKindInfo kDrawOrderKind{
     .boneProperty = false,
     .keyedWithPose = false,
     // A key is made from the whole pose (see the draw-order editing).
-    .valueOf = [](const Bone *, const Slot *) { return KeyValue{}; },
-    .apply = [](PoseTargets &pose, std::size_t,
-                const KeyValue &v) { applyDrawOrderKey(v.list(), pose.slots); },
+    .valueOf = [](const Bone*, const Slot*) { return KeyValue{}; },
+    .apply = [](PoseTargets& pose, std::size_t, const KeyValue& v) { applyDrawOrderKey(v.list(), pose.slots); },
     .listed = true,
 };
 
-} // namespace rigwell
+}  // namespace rigwell

@@ -27,17 +27,17 @@ extern const TrackKindInfo kSlotAlphaKind{
     .boneProperty = false,
     .keyedWithPose = false,
     .valueOf =
-        [](const Bone *, const Slot *slot) {
-          KeyValue value;
-          value.set(0, slot->tint.a);
-          return value;
+        [](const Bone*, const Slot* slot) {
+            KeyValue value;
+            value.set(0, slot->tint.a);
+            return value;
         },
     .apply =
-        [](PoseTargets &pose, std::size_t i, const KeyValue &v) {
-          Slot &slot = pose.slots[i];
-          slot.tint.a = v[0];
+        [](PoseTargets& pose, std::size_t i, const KeyValue& v) {
+            Slot& slot = pose.slots[i];
+            slot.tint.a = v[0];
         },
     .listed = false,
 };
 
-} // namespace rigwell
+}  // namespace rigwell

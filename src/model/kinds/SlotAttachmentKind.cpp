@@ -24,11 +24,10 @@ extern const TrackKindInfo kSlotAttachmentKind{
     .boneProperty = false,
     .keyedWithPose = false,
     .valueOf =
-        [](const Bone *, const Slot *slot) {
-          return KeyValue{{}, slot->attachmentName};
+        [](const Bone*, const Slot* slot) {
+            return KeyValue{{}, slot->attachmentName};
         },
-    .apply = [](PoseTargets &pose, std::size_t i,
-                const KeyValue &v) { pose.slots[i].attachmentName = v.name; },
+    .apply = [](PoseTargets& pose, std::size_t i, const KeyValue& v) { pose.slots[i].attachmentName = v.name; },
 };
 
-} // namespace rigwell
+}  // namespace rigwell

@@ -27,23 +27,23 @@ extern const TrackKindInfo kSlotColorKind{
     .boneProperty = false,
     .keyedWithPose = false,
     .valueOf =
-        [](const Bone *, const Slot *slot) {
-          KeyValue value;
-          value.set(0, slot->tint.r);
-          value.set(1, slot->tint.g);
-          value.set(2, slot->tint.b);
-          value.set(3, slot->tint.a);
-          return value;
+        [](const Bone*, const Slot* slot) {
+            KeyValue value;
+            value.set(0, slot->tint.r);
+            value.set(1, slot->tint.g);
+            value.set(2, slot->tint.b);
+            value.set(3, slot->tint.a);
+            return value;
         },
     .apply =
-        [](PoseTargets &pose, std::size_t i, const KeyValue &v) {
-          Slot &slot = pose.slots[i];
-          slot.tint.r = v[0];
-          slot.tint.g = v[1];
-          slot.tint.b = v[2];
-          slot.tint.a = v[3];
+        [](PoseTargets& pose, std::size_t i, const KeyValue& v) {
+            Slot& slot = pose.slots[i];
+            slot.tint.r = v[0];
+            slot.tint.g = v[1];
+            slot.tint.b = v[2];
+            slot.tint.a = v[3];
         },
     .listed = false,
 };
 
-} // namespace rigwell
+}  // namespace rigwell

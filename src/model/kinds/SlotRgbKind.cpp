@@ -27,21 +27,21 @@ extern const TrackKindInfo kSlotRgbKind{
     .boneProperty = false,
     .keyedWithPose = false,
     .valueOf =
-        [](const Bone *, const Slot *slot) {
-          KeyValue value;
-          value.set(0, slot->tint.r);
-          value.set(1, slot->tint.g);
-          value.set(2, slot->tint.b);
-          return value;
+        [](const Bone*, const Slot* slot) {
+            KeyValue value;
+            value.set(0, slot->tint.r);
+            value.set(1, slot->tint.g);
+            value.set(2, slot->tint.b);
+            return value;
         },
     .apply =
-        [](PoseTargets &pose, std::size_t i, const KeyValue &v) {
-          Slot &slot = pose.slots[i];
-          slot.tint.r = v[0];
-          slot.tint.g = v[1];
-          slot.tint.b = v[2];
+        [](PoseTargets& pose, std::size_t i, const KeyValue& v) {
+            Slot& slot = pose.slots[i];
+            slot.tint.r = v[0];
+            slot.tint.g = v[1];
+            slot.tint.b = v[2];
         },
     .listed = false,
 };
 
-} // namespace rigwell
+}  // namespace rigwell

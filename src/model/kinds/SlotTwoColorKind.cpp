@@ -27,32 +27,32 @@ extern const TrackKindInfo kSlotTwoColorKind{
     .boneProperty = false,
     .keyedWithPose = false,
     .valueOf =
-        [](const Bone *, const Slot *slot) {
-          const Rgba dark = slot->dark.value_or(Rgba{0, 0, 0, 1});
-          KeyValue value;
-          value.set(0, slot->tint.r);
-          value.set(1, slot->tint.g);
-          value.set(2, slot->tint.b);
-          value.set(3, slot->tint.a);
-          value.set(4, dark.r);
-          value.set(5, dark.g);
-          value.set(6, dark.b);
-          return value;
+        [](const Bone*, const Slot* slot) {
+            const Rgba dark = slot->dark.value_or(Rgba{0, 0, 0, 1});
+            KeyValue value;
+            value.set(0, slot->tint.r);
+            value.set(1, slot->tint.g);
+            value.set(2, slot->tint.b);
+            value.set(3, slot->tint.a);
+            value.set(4, dark.r);
+            value.set(5, dark.g);
+            value.set(6, dark.b);
+            return value;
         },
     .apply =
-        [](PoseTargets &pose, std::size_t i, const KeyValue &v) {
-          Slot &slot = pose.slots[i];
-          Rgba dark = slot.dark.value_or(Rgba{0, 0, 0, 1});
-          slot.tint.r = v[0];
-          slot.tint.g = v[1];
-          slot.tint.b = v[2];
-          slot.tint.a = v[3];
-          dark.r = v[4];
-          dark.g = v[5];
-          dark.b = v[6];
-          slot.dark = dark;
+        [](PoseTargets& pose, std::size_t i, const KeyValue& v) {
+            Slot& slot = pose.slots[i];
+            Rgba dark = slot.dark.value_or(Rgba{0, 0, 0, 1});
+            slot.tint.r = v[0];
+            slot.tint.g = v[1];
+            slot.tint.b = v[2];
+            slot.tint.a = v[3];
+            dark.r = v[4];
+            dark.g = v[5];
+            dark.b = v[6];
+            slot.dark = dark;
         },
     .listed = false,
 };
 
-} // namespace rigwell
+}  // namespace rigwell

@@ -19,35 +19,34 @@ class PanelHeader;
 // (the bone tree stays as it is), in animate mode it keys the draw order at
 // the current frame. Each move is one undo step.
 class DrawOrderPanel : public QWidget {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit DrawOrderPanel(Stores &stores, QWidget *parent = nullptr);
+    explicit DrawOrderPanel(Stores& stores, QWidget* parent = nullptr);
 
-  QListWidget *list() const { return list_; }
-  QToolButton *backButton() const { return back_; }
-  QToolButton *frontButton() const { return front_; }
+    QListWidget* list() const { return list_; }
+    QToolButton* backButton() const { return back_; }
+    QToolButton* frontButton() const { return front_; }
 
-  // Moves the selected slot `steps` places towards the front (negative:
-  // the back).
-  void moveSelected(int steps);
+    // Moves the selected slot `steps` places towards the front (negative:
+    // the back).
+    void moveSelected(int steps);
 
 protected:
-  bool eventFilter(QObject *watched, QEvent *event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void refresh();
-  void takeDroppedOrder();
+    void refresh();
+    void takeDroppedOrder();
 
-  Stores &stores_;
-  PanelHeader *header_;
-  QListWidget *list_;
-  QToolButton *back_;
-  QToolButton *front_;
-  std::vector<SlotId> shown_;
-  std::vector<std::string> names_;
-  bool refreshing_ = false;
-  Subscription editorSubscription_, skeletonSubscription_, slotsSubscription_,
-      animationSubscription_;
+    Stores& stores_;
+    PanelHeader* header_;
+    QListWidget* list_;
+    QToolButton* back_;
+    QToolButton* front_;
+    std::vector<SlotId> shown_;
+    std::vector<std::string> names_;
+    bool refreshing_ = false;
+    Subscription editorSubscription_, skeletonSubscription_, slotsSubscription_, animationSubscription_;
 };
 
-} // namespace rigwell
+}  // namespace rigwell
