@@ -255,9 +255,16 @@ bool sampleStretch(PoseCache::Stretch& s, const TrackKindInfo& kind, const Track
         case Mode::Between: break;
     }
     const double t = progress.at(frame, s.from, s.span);
+    // Components mostly share one curve (a colour's channels, x and y): it
+    // is eased once for them.
+    const KeyCurve* easedCurve = nullptr;
+    double eased = t;
     for (int i = 0; i < components; ++i) {
         const auto c = static_cast<std::size_t>(i);
-        const double eased = s.linear ? t : easedProgress(s.earlier->curves[c], t);
+        if (!s.linear && !(easedCurve && s.earlier->curves[c] == *easedCurve)) {
+            easedCurve = &s.earlier->curves[c];
+            eased = easedProgress(*easedCurve, t);
+        }
         // lerp's arithmetic.
         out[c] = s.a[c] + (s.b[c] - s.a[c]) * eased;
     }

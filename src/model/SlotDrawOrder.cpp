@@ -101,6 +101,25 @@ void applyDrawOrderKey(const std::vector<double>& ids, std::vector<Slot>& slots)
 }
 
 void sortByDrawIndex(std::vector<DrawnSlot>& order, const std::vector<Slot>& slots) {
+    // The places are those numberDrawOrder gave, moved among themselves: each
+    // entry goes straight to its place. A slot drawn twice (two bones with one
+    // id) shares its place; then they are sorted.
+    std::vector<DrawnSlot> placed(order.size());
+    std::vector<std::uint8_t> taken(order.size(), 0);
+    bool distinct = true;
+    for (const DrawnSlot& d : order) {
+        const int index = slots[d.slot].drawIndex;
+        if (index < 0 || static_cast<std::size_t>(index) >= order.size() || taken[static_cast<std::size_t>(index)]) {
+            distinct = false;
+            break;
+        }
+        taken[static_cast<std::size_t>(index)] = 1;
+        placed[static_cast<std::size_t>(index)] = d;
+    }
+    if (distinct) {
+        order = std::move(placed);
+        return;
+    }
     std::stable_sort(order.begin(), order.end(), [&](const DrawnSlot& a, const DrawnSlot& b) {
         return slots[a.slot].drawIndex < slots[b.slot].drawIndex;
     });
