@@ -21,6 +21,7 @@
 #include "media/ScaledExport.h"
 #include "media/VideoExport.h"
 #include "model/Pose.h"
+#include "model/WorldPlacement.h"
 #include "model/Stores.h"
 #include "model/TrackKinds.h"
 
@@ -229,7 +230,9 @@ JsonValue poseFrameJson(int frame, const Pose& pose, const std::vector<Attachmen
         const Attachment* attachment = shownAttachment(attachments, slot);
         if (attachment && slotBones[i]) {
             // Regions are the one attachment kind: their four corners.
-            for (const Point& corner : regionCorners(*attachment, *slotBones[i])) vertices.push(corner.x).push(corner.y);
+            const WorldMatrix& world = pose.world[static_cast<std::size_t>(slotBones[i] - pose.bones.data())];
+            for (const Point& corner : regionCorners(*attachment, *slotBones[i], world))
+                vertices.push(corner.x).push(corner.y);
         }
         record.add("vertices", std::move(vertices));
         slots.push(std::move(record));

@@ -6,6 +6,7 @@
 
 #include "model/Bone.h"
 #include "model/CameraStore.h"
+#include "model/Pose.h"
 #include "model/Slot.h"
 
 namespace rigwell {
@@ -27,6 +28,11 @@ double pointSegmentDistance(Point p, Point a, Point b);
 std::optional<std::size_t> hitTestBone(Point screen, const std::vector<Bone>& bones,
                                        const WorldToScreen& worldToScreen);
 
+// Whether the screen point lies on the attachment as it is drawn through its
+// bone's world matrix `world` (model/WorldPlacement.h); without `world`, the
+// matrix of the bone's world values.
+bool hitTestAttachment(double px, double py, const Attachment& attachment, const Bone& bone,
+                       const WorldMatrix& world, const WorldToScreen& worldToScreen, double zoom);
 bool hitTestAttachment(double px, double py, const Attachment& attachment, const Bone& bone,
                        const WorldToScreen& worldToScreen, double zoom);
 

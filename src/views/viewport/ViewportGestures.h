@@ -53,7 +53,8 @@ private:
     struct AttachmentDrag {
         SlotId slotId;
         std::string attachmentName;
-        double initialX, initialY, startSx, startSy, totalRotation;
+        double initialX, initialY, startSx, startSy;
+        WorldMatrix toOffset;  // a move in the world -> the offset's move
     };
 
     Point worldToScreen(double wx, double wy) const;
