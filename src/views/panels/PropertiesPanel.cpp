@@ -48,6 +48,8 @@ double valueOf(const Bone& bone, BoneNumberField field) {
         case BoneNumberField::Rotation: return bone.rotation;
         case BoneNumberField::ScaleX: return bone.scaleX;
         case BoneNumberField::ScaleY: return bone.scaleY;
+        case BoneNumberField::ShearX: return bone.shearX;
+        case BoneNumberField::ShearY: return bone.shearY;
     }
     return 0;
 }
