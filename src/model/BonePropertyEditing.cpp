@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/ParentSpace.h"
+#include "model/ShearKeying.h"
 #include "model/Stores.h"
 
 namespace rigwell {
@@ -75,14 +76,21 @@ bool editBoneNumber(Stores& stores, BoneId id, BoneNumberField field, double val
         case BoneNumberField::ScaleX: patch.scaleX = key.scaleX = value; break;
         case BoneNumberField::ScaleY: patch.scaleY = key.scaleY = value; break;
         case BoneNumberField::Length: patch.length = keyLength = value; break;
+<<<<<<< HEAD
         case BoneNumberField::ShearX:
         case BoneNumberField::ShearY: break;  // above
+=======
+        case BoneNumberField::ShearX: patch.shearX = key.shearX = value; break;
+        case BoneNumberField::ShearY: patch.shearY = key.shearY = value; break;
+>>>>>>> transforms
     }
 
     // Typing a number and clicking its arrows merge into one step per field.
     const EditScope edit(stores.history, "Edit Bone", EditKey{kBoneNumberEdit, id, static_cast<int>(field)});
     if (animate) {
-        stores.animation.insertKeyframe(id, Keyframe(key, keyLength));
+        const bool shear =
+            field == BoneNumberField::ShearX || field == BoneNumberField::ShearY || projectKeysShear(stores);
+        stores.animation.insertKeyframe(id, poseKeyframe(shear, key, keyLength));
     } else {
         stores.skeleton.updateBone(id, patch);
     }

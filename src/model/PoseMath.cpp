@@ -1,6 +1,7 @@
 #include "model/PoseMath.h"
 
 #include "model/AttachmentKinds.h"
+#include "model/BoneWorld.h"
 #include "model/WorldPlacement.h"
 
 #include <algorithm>
@@ -136,7 +137,53 @@ bool placeFromParent(Bone& bone, const Bone& parent) {
 
 }  // namespace
 
+namespace {
+
+// Every bone placed with the arithmetic for every mode: the passes of the
+// Rigwell rule's placing (below), each placing every bone from its parent's
+// values as they stand.
+void placeEveryMode(std::vector<Bone>& bones, std::vector<WorldMatrix>& world) {
+    const std::size_t count = bones.size();
+    std::vector<std::size_t> parents = parentPositions(gatherLinksPlacingRoots(bones));
+    bool parentsFirst = true;
+    for (std::size_t i = 0; i < count && parentsFirst; ++i) parentsFirst = parents[i] == kNoParent || parents[i] < i;
+    if (!parentsFirst) detachCycles(parents);
+    world.resize(count);
+    std::vector<AxisTurn> turns(count, AxisTurn{std::numeric_limits<double>::quiet_NaN(), 0, 0});
+    // Roots and bones that keep their values first: a later bone may hang from them.
+    for (std::size_t i = 0; i < count; ++i)
+        if (parents[i] == kNoParent) world[i] = keptWorldMatrix(bones[i], turns[i]);
+    for (int pass = 1; pass <= (parentsFirst ? 1 : kPasses); ++pass) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t p = parents[i];
+            if (p == kNoParent) continue;
+            world[i] = placeBone(bones[i], &bones[p], world[p], turns[i]);
+        }
+    }
+}
+
+bool anyBeyondRigwellRule(const std::vector<Bone>& bones) {
+    return std::any_of(bones.begin(), bones.end(), [](const Bone& b) { return placedBeyondRigwellRule(b); });
+}
+
+}  // namespace
+
+void computeWorldTransforms(std::vector<Bone>& bones, std::vector<WorldMatrix>& world) {
+    if (anyBeyondRigwellRule(bones)) {
+        placeEveryMode(bones, world);
+        return;
+    }
+    computeWorldTransforms(bones);
+    world.resize(bones.size());
+    for (std::size_t i = 0; i < bones.size(); ++i) world[i] = worldMatrix(bones[i]);
+}
+
 void computeWorldTransforms(std::vector<Bone>& bones) {
+    if (anyBeyondRigwellRule(bones)) {
+        std::vector<WorldMatrix> world;
+        placeEveryMode(bones, world);
+        return;
+    }
     const std::size_t count = bones.size();
     std::vector<std::size_t> parents = parentPositions(gatherLinksPlacingRoots(bones));
     // Where every parent stands before its children, the usual order, there is

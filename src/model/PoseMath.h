@@ -16,6 +16,9 @@ using WorldToScreen = std::function<Point(double wx, double wy)>;
 // Writes _wx, _wy, _wrot of every bone it can place: roots, then five passes
 // in list order. Never fails; a bone whose parent is missing keeps its cache.
 void computeWorldTransforms(std::vector<Bone>& bones);
+// The same, also giving every bone's world matrix (parallel to `bones`); a
+// bone whose parent is missing gets the matrix of its kept values.
+void computeWorldTransforms(std::vector<Bone>& bones, std::vector<WorldMatrix>& world);
 
 Point boneTip(const Bone& bone);
 double lerp(double a, double b, double t);
