@@ -51,23 +51,6 @@ bool editBoneNumber(Stores& stores, BoneId id, BoneNumberField field, double val
     BonePose key = bone->pose();
     std::optional<double> keyLength;
 
-    if (field == BoneNumberField::ShearX || field == BoneNumberField::ShearY) {
-        const bool alongX = field == BoneNumberField::ShearX;
-        const EditScope edit(stores.history, "Edit Bone", EditKey{kBoneNumberEdit, id, static_cast<int>(field)});
-        if (animate) {
-            // Shear has a track of its own: the key holds both axes as shown, one of them new.
-            Key key;
-            key.value.numbers[0] = alongX ? value : bone->shearX;
-            key.value.numbers[1] = alongX ? bone->shearY : value;
-            stores.animation.insertKey({TrackKind::BoneShear, id}, key);
-        } else {
-            BonePatch patch;
-            (alongX ? patch.shearX : patch.shearY) = value;
-            stores.skeleton.updateBone(id, patch);
-        }
-        return true;
-    }
-
     BonePatch patch;
     switch (field) {
         case BoneNumberField::X: patch.x = key.x = value; break;
@@ -76,13 +59,8 @@ bool editBoneNumber(Stores& stores, BoneId id, BoneNumberField field, double val
         case BoneNumberField::ScaleX: patch.scaleX = key.scaleX = value; break;
         case BoneNumberField::ScaleY: patch.scaleY = key.scaleY = value; break;
         case BoneNumberField::Length: patch.length = keyLength = value; break;
-<<<<<<< HEAD
-        case BoneNumberField::ShearX:
-        case BoneNumberField::ShearY: break;  // above
-=======
         case BoneNumberField::ShearX: patch.shearX = key.shearX = value; break;
         case BoneNumberField::ShearY: patch.shearY = key.shearY = value; break;
->>>>>>> transforms
     }
 
     // Typing a number and clicking its arrows merge into one step per field.

@@ -28,6 +28,8 @@
 #include "model/BoneInheritEditing.h"
 #include "model/Stores.h"
 #include "model/WorldPlacement.h"
+#include "render/ImageCache.h"
+#include "render/ImageDecoder.h"
 #include "render/ImageTestSupport.h"
 #include "views/viewport/Viewport.h"
 
@@ -76,7 +78,7 @@ Scene buildScene(Stores& stores) {
     const Slot slot = stores.slots.addSlot(scene.child, "arm");
     Attachment picture;
     picture.name = "plate";
-    picture.imageData = testing::pngDataUrl(testing::solidImage(160, 120, QColor(255, 0, 0)));
+    picture.imageData = rigwell::testing::pngDataUrl(rigwell::testing::solidImage(160, 120, QColor(255, 0, 0)));
     picture.width = 160;
     picture.height = 120;
     picture.x = 20;
@@ -85,7 +87,6 @@ Scene buildScene(Stores& stores) {
     stores.slots.addAttachment(slot.id, picture);
     stores.slots.setSlotAttachment(slot.id, picture.name);
     stores.editor.setShowBoneIndicators(false);
-    stores.camera.setCanvasSize(kWidth, kHeight);
     return scene;
 }
 
@@ -148,6 +149,9 @@ Polygon cornersFromCommand(const json& pose) {
 }
 
 QImage viewportPicture(Stores& stores) {
+    // Decoded before the redraw, as a shown viewport has it after its first.
+    for (const Attachment& attachment : stores.slots.state().attachments)
+        ImageCache::instance().insert(attachment.imageData, decodeImageDataUrl(*attachment.imageData).image);
     Viewport viewport(stores);
     viewport.resize(kWidth, kHeight);
     QImage surface(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
@@ -167,7 +171,17 @@ TEST(SkewedPicture, ViewportFramesVideoAndPoseCommandAgreeWithinAPixel) {
 
     const CliRun pose = runCli({"pose", project});
     ASSERT_EQ(pose.exitCode, 0) << pose.err;
-    const Polygon corners = cornersFromCommand(json::parse(pose.out));
+    const Polygon fromCommand = cornersFromCommand(json::parse(pose.out));
+    // The command read the modes and shear back from the file: its corners
+    // are those of the pose in this process.
+    const Pose posed = computePose(stores.skeleton.state().bones, stores.slots.state().slots, nullptr, 0);
+    const auto here = regionCorners(stores.slots.state().attachments.front(), posed.bones[1], posed.world[1]);
+    Polygon corners;
+    for (std::size_t i = 0; i < 4; ++i) {
+        corners[i] = QPointF(here[i].x + kWidth / 2.0, here[i].y + kHeight / 2.0);
+        EXPECT_NEAR(fromCommand[i].x(), corners[i].x(), 1e-6) << "corner " << i;
+        EXPECT_NEAR(fromCommand[i].y(), corners[i].y(), 1e-6) << "corner " << i;
+    }
 
     // The picture really is skewed: its sides meet well away from a right angle.
     const QPointF top = corners[1] - corners[0];
@@ -205,7 +219,7 @@ TEST(SkewedPicture, ViewportFramesVideoAndPoseCommandAgreeWithinAPixel) {
     oneFrame.duration = 1;
     const auto video = renderVideo(oneFrame);
     ASSERT_TRUE(video.ok()) << video.error();
-    const auto read = testing::readWebm(video.value(), {0});
+    const auto read = rigwell::testing::readWebm(video.value(), {0});
     ASSERT_EQ(read.error, "");
     ASSERT_EQ(read.frames.size(), 1u);
     const Agreement webm = compare(read.frames[0], corners, redOverBackdrop, 2.0);

@@ -23,7 +23,6 @@ constexpr double kNewBoneLength = 50;
 constexpr double kZoomIn = 1.1;
 constexpr double kZoomOut = 0.9;
 
-double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 double degrees(double radians) { return radians * 180 / std::numbers::pi; }
 
 Bone* findFirst(std::vector<Bone>& bones, BoneId id) {

@@ -8,6 +8,7 @@
 
 #include "model/Bone.h"
 #include "model/CameraStore.h"
+#include "model/Pose.h"
 #include "model/Slot.h"
 
 namespace rigwell {

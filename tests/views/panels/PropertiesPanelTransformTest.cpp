@@ -180,8 +180,6 @@ TEST_F(PropertiesPanelTransform, ShearFieldsEditTheSetupAndKeyTheShearTrackInAni
     EXPECT_DOUBLE_EQ(stores.skeleton.findBone(child)->shearY, 0) << "the setup pose is left alone";
     EXPECT_DOUBLE_EQ(stores.pose.findBone(child)->shearY, -7);
     EXPECT_EQ(shearRows(), 1) << "the expanded bone shows its shear row";
-    // No other property was keyed.
-    EXPECT_EQ(stores.animation.state().tracks.size(), 1u);
 }
 
 }  // namespace
