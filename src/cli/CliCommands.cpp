@@ -14,6 +14,7 @@
 #include "host/PathFiles.h"
 #include "io/ProjectFile.h"
 #include "io/SpineExport.h"
+#include "io/SpineExportTransforms.h"
 #include "io/FrameFolder.h"
 #include "io/JsonWriter.h"
 #include "media/FrameSequenceExport.h"
@@ -115,12 +116,18 @@ int runFormat(const std::string& inputPath, const std::string& outputPath) {
 int runExportSpine(const std::string& inputPath, const std::string& outputPath) {
     const auto stores = openProject(inputPath);
     if (!stores) return kExitFailure;
-    Result<QByteArray> package = buildSpinePackage(*stores);
+    const ProjectDocument document = buildProjectDocument(*stores);
+    Result<QByteArray> package = buildSpinePackage(document);
     if (!package) {
         printError(inputPath + ": " + package.error());
         return kExitFailure;
     }
-    return finishWrite(writeFileAt(outputPath, package.value()));
+    const int written = finishWrite(writeFileAt(outputPath, package.value()));
+    if (written == kExitOk) {
+        if (const std::string report = spineExportReport(document); !report.empty())
+            std::fprintf(stderr, "%s: %s\n", inputPath.c_str(), report.c_str());
+    }
+    return written;
 }
 
 std::optional<CliCamera> parseCliCamera(const std::string& text) {

@@ -13,6 +13,7 @@
 #include "io/SpineExportImages.h"
 #include "io/SpineExportRules.h"
 #include "model/AttachmentKinds.h"
+#include "model/BoneWorld.h"
 #include "model/TrackKinds.h"
 
 namespace rigwell {
@@ -62,9 +63,19 @@ JsonValue boneJson(const Bone& bone, const BonePose& setup, const Bone* parent) 
     // Scales keep every digit: two decimals would resize whole limbs.
     if (setup.scaleX != 1) out.add("scaleX", setup.scaleX);
     if (setup.scaleY != 1) out.add("scaleY", setup.scaleY);
-    // The editor scales a child's offset by its parent's own scale only and
-    // never bends angles by scale; with uniform scales noScale does the same.
-    if (parent) out.add("transform", "noScale");
+    // Angles, so y up turns them round, to hundredths as rotations are.
+    if (setup.shearX != 0) out.add("shearX", roundTo2(-setup.shearX));
+    if (setup.shearY != 0) out.add("shearY", roundTo2(-setup.shearY));
+    // The Rigwell rule scales a child's offset by its parent's own scale only
+    // and never bends angles by scale; under uniform positive scales noScale
+    // does the same (io/SpineExportTransforms.h names the bones where it
+    // does not). The runtime's own modes are written by name, normal (its
+    // default) left out.
+    if (bone.inherit == Inherit::Rigwell) {
+        if (parent) out.add("transform", "noScale");
+    } else if (bone.inherit != Inherit::Normal) {
+        out.add("transform", std::string(inheritWord(bone.inherit)));
+    }
     return out;
 }
 

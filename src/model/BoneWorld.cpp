@@ -141,6 +141,23 @@ double finiteOr(double value, double fallback) { return std::isfinite(value) ? v
 
 }  // namespace
 
+namespace {
+
+constexpr std::string_view kInheritWords[] = {"rigwell",  "normal",  "onlyTranslation", "noRotationOrReflection",
+                                              "noScale", "noScaleOrReflection"};
+
+}  // namespace
+
+std::string_view inheritWord(Inherit mode) { return kInheritWords[static_cast<std::size_t>(mode)]; }
+
+std::optional<Inherit> inheritByWord(std::string_view word) {
+    for (std::size_t i = 0; i < std::size(kInheritWords); ++i)
+        if (kInheritWords[i] == word) return static_cast<Inherit>(i);
+    return std::nullopt;
+}
+
+std::span<const std::string_view> inheritWords() { return kInheritWords; }
+
 WorldMatrix keptWorldMatrix(const Bone& bone, AxisTurn& turn) {
     WorldMatrix m = localMatrix(bone._wrot, bone, turn);
     m.x = bone._wx;

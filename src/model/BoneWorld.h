@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+#include <span>
+#include <string_view>
+
 #include "model/Bone.h"
 #include "model/Pose.h"
 
@@ -60,6 +64,13 @@ WorldMatrix keptWorldMatrix(const Bone& bone, AxisTurn& turn);
 // values that come out not finite keep the bone's own.
 BonePose localForWorld(const Bone& bone, Inherit mode, const Bone* parent, const WorldMatrix& parentWorld,
                        const WorldMatrix& world);
+
+// The mode's word in the project file and the Spine export ("normal"; the
+// Rigwell rule is "rigwell"), and the mode a word names, if any.
+std::string_view inheritWord(Inherit mode);
+std::optional<Inherit> inheritByWord(std::string_view word);
+// Every word, in the enum's order.
+std::span<const std::string_view> inheritWords();
 
 // Whether the bone's matrix needs more than the Rigwell rule's unsheared
 // arithmetic: a runtime mode or a shear.

@@ -18,7 +18,7 @@ extern const TrackKindInfo kBoneShearKind{
     .defaults = {0, 0},
     .spineTimeline = "shear",
     .spineMembers = {"x", "y"},
-    .spineRounded = false,
+    .spineRounded = true,
     .spineOrder = 4,
     .toSpine = [](const KeyValue& v, const BonePose& setup, std::array<double, kMaxKeyNumbers>& out) {
         // The runtime adds a shear key to its setup shear; y up turns both angles round.
