@@ -17,10 +17,12 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/CliRun.h"
+#include "cli/RuntimePeer.h"
 #include "io/ProjectFile.h"
 #include "media/FrameSequenceExport.h"
 #include "media/VideoExport.h"
@@ -87,6 +89,18 @@ Scene buildScene(Stores& stores) {
     stores.slots.addAttachment(slot.id, picture);
     stores.slots.setSlotAttachment(slot.id, picture.name);
     stores.editor.setShowBoneIndicators(false);
+
+    // The parent's shear swings from its setup 15 degrees to 35 and -12 on y
+    // over half a second.
+    Key from;
+    from.value.numbers = {15, 0};
+    Key to;
+    to.value.numbers = {35, -12};
+    stores.animation.setFrame(0);
+    stores.animation.insertKey({TrackKind::BoneShear, scene.parent}, from);
+    stores.animation.setFrame(12);
+    stores.animation.insertKey({TrackKind::BoneShear, scene.parent}, to);
+    stores.animation.setFrame(0);
     return scene;
 }
 
@@ -169,9 +183,26 @@ TEST(SkewedPicture, ViewportFramesVideoAndPoseCommandAgreeWithinAPixel) {
     const QString project = QDir(dir.path()).filePath("skewed.json");
     ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
 
-    const CliRun pose = runCli({"pose", project});
+    const std::string animation = stores.animation.state().animations.at(0).name;
+    const CliRun pose = runCli({"pose", project, "--animation", QString::fromStdString(animation)});
     ASSERT_EQ(pose.exitCode, 0) << pose.err;
-    const Polygon fromCommand = cornersFromCommand(json::parse(pose.out));
+    const json poses = json::parse(pose.out);
+    const Polygon fromCommand = cornersFromCommand(poses);
+
+    // The real runtime plays the exported package with the picture's corners
+    // where the command puts them, at every frame of the swing.
+    const QString package = QDir(dir.path()).filePath("skewed.zip");
+    const CliRun exported = runCli({"export-spine", project, package});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    QFile packageFile(package);
+    ASSERT_TRUE(packageFile.open(QIODevice::ReadOnly));
+    const json played = rigwell::testing::playInRuntime(packageFile.readAll(), {{"animations", json::array({poses})}});
+    ASSERT_FALSE(played.is_null());
+    ASSERT_TRUE(played["maxVertexBySlot"].contains("arm")) << played.dump();
+    std::cout << "runtime corners: " << played["regions"] << " regions, largest difference "
+              << played["maxVertexBySlot"]["arm"] << "\n";
+    EXPECT_LT(played["maxVertexBySlot"]["arm"].get<double>(), 0.05);
+    EXPECT_LT(played["maxPosition"].get<double>(), 0.05);
     // The command read the modes and shear back from the file: its corners
     // are those of the pose in this process.
     const Pose posed = computePose(stores.skeleton.state().bones, stores.slots.state().slots, nullptr, 0);
