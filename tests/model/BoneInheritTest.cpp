@@ -157,6 +157,35 @@ TEST(BoneInherit, InAnimateModeTheRecordedSetupPoseFollows) {
     EXPECT_EQ(s.skeleton.state().setupPose.at(rig.mid), mid.pose());
 }
 
+// Re-parenting keeps a bone in any mode (or sheared) where it is, its whole
+// world matrix; its normal-mode child with it.
+TEST(BoneInherit, ReparentingKeepsTheWholeWorldMatrixInEveryMode) {
+    for (const Inherit mode : kModes) {
+        SCOPED_TRACE(std::string(inheritWord(mode)));
+        Stores s;
+        const Rig rig = buildRig(s, mode, 1.5, 0.7);
+        Bone other;
+        other.name = "other";
+        other.x = -20;
+        other.rotation = -70;
+        other.scaleX = 0.6;
+        other.scaleY = -1.4;
+        other.inherit = Inherit::Normal;
+        const BoneId otherId = s.skeleton.addBone(other).id;
+        s.history.clearHistory();
+        const Pose before = setupPose(s);
+        for (const std::optional<BoneId> to : {std::optional<BoneId>(otherId), std::optional<BoneId>()}) {
+            ASSERT_TRUE(reparentBone(s, rig.mid, to));
+            const Pose after = setupPose(s);
+            expectSameMatrix(after.world[placeOf(after, rig.mid)], before.world[placeOf(before, rig.mid)], "the bone");
+            expectSameMatrix(after.world[placeOf(after, rig.tip)], before.world[placeOf(before, rig.tip)], "its child");
+        }
+        s.history.undo();
+        s.history.undo();
+        EXPECT_EQ(s.skeleton.findBone(rig.mid)->parentId, rig.top);
+    }
+}
+
 // How the rules compose in one tree: a bone on the Rigwell rule under a
 // parent in a runtime mode reads the parent's world position and rotation
 // and the parent's own scale; the parent's _wrot is the direction of its
