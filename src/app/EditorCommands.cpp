@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <memory>
+
 #include "app/DocumentFlows.h"
 #include "app/RecentFiles.h"
 #include "app/ShortcutsHandler.h"
@@ -51,9 +53,14 @@ EditorCommands::EditorCommands(Stores& stores, HostServices& host, QObject* pare
     });
     add(Command::ExportSpine, QStringLiteral("Export Spine"), [this] {
         const QPointer<EditorCommands> self(this);
-        runSpineExport(stores_, host_, [self](std::optional<std::string> path) {
-            if (self && self->status_) self->status_(exportStatus("Spine package", path));
-        });
+        auto said = std::make_shared<std::string>();
+        runSpineExport(
+            stores_, host_,
+            [self, said](std::optional<std::string> path) {
+                if (self && self->status_)
+                    self->status_(exportStatus("Spine package", path) + (said->empty() ? "" : "; " + *said));
+            },
+            [said](const std::string& report) { *said = report; });
     });
     add(Command::ExportVideo, QStringLiteral("Export Video"), [this] {
         if (exportVideo_) exportVideo_();

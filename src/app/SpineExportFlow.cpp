@@ -8,6 +8,7 @@
 #include "io/PathRules.h"
 #include "io/ProjectFile.h"
 #include "io/SpineExport.h"
+#include "io/SpineExportTransforms.h"
 #include "model/Stores.h"
 
 namespace rigwell {
@@ -28,11 +29,18 @@ std::string spineExportFileName(const std::optional<std::string>& currentProject
     return stripExtension(defaultProjectFileName(currentProjectPath)) + "-export.zip";
 }
 
-void runSpineExport(const Stores& stores, HostServices& host, std::function<void(std::optional<std::string>)> done) {
-    auto finish = [done = std::move(done)](std::optional<std::string> path) {
+void runSpineExport(const Stores& stores, HostServices& host, std::function<void(std::optional<std::string>)> done,
+                    std::function<void(const std::string&)> report) {
+    const ProjectDocument document = buildProjectDocument(stores);
+    auto finish = [done = std::move(done), report = std::move(report),
+                   said = spineExportReport(document)](std::optional<std::string> path) {
+        if (path && !said.empty()) {
+            diag::info("Spine package: " + said);
+            if (report) report(said);
+        }
         if (done) done(std::move(path));
     };
-    Result<QByteArray> package = buildSpinePackage(stores);
+    Result<QByteArray> package = buildSpinePackage(document);
     if (!package) {
         reportFailure(host, package.error());
         finish(std::nullopt);

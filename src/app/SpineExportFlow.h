@@ -14,8 +14,12 @@ class HostServices;
 // A failure (building, dialog or write) is logged after "Failed to export
 // Spine package:" and shown as a message; nothing is written then. A
 // cancelled dialog ends quietly. `done` hears the path written, or none.
+// Once the package is written, what the export says about it (bones the
+// runtime plays differently, io/SpineExportTransforms.h) is logged and
+// handed to `report` before `done`; nothing when there is nothing to say.
 void runSpineExport(const Stores& stores, HostServices& host,
-                    std::function<void(std::optional<std::string>)> done = {});
+                    std::function<void(std::optional<std::string>)> done = {},
+                    std::function<void(const std::string&)> report = {});
 
 // "<base of the current project file>-export.zip", "rigwell-project-export.zip" without one.
 std::string spineExportFileName(const std::optional<std::string>& currentProjectPath);

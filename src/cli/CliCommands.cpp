@@ -14,6 +14,7 @@
 #include "host/PathFiles.h"
 #include "io/ProjectFile.h"
 #include "io/SpineExport.h"
+#include "io/SpineExportTransforms.h"
 #include "io/FrameFolder.h"
 #include "io/JsonWriter.h"
 #include "media/FrameSequenceExport.h"
@@ -21,6 +22,7 @@
 #include "media/ScaledExport.h"
 #include "media/VideoExport.h"
 #include "model/Pose.h"
+#include "model/WorldPlacement.h"
 #include "model/Stores.h"
 #include "model/TrackKinds.h"
 
@@ -114,12 +116,18 @@ int runFormat(const std::string& inputPath, const std::string& outputPath) {
 int runExportSpine(const std::string& inputPath, const std::string& outputPath) {
     const auto stores = openProject(inputPath);
     if (!stores) return kExitFailure;
-    Result<QByteArray> package = buildSpinePackage(*stores);
+    const ProjectDocument document = buildProjectDocument(*stores);
+    Result<QByteArray> package = buildSpinePackage(document);
     if (!package) {
         printError(inputPath + ": " + package.error());
         return kExitFailure;
     }
-    return finishWrite(writeFileAt(outputPath, package.value()));
+    const int written = finishWrite(writeFileAt(outputPath, package.value()));
+    if (written == kExitOk) {
+        if (const std::string report = spineExportReport(document); !report.empty())
+            std::fprintf(stderr, "%s: %s\n", inputPath.c_str(), report.c_str());
+    }
+    return written;
 }
 
 std::optional<CliCamera> parseCliCamera(const std::string& text) {
@@ -245,7 +253,9 @@ JsonValue poseFrameJson(int frame, const Pose& pose, const std::vector<Attachmen
         const Attachment* attachment = shownAttachment(attachments, slot);
         if (attachment && slotBones[i]) {
             // Regions are the one attachment kind: their four corners.
-            for (const Point& corner : regionCorners(*attachment, *slotBones[i])) vertices.push(corner.x).push(corner.y);
+            const WorldMatrix& world = pose.world[static_cast<std::size_t>(slotBones[i] - pose.bones.data())];
+            for (const Point& corner : regionCorners(*attachment, *slotBones[i], world))
+                vertices.push(corner.x).push(corner.y);
         }
         record.add("vertices", std::move(vertices));
         addSlotLookJson(record, slot);

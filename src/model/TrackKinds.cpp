@@ -8,6 +8,7 @@ extern const TrackKindInfo kBoneRotateKind;
 extern const TrackKindInfo kBoneTranslateKind;
 extern const TrackKindInfo kBoneScaleKind;
 extern const TrackKindInfo kBoneLengthKind;
+extern const TrackKindInfo kBoneShearKind;
 extern const TrackKindInfo kSlotAttachmentKind;
 extern const TrackKindInfo kSlotColorKind;
 extern const TrackKindInfo kSlotRgbKind;
@@ -19,11 +20,12 @@ extern const TrackKindInfo kDrawOrderKind;
 namespace {
 
 // The table: one line per kind, in TrackKind order.
-const std::array<const TrackKindInfo*, 11> kKinds{
+const std::array<const TrackKindInfo*, 12> kKinds{
     &kBoneRotateKind,
     &kBoneTranslateKind,
     &kBoneScaleKind,
     &kBoneLengthKind,
+    &kBoneShearKind,
     &kSlotAttachmentKind,
     &kSlotColorKind,
     &kSlotRgbKind,

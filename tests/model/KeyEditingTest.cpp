@@ -285,9 +285,9 @@ TEST_P(EveryKind, DeletingTheBoneOrSlotKeepsItsTracks) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind,
                          ::testing::Values(TrackKind::BoneRotate, TrackKind::BoneTranslate, TrackKind::BoneScale,
-                                           TrackKind::BoneLength, TrackKind::SlotAttachment, TrackKind::SlotColor,
-                                           TrackKind::SlotRgb, TrackKind::SlotAlpha, TrackKind::SlotTwoColor,
-                                           TrackKind::SlotTwoColorRgb, TrackKind::DrawOrder),
+                                           TrackKind::BoneLength, TrackKind::BoneShear, TrackKind::SlotAttachment,
+                                           TrackKind::SlotColor, TrackKind::SlotRgb, TrackKind::SlotAlpha,
+                                           TrackKind::SlotTwoColor, TrackKind::SlotTwoColorRgb, TrackKind::DrawOrder),
                          [](const auto& info) {
                              std::string name;
                              for (const char c : trackKind(info.param).label)

@@ -11,6 +11,7 @@
 #include "model/ParentSpace.h"
 #include "model/PoseMath.h"
 #include "model/SlotEditing.h"
+#include "model/WorldPlacement.h"
 #include "model/Stores.h"
 #include "views/viewport/ViewportTargets.h"
 
@@ -22,7 +23,6 @@ constexpr double kNewBoneLength = 50;
 constexpr double kZoomIn = 1.1;
 constexpr double kZoomOut = 0.9;
 
-double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 double degrees(double radians) { return radians * 180 / std::numbers::pi; }
 
 Bone* findFirst(std::vector<Bone>& bones, BoneId id) {
@@ -75,7 +75,7 @@ void ViewportGestures::press(Button button, Point at) {
     const Point world = screenToWorld(at);
     const auto& bones = stores_.pose.bones();
     std::optional<BoneId> hit;
-    if (const auto index = hitTestBone(at, bones, toScreen)) hit = bones[*index].id;
+    if (const auto index = hitTestBone(at, bones, stores_.pose.pose().world, toScreen)) hit = bones[*index].id;
 
     // The attachment grab wins over every tool.
     const EditorFields& editor = stores_.editor.state();
@@ -85,10 +85,12 @@ void ViewportGestures::press(Button button, Point at) {
             // A slot that shows nothing (alpha 0) is not there to grab.
             const Slot* shown = stores_.pose.findSlot(target->slot->id);
             const bool visible = !shown || colorByte(shown->tint.a) > 0;
-            if (visible &&
-                hitTestAttachment(at.x, at.y, attachment, *target->bone, toScreen, stores_.camera.state().zoom)) {
+            const auto toOffset = offsetPerWorldMove(attachment, *target->bone, target->world);
+            if (visible && toOffset &&
+                hitTestAttachment(at.x, at.y, attachment, *target->bone, target->world, toScreen,
+                                  stores_.camera.state().zoom)) {
                 AttachmentDrag drag{target->slot->id, attachment.name, attachment.x, attachment.y, at.x, at.y,
-                                    radians(target->bone->_wrot + attachment.rotation)};
+                                    *toOffset};
                 // The whole drag is one step: its moves share one edit key.
                 ++dragSerial_;
                 attachmentDrag_ = std::move(drag);
@@ -166,7 +168,7 @@ void ViewportGestures::move(Point at) {
     }
     const WorldToScreen toScreen = [this](double wx, double wy) { return worldToScreen(wx, wy); };
     const auto& bones = stores_.pose.bones();
-    const auto index = hitTestBone(at, bones, toScreen);
+    const auto index = hitTestBone(at, bones, stores_.pose.pose().world, toScreen);
     setHovered(index ? std::optional<BoneId>(bones[*index].id) : std::nullopt);
 }
 
@@ -175,9 +177,9 @@ void ViewportGestures::dragAttachment(Point at) {
     const double zoom = stores_.camera.state().zoom;
     const double dx = at.x - drag.startSx;
     const double dy = at.y - drag.startSy;
-    const double t = -drag.totalRotation;
-    const double lx = (dx * std::cos(t) - dy * std::sin(t)) / zoom;
-    const double ly = (dx * std::sin(t) + dy * std::cos(t)) / zoom;
+    const WorldMatrix& m = drag.toOffset;
+    const double lx = (m.a * dx + m.b * dy) / zoom;
+    const double ly = (m.c * dx + m.d * dy) / zoom;
     if (!std::isfinite(lx) || !std::isfinite(ly)) return;
     rigwell::dragAttachment(stores_, dragSerial_, drag.slotId, drag.attachmentName, drag.initialX + lx,
                             drag.initialY + ly);
