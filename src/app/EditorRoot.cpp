@@ -99,6 +99,11 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     stackIn(slotsArea_)->addWidget(new SlotsPanel(stores_, importRequests(stores_, host_), slotsArea_));
     left->addWidget(bonesArea_, 1);
     left->addWidget(slotsArea_, 0);
+    // Every slot back to front, under the selected bone's slots.
+    auto* drawOrder = new DrawOrderPanel(stores_, leftColumn_);
+    drawOrder->setMinimumHeight(120);
+    drawOrder->setMaximumHeight(220);
+    left->addWidget(drawOrder, 0);
     row->addWidget(leftColumn_);
 
     viewportArea_ = strip("viewportArea", editingRow);
@@ -113,7 +118,6 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     auto* right = stackIn(rightColumn_);
     right->setContentsMargins(1, 0, 0, 0);
     right->addWidget(new PropertiesPanel(stores_, rightColumn_));
-    right->addWidget(new DrawOrderPanel(stores_, rightColumn_), 1);
     row->addWidget(rightColumn_);
 
     editingRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
