@@ -73,6 +73,8 @@ Timeline::Timeline(Stores& stores, PreviewAudio& audio, std::function<void()> im
     connect(&audio_, &PreviewAudio::decodedChanged, this, &Timeline::showAudioLane);
 }
 
+void Timeline::setCollapsedBones(const std::set<BoneId>& collapsed) { strip_->setCollapsedBones(collapsed); }
+
 void Timeline::showAudioLane() { strip_->setAudioLane(audioLaneInfo(stores_.animation.state(), audio_)); }
 
 bool Timeline::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,9 @@
 
 #include <QWidget>
 #include <functional>
+#include <set>
+
+#include "model/Bone.h"
 
 #include "model/Store.h"
 
@@ -34,6 +37,9 @@ public:
     QScrollBar* frameScrollBar() const { return frameScroll_; }
     TimelineButton* fitButton() const { return fit_; }
     AudioControls* audioControls() const { return audioControls_; }
+
+    // The bone tree's collapsed bones: their children's rows are hidden.
+    void setCollapsedBones(const std::set<BoneId>& collapsed);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

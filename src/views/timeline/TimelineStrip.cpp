@@ -90,6 +90,7 @@ TimelineStrip::TimelineStrip(Stores& stores, QWidget* parent)
     animationSubscription_ = stores_.animation.subscribe([this](ChangeMask changed) {
         // Slot rows come and go with the current animation's swap keys, a
         // Length row with its bone's length keys.
+        if (changed & AnimationChange::Animations) keepViewOfAnimation();
         if (changed & (AnimationChange::Keys | AnimationChange::SlotKeys | AnimationChange::Animations)) refitHeight();
         clampScroll();
         followPlayhead();
@@ -103,6 +104,8 @@ TimelineStrip::TimelineStrip(Stores& stores, QWidget* parent)
         update();
     });
 
+    viewedAnimation_ = stores_.animation.state().current;
+    animationCount_ = static_cast<int>(stores_.animation.state().animations.size());
     // The deletion keys work wherever the keyboard focus is in the window.
     qApp->installEventFilter(this);
     fitWidth(width());
@@ -119,12 +122,18 @@ TimelineGeometry TimelineStrip::layoutNow() const {
                             boneRows,
                             zoom_,
                             scrollX_,
-                            static_cast<int>(all.size()) - boneRows};
+                            static_cast<int>(all.size()) - boneRows,
+                            pinnedTop()};
+}
+
+double TimelineStrip::pinnedTop() const {
+    // The surface scrolls up inside its area: the part in view starts here.
+    return std::max(0, -y());
 }
 
 std::vector<TimelineRow> TimelineStrip::rows(int* boneRows) const {
     return timelineRows(stores_.skeleton.state().bones, stores_.slots.state().slots, stores_.animation.state().tracks,
-                        expanded_, boneRows);
+                        expanded_, boneRows, collapsed_);
 }
 
 std::vector<TimelineRow> TimelineStrip::slotRows() const {
@@ -160,6 +169,31 @@ void TimelineStrip::setExpanded(BoneId bone, bool expanded) {
     update();
 }
 
+void TimelineStrip::setCollapsedBones(std::set<BoneId> collapsed) {
+    if (collapsed == collapsed_) return;
+    collapsed_ = std::move(collapsed);
+    refitHeight();
+    refreshHover();
+    update();
+}
+
+void TimelineStrip::keepViewOfAnimation() {
+    const AnimationFields& a = stores_.animation.state();
+    const int count = static_cast<int>(a.animations.size());
+    if (a.current == viewedAnimation_ && count == animationCount_) return;
+    // Each animation keeps the zoom and scroll it was left at; one first
+    // seen is shown whole.
+    views_[viewedAnimation_] = {zoom_, scrollX_};
+    std::erase_if(views_, [count](const auto& entry) { return entry.first >= count; });
+    viewedAnimation_ = a.current;
+    animationCount_ = count;
+    const auto found = views_.find(a.current);
+    zoom_ = found == views_.end() ? 0 : found->second.zoom;
+    scrollX_ = found == views_.end() ? 0 : found->second.scrollX;
+    // The view comes back as it was left, wherever the playhead is.
+    shownFrame_ = a.frame;
+}
+
 void TimelineStrip::fitWidth(int w) {
     TimelineGeometry g = layoutNow();
     g.width = w;
@@ -171,9 +205,9 @@ void TimelineStrip::fitWidth(int w) {
 
 void TimelineStrip::setZoom(double pixelsPerFrame, double anchorX) {
     const TimelineGeometry before = layoutNow();
-    const double frameUnder = (anchorX - timeline::kLabelWidth + scrollX_) / before.frameWidth();
+    const double frameUnder = (anchorX - timeline::kFramesLeft + scrollX_) / before.frameWidth();
     zoom_ = std::clamp(pixelsPerFrame, before.minZoom(), timeline::kMaxFrameWidth);
-    scrollX_ = frameUnder * zoom_ - (anchorX - timeline::kLabelWidth);
+    scrollX_ = frameUnder * zoom_ - (anchorX - timeline::kFramesLeft);
     clampScroll();
     refreshHover();
     emit horizontalViewChanged();
@@ -214,11 +248,11 @@ void TimelineStrip::revealFrame(int frame) {
     const TimelineGeometry g = layoutNow();
     const double x = g.frameX(frame);
     const double margin = std::min(g.visibleFramesWidth() / 4, 40.0);
-    if (x < timeline::kLabelWidth) {
-        setScrollX(scrollX_ - (timeline::kLabelWidth - x) - margin);
+    if (x < timeline::kFramesLeft) {
+        setScrollX(scrollX_ - (timeline::kFramesLeft - x) - margin);
     } else if (x > width() - timeline::kEndMargin) {
         // A page on, so playback moves the view in steps, not every frame.
-        setScrollX(scrollX_ + (x - timeline::kLabelWidth) - margin);
+        setScrollX(scrollX_ + (x - timeline::kFramesLeft) - margin);
     }
 }
 
@@ -277,7 +311,7 @@ void TimelineStrip::paintEvent(QPaintEvent* event) {
     TimelineScene scene{s.bones,         s.skins,          a.tracks,    shown,     boneRows,
                         a.frame,         a.duration,       e.selectedBoneId, e.selectedBoneIds, audioLane_,
                         double(width()), double(height()), zoom_,       scrollX_,  &e.selectedKeys,
-                        keyShift_,       &expanded_};
+                        keyShift_,       &expanded_,       pinnedTop()};
     // One drawing unit per pixel, whatever the screen's density; only the
     // exposed part is drawn, into a buffer kept for the next paint.
     const QRect exposed = event->rect();
@@ -316,8 +350,8 @@ void TimelineStrip::press(QPointF pos, Qt::KeyboardModifiers modifiers, bool sec
         pressName(*row, modifiers);
         return;
     }
-    if (pos.y() <= timeline::kRulerHeight) {
-        stores_.editor.selectBone(std::nullopt);
+    if (g.inRuler(pos.y())) {
+        // Scrubbing leaves the selection as it is.
         drag_ = Drag::Playhead;
         showFrame(stores_, g.frameAt(pos.x()));
     } else if (g.inAudioRow(pos.y())) {
@@ -578,6 +612,9 @@ void TimelineStrip::leaveEvent(QEvent* event) {
 }
 
 void TimelineStrip::moveEvent(QMoveEvent* event) {
+    // Scrolling the rows leaves the ruler and the audio row where they are:
+    // drawn afresh at the top of the part in view.
+    update();
     // Scrolling moves the surface under a resting pointer.
     if (pointer_) {
         const QPointF pos = mapFromGlobal(QCursor::pos());
