@@ -10,6 +10,8 @@
 
 class QScrollArea;
 class QScrollBar;
+class QStackedWidget;
+class QToolButton;
 
 namespace rigwell {
 
@@ -19,11 +21,13 @@ class PreviewAudio;
 class TimelineControls;
 class TimelineStrip;
 class TimelineButton;
+class GraphEditor;
 
-// The timeline strip of the editor: the controls bar over the keyframe strip
-// (its rows scroll vertically, its frames sideways with the scroll bar under
-// it, next to the fit-to-duration button), and the preview audio's controls
-// and its row in the strip.
+// The timeline strip of the editor: the controls bar over either the
+// keyframe strip (its rows scroll vertically, its frames sideways with the
+// scroll bar under it, next to the fit-to-duration button) or the graph
+// editor, chosen with the Keys and Graph switch in the bar; and the preview
+// audio's controls and its row in the strip.
 class Timeline : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +41,13 @@ public:
     QScrollBar* frameScrollBar() const { return frameScroll_; }
     TimelineButton* fitButton() const { return fit_; }
     AudioControls* audioControls() const { return audioControls_; }
+    GraphEditor* graphEditor() const { return graph_; }
+    QToolButton* keysViewButton() const { return keysButton_; }
+    QToolButton* graphViewButton() const { return graphButton_; }
+    QToolButton* frameAllButton() const { return frameAllButton_; }
+    // Whether the graph editor is shown instead of the keys.
+    bool showsGraph() const;
+    void showGraph(bool graph);
 
     // The bone tree's collapsed bones: their children's rows are hidden.
     void setCollapsedBones(const std::set<BoneId>& collapsed);
@@ -58,6 +69,11 @@ private:
     PreviewAudio& audio_;
     Subscription animationSubscription_;
     AudioControls* audioControls_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    GraphEditor* graph_ = nullptr;
+    QToolButton* keysButton_ = nullptr;
+    QToolButton* graphButton_ = nullptr;
+    QToolButton* frameAllButton_ = nullptr;
 };
 
 }  // namespace rigwell

@@ -23,6 +23,7 @@
 #include "model/AnimationEditing.h"
 #include "model/Stores.h"
 #include "views/timeline/CurveEditorDialog.h"
+#include "views/timeline/EasePresets.h"
 #include "views/widgets/Theme.h"
 #include "views/timeline/TimelinePainter.h"
 #include "model/KeyEditing.h"
@@ -577,24 +578,12 @@ void TimelineStrip::openKeyMenu(const TimelineRow& row, int frame, QPoint global
     const auto ease = [this, row, frame](const KeyCurve& curve) {
         setKeysEase(stores_, rowKeysAt(row, stores_.animation.state().tracks, frame), curve);
     };
-    struct Ease {
-        QString text;
-        KeyCurve curve;
-    };
-    // The usual presets: CSS's ease-in, ease-out and ease-in-out handles.
-    const Ease eases[] = {
-        {tr("Linear"), KeyCurve::linear()},
-        {tr("Stepped"), KeyCurve::stepped()},
-        {tr("Ease In"), KeyCurve::bezier(0.42, 0, 1, 1)},
-        {tr("Ease Out"), KeyCurve::bezier(0, 0, 0.58, 1)},
-        {tr("Ease In-Out"), KeyCurve::bezier(0.42, 0, 0.58, 1)},
-    };
     bool preset = false;
-    for (const Ease& preset_ : eases) {
-        QAction* action = keyMenu_->addAction(preset_.text, this, [ease, curve = preset_.curve] { ease(curve); });
+    for (const EasePreset& each : easePresets()) {
+        QAction* action = keyMenu_->addAction(easePresetText(each), this, [ease, curve = each.curve] { ease(curve); });
         action->setCheckable(true);
-        action->setChecked(preset_.curve == current);
-        preset = preset || preset_.curve == current;
+        action->setChecked(each.curve == current);
+        preset = preset || each.curve == current;
     }
     QAction* custom = keyMenu_->addAction(tr("Custom…"), this, [this, ease, current] {
         CurveEditorDialog dialog(current, this);
