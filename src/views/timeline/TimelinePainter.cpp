@@ -237,7 +237,11 @@ void drawRows(QPainter& p, QImage& surface, QPoint origin, const TimelineScene& 
         const std::vector<int> frames = rowFrames(row, scene.tracks);
         if (!frames.empty()) {
             const std::vector<TrackId> tracks = rowTracks(row);
+            // Scrolled frames' segments stay out of the name column too.
+            p.save();
+            p.setClipRect(QRectF(kLabelWidth, y, scene.width - kLabelWidth, kRowHeight), Qt::IntersectClip);
             drawEasedSegments(p, row, frames, scene.tracks, g, y + kRowHeight / 2, left, right);
+            p.restore();
             const double cy = y + kRowHeight / 2 - origin.y();
             diamonds.clear();
             selectedDiamonds.clear();

@@ -209,6 +209,22 @@ TEST_F(TimelineFit, FrameZeroAndTheLastNumberShowWhole) {
         EXPECT_GT(x0 - 6, 120);
     }
 
+    // Scrolled on, an eased segment running under the name column is not
+    // drawn over the names.
+    const BoneId bone = stores.skeleton.state().bones[0].id;
+    key(bone, 40);
+    TrackKeys eased = *stores.animation.state().tracks.find({TrackKind::BoneRotate, bone});
+    eased.at(0).setCurve(KeyCurve::bezier(0.42, 0, 0.58, 1));
+    stores.animation.replaceTracks({{{TrackKind::BoneRotate, bone}, eased}});
+    strip()->setZoom(40, 128);
+    strip()->setScrollX(400);
+    {
+        const QImage shot = strip()->grab().toImage();
+        const int segmentX = static_cast<int>(strip()->layoutNow().frameX(20));
+        ASSERT_EQ(shot.pixelColor(segmentX, 34), theme::accent2);  // the segment is drawn in the frames
+        for (int x = 0; x < 120; ++x) EXPECT_NE(shot.pixelColor(x, 34), theme::accent2) << x;
+    }
+
     // Light ink of a number, as against the ruler and its ticks.
     const auto numberInk = [](const QImage& shot, int x0, int x1) {
         int ink = 0;
