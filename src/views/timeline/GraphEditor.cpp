@@ -153,6 +153,16 @@ void GraphEditor::setSelectedPoints(CurvePoints points) {
     update();
 }
 
+void GraphEditor::pick(CurvePoints points) {
+    selected_ = std::move(points);
+    // The picked points' keys are the editor's picked keys: Delete, Copy and
+    // Paste act on them, and the keys view shows them picked.
+    KeySelection keys;
+    for (const CurvePoint& point : selected_) keys.insert(point.key);
+    stores_.editor.selectKeys(std::move(keys));
+    update();
+}
+
 std::optional<QPointF> GraphEditor::pointPosition(const CurvePoint& point) const {
     const TrackKeys* keys = stores_.animation.state().tracks.find(point.key.track);
     if (!keys) return std::nullopt;
@@ -268,11 +278,12 @@ void GraphEditor::mousePressEvent(QMouseEvent* event) {
     }
     if (const auto point = pointAt(pos)) {
         if (addsToSelection(event->modifiers())) {
-            if (!selected_.erase(*point)) selected_.insert(*point);
-            update();
+            CurvePoints toggled = selected_;
+            if (!toggled.erase(*point)) toggled.insert(*point);
+            pick(std::move(toggled));
             return;
         }
-        if (!selected_.contains(*point)) selected_ = {*point};
+        if (!selected_.contains(*point)) pick({*point});
         pressSelection_ = selected_;
         drag_ = Drag::Points;
         curveDrag_.emplace(stores_, ++dragSerial_);
@@ -308,8 +319,7 @@ void GraphEditor::mouseMoveEvent(QMouseEvent* event) {
             const double frames = (pos.x() - pressPos_.x()) / view_.pixelsPerFrame;
             const int frameDelta = static_cast<int>(std::clamp(std::round(frames), -1e9, 1e9));
             const double valueDelta = view_.valueAt(pos.y()) - view_.valueAt(pressPos_.y());
-            selected_ = curveDrag_->movePoints(pressSelection_, frameDelta, valueDelta);
-            update();
+            pick(curveDrag_->movePoints(pressSelection_, frameDelta, valueDelta));
             break;
         }
         case Drag::Band: {
@@ -324,8 +334,7 @@ void GraphEditor::mouseMoveEvent(QMouseEvent* event) {
                     if (band_->contains(view_.at(frame, key.value[curve.component])))
                         picked.insert(CurvePoint{KeyRef{curve.track, frame}, curve.component});
             }
-            selected_ = std::move(picked);
-            update();
+            pick(std::move(picked));
             break;
         }
     }
@@ -340,7 +349,7 @@ void GraphEditor::mouseReleaseEvent(QMouseEvent* event) {
 void GraphEditor::finishDrag(QPointF pos) {
     if (drag_ == Drag::Band && !band_) {
         // A click on empty plot drops the picked points.
-        selected_.clear();
+        pick({});
         (void)pos;
     }
     if (curveDrag_) stores_.history.closeMerging();
@@ -378,10 +387,7 @@ void GraphEditor::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
     if (event->reason() == QContextMenuEvent::Mouse) {
         const auto point = pointAt(event->pos());
-        if (point && !selected_.contains(*point)) {
-            selected_ = {*point};
-            update();
-        }
+        if (point && !selected_.contains(*point)) pick({*point});
     }
     if (selected_.empty()) return;
     openEaseMenu(event->globalPos());

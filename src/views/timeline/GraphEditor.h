@@ -24,7 +24,8 @@ struct Stores;
 // In the plot a press on a key point picks it (Shift or Ctrl adds or drops
 // it) and dragging moves the picked points in time and value; the picked
 // points show their Bezier handles, which drag on their own; a press on
-// empty space draws a band that picks the points inside. Each drag is one
+// empty space draws a band that picks the points inside; the picked points'
+// keys become the editor's picked keys (Delete, Copy, Paste). Each drag is one
 // undo step. The wheel zooms round the pointer (Ctrl: time only, Shift:
 // values only), the middle button pans, F shows every curve whole, and the
 // right button opens the eases for the picked points.
@@ -77,6 +78,7 @@ private:
     enum class Drag { None, Points, Handle, Band, Pan, Scrub };
 
     void refreshCurves();
+    void pick(CurvePoints points);
     QRectF plotRect() const;
     std::optional<CurvePoint> pointAt(QPointF pos) const;
     std::optional<CurveHandle> handleAt(QPointF pos) const;

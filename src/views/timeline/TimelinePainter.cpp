@@ -155,9 +155,10 @@ void drawEasedSegments(QPainter& p, const TimelineRow& row, const std::vector<in
     for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
         const Key* key = rowKeyAt(row, tracks, frames[i]);
         if (!key || key->curve(0).isLinear()) continue;
-        const double x0 = g.frameX(frames[i]);
+        // Scrolled frames' segments stay out of the name column.
+        const double x0 = std::max(g.frameX(frames[i]), kLabelWidth);
         const double x1 = g.frameX(frames[i + 1]);
-        if (x1 < left || x0 > right) continue;
+        if (x1 <= x0 || x1 < left || x0 > right) continue;
         const bool stepped = key->curve(0).kind == KeyCurve::Kind::Stepped;
         p.setPen(QPen(stepped ? theme::textDim : theme::accent2, 2, stepped ? Qt::DashLine : Qt::SolidLine));
         p.drawLine(QPointF(x0, cy), QPointF(x1, cy));
@@ -237,11 +238,7 @@ void drawRows(QPainter& p, QImage& surface, QPoint origin, const TimelineScene& 
         const std::vector<int> frames = rowFrames(row, scene.tracks);
         if (!frames.empty()) {
             const std::vector<TrackId> tracks = rowTracks(row);
-            // Scrolled frames' segments stay out of the name column too.
-            p.save();
-            p.setClipRect(QRectF(kLabelWidth, y, scene.width - kLabelWidth, kRowHeight), Qt::IntersectClip);
             drawEasedSegments(p, row, frames, scene.tracks, g, y + kRowHeight / 2, left, right);
-            p.restore();
             const double cy = y + kRowHeight / 2 - origin.y();
             diamonds.clear();
             selectedDiamonds.clear();

@@ -256,6 +256,8 @@ TEST_F(GraphEditing, BandPicksThePointsInside) {
                              CurvePoint{KeyRef{translateTrack(), 0}, 1}};
     EXPECT_EQ(graph.selectedPoints(), atZero);
     EXPECT_EQ(undoSteps(), 0u);
+    // Their keys are the editor's picked keys.
+    EXPECT_EQ(s.editor.state().selectedKeys, (KeySelection{KeyRef{rotateTrack(), 0}, KeyRef{translateTrack(), 0}}));
 
     // Shift adds the rotate key at 30 alone: a band round it only.
     const QPointF last = pointAt(rotateTrack(), 30);
@@ -266,6 +268,7 @@ TEST_F(GraphEditing, BandPicksThePointsInside) {
 
     click(QPointF(right, view.plot.top() + 3));
     EXPECT_TRUE(graph.selectedPoints().empty());
+    EXPECT_TRUE(s.editor.state().selectedKeys.empty());
 }
 
 // Frame All brings every shown curve into the plot, the highest and lowest
