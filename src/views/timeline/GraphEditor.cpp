@@ -8,8 +8,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "model/KeyEditing.h"
@@ -64,6 +66,13 @@ GraphEditor::GraphEditor(Stores& stores, QWidget* parent) : QWidget(parent), sto
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, true);
     setMinimumHeight(60);
+    frameAll_ = new QToolButton(this);
+    frameAll_->setObjectName(QStringLiteral("graphFrameAll"));
+    frameAll_->setText(tr("Frame All"));
+    frameAll_->setToolTip(tr("Show every curve whole (F)"));
+    frameAll_->setFont(theme::monoFont(theme::kFontTiny, theme::kWeightSemibold));
+    frameAll_->setCursor(Qt::PointingHandCursor);
+    connect(frameAll_, &QToolButton::clicked, this, &GraphEditor::frameAll);
     animationSubscription_ = stores_.animation.subscribe([this](ChangeMask changed) {
         if (changed & (AnimationChange::Keys | AnimationChange::SlotKeys | AnimationChange::Animations)) {
             refreshCurves();
@@ -75,7 +84,12 @@ GraphEditor::GraphEditor(Stores& stores, QWidget* parent) : QWidget(parent), sto
         }
         update();
     });
-    editorSubscription_ = stores_.editor.subscribe([this] { refreshCurves(); });
+    editorSubscription_ = stores_.editor.subscribe([this](ChangeMask changed) {
+        refreshCurves();
+        // Keys picked elsewhere (the keys view) are picked here too: every
+        // number of each.
+        if ((changed & EditorChange::KeySelection) && !publishing_) followPickedKeys();
+    });
     skeletonSubscription_ = stores_.skeleton.subscribe([this] { refreshCurves(); });
     slotsSubscription_ = stores_.slots.subscribe([this] { refreshCurves(); });
     refreshCurves();
@@ -153,13 +167,26 @@ void GraphEditor::setSelectedPoints(CurvePoints points) {
     update();
 }
 
+void GraphEditor::followPickedKeys() {
+    CurvePoints points;
+    const KeySelection& keys = stores_.editor.state().selectedKeys;
+    for (const GraphCurve& curve : curves_) {
+        for (auto it = keys.lower_bound(KeyRef{curve.track, INT_MIN}); it != keys.end() && it->track == curve.track; ++it)
+            points.insert(CurvePoint{*it, curve.component});
+    }
+    selected_ = existingPoints(stores_.animation.state().tracks, points);
+    update();
+}
+
 void GraphEditor::pick(CurvePoints points) {
     selected_ = std::move(points);
     // The picked points' keys are the editor's picked keys: Delete, Copy and
     // Paste act on them, and the keys view shows them picked.
     KeySelection keys;
     for (const CurvePoint& point : selected_) keys.insert(point.key);
+    publishing_ = true;
     stores_.editor.selectKeys(std::move(keys));
+    publishing_ = false;
     update();
 }
 
@@ -228,6 +255,7 @@ std::optional<GraphCurve> GraphEditor::listEntryAt(QPointF pos) const {
 
 void GraphEditor::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    frameAll_->setGeometry(8, height() - 24, static_cast<int>(kListWidth) - 16, 18);
     const QRectF old = view_.plot;
     view_.plot = plotRect();
     if (!viewSet_ || old.width() < 40 || old.height() < 20 || framePending_) {
@@ -517,8 +545,15 @@ void GraphEditor::drawList(QPainter& p) const {
         return;
     }
     double y = kRulerHeight + 4;
-    for (const GraphCurve& curve : curves_) {
-        if (y > height()) break;
+    // The list ends above the Frame All button; what does not fit is counted.
+    const double end = height() - 28;
+    for (std::size_t i = 0; i < curves_.size(); ++i) {
+        const GraphCurve& curve = curves_[i];
+        if (y + 2 * kListRowHeight > end && i + 1 < curves_.size()) {
+            p.setPen(theme::textDim);
+            p.drawText(QPointF(22, y + 13), tr("+%1 more").arg(curves_.size() - i));
+            break;
+        }
         const bool hidden = hidden_.contains({curve.track, curve.component});
         p.fillRect(QRectF(8, y + 5, 8, 8), hidden ? kHiddenText : curve.colour);
         p.setPen(hidden ? kHiddenText : theme::text);

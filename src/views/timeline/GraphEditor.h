@@ -11,6 +11,7 @@
 #include "views/timeline/GraphCurves.h"
 
 class QMenu;
+class QToolButton;
 
 namespace rigwell {
 
@@ -58,6 +59,8 @@ public:
     // The handles shown now (those of the picked points).
     std::vector<CurveHandle> shownHandles() const;
 
+    // The button under the curve list that frames all.
+    QToolButton* frameAllButton() const { return frameAll_; }
     // The menu of eases the right button opens; null before the first.
     QMenu* easeMenu() const { return easeMenu_; }
 
@@ -79,6 +82,7 @@ private:
 
     void refreshCurves();
     void pick(CurvePoints points);
+    void followPickedKeys();
     QRectF plotRect() const;
     std::optional<CurvePoint> pointAt(QPointF pos) const;
     std::optional<CurveHandle> handleAt(QPointF pos) const;
@@ -97,6 +101,7 @@ private:
     GraphView view_;
     bool viewSet_ = false;
     bool framePending_ = false;
+    bool publishing_ = false;
     CurvePoints selected_;
 
     Drag drag_ = Drag::None;
@@ -109,6 +114,7 @@ private:
     std::int64_t dragSerial_ = 0;
     std::optional<QRectF> band_;
     QMenu* easeMenu_ = nullptr;
+    QToolButton* frameAll_ = nullptr;
 
     Subscription animationSubscription_;
     Subscription editorSubscription_;

@@ -19,6 +19,7 @@
 #include "views/timeline/GraphEditor.h"
 #include "views/timeline/TimelineButton.h"
 #include "views/timeline/TimelineControls.h"
+#include "views/timeline/TimelineGeometry.h"
 #include "views/timeline/TimelineStrip.h"
 
 namespace rigwell {
@@ -76,39 +77,39 @@ Timeline::Timeline(Stores& stores, PreviewAudio& audio, std::function<void()> im
     connect(fit_, &QAbstractButton::clicked, strip_, &TimelineStrip::fitToDuration);
     syncFrameScrollBar();
 
-    // The switch between the two, and the graph's frame-all button.
-    const auto tab = [this](const QString& text, const char* name) {
-        auto* button = new QToolButton(controls_);
+    // The switch between the two, in the empty corner left of the ruler that
+    // both views keep at their top left.
+    viewSwitch_ = new QWidget(this);
+    viewSwitch_->setObjectName(QStringLiteral("timelineViewSwitch"));
+    auto* switchRow = new QHBoxLayout(viewSwitch_);
+    switchRow->setContentsMargins(0, 0, 0, 0);
+    switchRow->setSpacing(0);
+    const auto tab = [this, switchRow](const QString& text, const char* name) {
+        auto* button = new QToolButton(viewSwitch_);
         button->setObjectName(QString::fromLatin1(name));
         button->setText(text);
         button->setCheckable(true);
         button->setAutoExclusive(true);
-        button->setFont(theme::monoFont(theme::kFontSmall, theme::kWeightSemibold));
+        button->setFont(theme::monoFont(theme::kFontTiny, theme::kWeightSemibold));
         button->setCursor(Qt::PointingHandCursor);
-        controls_->viewSwitchSlot()->addWidget(button, 0, Qt::AlignVCenter);
+        button->setFixedHeight(kSwitchHeight);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        switchRow->addWidget(button);
         return button;
     };
-    frameAllButton_ = new QToolButton(controls_);
-    frameAllButton_->setObjectName(QStringLiteral("graphFrameAll"));
-    frameAllButton_->setText(tr("Frame All"));
-    frameAllButton_->setToolTip(tr("Show every curve whole (F)"));
-    frameAllButton_->setFont(theme::monoFont(theme::kFontSmall));
-    frameAllButton_->setCursor(Qt::PointingHandCursor);
-    controls_->viewSwitchSlot()->addWidget(frameAllButton_, 0, Qt::AlignVCenter);
-    controls_->viewSwitchSlot()->addSpacing(8);
     keysButton_ = tab(tr("Keys"), "timelineKeysTab");
     graphButton_ = tab(tr("Graph"), "timelineGraphTab");
     keysButton_->setToolTip(tr("The keys of every bone, row by row"));
     graphButton_->setToolTip(tr("The selected bones' properties as curves over time"));
     keysButton_->setChecked(true);
-    frameAllButton_->setVisible(false);
     connect(keysButton_, &QToolButton::toggled, this, [this](bool on) {
         if (on) showGraph(false);
     });
     connect(graphButton_, &QToolButton::toggled, this, [this](bool on) {
         if (on) showGraph(true);
     });
-    connect(frameAllButton_, &QToolButton::clicked, graph_, &GraphEditor::frameAll);
+    pages_->installEventFilter(this);
+    placeViewSwitch();
 
     audioControls_ = new AudioControls(stores, audio, std::move(importAudio), controls_);
     controls_->audioControlsSlot()->addWidget(audioControls_, 0, Qt::AlignVCenter);
@@ -129,7 +130,15 @@ void Timeline::showGraph(bool graph) {
     const QSignalBlocker graphQuiet(graphButton_);
     keysButton_->setChecked(!graph);
     graphButton_->setChecked(graph);
-    frameAllButton_->setVisible(graph);
+    viewSwitch_->raise();
+}
+
+QToolButton* Timeline::frameAllButton() const { return graph_->frameAllButton(); }
+
+void Timeline::placeViewSwitch() {
+    const QPoint corner = pages_->geometry().topLeft();
+    viewSwitch_->setGeometry(corner.x() + 3, corner.y() + 1, static_cast<int>(timeline::kLabelWidth) - 6, kSwitchHeight);
+    viewSwitch_->raise();
 }
 
 void Timeline::setCollapsedBones(const std::set<BoneId>& collapsed) { strip_->setCollapsedBones(collapsed); }
@@ -137,6 +146,7 @@ void Timeline::setCollapsedBones(const std::set<BoneId>& collapsed) { strip_->se
 void Timeline::showAudioLane() { strip_->setAudioLane(audioLaneInfo(stores_.animation.state(), audio_)); }
 
 bool Timeline::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pages_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) placeViewSwitch();
     // Window resizes, and the scrollbar coming or going, change the width.
     if (watched == stripArea_->viewport() && event->type() == QEvent::Resize) {
         strip_->fitWidth(stripArea_->viewport()->width());

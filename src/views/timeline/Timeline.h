@@ -26,7 +26,8 @@ class GraphEditor;
 // The timeline strip of the editor: the controls bar over either the
 // keyframe strip (its rows scroll vertically, its frames sideways with the
 // scroll bar under it, next to the fit-to-duration button) or the graph
-// editor, chosen with the Keys and Graph switch in the bar; and the preview
+// editor, chosen with the Keys and Graph switch in the corner left of their
+// rulers; and the preview
 // audio's controls and its row in the strip.
 class Timeline : public QWidget {
     Q_OBJECT
@@ -44,7 +45,7 @@ public:
     GraphEditor* graphEditor() const { return graph_; }
     QToolButton* keysViewButton() const { return keysButton_; }
     QToolButton* graphViewButton() const { return graphButton_; }
-    QToolButton* frameAllButton() const { return frameAllButton_; }
+    QToolButton* frameAllButton() const;
     // Whether the graph editor is shown instead of the keys.
     bool showsGraph() const;
     void showGraph(bool graph);
@@ -59,6 +60,7 @@ protected:
 private:
     void syncFrameScrollBar();
     void showAudioLane();
+    void placeViewSwitch();
 
     TimelineControls* controls_ = nullptr;
     QScrollArea* stripArea_ = nullptr;
@@ -73,7 +75,8 @@ private:
     GraphEditor* graph_ = nullptr;
     QToolButton* keysButton_ = nullptr;
     QToolButton* graphButton_ = nullptr;
-    QToolButton* frameAllButton_ = nullptr;
+    QWidget* viewSwitch_ = nullptr;
+    static constexpr int kSwitchHeight = 18;
 };
 
 }  // namespace rigwell

@@ -86,10 +86,6 @@ TimelineControls::TimelineControls(Stores& stores, QWidget* parent) : QWidget(pa
     audioSlot_->setSpacing(8);
     row->addLayout(audioSlot_);
     row->addStretch(1);
-    viewSlot_ = new QHBoxLayout();
-    viewSlot_->setContentsMargins(0, 0, 8, 0);
-    viewSlot_->setSpacing(0);
-    row->addLayout(viewSlot_);
 
     fpsField_ = field(kFpsMin, kFpsMax, kFpsDefault, 40, this);
     durationField_ = field(kDurationMin, kDurationMax, kDurationDefault, 60, this);

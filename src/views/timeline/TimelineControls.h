@@ -33,8 +33,6 @@ public:
     TimelineNumberField* durationField() const { return durationField_; }
     // The preview-audio controls are laid out in here, after the divider.
     QHBoxLayout* audioControlsSlot() const { return audioSlot_; }
-    // The switch between the keys and the graph, before the rate fields.
-    QHBoxLayout* viewSwitchSlot() const { return viewSlot_; }
 
 signals:
     // Stop was pressed: playback is off and the frame is back at 0.
@@ -55,7 +53,6 @@ private:
     QLabel* frameLabel_ = nullptr;
     QLabel* durationLabel_ = nullptr;
     QHBoxLayout* audioSlot_ = nullptr;
-    QHBoxLayout* viewSlot_ = nullptr;
     TimelineNumberField* fpsField_ = nullptr;
     TimelineNumberField* durationField_ = nullptr;
     Subscription animationSubscription_;

@@ -269,6 +269,11 @@ TEST_F(GraphEditing, BandPicksThePointsInside) {
     click(QPointF(right, view.plot.top() + 3));
     EXPECT_TRUE(graph.selectedPoints().empty());
     EXPECT_TRUE(s.editor.state().selectedKeys.empty());
+
+    // Keys picked elsewhere are picked here, every number of each.
+    s.editor.selectKeys({KeyRef{translateTrack(), 30}});
+    EXPECT_EQ(graph.selectedPoints(), (CurvePoints{CurvePoint{KeyRef{translateTrack(), 30}, 0},
+                                                   CurvePoint{KeyRef{translateTrack(), 30}, 1}}));
 }
 
 // Frame All brings every shown curve into the plot, the highest and lowest
