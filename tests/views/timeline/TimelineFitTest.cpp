@@ -7,6 +7,7 @@
 #include "host/HostServices.h"
 #include "media/PreviewAudio.h"
 #include "model/AnimationEditing.h"
+#include "model/EditCommands.h"
 #include "model/Stores.h"
 #include "support/DeferredScriptedDesktop.h"
 #include "views/timeline/Timeline.h"
@@ -177,6 +178,11 @@ TEST_F(TimelineFit, EachAnimationKeepsItsZoomAndScroll) {
         const TimelineGeometry g = strip()->layoutNow();
         click(QPointF(g.frameX(c.frame), g.rowCentre(1)));
         EXPECT_EQ(stores.animation.state().frame, c.frame) << "animation " << c.animation;
+        // K keys the frame the click was meant for.
+        keySelectedBones(stores);
+        EXPECT_TRUE(stores.animation.state().tracks.find({TrackKind::BoneRotate, stores.editor.state().selectedBoneId.value()})
+                        ->contains(c.frame))
+            << "animation " << c.animation;
     }
     // Zooming the second one leaves the first as it was.
     strip()->setZoom(12, 400);
