@@ -105,8 +105,9 @@ TimelineStrip::TimelineStrip(Stores& stores, QWidget* parent)
         update();
     });
 
-    viewedAnimation_ = stores_.animation.state().current;
-    animationCount_ = static_cast<int>(stores_.animation.state().animations.size());
+    viewedAnimation_ = currentAnimationName();
+    viewedIndex_ = stores_.animation.state().current;
+    generation_ = stores_.documentGeneration;
     // The deletion keys work wherever the keyboard focus is in the window.
     qApp->installEventFilter(this);
     fitWidth(width());
@@ -178,17 +179,45 @@ void TimelineStrip::setCollapsedBones(std::set<BoneId> collapsed) {
     update();
 }
 
-void TimelineStrip::keepViewOfAnimation() {
+std::string TimelineStrip::currentAnimationName() const {
     const AnimationFields& a = stores_.animation.state();
-    const int count = static_cast<int>(a.animations.size());
-    if (a.current == viewedAnimation_ && count == animationCount_) return;
-    // Each animation keeps the zoom and scroll it was left at; one first
-    // seen is shown whole.
-    views_[viewedAnimation_] = {zoom_, scrollX_};
-    std::erase_if(views_, [count](const auto& entry) { return entry.first >= count; });
-    viewedAnimation_ = a.current;
-    animationCount_ = count;
-    const auto found = views_.find(a.current);
+    if (a.current < 0 || a.current >= static_cast<int>(a.animations.size())) return {};
+    return a.animations[static_cast<std::size_t>(a.current)].name;
+}
+
+void TimelineStrip::keepViewOfAnimation() {
+    // Each animation keeps the zoom and scroll it was left at, by its name
+    // (names are unique): one first seen is shown whole.
+    const AnimationFields& a = stores_.animation.state();
+    const std::string name = currentAnimationName();
+    if (stores_.documentGeneration != generation_) {
+        // Another document: its animations start shown whole.
+        generation_ = stores_.documentGeneration;
+        views_.clear();
+        viewedAnimation_ = name;
+        viewedIndex_ = a.current;
+        zoom_ = 0;
+        scrollX_ = 0;
+        shownFrame_ = a.frame;
+        return;
+    }
+    if (name == viewedAnimation_) {
+        viewedIndex_ = a.current;
+        return;
+    }
+    const bool renamed = a.current == viewedIndex_ &&
+                         std::none_of(a.animations.begin(), a.animations.end(),
+                                      [this](const Animation& each) { return each.name == viewedAnimation_; });
+    if (!renamed) views_[viewedAnimation_] = {zoom_, scrollX_};
+    // Animations that are gone take their views along.
+    std::erase_if(views_, [&a](const auto& entry) {
+        return std::none_of(a.animations.begin(), a.animations.end(),
+                            [&](const Animation& each) { return each.name == entry.first; });
+    });
+    viewedAnimation_ = name;
+    viewedIndex_ = a.current;
+    if (renamed) return;  // the same animation under its new name: the view stays
+    const auto found = views_.find(name);
     zoom_ = found == views_.end() ? 0 : found->second.zoom;
     scrollX_ = found == views_.end() ? 0 : found->second.scrollX;
     // The view comes back as it was left, wherever the playhead is.

@@ -4,9 +4,11 @@
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "model/Store.h"
@@ -122,6 +124,7 @@ private:
     int keyDragShift(QPointF pos) const;
     void clampScroll();
     void keepViewOfAnimation();
+    std::string currentAnimationName() const;
     void followPlayhead();
     void endDrag();
     bool isOverSurface(QPointF pos) const;
@@ -145,14 +148,15 @@ private:
     std::set<BoneId> collapsed_;
     double zoom_ = 0;
     double scrollX_ = 0;
-    // The zoom and scroll of the animations not shown, by their place.
+    // The zoom and scroll of the animations not shown, by their names.
     struct HorizontalView {
         double zoom = 0;
         double scrollX = 0;
     };
-    std::map<int, HorizontalView> views_;
-    int viewedAnimation_ = 0;
-    int animationCount_ = 1;
+    std::map<std::string, HorizontalView> views_;
+    std::string viewedAnimation_;
+    int viewedIndex_ = 0;
+    std::uint64_t generation_ = 0;
     int shownFrame_ = 0;
     // The press that started a key drag or a band, and the band's start:
     // the picked keys before it, kept when Shift or Ctrl adds to them.

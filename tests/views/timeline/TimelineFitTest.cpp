@@ -190,6 +190,23 @@ TEST_F(TimelineFit, EachAnimationKeepsItsZoomAndScroll) {
     EXPECT_EQ(strip()->zoom(), walkZoom);
     switchAnimation(stores, 1);
     EXPECT_EQ(strip()->zoom(), 12);
+    // Renamed, an animation keeps its view; the others' follow them when
+    // one before them is deleted.
+    ASSERT_TRUE(renameAnimation(stores, 1, "leap"));
+    EXPECT_EQ(strip()->zoom(), 12);
+    newAnimation(stores, "idle");
+    strip()->setZoom(30, 400);
+    ASSERT_TRUE(deleteAnimation(stores, 0));
+    switchAnimation(stores, 0);  // "leap"
+    EXPECT_EQ(strip()->zoom(), 12);
+    switchAnimation(stores, 1);  // "idle"
+    EXPECT_EQ(strip()->zoom(), 30);
+    // Another document opened starts shown whole, even where names match.
+    OpenedDocument opened;
+    opened.animations = {Animation{"idle", 90, {}}};
+    stores.replaceDocument(std::move(opened), std::nullopt);
+    EXPECT_EQ(strip()->zoom(), 0);
+    EXPECT_EQ(strip()->scrollX(), 0);
 }
 
 // A key at frame 0 shows whole, clear of the name column, at every zoom;
