@@ -36,6 +36,7 @@ protected:
         drawn.selectedKeys = &picked;
         drawn.selectedKeysShift = shift;
         drawn.expanded = &expanded;
+        drawn.headerTop = headerTop;
         return drawn;
     }
     double height() const {
@@ -71,6 +72,7 @@ protected:
     std::optional<BoneId> primary = 12;
     std::vector<BoneId> selection{11};
     AudioLaneInfo audio;
+    double headerTop = 0;
 };
 
 QColor at(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
@@ -131,6 +133,38 @@ TEST_F(StripDrawing, PartialRedrawsMatchAFullOne) {
     EXPECT_EQ(draw({QRect(0, 0, 205, 132), QRect(205, 0, 803, 132)}), full);
     EXPECT_EQ(draw({QRect(0, 0, 125, 132), QRect(125, 0, 600, 90), QRect(125, 90, 883, 42), QRect(725, 0, 283, 90)}),
               full);
+}
+
+// Scrolled down, the ruler (and the audio row) are drawn at the top of the
+// part in view, over the rows there; parts drawn alone still match.
+TEST_F(StripDrawing, PinnedRulerIsDrawnOverTheRowsInView) {
+    const QImage unscrolled = draw();
+    headerTop = 47;
+    bool called = false;
+    const AudioRowPainter audioRow = [&](QPainter& p, const AudioLaneInfo&, const TimelineGeometry& g) {
+        called = true;
+        // The audio row draws where it always does; the painter is moved down.
+        EXPECT_DOUBLE_EQ(g.headerTop, 0);
+        p.fillRect(QRectF(0, 20, g.width, 36), Qt::blue);
+    };
+    const QImage full = draw({}, audioRow);
+    const auto lit = [](const QImage& image, int x, int y) { return image.pixelColor(x, y).red() > theme::panel2.red(); };
+    // Frame 1's short tick from 12 px down the ruler, now from y 59.
+    EXPECT_TRUE(lit(full, 144, 47 + 15));
+    EXPECT_FALSE(lit(full, 144, 47 + 10));
+    EXPECT_EQ(full.pixelColor(600, 47 + 17), theme::panel2);
+    // The ruler's band equals the unscrolled one, row for row.
+    EXPECT_EQ(full.copy(0, 47, 1008, 20), unscrolled.copy(0, 0, 1008, 20));
+    // Above it, the rows as they were.
+    EXPECT_EQ(full.copy(0, 20, 1008, 27), unscrolled.copy(0, 20, 1008, 27));
+    EXPECT_EQ(draw({QRect(0, 0, 1008, 50), QRect(0, 50, 1008, 200)}, audioRow), full);
+    EXPECT_EQ(draw({QRect(0, 0, 300, 132), QRect(300, 0, 708, 132)}, audioRow), full);
+
+    audio.enabled = true;
+    const QImage withAudio = draw({}, audioRow);
+    EXPECT_TRUE(called);
+    EXPECT_EQ(withAudio.pixelColor(600, 47 + 30), QColor(Qt::blue));
+    EXPECT_NE(withAudio.pixelColor(600, 30), QColor(Qt::blue));
 }
 
 TEST_F(StripDrawing, AudioRowIsHandedOverAndPushesTheRowsDown) {
