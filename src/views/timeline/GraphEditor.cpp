@@ -328,7 +328,7 @@ void GraphEditor::mousePressEvent(QMouseEvent* event) {
 void GraphEditor::mouseMoveEvent(QMouseEvent* event) {
     const QPointF pos = event->position();
     if (drag_ != Drag::None && event->buttons() == Qt::NoButton) {
-        finishDrag(pos);
+        finishDrag();
         return;
     }
     switch (drag_) {
@@ -371,14 +371,13 @@ void GraphEditor::mouseMoveEvent(QMouseEvent* event) {
 
 void GraphEditor::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
-    finishDrag(event->position());
+    finishDrag();
 }
 
-void GraphEditor::finishDrag(QPointF pos) {
+void GraphEditor::finishDrag() {
     if (drag_ == Drag::Band && !band_) {
         // A click on empty plot drops the picked points.
         pick({});
-        (void)pos;
     }
     if (curveDrag_) stores_.history.closeMerging();
     curveDrag_.reset();

@@ -88,7 +88,7 @@ private:
     std::optional<CurveHandle> handleAt(QPointF pos) const;
     std::optional<GraphCurve> listEntryAt(QPointF pos) const;
     void scrubTo(double x);
-    void finishDrag(QPointF pos);
+    void finishDrag();
     void openEaseMenu(QPoint globalPos);
 
     void drawGrid(class QPainter& p) const;
