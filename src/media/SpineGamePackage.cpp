@@ -72,12 +72,22 @@ QRect opaqueBounds(const QImage& image) {
 Picture readPicture(const SharedText& dataUrl, double scale, bool strip) {
     Picture out;
     try {
-        ImageLoadResult decoded = decodeImageDataUrl(*dataUrl);
-        if (!decoded.ok()) {
-            out.error = decoded.error.toStdString();
+        const ImageSource source = readImageSource(*dataUrl);
+        if (!source.ok()) {
+            out.error = source.error.toStdString();
             return out;
         }
-        QImage image = std::move(decoded.image);
+        // Straight alpha as the file holds it: the drawing decoder's
+        // premultiplied pixels would lose the colour of faint ones.
+        QImage image;
+        if (source.svg || !image.loadFromData(source.bytes)) {
+            ImageLoadResult decoded = decodeImageSource(source);
+            if (!decoded.ok()) {
+                out.error = decoded.error.toStdString();
+                return out;
+            }
+            image = std::move(decoded.image);
+        }
         if (scale != 1) {
             const int width = std::max(1, static_cast<int>(std::lround(image.width() * scale)));
             const int height = std::max(1, static_cast<int>(std::lround(image.height() * scale)));

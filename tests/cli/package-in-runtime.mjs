@@ -9,8 +9,9 @@
 // The poses are in the editor's axes (x right, y down) at scale 1; a package
 // of scale S is compared with them times S. Prints one JSON line with, per
 // package in order:
-//   maxVertex, regions: the largest gap of a region's world corners from the
-//       pose's, and how many were compared; maxVertexVsFirst: the same against
+//   maxVertex, maxVertexBySlot, regions: the largest gap of a region's world
+//       corners (of the whole image, a stripped region's put back by its
+//       offsets) from the pose's, and how many were compared; maxVertexVsFirst: the same against
 //       the first package's corners (scaled by the ratio of the scales);
 //       attachmentMismatches: slots showing another attachment than the pose
 //   regionList: every region attachment of every skin: its page and the
@@ -39,8 +40,8 @@ function load(pkg) {
     const loader = new spine.AtlasAttachmentLoader(atlas);
     if (pkg.skeleton.endsWith(".skel")) {
         const bytes = readFileSync(pkg.skeleton);
-        return new spine.SkeletonBinary(loader).readSkeletonData(
-            new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength));
+        // A copy of its own: the reader views the whole buffer behind the array.
+        return new spine.SkeletonBinary(loader).readSkeletonData(new Uint8Array(bytes));
     }
     return new spine.SkeletonJson(loader).readSkeletonData(readFileSync(pkg.skeleton, "utf8"));
 }
@@ -139,6 +140,19 @@ function differences(a, b, path, out) {
     return out;
 }
 
+// A stripped region's quad covers only the image's opaque part. The whole
+// image's corners follow from it and the region's offsets, along the quad's
+// own world axes: the quad spans pixels offsetX .. offsetX + width and
+// offsetY .. offsetY + height (y up) of the whole image.
+function wholeImage(r, c) {
+    const [blx, bly, tlx, tly, , , brx, bry] = c;
+    const ux = (brx - blx) / r.width, uy = (bry - bly) / r.width;    // one pixel right
+    const vx = (tlx - blx) / r.height, vy = (tly - bly) / r.height;  // one pixel up
+    const at = (u, v) => [blx + (u - r.offsetX) * ux + (v - r.offsetY) * vx, bly + (u - r.offsetX) * uy + (v - r.offsetY) * vy];
+    const W = r.originalWidth, H = r.originalHeight;
+    [[0, 0], [0, H], [W, H], [W, 0]].forEach(([u, v], i) => { [c[2 * i], c[2 * i + 1]] = at(u, v); });
+}
+
 const cornerOrder = [1, 2, 3, 0];  // runtime BL, TL, TR, BR -> pose TL, TR, BR, BL
 const result = { packages: [], sameData: [] };
 let firstCorners = null;
@@ -147,7 +161,7 @@ request.packages.forEach((pkg, index) => {
     const data = load(pkg);
     const scale = pkg.scale ?? 1;
     const skeleton = new spine.Skeleton(data);
-    const report = { maxVertex: 0, regions: 0, maxVertexVsFirst: 0, attachmentMismatches: [], regionList: [] };
+    const report = { maxVertex: 0, maxVertexBySlot: {}, regions: 0, maxVertexVsFirst: 0, attachmentMismatches: [], regionList: [] };
     const corners = new Array(8);
     const all = [];
     for (const pose of request.poses?.animations ?? []) {
@@ -166,13 +180,16 @@ request.packages.forEach((pkg, index) => {
                     report.attachmentMismatches.push({ frame: frame.frame, slot: ours.name, ours: ours.attachment, runtime: actual });
                 if (!(attachment instanceof spine.RegionAttachment) || ours.vertices.length !== 8) continue;
                 attachment.computeWorldVertices(slot, corners, 0, 2);
+                wholeImage(attachment.region, corners);
                 const mine = [];
+                let gap = 0;
                 cornerOrder.forEach((from, to) => {
                     mine.push(corners[2 * from], -corners[2 * from + 1]);
-                    report.maxVertex = Math.max(report.maxVertex,
-                        Math.abs(corners[2 * from] - scale * ours.vertices[2 * to]),
-                        Math.abs(-corners[2 * from + 1] - scale * ours.vertices[2 * to + 1]));
+                    gap = Math.max(gap, Math.abs(corners[2 * from] - scale * ours.vertices[2 * to]),
+                                   Math.abs(-corners[2 * from + 1] - scale * ours.vertices[2 * to + 1]));
                 });
+                report.maxVertex = Math.max(report.maxVertex, gap);
+                report.maxVertexBySlot[ours.name] = Math.max(report.maxVertexBySlot[ours.name] ?? 0, gap);
                 all.push(mine);
                 report.regions++;
             }
