@@ -913,7 +913,6 @@ std::size_t Writer::boneTimelines(Output& out, const JsonValue& bonesMap, const 
         for (const JsonValue::Member* t : jsOrder(asObject(b->value, bonePath))) {
             const std::string at = child(bonePath, t->name);
             const JsonValue& keys = asArray(t->value, at);
-            if (keys.elements().empty()) continue;  // the JSON reader skips it
             struct Kind {
                 const char* name;
                 int type;
@@ -928,6 +927,7 @@ std::size_t Writer::boneTimelines(Output& out, const JsonValue& bonesMap, const 
             for (const Kind& k : kinds)
                 if (t->name == k.name) kind = &k;
             if (!kind) refuse(at, "no Spine 4.1 bone timeline has this name");
+            if (keys.elements().empty()) continue;  // the JSON reader skips it
             list.byte(kind->type);
             const double fallback = kind->fallback;
             if (kind->type == 0) {
@@ -1003,8 +1003,11 @@ std::size_t Writer::transformTimelines(Output& out, const JsonValue& map, const 
         const JsonValue& keys = asArray(c->value, at);
         if (keys.elements().empty()) continue;
         body.count(static_cast<std::size_t>(constraint(transform_, c->name, "transform", at)));
+        // SkeletonJson 4.1 never takes a later key's mixShearY: every key holds
+        // the first key's. The binary holds the same, so both read alike.
+        const double firstShearY = number(asObject(keys.elements().front(), item(at, 0)), "mixShearY", 1, item(at, 0));
         curveTimeline(body, keys, 6, at,
-                      [](Output& o, const JsonValue& key, const std::string& k) {
+                      [firstShearY](Output& o, const JsonValue& key, const std::string& k) {
                           const double mixX = number(key, "mixX", 1, k);
                           const double mixScaleX = number(key, "mixScaleX", 1, k);
                           o.floating(number(key, "mixRotate", 1, k));
@@ -1012,7 +1015,8 @@ std::size_t Writer::transformTimelines(Output& out, const JsonValue& map, const 
                           o.floating(number(key, "mixY", mixX, k));
                           o.floating(mixScaleX);
                           o.floating(number(key, "mixScaleY", mixScaleX, k));
-                          o.floating(number(key, "mixShearY", 1, k));
+                          number(key, "mixShearY", 1, k);  // checked all the same
+                          o.floating(firstShearY);
                       },
                       {"time", "mixRotate", "mixX", "mixY", "mixScaleX", "mixScaleY", "mixShearY", "curve"});
         ++count;

@@ -4,7 +4,7 @@
 //
 //   node package-in-runtime.mjs <runtime folder> <request.json>
 //
-// request.json: {"packages": [{"skeleton": path, "atlas": path, "scale": S}],
+// request.json: {"packages": [{"skeleton": path, "atlas": path, "scale": S, "loaderScale": L}],
 //                "poses": {"animations": [<rigwell-cli pose output>, ...]}}
 // The poses are in the editor's axes (x right, y down) at scale 1; a package
 // of scale S is compared with them times S. Prints one JSON line with, per
@@ -35,15 +35,27 @@ const spine = await import(
     pathToFileURL(join(runtimeDir, "node_modules/@esotericsoftware/spine-core/dist/index.js")).href);
 const request = JSON.parse(readFileSync(requestPath, "utf8"));
 
+// A page's texture as far as loading needs one: meshes map their uvs by its size.
+class PageSize extends spine.Texture {
+    constructor(page) { super({ width: page.width, height: page.height }); }
+    setFilters() {}
+    setWraps() {}
+    dispose() {}
+}
+
+// `loaderScale`: the reader's own scale, 1 unless given.
 function load(pkg) {
     const atlas = new spine.TextureAtlas(readFileSync(pkg.atlas, "utf8"));
+    for (const page of atlas.pages) page.setTexture(new PageSize(page));
     const loader = new spine.AtlasAttachmentLoader(atlas);
-    if (pkg.skeleton.endsWith(".skel")) {
-        const bytes = readFileSync(pkg.skeleton);
+    const binary = pkg.skeleton.endsWith(".skel");
+    const reader = binary ? new spine.SkeletonBinary(loader) : new spine.SkeletonJson(loader);
+    reader.scale = pkg.loaderScale ?? 1;
+    if (binary) {
         // A copy of its own: the reader views the whole buffer behind the array.
-        return new spine.SkeletonBinary(loader).readSkeletonData(new Uint8Array(bytes));
+        return reader.readSkeletonData(new Uint8Array(readFileSync(pkg.skeleton)));
     }
-    return new spine.SkeletonJson(loader).readSkeletonData(readFileSync(pkg.skeleton, "utf8"));
+    return reader.readSkeletonData(readFileSync(pkg.skeleton, "utf8"));
 }
 
 // Plain values of runtime objects: numbers, strings, arrays, and objects of
@@ -73,6 +85,9 @@ function attachmentData(attachment) {
     const out = plain(attachment);
     delete out.id;  // a counter of the loading order
     delete out.region;
+    // The binary form has no "no edges": a mesh without them reads as none.
+    if ("edges" in out && out.edges === null) out.edges = [];
+    if (out.sequence) delete out.sequence.id;
     out.type = attachment.constructor.name;
     if (attachment.region) out.regionName = attachment.region.name;
     return out;
@@ -100,15 +115,23 @@ function skeletonData(data) {
             timelines: animation.timelines.map((t) => {
                 const out = plain(t);
                 out.type = t.constructor.name;
-                if (t.attachment) out.attachment = t.attachment.name;
+                if (t.attachment) {
+                    out.attachment = t.attachment.name;
+                    // They hold the attachment's id, a counter of the loading order.
+                    delete out.propertyIds;
+                }
+                // A key back to the setup order: no order (JSON) or the setup's own (binary).
+                if (out.drawOrders)
+                    out.drawOrders = out.drawOrders.map((o) => o ?? data.slots.map((_, i) => i));
                 return out;
             })
         };
     }
     return {
         x: data.x ?? 0, y: data.y ?? 0, width: data.width ?? 0, height: data.height ?? 0,
-        bones: data.bones.map((b) => { const o = plain(b); delete o.color; return o; }),
-        slots: data.slots.map((s) => plain(s)),
+        bones: data.bones.map((b) => plain(b)),
+        // The dark colour's alpha is the renderer's to set: the JSON reads it as 1, the binary as 0.
+        slots: data.slots.map((s) => { const o = plain(s); if (o.darkColor) delete o.darkColor.a; return o; }),
         ik: data.ikConstraints.map((c) => plain(c)),
         transform: data.transformConstraints.map((c) => plain(c)),
         path: data.pathConstraints.map((c) => plain(c)),
@@ -210,6 +233,7 @@ request.packages.forEach((pkg, index) => {
             const a = entry.attachment;
             if (!(a instanceof spine.RegionAttachment)) return;
             const r = a.region;
+            if (!r) return;  // a sequence's regions are its frames'
             report.regionList.push({
                 skin: skin.name, slot: data.slots[entry.slotIndex].name, name: a.name, path: a.path,
                 page: r.page.name, pageWidth: r.page.width, pageHeight: r.page.height, pma: r.page.pma,
