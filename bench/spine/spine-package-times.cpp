@@ -1,0 +1,98 @@
+// Times the Spine package of a project, in process, the way each export
+// builds it: the one page per image package (what the export wrote before
+// packing) against the packed one, JSON only and JSON plus binary. Prints,
+// per form, the median of RUNS builds and the pages and bytes it writes, and
+// leaves the packages in OUT-FOLDER (plain.zip, packed.zip, both.zip).
+//
+//   rigwell-spine-package-times PROJECT.json RUNS OUT-FOLDER
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "io/ProjectFile.h"
+#include "io/SpineExport.h"
+#include "io/ZipArchiveTestReading.h"
+#include "media/SpineGamePackage.h"
+
+using namespace rigwell;
+
+namespace {
+
+double medianSeconds(int runs, const std::function<void()>& build) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        build();
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    const std::size_t n = times.size();
+    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+
+void save(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+}
+
+// Pages: the archive's PNG entries; their bytes.
+void describe(const char* form, double seconds, const QByteArray& zip) {
+    std::size_t pages = 0, pageBytes = 0;
+    for (const auto& entry : rigwell::testing::readZip(zip)) {
+        if (entry.name.size() > 4 && entry.name.ends_with(".png")) {
+            ++pages;
+            pageBytes += entry.data.size();
+        }
+    }
+    std::printf("  %-28s median %8.4f s   %3zu pages (%zu bytes)   package %zu bytes\n", form, seconds, pages, pageBytes,
+                static_cast<std::size_t>(zip.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: rigwell-spine-package-times PROJECT.json RUNS OUT-FOLDER\n");
+        return 2;
+    }
+    const int runs = std::max(1, std::atoi(argv[2]));
+    const QString out = QString::fromLocal8Bit(argv[3]);
+    auto document = readProjectFile(argv[1]);
+    if (!document) {
+        std::fprintf(stderr, "%s\n", document.error().c_str());
+        return 1;
+    }
+    const ProjectDocument& doc = document.value();
+
+    QByteArray plain, packed, both;
+    const double plainTime = medianSeconds(runs, [&] { plain = buildSpinePackage(doc).value(); });
+    SpineExportSettings json;
+    SpineExportSettings binary;
+    binary.format = SpineSkeletonFormat::Both;
+    auto check = buildGameSpinePackage(doc, binary);
+    if (!check) {
+        std::fprintf(stderr, "%s\n", check.error().c_str());
+        return 1;
+    }
+    const double packedTime = medianSeconds(runs, [&] { packed = buildGameSpinePackage(doc, json).value().bytes; });
+    const double bothTime = medianSeconds(runs, [&] { both = buildGameSpinePackage(doc, binary).value().bytes; });
+    std::printf("%s (%d runs each)\n", argv[1], runs);
+    describe("one page per image (before)", plainTime, plain);
+    describe("packed, JSON", packedTime, packed);
+    describe("packed, JSON and binary", bothTime, both);
+    std::printf("  packed / before: %.2f x the time, %.2f x the bytes\n", packedTime / plainTime,
+                static_cast<double>(packed.size()) / static_cast<double>(plain.size()));
+    std::printf("  report: %s\n", spinePackageReportText(check.value().report).c_str());
+    save(out + "/plain.zip", plain);
+    save(out + "/packed.zip", packed);
+    save(out + "/both.zip", both);
+    return 0;
+}
