@@ -2,7 +2,8 @@
 // builds it: the one page per image package (what the export wrote before
 // packing) against the packed one, JSON only and JSON plus binary. Prints,
 // per form, the median of RUNS builds and the pages and bytes it writes, and
-// leaves the packages in OUT-FOLDER (plain.zip, packed.zip, both.zip).
+// leaves the packages in OUT-FOLDER (plain.zip, packed.zip, both.zip). The
+// time to open the project, which export-spine adds to either, is printed too.
 //
 //   rigwell-spine-package-times PROJECT.json RUNS OUT-FOLDER
 #include <QCoreApplication>
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const ProjectDocument& doc = document.value();
+    // What the command-line tool does before either build: read and check the file.
+    const double openTime = medianSeconds(runs, [&] { (void)readProjectFile(argv[1]); });
 
     QByteArray plain, packed, both;
     const double plainTime = medianSeconds(runs, [&] { plain = buildSpinePackage(doc).value(); });
@@ -90,6 +93,8 @@ int main(int argc, char** argv) {
     describe("packed, JSON and binary", bothTime, both);
     std::printf("  packed / before: %.2f x the time, %.2f x the bytes\n", packedTime / plainTime,
                 static_cast<double>(packed.size()) / static_cast<double>(plain.size()));
+    std::printf("  with opening the project (median %.4f s) as export-spine does: %.4f s against %.4f s, %.2f x\n",
+                openTime, openTime + packedTime, openTime + plainTime, (openTime + packedTime) / (openTime + plainTime));
     std::printf("  report: %s\n", spinePackageReportText(check.value().report).c_str());
     save(out + "/plain.zip", plain);
     save(out + "/packed.zip", packed);
