@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -25,7 +26,12 @@ constexpr SpineSkeletonFormat kFormats[] = {SpineSkeletonFormat::Json, SpineSkel
 
 SpineExportDialog::SpineExportDialog(const SpineExportSettings& settings, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Export Spine"));
-    setObjectName(QStringLiteral("spine-export-dialog"));
+    setObjectName(QStringLiteral("spineExportDialog"));
+    // The editor's dark panels, around the style sheet's own fields.
+    setStyleSheet(QStringLiteral("QDialog#spineExportDialog { background: #13131a; }"
+                                 "QDialog#spineExportDialog QLabel, QDialog#spineExportDialog QCheckBox {"
+                                 " color: #e2e8f0; font-size: 11px; }"
+                                 "QLabel#spineExportIntro { color: #94a3b8; }"));
     using S = SpineExportSettings;
 
     maxPage_ = new QSpinBox(this);
@@ -72,7 +78,10 @@ SpineExportDialog::SpineExportDialog(const SpineExportSettings& settings, QWidge
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    auto* intro = new QLabel(QStringLiteral("The images go into texture pages beside the skeleton."), this);
+    intro->setObjectName(QStringLiteral("spineExportIntro"));
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(intro);
     layout->addLayout(form);
     layout->addWidget(buttons);
 }
