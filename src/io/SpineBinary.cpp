@@ -1319,6 +1319,40 @@ std::string Writer::write() {
 
 }  // namespace
 
+bool giveSkeletonOneRoot(JsonValue& skeleton) {
+    JsonValue* bones = skeleton.find("bones");
+    if (!bones || !bones->isArray()) return false;
+    std::size_t roots = 0;
+    std::unordered_map<std::string, bool> names;
+    for (const JsonValue& bone : bones->elements()) {
+        if (!bone.isObject()) return false;
+        if (!bone.find("parent")) ++roots;
+        if (const JsonValue* name = bone.find("name"); name && name->text()) names[std::string(*name->text())] = true;
+    }
+    if (roots < 2) return false;
+    std::string root = "root";
+    for (int n = 2; names.count(root); ++n) root = "root_" + std::to_string(n);
+    JsonValue list = JsonValue::array();
+    JsonValue top = JsonValue::object();
+    top.add("name", root);
+    list.push(std::move(top));
+    for (const JsonValue& bone : bones->elements()) {
+        if (bone.find("parent")) {
+            list.push(bone);
+            continue;
+        }
+        // The parent goes right after the name, where the export puts it.
+        JsonValue child = JsonValue::object();
+        for (const JsonValue::Member& member : bone.members()) {
+            child.add(member.name, member.value);
+            if (member.name == "name") child.add("parent", root);
+        }
+        list.push(std::move(child));
+    }
+    *bones = std::move(list);
+    return true;
+}
+
 Result<std::string> encodeSpineBinary(const JsonValue& skeleton) {
     try {
         Writer writer(skeleton);

@@ -23,4 +23,11 @@ namespace rigwell {
 // Plane, a value of the wrong type.
 Result<std::string> encodeSpineBinary(const JsonValue& skeleton);
 
+// The binary form holds one root bone. Where the tree's bones have more than
+// one without a parent, puts a bone named "root" (or the first free name of
+// "root_2", "root_3", ...) ahead of them all, at the origin unturned and
+// unscaled, as their parent; their world poses stay as they were. Answers
+// whether it did.
+bool giveSkeletonOneRoot(JsonValue& skeleton);
+
 }  // namespace rigwell

@@ -144,6 +144,8 @@ Result<SpineGamePackage> buildGameSpinePackage(const ProjectDocument& document, 
     if (!built) return R::failure(built.error());
     SpinePackageParts& parts = built.value();
     if (auto scaled = scaleSpineSkeleton(parts.skeleton, settings.scale); !scaled) return R::failure(scaled.error());
+    // With a binary skeleton, both forms get the one root it needs, so they stay alike.
+    if (settings.format != SpineSkeletonFormat::Json) giveSkeletonOneRoot(parts.skeleton);
 
     // Pictures by their text: names that share one are stored once.
     const std::vector<SpineImage>& images = parts.atlas.images;

@@ -38,7 +38,9 @@ struct SpineGamePackage {
 // packed into pages as packAtlas lays them out, turned a quarter
 // counter-clockwise where it lies turned ("rotate: 90"), and premultiplied
 // by its alpha when asked ("pma: true"); pictures used under several names
-// are stored once, each name a region over the same pixels. A project
+// are stored once, each name a region over the same pixels. With a binary
+// skeleton, a skeleton of several top-level bones gets a common root bone
+// (giveSkeletonOneRoot) in both skeleton files. A project
 // without images gives the archive the plain export gives. Fails, writing
 // nothing, when the settings are out of range, an image cannot be read, or
 // the binary skeleton cannot hold the skeleton.

@@ -78,7 +78,7 @@ std::vector<Picture> pictures() {
     };
 }
 
-// Three bones, a slot per picture, the tall picture also under a second
+// Three bones in a chain and one more at the top, a slot per picture, the tall picture also under a second
 // name; a walk that moves and turns the bones and swaps one slot.
 void buildRig(Stores& stores) {
     Bone root;
@@ -98,11 +98,18 @@ void buildRig(Stores& stores) {
     hand.x = 40;
     hand.rotation = -20;
     const BoneId handId = stores.skeleton.addBone(hand).id;
-    const BoneId owners[] = {rootId, armId, handId};
+    // A second top-level bone: the binary form's one root is added above both.
+    Bone prop;
+    prop.name = "prop";
+    prop.x = -40;
+    prop.y = 30;
+    prop.rotation = 10;
+    const BoneId propId = stores.skeleton.addBone(prop).id;
+    const BoneId owners[] = {rootId, armId, handId, propId};
     int i = 0;
     SlotId swapping = 0;
     for (const Picture& p : pictures()) {
-        const SlotId slot = stores.slots.addSlot(owners[i % 3], std::string("slot ") + p.name).id;
+        const SlotId slot = stores.slots.addSlot(owners[i % 4], std::string("slot ") + p.name).id;
         Attachment a;
         a.name = p.name;
         a.imagePath = std::string(p.name) + ".png";
@@ -125,6 +132,7 @@ void buildRig(Stores& stores) {
     KeyframeTable keys;
     keys.set(rootId, {{0, key(100, 50, 0)}, {8, key(160, 20, 40)}, {16, key(100, 50, -25)}});
     keys.set(armId, {{0, key(60, 0, 30)}, {12, key(60, 0, 110)}});
+    keys.set(propId, {{0, key(-40, 30, 10)}, {10, key(-10, 60, -50)}});
     SlotKeyTable swaps;
     swaps[swapping] = {{4, "tall copy"}, {10, "tall"}};
     stores.animation.setAnimations({Animation{"walk", 16, tracksFromTables(keys, swaps)}}, 0);
@@ -266,6 +274,8 @@ TEST_P(PackedPackageRuntime, RegionsSitAndLookAsUnpackedAndJsonEqualsBinary) {
     if (c.json && c.binary) {
         ASSERT_EQ(result["sameData"].size(), 1u);
         EXPECT_TRUE(result["sameData"][0]["differences"].empty()) << result["sameData"][0]["differences"].dump();
+        // Both forms hold the common root above the two top-level bones.
+        EXPECT_EQ(packages[1]["data"]["bones"][0]["name"], "root_2");
         // The comparison sees the whole data: the animation's keys are in it.
         EXPECT_EQ(packages[1]["data"]["animations"]["walk"]["timelines"].size(),
                   packages[2]["data"]["animations"]["walk"]["timelines"].size());

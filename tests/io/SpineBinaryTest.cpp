@@ -191,3 +191,22 @@ TEST(SpineBinary, WhatTheFormCannotHoldIsRefusedNamingWhere) {
     // The fixture itself is written: each refusal comes from its change.
     EXPECT_TRUE(encodeSpineBinary(tree(fixture())).ok());
 }
+
+TEST(SpineBinary, SeveralTopLevelBonesGetOneCommonRoot) {
+    ordered skeleton = fixture();
+    JsonValue one = tree(skeleton);
+    EXPECT_FALSE(giveSkeletonOneRoot(one));
+    EXPECT_EQ(toJsonText(one), toJsonText(tree(skeleton)));
+
+    skeleton["bones"][6].erase("parent");  // "spare" stands alone now
+    JsonValue two = tree(skeleton);
+    ASSERT_FALSE(encodeSpineBinary(two).ok());
+    ASSERT_TRUE(giveSkeletonOneRoot(two));
+    const json bones = json::parse(toJsonText(two))["bones"];
+    ASSERT_EQ(bones.size(), 8u);
+    EXPECT_EQ(bones[0], json({{"name", "root_2"}}));  // "root" is taken
+    EXPECT_EQ(bones[1]["parent"], "root_2");
+    EXPECT_EQ(bones[7]["parent"], "root_2");
+    EXPECT_EQ(bones[2]["parent"], "root");
+    EXPECT_TRUE(encodeSpineBinary(two).ok());
+}
