@@ -250,7 +250,6 @@ private:
     bool nonessential_ = false;
     std::vector<std::string> bones_, slots_, ik_, transform_, path_, events_;
     std::vector<bool> eventHasAudio_;
-    std::vector<int> pathPositionFixed_, pathSpacingScaled_;
     // Skins in the binary file's order: the default skin first, when it holds anything.
     std::vector<std::pair<std::string, const JsonValue*>> skins_;
     std::vector<std::string> strings_;
@@ -523,8 +522,6 @@ void Writer::pathSection(Output& out) {
         out.floating(mixX);
         out.floating(number(c, "mixY", mixX, at));
         path_.emplace_back(name);
-        pathPositionFixed_.push_back(position == 0);
-        pathSpacingScaled_.push_back(spacing == 0 || spacing == 1);
     }
 }
 
