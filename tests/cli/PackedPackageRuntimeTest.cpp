@@ -400,3 +400,24 @@ TEST(PackedPackage, AProjectWithoutImagesExportsAsBefore) {
     EXPECT_EQ(packed.value().bytes, before.value());
     EXPECT_TRUE(packed.value().report.pages.empty());
 }
+
+// What the binary skeleton cannot hold fails the export, named, and nothing
+// is written; the JSON package of the same project is written.
+TEST(PackedPackage, ABinarySkeletonItCannotHoldFailsTheExportNamingWhy) {
+    Stores stores;
+    Bone bone;
+    bone.name = "smile \xF0\x9F\x98\x80";
+    stores.skeleton.addBone(bone);
+    QTemporaryDir dir;
+    const QString project = dir.filePath("emoji.json");
+    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
+    const QString zip = dir.filePath("out.zip");
+    const CliRun binary = runCli({"export-spine", project, zip, "--format", "both"});
+    EXPECT_EQ(binary.exitCode, 1);
+    EXPECT_NE(binary.err.find("the binary skeleton cannot be written: bones[0].name: "), std::string::npos) << binary.err;
+    EXPECT_NE(binary.err.find("beyond U+FFFF"), std::string::npos) << binary.err;
+    EXPECT_FALSE(QFile::exists(zip));
+    const CliRun json = runCli({"export-spine", project, zip});
+    EXPECT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_TRUE(QFile::exists(zip));
+}
