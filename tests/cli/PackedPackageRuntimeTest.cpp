@@ -61,11 +61,23 @@ struct Picture {
     const char* name;
     QImage image;
     double x, y, rotation;
+    const char* format = "png";  // the attachment's file; a JPEG's pixels are what it decodes to
 };
+
+SharedText dataUrlOf(const Picture& p) {
+    const QByteArray bytes = rigwell::testing::encodeImage(p.image, p.format, 90);
+    return makeSharedText(rigwell::testing::encodeDataUrl(bytes, std::string(p.format) == "png" ? "image/png" : "image/jpeg"));
+}
+
+// What the package should show of the picture: its decoded file.
+QImage decodedOf(const Picture& p) {
+    const QByteArray bytes = rigwell::testing::encodeImage(p.image, p.format, 90);
+    return QImage::fromData(bytes).convertToFormat(QImage::Format_ARGB32);
+}
 
 // The pictures: wide and tall shapes in margins (the packer turns some),
 // one whole, one fully transparent, one half transparent, one used twice,
-// and one wider than a small page.
+// one wider than a small page, and a JPEG photo (packed as its decoded pixels).
 std::vector<Picture> pictures() {
     return {
         {"wide", framed(64, 24, QRect(2, 2, 60, 20), QColor(200, 40, 40)), 10, -5, 15},
@@ -75,6 +87,7 @@ std::vector<Picture> pictures() {
         {"blank", framed(10, 10, QRect(), QColor(0, 0, 0)), 0, 0, 0},
         {"glass", framed(20, 12, QRect(4, 2, 13, 9), QColor(90, 160, 220), true), -3, 7, 80},
         {"banner", framed(300, 40, QRect(5, 5, 290, 30), QColor(250, 200, 10)), 0, -20, 0},
+        {"photo", framed(30, 20, QRect(0, 0, 30, 20), QColor(30, 90, 60)), 6, -6, -10, "jpg"},
     };
 }
 
@@ -113,7 +126,7 @@ void buildRig(Stores& stores) {
         Attachment a;
         a.name = p.name;
         a.imagePath = std::string(p.name) + ".png";
-        a.imageData = rigwell::testing::pngDataUrl(p.image);
+        a.imageData = dataUrlOf(p);
         a.width = p.image.width();
         a.height = p.image.height();
         a.x = p.x;
@@ -256,8 +269,8 @@ TEST_P(PackedPackageRuntime, RegionsSitAndLookAsUnpackedAndJsonEqualsBinary) {
     ASSERT_FALSE(result.is_null());
     const json& packages = result["packages"];
     ASSERT_EQ(packages.size(), 1u + (c.json ? 1 : 0) + (c.binary ? 1 : 0));
-    // Every frame shows a region in each of the seven slots.
-    EXPECT_EQ(packages[0]["regions"], 16 * 7);
+    // Every frame shows a region in each of the eight slots.
+    EXPECT_EQ(packages[0]["regions"], 16 * 8);
 
     // Corners: the unpacked export, then every packed skeleton.
     for (std::size_t i = 0; i < packages.size(); ++i) {
@@ -284,7 +297,7 @@ TEST_P(PackedPackageRuntime, RegionsSitAndLookAsUnpackedAndJsonEqualsBinary) {
 
     // Regions: pages as the settings say, pixels as the source's opaque part.
     std::map<std::string, QImage> sources;
-    for (const Picture& p : pictures()) sources[p.name] = p.image;
+    for (const Picture& p : pictures()) sources[p.name] = decodedOf(p);
     sources["tall copy"] = sources["tall"];
     std::map<std::string, QImage> pages;
     bool anyRotated = false, anyStripped = false;
