@@ -110,7 +110,11 @@ void askSpineExportSettings(Stores& stores, const SpineExportSettings& remembere
         *reply = nullptr;
         if (result != QDialog::Accepted) return once(std::nullopt);
         const SpineExportSettings chosen = dialog->settings();
-        stores.editor.setSpineExportSettings(chosen);
+        // New choices are the project's, not yet in its file.
+        if (stores.editor.state().spineExport != chosen) {
+            stores.editor.setSpineExportSettings(chosen);
+            stores.changes.markUnsaved();
+        }
         once(chosen);
     });
     dialog->open();

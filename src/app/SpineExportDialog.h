@@ -48,7 +48,8 @@ private:
 
 // Opens the dialog over `parent` (the active window when none), modal to
 // it, and returns; `answer` hears the accepted choices, which first become
-// the project's remembered ones (saved with it), or none when cancelled.
+// the project's remembered ones (saved with it; new ones leave the project
+// with unsaved changes), or none when cancelled.
 void askSpineExportSettings(Stores& stores, const SpineExportSettings& remembered,
                             std::function<void(std::optional<SpineExportSettings>)> answer, QWidget* parent = nullptr);
 

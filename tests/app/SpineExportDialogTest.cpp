@@ -77,6 +77,7 @@ TEST(SpineExportDialog, AcceptedChoicesAreRememberedByTheProjectCancelledOnesNot
     ASSERT_TRUE(heard.has_value());
     EXPECT_EQ(*heard, std::nullopt);
     EXPECT_EQ(stores.editor.state().spineExport, std::nullopt);
+    EXPECT_FALSE(stores.changes.isModified());
 
     heard.reset();
     askSpineExportSettings(stores, unusual(), [&heard](std::optional<SpineExportSettings> s) { heard = s; });
@@ -88,4 +89,16 @@ TEST(SpineExportDialog, AcceptedChoicesAreRememberedByTheProjectCancelledOnesNot
     ASSERT_TRUE(heard.has_value());
     EXPECT_EQ(*heard, expected);
     EXPECT_EQ(stores.editor.state().spineExport, expected);
+    // New choices are unsaved work until the project is saved.
+    EXPECT_TRUE(stores.changes.isModified());
+
+    // The same choices once more change nothing.
+    stores.changes.markClean();
+    heard.reset();
+    askSpineExportSettings(stores, expected, [&heard](std::optional<SpineExportSettings> s) { heard = s; });
+    ASSERT_TRUE(waitUntil([] { return openDialog() != nullptr; }));
+    openDialog()->accept();
+    ASSERT_TRUE(heard.has_value());
+    EXPECT_EQ(*heard, expected);
+    EXPECT_FALSE(stores.changes.isModified());
 }
