@@ -43,17 +43,29 @@ void save(const QString& path, const QByteArray& bytes) {
     if (file.open(QIODevice::WriteOnly)) file.write(bytes);
 }
 
-// Pages: the archive's PNG entries; their bytes.
+// A PNG's width times height, from its header.
+std::size_t pixelsOf(const std::string& png) {
+    if (png.size() < 24) return 0;
+    const auto word = [&](std::size_t at) {
+        std::size_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(png[at + i]);
+        return v;
+    };
+    return word(16) * word(20);
+}
+
+// Pages: the archive's PNG entries; their bytes and the texture pixels they take.
 void describe(const char* form, double seconds, const QByteArray& zip) {
-    std::size_t pages = 0, pageBytes = 0;
+    std::size_t pages = 0, pageBytes = 0, pixels = 0;
     for (const auto& entry : rigwell::testing::readZip(zip)) {
         if (entry.name.size() > 4 && entry.name.ends_with(".png")) {
             ++pages;
             pageBytes += entry.data.size();
+            pixels += pixelsOf(entry.data);
         }
     }
-    std::printf("  %-28s median %8.4f s   %3zu pages (%zu bytes)   package %zu bytes\n", form, seconds, pages, pageBytes,
-                static_cast<std::size_t>(zip.size()));
+    std::printf("  %-28s median %8.4f s   %3zu pages (%zu bytes, %.2f Mpixels)   package %zu bytes\n", form, seconds,
+                pages, pageBytes, static_cast<double>(pixels) / 1e6, static_cast<std::size_t>(zip.size()));
 }
 
 }  // namespace
