@@ -176,20 +176,20 @@ std::string entry(const std::vector<rigwell::testing::ReadEntry>& entries, const
 QString runtimeDir() { return QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../runtime"; }
 
 // Runs the runtime's comparison on a package and our poses; its JSON answer.
-json playInRuntime(const QByteArray& package, const json& poses) {
+json playInRuntime(const QByteArray& package, const json& poses, const std::string& skeleton = "skeleton.json") {
     if (!QDir(runtimeDir() + "/node_modules/@esotericsoftware/spine-core").exists()) {
         ADD_FAILURE() << "the Spine runtime is not installed in tests/runtime: run scripts/setup";
         return {};
     }
     const auto entries = rigwell::testing::readZip(package);
     QTemporaryDir dir;
-    writeFile(dir.filePath("skeleton.json"), entry(entries, "skeleton.json"));
+    const QString skeletonFile = dir.filePath(QString::fromStdString(skeleton));
+    writeFile(skeletonFile, entry(entries, skeleton));
     writeFile(dir.filePath("atlas.atlas"), entry(entries, "atlas.atlas"));
     writeFile(dir.filePath("poses.json"), poses.dump());
     const QString script = QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../cli/pose-in-runtime.mjs";
     QProcess node;
-    node.start("node", {script, runtimeDir(), dir.filePath("skeleton.json"), dir.filePath("atlas.atlas"),
-                        dir.filePath("poses.json")});
+    node.start("node", {script, runtimeDir(), skeletonFile, dir.filePath("atlas.atlas"), dir.filePath("poses.json")});
     if (!node.waitForFinished(60000) || node.exitCode() != 0) {
         ADD_FAILURE() << "the runtime comparison failed: " << node.readAllStandardError().toStdString();
         return {};
@@ -391,7 +391,7 @@ TEST(PoseRuntimePeer, SlotColoursTwoColourTintBlendModesAndDrawOrderAgreeWithThe
     const QString project = dir.filePath("look.json");
     const QString package = dir.filePath("look.zip");
     ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
-    const CliRun exported = runCli({"export-spine", project, package});
+    const CliRun exported = runCli({"export-spine", project, package, "--format", "both"});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     const CliRun pose = runCli({"pose", project});
     ASSERT_EQ(pose.exitCode, 0) << pose.err;
@@ -400,21 +400,25 @@ TEST(PoseRuntimePeer, SlotColoursTwoColourTintBlendModesAndDrawOrderAgreeWithThe
     ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
     const QByteArray bytes = zip.readAll();
 
-    const json result = playInRuntime(bytes, poses);
-    ASSERT_FALSE(result.is_null());
-    std::cout << "runtime agreement: " << result["frames"] << " frames, " << result["colors"]
-              << " slot colours, largest colour difference " << result["maxColor"] << ", largest dark difference "
-              << result["maxDark"] << ", " << result["drawOrders"] << " draw orders, "
-              << result["drawOrderMismatches"].size() << " different, " << result["blackDarkForNone"]
-              << " black dark colours for none\n";
-    EXPECT_EQ(result["frames"], 26);
-    EXPECT_EQ(result["colors"], 26 * 5);
-    EXPECT_LE(result["maxColor"].get<double>(), 1.0 / 255);
-    EXPECT_LE(result["maxDark"].get<double>(), 1.0 / 255);
-    EXPECT_TRUE(result["lookMismatches"].empty()) << result["lookMismatches"].dump();
-    EXPECT_EQ(result["drawOrders"], 26);
-    EXPECT_TRUE(result["drawOrderMismatches"].empty()) << result["drawOrderMismatches"].dump();
-    EXPECT_TRUE(result["attachmentMismatches"].empty()) << result["attachmentMismatches"].dump();
+    // The skeleton as JSON and as binary, each read by the runtime's own loader.
+    for (const char* skeleton : {"skeleton.json", "skeleton.skel"}) {
+        SCOPED_TRACE(skeleton);
+        const json result = playInRuntime(bytes, poses, skeleton);
+        ASSERT_FALSE(result.is_null());
+        std::cout << skeleton << ": runtime agreement: " << result["frames"] << " frames, " << result["colors"]
+                  << " slot colours, largest colour difference " << result["maxColor"] << ", largest dark difference "
+                  << result["maxDark"] << ", " << result["drawOrders"] << " draw orders, "
+                  << result["drawOrderMismatches"].size() << " different, " << result["blackDarkForNone"]
+                  << " black dark colours for none\n";
+        EXPECT_EQ(result["frames"], 26);
+        EXPECT_EQ(result["colors"], 26 * 5);
+        EXPECT_LE(result["maxColor"].get<double>(), 1.0 / 255);
+        EXPECT_LE(result["maxDark"].get<double>(), 1.0 / 255);
+        EXPECT_TRUE(result["lookMismatches"].empty()) << result["lookMismatches"].dump();
+        EXPECT_EQ(result["drawOrders"], 26);
+        EXPECT_TRUE(result["drawOrderMismatches"].empty()) << result["drawOrderMismatches"].dump();
+        EXPECT_TRUE(result["attachmentMismatches"].empty()) << result["attachmentMismatches"].dump();
+    }
 
     // The orders at the keys are the ones keyed, and the pose says so.
     const json& frames = poses["animations"][0]["frames"];

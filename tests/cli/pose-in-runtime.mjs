@@ -23,8 +23,11 @@ const spine = await import(
     pathToFileURL(join(runtimeDir, "node_modules/@esotericsoftware/spine-core/dist/index.js")).href);
 
 const atlas = new spine.TextureAtlas(readFileSync(atlasPath, "utf8"));
-const reader = new spine.SkeletonJson(new spine.AtlasAttachmentLoader(atlas));
-const data = reader.readSkeletonData(readFileSync(skeletonPath, "utf8"));
+// A binary skeleton (.skel) is read by the runtime's binary loader.
+const loader = new spine.AtlasAttachmentLoader(atlas);
+const data = skeletonPath.endsWith(".skel")
+    ? new spine.SkeletonBinary(loader).readSkeletonData(new Uint8Array(readFileSync(skeletonPath)))
+    : new spine.SkeletonJson(loader).readSkeletonData(readFileSync(skeletonPath, "utf8"));
 const poses = JSON.parse(readFileSync(posesPath, "utf8"));
 const skeleton = new spine.Skeleton(data);
 
