@@ -1,7 +1,7 @@
 // Plays an exported Spine package in the Spine 4.1 runtime and compares every
 // frame with the poses `rigwell-cli pose` prints.
 //
-//   node pose-in-runtime.mjs <runtime folder> <skeleton.json> <atlas.atlas> <poses.json>
+//   node pose-in-runtime.mjs <runtime folder> <skeleton.json or .skel> <atlas.atlas> <poses.json>
 //
 // poses.json: {"animations": [<the output of rigwell-cli pose>, ...]}, in the
 // editor's axes (x right, y down). The runtime's bones are turned into those
