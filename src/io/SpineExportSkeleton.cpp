@@ -285,6 +285,12 @@ std::vector<Attachment> spineAttachmentsToExport(const std::vector<Bone>& bones,
 std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
                               const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
                               const std::vector<Animation>& animations, int fps) {
+    return toJsonText(buildSkeletonTree(bones, setupPose, slots, attachments, animations, fps));
+}
+
+JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
+                            const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
+                            const std::vector<Animation>& animations, int fps) {
     JsonValue document = JsonValue::object();
 
     JsonValue header = JsonValue::object();
@@ -369,8 +375,7 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
         animationsJson.add(names[a], std::move(animation));
     }
     document.add("animations", std::move(animationsJson));
-
-    return toJsonText(document);
+    return document;
 }
 
 }  // namespace rigwell
