@@ -310,9 +310,12 @@ TEST_F(RigwellCli, ExportingTheSavedFileGivesTheEditorsPackageByteForByte) {
     EXPECT_EQ(skeleton["bones"][0]["x"], 65);
     EXPECT_EQ(skeleton["bones"][0]["rotation"], -25);
     const nlohmann::json& rotate = skeleton["animations"]["animation"]["bones"]["hip"]["rotate"];
-    ASSERT_EQ(rotate.size(), 3u);
+    ASSERT_EQ(rotate.size(), 4u);
     EXPECT_EQ(rotate[1]["time"], 7.0 / 30);
     EXPECT_EQ(rotate[1]["value"], -45);  // the key 55 carried on by the edit to 70, less the new setup 25, y up
+    // The last key is held to the end of the animation's 60 frames.
+    EXPECT_EQ(rotate[3]["time"], 60.0 / 30);
+    EXPECT_EQ(rotate[3]["value"], rotate[2]["value"]);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "views/viewport/ViewportScene.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include "model/SkinLookup.h"
 #include "model/Stores.h"
 #include "render/BoneIndicator.h"
+#include "render/BoneShape.h"
 #include "render/CoverImage.h"
 #include "render/Grid.h"
 #include "views/viewport/ViewportTargets.h"
@@ -76,6 +78,20 @@ void drawViewportOverlay(QPainter& painter, const Stores& stores, SurfaceSize su
     // Markers far off the surface are skipped before any drawing: a large rig mostly out of view costs only the
     // bones in view.
     const bool rotating = editor.tool == Tool::Rotate;
+    // The bones' shapes and the links to their parents lie under every joint marker.
+    std::unordered_map<BoneId, const Bone*> byId;
+    byId.reserve(bones.size());
+    for (const Bone& bone : bones) byId.try_emplace(bone.id, &bone);
+    for (const Bone& bone : bones) {
+        const Bone* parent = nullptr;
+        if (bone.parentId)
+            if (const auto it = byId.find(*bone.parentId); it != byId.end()) parent = it->second;
+        if (!boneShapeReaches(bone, parent, toScreen, surface.width, surface.height)) continue;
+        const bool isSelected = selected.contains(bone.id);
+        const bool isHovered = hoveredBone == bone.id;
+        drawBoneShape(painter, bone, parent, boneColor(findSkin(skins, bone.skinId), isSelected, isHovered),
+                      isSelected || isHovered, toScreen);
+    }
     for (const Bone& bone : bones) {
         const bool isSelected = selected.contains(bone.id);
         const bool isHovered = hoveredBone == bone.id;
