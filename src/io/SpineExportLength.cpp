@@ -1,7 +1,6 @@
 #include "io/SpineExportLength.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "model/TrackKinds.h"
@@ -11,59 +10,34 @@ namespace rigwell {
 
 namespace {
 
-struct Point {
-    double x, y;
-};
-
-Point mix(Point a, Point b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
-
-double bezierX(const KeyCurve& c, double u) {
-    const double v = 1 - u;
-    return 3 * v * v * u * c.x1 + 3 * v * u * u * c.x2 + u * u * u;
+Key keyOf(KeyValue value) {
+    Key key;
+    key.value = std::move(value);
+    return key;
 }
 
 // The key at the end of a segment cut at `end`: the value the editor shows
-// there, and the segment's curve cut to the part it still covers.
+// there. A straight or stepped segment keeps its shape when cut; an eased one
+// is written frame by frame up to the end, straight in between, since the
+// runtime samples a curve by its own handles and a cut one would show other
+// values than the whole curve does.
 void cutSegment(const TrackKindInfo& kind, TrackKeys& kept, const TrackKeys& all, int end) {
     const auto sampled = sampleTrack(kind, all, end);
     if (!sampled) return;  // the setup value shows up to the end: nothing to hold
-    const auto before = kept.empty() ? kept.end() : std::prev(kept.end());
-    if (before != kept.end() && kind.curved && kind.sampling == TrackSampling::Interpolated) {
-        const auto next = all.upper_bound(end);
-        const double time = static_cast<double>(end - before->first) / static_cast<double>(next->first - before->first);
-        for (int i = 0; i < kind.components; ++i) {
-            KeyCurve& curve = before->second.curves[static_cast<std::size_t>(i)];
-            if (curve.kind != KeyCurve::Kind::Bezier) continue;
-            const CutCurve cut = cutBezier(curve, time);
-            // A cut where the motion has come back to its start leaves no
-            // span to measure the handles against.
-            curve = std::abs(cut.progress) > 1e-9 ? cut.before : KeyCurve::linear();
+    if (!kept.empty()) {
+        Key& before = std::prev(kept.end())->second;
+        bool eased = false;
+        for (int i = 0; i < kind.components; ++i) eased = eased || before.curve(i).kind == KeyCurve::Kind::Bezier;
+        if (eased && kind.sampling == TrackSampling::Interpolated) {
+            before.setCurve(KeyCurve::linear());
+            for (int frame = std::prev(kept.end())->first + 1; frame < end; ++frame)
+                if (const auto value = sampleTrack(kind, all, frame)) kept.emplace(frame, keyOf(*value));
         }
     }
-    Key key;
-    key.value = *sampled;
-    kept.emplace(end, std::move(key));
+    kept.emplace(end, keyOf(*sampled));
 }
 
 }  // namespace
-
-CutCurve cutBezier(const KeyCurve& c, double time) {
-    if (time <= 0) return {KeyCurve::linear(), 0};
-    if (time >= 1) return {c, 1};
-    // x rises with u (both handles lie within [0, 1] in time): halve the range.
-    double lo = 0, hi = 1;
-    for (int i = 0; i < 60; ++i) {
-        const double mid = (lo + hi) / 2;
-        (bezierX(c, mid) < time ? lo : hi) = mid;
-    }
-    const double u = (lo + hi) / 2;
-    const Point p0{0, 0}, p1{c.x1, c.y1}, p2{c.x2, c.y2}, p3{1, 1};
-    const Point a = mix(p0, p1, u), b = mix(p1, p2, u), d = mix(p2, p3, u);
-    const Point ab = mix(a, b, u), bd = mix(b, d, u);
-    const Point at = mix(ab, bd, u);
-    if (std::abs(at.y) <= 1e-12) return {KeyCurve::linear(), at.y};
-    return {KeyCurve::bezier(a.x / at.x, a.y / at.y, ab.x / at.x, ab.y / at.y), at.y};
-}
 
 Tracks spineTracksOfLength(const Tracks& tracks, int duration, const std::function<bool(TrackId)>& exported) {
     const int end = std::max(duration, 1);
