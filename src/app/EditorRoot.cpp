@@ -146,6 +146,7 @@ MenuActions EditorRoot::menuActions() const {
     // The actions go with this root; a reload's fresh root brings its own
     // actions and a fresh menu.
     MenuActions actions;
+    actions.newProject = commands_->action(Command::NewProject);
     actions.save = commands_->action(Command::Save);
     actions.saveAs = commands_->action(Command::SaveAs);
     actions.open = commands_->action(Command::Open);

@@ -15,6 +15,7 @@ class HostMenu;
 // The editor's actions that the menu shows as its command items; the root
 // hands them over. A missing one leaves the menu unbuilt.
 struct MenuActions {
+    QAction* newProject = nullptr;
     QAction* save = nullptr;
     QAction* saveAs = nullptr;
     QAction* open = nullptr;
