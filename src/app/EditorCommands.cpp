@@ -72,6 +72,9 @@ EditorCommands::EditorCommands(Stores& stores, HostServices& host, QObject* pare
         if (exportFrames_) exportFrames_();
     });
     // Read by the video, GIF and frame exports when they start; it stays as the user left it.
+    add(Command::ExportSettings, QStringLiteral("Export Size and Frame Rate…"), [this] {
+        if (exportSettings_) exportSettings_();
+    });
     add(Command::TransparentVideo, QStringLiteral("Transparent Background"), [] {}, true);
     add(Command::Undo, QStringLiteral("Undo"), [this] { stores_.history.undo(); });
     add(Command::Redo, QStringLiteral("Redo"), [this] { stores_.history.redo(); });

@@ -30,7 +30,7 @@ std::string withKeyHint(const char* text, const QKeySequence& key) {
 
 Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
     for (QAction* action : {actions.newProject, actions.save, actions.saveAs, actions.open, actions.exportSpine, actions.exportVideo,
-                            actions.exportGif, actions.exportFrames, actions.transparentVideo, actions.undo,
+                            actions.exportGif, actions.exportFrames, actions.transparentVideo, actions.exportSettings, actions.undo,
                             actions.redo, actions.reload, actions.toggleBoneIndicators, actions.cut, actions.copy,
                             actions.paste, actions.onionSkin, actions.newAnimation, actions.duplicateAnimation,
                             actions.renameAnimation, actions.deleteAnimation}) {
@@ -72,6 +72,8 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
                                      InlineMenuItem{"file-export-frames", "Export Frames…", {}, {}, actions.exportFrames},
                                      InlineMenuItem{"file-transparent-video", "Transparent Background", {}, {},
                                                     actions.transparentVideo},
+                                     InlineMenuItem{"file-export-settings", "Export Size and Frame Rate…", {}, {},
+                                                    actions.exportSettings},
                                      fileSeparator2,
                                      fileClose,
                                  }),

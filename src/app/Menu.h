@@ -24,6 +24,7 @@ struct MenuActions {
     QAction* exportGif = nullptr;
     QAction* exportFrames = nullptr;
     QAction* transparentVideo = nullptr;
+    QAction* exportSettings = nullptr;
     QAction* undo = nullptr;
     QAction* redo = nullptr;
     QAction* reload = nullptr;

@@ -76,6 +76,7 @@ TEST_F(MenuTest, HasTheFiveMenusWithTheirItems) {
                                                      "file-export-gif | Export GIF | ",
                                                      "file-export-frames | Export Frames… | ",
                                                      "file-transparent-video | Transparent Background | ",
+                                                     "file-export-settings | Export Size and Frame Rate… | ",
                                                      "---",
                                                      "Close Window",
                                                  }));
@@ -101,7 +102,7 @@ TEST(MenuInstaller, BuildsTheMenuOnlyOnce) {
     std::vector<std::unique_ptr<QAction>> owned;
     MenuActions actions;
     for (QAction** slot : {&actions.newProject, &actions.save, &actions.saveAs, &actions.open, &actions.exportSpine, &actions.exportVideo,
-                           &actions.exportGif, &actions.exportFrames, &actions.transparentVideo, &actions.undo,
+                           &actions.exportGif, &actions.exportFrames, &actions.transparentVideo, &actions.exportSettings, &actions.undo,
                            &actions.redo, &actions.reload, &actions.toggleBoneIndicators, &actions.cut,
                            &actions.copy, &actions.paste, &actions.onionSkin, &actions.newAnimation,
                            &actions.duplicateAnimation, &actions.renameAnimation, &actions.deleteAnimation}) {

@@ -448,8 +448,11 @@ TEST_F(RigwellCli, FrameExportUsageErrorsSayWhatIsWrong) {
         {{"export-frames", project, frames, "--width", "8"}, "The width must be from 16 to 7680 pixels, not 8"},
         {{"export-frames", project, frames, "--width", "9000"}, "The width must be from 16 to 7680 pixels, not 9000"},
         {{"export-frames", project, frames, "--camera", "1,2"}, "--camera needs three numbers X,Y,ZOOM, not 1,2"},
-        {{"export-gif", project, gif, "--transparent"}, "unknown option --transparent"},
-        {{"export-video", project, gif, "--width", "480"}, "unknown option --width"},
+        {{"export-gif", project, gif, "--fps"}, "--fps needs a number of frames a second"},
+        {{"export-video", project, gif, "--fps", "fast"}, "--fps needs a whole number of frames a second, not fast"},
+        {{"export-frames", project, frames, "--fps", "0"}, "The frame rate must be from 1 to 120 fps, not 0"},
+        {{"export-gif", project, gif, "--fps", "240"}, "The frame rate must be from 1 to 120 fps, not 240"},
+        {{"pose", project, "--transparent"}, "unknown option --transparent"},
         {{"export-spine", project, gif, "--transparent"}, "unknown option --transparent"},
     };
     for (const Case& c : cases) {
