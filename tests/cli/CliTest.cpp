@@ -493,6 +493,42 @@ TEST_F(RigwellCli, ExportFramesWritesNumberedPngsAndGifALoopingAnimation) {
     EXPECT_EQ(video.height, 270);
 }
 
+// The frame exports' choices on the command line: a transparent background
+// for the frames and the GIF, a frame rate and a width for every kind.
+TEST_F(RigwellCli, FrameExportsTakeTransparencyAFrameRateAndAWidth) {
+    const QString in = write("in.json", QByteArray::fromStdString(redSquareProject()));  // 3 frames at 12 fps
+    const QString folder = path("clear");
+    CliRun run = runCli({"export-frames", in, folder, "--transparent", "--fps", "24", "--width", "480"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    QDir written(folder);
+    EXPECT_EQ(written.entryList(QDir::Files).size(), 6) << "3 frames at 12 fps are 6 at 24";
+    const QImage frame(written.filePath("frame-00005.png"));
+    ASSERT_EQ(frame.size(), QSize(480, 270));
+    ASSERT_TRUE(frame.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(frame.pixel(5, 5)), 0);
+    EXPECT_EQ(qAlpha(frame.pixel(240, 135)), 255);
+
+    const QString gif = path("clear.gif");
+    run = runCli({"export-gif", in, gif, "--transparent", "--fps", "6"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto readGif = rigwell::testing::readWebm(read(gif), {0});
+    ASSERT_EQ(readGif.error, "");
+    EXPECT_EQ(readGif.frameCount, 2) << "3 frames at 12 fps are 2 at 6, to the nearest frame";
+    ASSERT_EQ(readGif.frames.size(), 1u);
+    EXPECT_EQ(readGif.frames[0].pixelColor(5, 5).alpha(), 0);
+    EXPECT_TRUE(isRed(readGif.frames[0], 240, 135));
+
+    const QString video = path("small.webm");
+    run = runCli({"export-video", in, video, "--width", "320", "--fps", "24"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto readVideo = rigwell::testing::readWebm(read(video));
+    ASSERT_EQ(readVideo.error, "");
+    EXPECT_EQ(readVideo.width, 320);
+    EXPECT_EQ(readVideo.height, 180);
+    EXPECT_EQ(readVideo.frameCount, 6);
+    EXPECT_EQ(av_cmp_q(readVideo.frameRate, AVRational{24, 1}), 0);
+}
+
 TEST_F(RigwellCli, AFailedFrameExportLeavesTheFolderAsItWas) {
     const QString project = write("p.json", kProject);  // its image is not a picture
     const QString folder = path("frames");
