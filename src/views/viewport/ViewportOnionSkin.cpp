@@ -4,6 +4,9 @@
 #include "model/Stores.h"
 
 #include <QPainter>
+#include <QTransform>
+
+#include "model/Pose.h"
 
 namespace rigwell {
 
@@ -35,8 +38,12 @@ void ViewportOnionSkin::refresh() {
     key_ = key;
     ++stamp_;
     ghosts_.clear();
+    const auto& bones = stores_.skeleton.state().bones;
+    const auto& slots = stores_.slots.state().slots;
+    const Tracks& tracks = stores_.animation.state().tracks;
     for (const auto& [distance, frame] : ghostFrames()) {
-        ghosts_.emplace_back(distance, stores_.animation.bonesAtFrame(frame));
+        Pose pose = computePose(bones, slots, &tracks, frame);
+        ghosts_.push_back(Ghost{distance, std::move(pose.bones), std::move(pose.slots), {}});
     }
 }
 
@@ -49,9 +56,24 @@ std::uint64_t ViewportOnionSkin::stamp() {
 void ViewportOnionSkin::draw(QPainter& painter, const WorldToScreen& worldToScreen, OnionGhostPainter& ghosts) const {
     if (!shown()) return;
     const OnionSkin& onion = stores_.editor.state().onionSkin;
-    for (const auto& [distance, bones] : ghosts_) {
-        ghosts.draw(painter, bones, worldToScreen,
-                           onionGhostColour(distance, distance < 0 ? onion.before : onion.after));
+    for (const Ghost& ghost : ghosts_) {
+        const QColor colour = onionGhostColour(ghost.distance, ghost.distance < 0 ? onion.before : onion.after);
+        drawOnionGhostLayer(painter, ghost.pictures, colour);
+        ghosts.draw(painter, ghost.bones, worldToScreen, colour);
+    }
+}
+
+void ViewportOnionSkin::placePictures(const QTransform& world, const QTransform& device,
+                                      const WorldToScreen& worldToScreen, double zoom, const QRectF& surface,
+                                      qreal ratio, const ImageReadyCallback& onImageReady) {
+    if (!shown()) return;
+    const OnionSkin& onion = stores_.editor.state().onionSkin;
+    const auto& attachments = stores_.slots.state().attachments;
+    for (Ghost& ghost : ghosts_) {
+        const auto placed =
+            placeSlotAttachments(world, device, ghost.shownSlots, attachments, ghost.bones, worldToScreen, zoom, onImageReady);
+        ghost.pictures = onionGhostLayer(
+            placed, onionGhostColour(ghost.distance, ghost.distance < 0 ? onion.before : onion.after), surface, ratio);
     }
 }
 

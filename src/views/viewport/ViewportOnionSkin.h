@@ -8,9 +8,11 @@
 #include "model/Bone.h"
 #include "model/EditorState.h"
 #include "model/PoseMath.h"
+#include "model/Slot.h"
 #include "render/OnionSkin.h"
 
 class QPainter;
+class QTransform;
 
 namespace rigwell {
 
@@ -31,6 +33,10 @@ public:
     // Draws with `ghosts`' scratch layer, so that painters of separate bands
     // may draw at once; stamp() must have been called since the stores changed.
     void draw(QPainter& painter, const WorldToScreen& worldToScreen, OnionGhostPainter& ghosts) const;
+    // Places the ghosts' images through the camera, as the scene's own are
+    // placed; on the UI thread, before draw() and after stamp().
+    void placePictures(const QTransform& world, const QTransform& device, const WorldToScreen& worldToScreen,
+                       double zoom, const QRectF& surface, qreal ratio, const ImageReadyCallback& onImageReady);
 
     // The frames of the ghosts now, each with its distance in steps (negative
     // before the current frame), farthest first.
@@ -48,7 +54,13 @@ private:
     const Stores& stores_;
     std::optional<Key> key_;
     std::uint64_t stamp_ = 0;
-    std::vector<std::pair<int, std::vector<Bone>>> ghosts_;  // distance, posed bones
+    struct Ghost {
+        int distance = 0;
+        std::vector<Bone> bones;  // posed
+        std::vector<Slot> shownSlots;  // as shown at the ghost's frame
+        OnionGhostLayer pictures;
+    };
+    std::vector<Ghost> ghosts_;
 };
 
 }  // namespace rigwell
