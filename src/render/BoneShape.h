@@ -1,6 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <vector>
+
+#include <QLineF>
+#include <QPointF>
+#include <QSize>
+#include <QTransform>
 
 #include <QColor>
 
@@ -39,5 +46,27 @@ bool boneShapeReaches(const Bone& bone, const Bone* parent, const WorldToScreen&
 // hovered bone's shape is filled more strongly.
 void drawBoneShape(QPainter& painter, const Bone& bone, const Bone* parent, const QColor& color, bool emphasised,
                    const WorldToScreen& worldToScreen);
+
+// Many bones drawn as drawBoneShape draws each, gathered by look so that
+// every look is filled and outlined in a few calls: a rig of a thousand
+// bones costs a handful of rasterising passes, not a thousand.
+class BoneShapeBatch {
+public:
+    void add(const Bone& bone, const Bone* parent, const QColor& color, bool emphasised,
+             const WorldToScreen& worldToScreen);
+    // Links first, then shapes, each look in the order it first came.
+    void draw(QPainter& painter) const;
+
+private:
+    struct Look {
+        QRgb color;
+        bool emphasised;
+        std::vector<QPointF> shapes;  // four corners per bone
+        std::vector<QLineF> links;
+    };
+    Look& look(const QColor& color, bool emphasised);
+    std::uint64_t contentKey(QSize size, const QTransform& transform, qreal ratio) const;
+    std::vector<Look> looks_;
+};
 
 }  // namespace rigwell

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <future>
+
 #include "model/Pose.h"
 
 namespace rigwell {
@@ -69,12 +71,19 @@ void ViewportOnionSkin::placePictures(const QTransform& world, const QTransform&
     if (!shown()) return;
     const OnionSkin& onion = stores_.editor.state().onionSkin;
     const auto& attachments = stores_.slots.state().attachments;
+    // Placed here, where the image cache lives; each ghost's layer is then
+    // drawn on a thread of its own, the pictures only read meanwhile.
+    std::vector<std::future<OnionGhostLayer>> layers;
+    layers.reserve(ghosts_.size());
     for (Ghost& ghost : ghosts_) {
-        const auto placed =
+        auto placed =
             placeSlotAttachments(world, device, ghost.shownSlots, attachments, ghost.bones, worldToScreen, zoom, onImageReady);
-        ghost.pictures = onionGhostLayer(
-            placed, onionGhostColour(ghost.distance, ghost.distance < 0 ? onion.before : onion.after), surface, ratio);
+        const QColor colour = onionGhostColour(ghost.distance, ghost.distance < 0 ? onion.before : onion.after);
+        layers.push_back(std::async(std::launch::async, [placed = std::move(placed), colour, surface, ratio] {
+            return onionGhostLayer(placed, colour, surface, ratio);
+        }));
     }
+    for (std::size_t i = 0; i < ghosts_.size(); ++i) ghosts_[i].pictures = layers[i].get();
 }
 
 }  // namespace rigwell

@@ -82,6 +82,7 @@ void drawViewportOverlay(QPainter& painter, const Stores& stores, SurfaceSize su
     std::unordered_map<BoneId, const Bone*> byId;
     byId.reserve(bones.size());
     for (const Bone& bone : bones) byId.try_emplace(bone.id, &bone);
+    BoneShapeBatch shapes;
     for (const Bone& bone : bones) {
         const Bone* parent = nullptr;
         if (bone.parentId)
@@ -89,9 +90,10 @@ void drawViewportOverlay(QPainter& painter, const Stores& stores, SurfaceSize su
         if (!boneShapeReaches(bone, parent, toScreen, surface.width, surface.height)) continue;
         const bool isSelected = selected.contains(bone.id);
         const bool isHovered = hoveredBone == bone.id;
-        drawBoneShape(painter, bone, parent, boneColor(findSkin(skins, bone.skinId), isSelected, isHovered),
-                      isSelected || isHovered, toScreen);
+        shapes.add(bone, parent, boneColor(findSkin(skins, bone.skinId), isSelected, isHovered), isSelected || isHovered,
+                   toScreen);
     }
+    shapes.draw(painter);
     for (const Bone& bone : bones) {
         const bool isSelected = selected.contains(bone.id);
         const bool isHovered = hoveredBone == bone.id;
