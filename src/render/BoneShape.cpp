@@ -87,43 +87,6 @@ bool boneShapeReaches(const Bone& bone, const Bone* parent, const WorldToScreen&
     return right >= -margin && left <= width + margin && bottom >= -margin && top <= height + margin;
 }
 
-void drawBoneShape(QPainter& painter, const Bone& bone, const Bone* parent, const QColor& color, bool emphasised,
-                   const WorldToScreen& worldToScreen) {
-    const auto outline = boneShapeOutline(bone, worldToScreen);
-    std::optional<Point> parentJoint;
-    if (parent && std::isfinite(parent->_wx) && std::isfinite(parent->_wy)) {
-        const Point p = worldToScreen(parent->_wx, parent->_wy);
-        if (finite(p) && near(p)) parentJoint = p;
-    }
-    const Point joint = worldToScreen(bone._wx, bone._wy);
-    const bool jointShown = finite(joint) && near(joint);
-    if (!outline && !(parentJoint && jointShown)) return;
-
-    const qreal opacityBefore = painter.opacity();
-    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    if (parentJoint && jointShown) {
-        QPen link(color);
-        link.setWidthF(1);
-        link.setCapStyle(Qt::RoundCap);
-        painter.setOpacity(opacityBefore * 0.55);
-        painter.setPen(link);
-        painter.drawLine(qt(*parentJoint), qt(joint));
-    }
-    if (outline) {
-        const QPolygonF shape{qt(outline->joint), qt(outline->left), qt(outline->tip), qt(outline->right)};
-        QColor fill = color;
-        fill.setAlphaF(static_cast<float>(emphasised ? kEmphasisedFill : kFill));
-        painter.setOpacity(opacityBefore);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawPolygon(shape);
-    }
-    painter.setOpacity(opacityBefore);
-    painter.setBrush(Qt::NoBrush);
-    painter.setRenderHint(QPainter::Antialiasing, antialiased);
-}
-
 BoneShapeBatch::Look& BoneShapeBatch::look(const QColor& color, bool emphasised) {
     const QRgb rgba = color.rgba();
     for (Look& each : looks_)

@@ -42,14 +42,11 @@ QColor boneColor(const Skin* skin, bool selected, bool hovered);
 bool boneShapeReaches(const Bone& bone, const Bone* parent, const WorldToScreen& worldToScreen, double width,
                       double height);
 
-// The link from the parent's joint, then the shape, in `color`; a selected or
-// hovered bone's shape is filled more strongly.
-void drawBoneShape(QPainter& painter, const Bone& bone, const Bone* parent, const QColor& color, bool emphasised,
-                   const WorldToScreen& worldToScreen);
-
-// Many bones drawn as drawBoneShape draws each, gathered by look so that
-// every look is filled and outlined in a few calls: a rig of a thousand
-// bones costs a handful of rasterising passes, not a thousand.
+// Bones drawn as bones, gathered by look: each bone's link from its parent's
+// joint, then its shape, in its colour; a selected or hovered bone's shape is
+// filled more strongly. All of them are filled into one layer laid on at
+// once, kept while the shapes stay the same: a rig of a thousand bones costs
+// a few milliseconds, not a rasterising pass per bone.
 class BoneShapeBatch {
 public:
     void add(const Bone& bone, const Bone* parent, const QColor& color, bool emphasised,
