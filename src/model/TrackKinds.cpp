@@ -8,16 +8,18 @@ extern const TrackKindInfo kBoneRotateKind;
 extern const TrackKindInfo kBoneTranslateKind;
 extern const TrackKindInfo kBoneScaleKind;
 extern const TrackKindInfo kBoneLengthKind;
+extern const TrackKindInfo kBoneShearKind;
 extern const TrackKindInfo kSlotAttachmentKind;
 
 namespace {
 
 // The table: one line per kind, in TrackKind order.
-const std::array<const TrackKindInfo*, 5> kKinds{
+const std::array<const TrackKindInfo*, 6> kKinds{
     &kBoneRotateKind,
     &kBoneTranslateKind,
     &kBoneScaleKind,
     &kBoneLengthKind,
+    &kBoneShearKind,
     &kSlotAttachmentKind,
 };
 

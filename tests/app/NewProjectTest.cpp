@@ -81,10 +81,10 @@ TEST_F(NewProject, DialogsStartInTheProjectsFolder) {
     ASSERT_TRUE(waitUntil([&] { return !s().changes.isModified(); }));
 
     script->saveAnswers = {std::nullopt};
-    trigger("file-export-spine");
+    trigger("file-export-frames");
     ASSERT_TRUE(waitUntil([&] { return script->saves.size() == 2; }));
     EXPECT_EQ(script->saves[1].folder, folder.toStdString());
-    EXPECT_EQ(script->saves[1].defaultPath, "walk-export.zip");
+    EXPECT_EQ(script->saves[1].defaultPath, "walk-frames");
     trigger("file-open");
     ASSERT_TRUE(waitUntil([&] { return script->opens.size() == 2; }));
     EXPECT_EQ(script->opens[1].folder, folder.toStdString());

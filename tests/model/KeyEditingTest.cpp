@@ -273,7 +273,7 @@ TEST_P(EveryKind, DeletingTheBoneOrSlotKeepsItsTracks) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind,
                          ::testing::Values(TrackKind::BoneRotate, TrackKind::BoneTranslate, TrackKind::BoneScale,
-                                           TrackKind::BoneLength, TrackKind::SlotAttachment),
+                                           TrackKind::BoneLength, TrackKind::BoneShear, TrackKind::SlotAttachment),
                          [](const auto& info) { return std::string(trackKind(info.param).label); });
 
 TEST(TrackKindTable, EveryKindIsDescribedOnceInTableOrder) {

@@ -44,8 +44,7 @@ void ViewportOnionSkin::refresh() {
     const auto& slots = stores_.slots.state().slots;
     const Tracks& tracks = stores_.animation.state().tracks;
     for (const auto& [distance, frame] : ghostFrames()) {
-        Pose pose = computePose(bones, slots, &tracks, frame);
-        ghosts_.push_back(Ghost{distance, std::move(pose.bones), std::move(pose.slots), {}});
+        ghosts_.push_back(Ghost{distance, computePose(bones, slots, &tracks, frame), {}});
     }
 }
 
@@ -61,7 +60,7 @@ void ViewportOnionSkin::draw(QPainter& painter, const WorldToScreen& worldToScre
     for (const Ghost& ghost : ghosts_) {
         const QColor colour = onionGhostColour(ghost.distance, ghost.distance < 0 ? onion.before : onion.after);
         drawOnionGhostLayer(painter, ghost.pictures, colour);
-        ghosts.draw(painter, ghost.bones, worldToScreen, colour);
+        ghosts.draw(painter, ghost.pose.bones, ghost.pose.world, worldToScreen, colour);
     }
 }
 
@@ -77,7 +76,8 @@ void ViewportOnionSkin::placePictures(const QTransform& world, const QTransform&
     layers.reserve(ghosts_.size());
     for (Ghost& ghost : ghosts_) {
         auto placed =
-            placeSlotAttachments(world, device, ghost.shownSlots, attachments, ghost.bones, worldToScreen, zoom, onImageReady);
+            placeSlotAttachments(world, device, ghost.pose.slots, attachments, ghost.pose.bones, ghost.pose.world,
+                                 worldToScreen, zoom, onImageReady);
         const QColor colour = onionGhostColour(ghost.distance, ghost.distance < 0 ? onion.before : onion.after);
         layers.push_back(std::async(std::launch::async, [placed = std::move(placed), colour, surface, ratio] {
             return onionGhostLayer(placed, colour, surface, ratio);

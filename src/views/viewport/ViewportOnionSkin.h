@@ -7,6 +7,7 @@
 
 #include "model/Bone.h"
 #include "model/EditorState.h"
+#include "model/Pose.h"
 #include "model/PoseMath.h"
 #include "model/Slot.h"
 #include "render/OnionSkin.h"
@@ -56,8 +57,7 @@ private:
     std::uint64_t stamp_ = 0;
     struct Ghost {
         int distance = 0;
-        std::vector<Bone> bones;  // posed
-        std::vector<Slot> shownSlots;  // as shown at the ghost's frame
+        Pose pose;  // of the ghost's frame: bones with their world matrices, slots as shown
         OnionGhostLayer pictures;
     };
     std::vector<Ghost> ghosts_;
