@@ -378,9 +378,9 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
             JsonValue timelines = spineTimelines(tracks, TrackTarget::Slot, slot.id, BonePose{}, fps);
             if (!timelines.members().empty()) animatedSlots.set(slot.name, std::move(timelines));
         }
+        const bool anyTimeline = !animatedSlots.members().empty() || !animatedBones.members().empty();
         JsonValue animation = JsonValue::object();
         if (!animatedSlots.members().empty()) animation.add("slots", std::move(animatedSlots));
-        const bool anyTimeline = !animatedSlots.members().empty() || !animatedBones.members().empty();
         animation.add("bones", std::move(animatedBones));
         // With nothing keyed, a draw-order key at the end (the setup order)
         // gives the animation its length and changes nothing.
