@@ -171,6 +171,7 @@ FrameExport frameExport(const Stores& stores, const FrameExportOptions& options)
     FrameExport job{videoExportInputs(stores), {}, isatty(STDERR_FILENO) != 0};
     job.inputs.camera = {options.camera.x, options.camera.y, options.camera.zoom};
     job.inputs.transparent = options.transparent;
+    job.inputs.outputFps = options.fps.value_or(0);
     if (job.terminal) {
         job.control.progress = [](int framesDone, int frameCount) {
             std::fprintf(stderr, "\rframe %d of %d", framesDone, frameCount);
@@ -337,6 +338,7 @@ int runExportVideo(const std::string& inputPath, const std::string& outputPath, 
     if (!stores) return kExitFailure;
     if (!chooseNamedAnimation(*stores, options, inputPath)) return kExitUsage;
     FrameExport job = frameExport(*stores, options);
+    job.inputs.width = options.width.value_or(0);
     return saveRendered(job, inputPath, renderVideo(job.inputs, job.control), outputPath);
 }
 

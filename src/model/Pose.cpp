@@ -460,6 +460,19 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
                 const Bone* parent = p != kNone ? &out.bones[p] : nullptr;
                 const bool parentBeyond = parent && placedBeyondRigwellRule(*parent);
                 if (placedBeyondRigwellRule(bone) || parentBeyond) {
+                    // A normal-mode bone of uniform scale under a parent whose
+                    // matrix is a turn times a uniform scale, the usual case,
+                    // in place.
+                    if (parent && bone.inherit == Inherit::Normal && uniformUnsheared(bone)) {
+                        const double k = parentBeyond ? c.similarScale_[p]
+                                                      : (uniformUnsheared(*parent) ? parent->scaleX : 0.0);
+                        if (k > 0) {
+                            out.world[i] = placeUniformNormal(bone, *parent, c.cos_[p], c.sin_[p], k, c.turnedBy_[i],
+                                                              c.cos_[i], c.sin_[i]);
+                            c.similarScale_[i] = k * bone.scaleX;
+                            continue;
+                        }
+                    }
                     Placing placing{AxisTurn{c.turnedBy_[i], c.cos_[i], c.sin_[i]}};
                     if (parent) {
                         // A parent placed below has a turn by _wrot times its
@@ -469,9 +482,7 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
                                                    c.similarScale_[p] > 0, c.similarScale_[p]}
                                          : Placing{AxisTurn{c.turnedBy_[p], c.cos_[p], c.sin_[p]},
                                                    uniformUnsheared(*parent), parent->scaleX};
-                        out.world[i] = bone.inherit == Inherit::Normal && above.similar && uniformUnsheared(bone)
-                                           ? placeUniformNormal(bone, *parent, above, placing)
-                                           : placeBone(bone, parent, out.world[p], above, placing);
+                        out.world[i] = placeBone(bone, parent, out.world[p], above, placing);
                     } else if (!bone.parentId) {
                         out.world[i] = placeBone(bone, nullptr, WorldMatrix{}, placing, placing);
                     } else {

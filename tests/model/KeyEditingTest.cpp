@@ -221,12 +221,17 @@ TEST_P(EveryKind, CopyAndPasteKeepTheKind) {
     EXPECT_TRUE(jsonEqual(GetParam(), keys()->at(14), keys()->at(6)));
 }
 
-TEST_P(EveryKind, ALateKeyOfAnyKindIsTheLoopPoint) {
+TEST_P(EveryKind, ALateKeyOfAnyKindLengthensTheLoop) {
+    s.animation.setDuration(30);
     keyAt(0, 1);
     keyAt(40, 2);
     EXPECT_EQ(lastKeyedFrame(s.animation.state().tracks), 40);
-    EXPECT_EQ(nextPlaybackFrame(s.animation.state().tracks, 40), 0);
-    EXPECT_EQ(nextPlaybackFrame(s.animation.state().tracks, 39), 40);
+    // Looping mirrors the keys after the last one; the animation then lasts
+    // up to the mirrored first key, which is where playback wraps.
+    loopKeyframes(s);
+    EXPECT_EQ(s.animation.state().duration, 80);
+    EXPECT_EQ(nextPlaybackFrame(s.animation.state().duration, 79), 0);
+    EXPECT_EQ(nextPlaybackFrame(s.animation.state().duration, 40), 41);
 }
 
 TEST_P(EveryKind, DuplicatingTheBoneBringsItsTracks) {

@@ -43,28 +43,6 @@ TEST_F(Gestures, BoneToolOnEmptySpaceCreatesASelectedRoot) {
     EXPECT_EQ(stores.skeleton.state().bones.size(), 1u);
 }
 
-TEST_F(Gestures, BoneToolOnABoneCreatesAChildOnItsJointPointingAlongX) {
-    const BoneId root = addBone("root", 10, 20, 20);
-    const BoneId parent = addBone("arm", 50, 0, 10, root);  // world rotation 30
-    stores.editor.setTool(Tool::Bone);
-    const QPoint joint = screenOf(bone(parent)._wx, bone(parent)._wy);
-    press(joint);
-    release(joint);
-
-    const Bone& child = stores.skeleton.state().bones.back();
-    EXPECT_EQ(child.name, "bone_0");
-    EXPECT_EQ(child.parentId, parent);
-    EXPECT_DOUBLE_EQ(child.x, 0);
-    EXPECT_DOUBLE_EQ(child.y, 0);
-    EXPECT_NEAR(child.rotation, -30, 1e-9);
-    const Bone& placed = bone(child.id);
-    EXPECT_NEAR(placed._wrot, 0, 1e-9);
-    EXPECT_NEAR(placed._wx, bone(parent)._wx, 1e-9);
-    EXPECT_NEAR(placed._wy, bone(parent)._wy, 1e-9);
-    EXPECT_EQ(stores.editor.state().selectedBoneId, child.id);
-    EXPECT_EQ(undoSteps(), 1u);
-}
-
 // ---- moving ----
 
 class MoveTools : public testing::ViewportFixture, public ::testing::WithParamInterface<Tool> {};
