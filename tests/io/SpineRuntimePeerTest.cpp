@@ -396,7 +396,8 @@ json withColors(Stores& stores, json expected) {
         }
         frames[frame]["colors"] = colors;
         json order = json::array();
-        for (const DrawnSlot& drawn : stores.pose.pose().drawOrder) order.push_back(stores.pose.pose().slots[drawn.slot].name);
+        for (const DrawnSlot& drawn : stores.pose.pose().drawOrder)
+            order.push_back(stores.pose.pose().slots[drawn.slot].name);
         frames[frame]["order"] = order;
     }
     return expected;
@@ -441,7 +442,8 @@ TEST(SpineRuntimePeer, AnimationsEndingOnAppearanceOrShearKeysLastTheirDuration)
     {
         Tracks t;  // draw-order keys before and past the end, bone keys before it
         t.set({TrackKind::BoneRotate, rig.root}, {{0, numberKey({0})}, {30, numberKey({45})}});
-        t.set({TrackKind::DrawOrder, 0}, {{10, orderKey({front, eye})}, {40, orderKey({eye, front})}, {70, orderKey({front, eye})}});
+        t.set({TrackKind::DrawOrder, 0},
+              {{10, orderKey({front, eye})}, {40, orderKey({eye, front})}, {70, orderKey({front, eye})}});
         cases.push_back({"order", 60, t});
     }
     {
@@ -464,7 +466,8 @@ TEST(SpineRuntimePeer, AnimationsEndingOnAppearanceOrShearKeysLastTheirDuration)
         t.set({TrackKind::BoneShear, rig.arm}, {{0, numberKey({0, 0})}, {50, numberKey({0, -25})}});
         cases.push_back({"shear", 60, t});
         Tracks past;
-        past.set({TrackKind::BoneShear, rig.arm}, {{0, numberKey({0, 0}, {kLinear, kEaseIn})}, {90, numberKey({0, 30})}});
+        past.set({TrackKind::BoneShear, rig.arm},
+                 {{0, numberKey({0, 0}, {kLinear, kEaseIn})}, {90, numberKey({0, 30})}});
         cases.push_back({"shearPast", 60, past});
     }
 
@@ -481,7 +484,9 @@ TEST(SpineRuntimePeer, AnimationsEndingOnAppearanceOrShearKeysLastTheirDuration)
         ASSERT_FALSE(result.is_null());
         std::cout << c.name << ": lasts " << result["durations"][c.name].get<double>() * kFps
                   << " frames in the runtime, largest colour difference " << result["maxColor"] << "\n";
-        EXPECT_EQ(result["durations"][c.name].get<double>(), static_cast<double>(static_cast<float>(c.duration / double(kFps))))
+        // The runtime keeps key times as 32-bit floats.
+        EXPECT_EQ(result["durations"][c.name].get<double>(),
+                  static_cast<double>(static_cast<float>(c.duration / double(kFps))))
             << "lasts " << result["durations"][c.name].get<double>() * kFps << " frames";
         EXPECT_LT(result["maxPosition"].get<double>(), 0.05);
         EXPECT_LT(result["maxRotation"].get<double>(), 0.02);

@@ -32,7 +32,8 @@ const angleGap = (a, b) => {
     return Math.abs(d);
 };
 
-const result = { animations: [], durations: {}, frames: 0, maxPosition: 0, maxRotation: 0, maxMatrix: 0, maxColor: 0, attachmentMismatches: [], orderMismatches: [] };
+const result = { animations: [], durations: {}, frames: 0, maxPosition: 0, maxRotation: 0, maxMatrix: 0, maxColor: 0,
+                 attachmentMismatches: [], orderMismatches: [] };
 for (const animationExpected of expected.animations) {
     const animation = data.findAnimation(animationExpected.name);
     if (!animation) throw new Error(`the package has no animation "${animationExpected.name}"`);
@@ -80,7 +81,8 @@ for (const animationExpected of expected.animations) {
         if (frameExpected.order) {
             const actual = skeleton.drawOrder.map((slot) => slot.data.name);
             if (JSON.stringify(actual) !== JSON.stringify(frameExpected.order))
-                result.orderMismatches.push({ animation: animation.name, frame, order: frameExpected.order, runtime: actual });
+                result.orderMismatches.push({ animation: animation.name, frame, order: frameExpected.order,
+                                              runtime: actual });
         }
         result.frames++;
     });
