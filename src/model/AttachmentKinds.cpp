@@ -8,8 +8,10 @@ namespace rigwell {
 
 namespace {
 
-constexpr std::array<AttachmentKindInfo, 1> kKinds{{
+constexpr std::array<AttachmentKindInfo, 3> kKinds{{
     {AttachmentKind::Region, "image", "region", "Image", true},
+    {AttachmentKind::BoundingBox, "boundingbox", "boundingbox", "Bounding box", false},
+    {AttachmentKind::Point, "point", "point", "Point", false},
 }};
 
 }  // namespace
@@ -28,8 +30,18 @@ std::vector<Point> attachmentVertices(const Attachment& attachment, const Bone& 
             const auto corners = regionCorners(attachment, bone);
             return {corners.begin(), corners.end()};
         }
+        case AttachmentKind::BoundingBox: {
+            const WorldMatrix m = worldMatrix(bone);
+            std::vector<Point> out;
+            out.reserve(attachment.vertices.size());
+            for (const Point& v : attachment.vertices) out.push_back(m.apply(v.x, v.y));
+            return out;
+        }
+        case AttachmentKind::Point: return {worldMatrix(bone).apply(attachment.x, attachment.y)};
     }
     return {};
 }
+
+bool isGuideAttachment(const Attachment& attachment) { return !attachmentKind(kindOf(attachment)).drawsImage; }
 
 }  // namespace rigwell

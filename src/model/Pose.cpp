@@ -9,6 +9,7 @@
 
 #include "model/KeySampler.h"
 #include "model/PoseMath.h"
+#include "model/Sequences.h"
 #include "model/TrackKinds.h"
 
 namespace rigwell {
@@ -83,7 +84,10 @@ void startFromSetup(const std::vector<Bone>& bones, const std::vector<Slot>& slo
     if (!sameShape || out.slots.size() != slots.size()) {
         out.slots = slots;
     } else {
-        for (std::size_t i = 0; i < slots.size(); ++i) out.slots[i].attachmentName = slots[i].attachmentName;
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            out.slots[i].attachmentName = slots[i].attachmentName;
+            out.slots[i].sequence = slots[i].sequence;
+        }
     }
 }
 
@@ -262,6 +266,7 @@ void planTracks(PoseCache& c, const Pose& out, const Tracks& tracks) {
         std::size_t found = kNone;
         const auto count = [&](std::size_t i) { found = found == kNone ? i : kMany; };
         if (keys.empty()) return found;  // nothing to sample
+        if (kind.target == TrackTarget::Skeleton) return found;  // poses nothing
         if (kind.target == TrackTarget::Bone) {
             forEachWithId(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_, id.target, count);
         } else {
@@ -441,6 +446,7 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
         for (std::size_t i = 0; i < count; ++i) out.world[i] = worldMatrix(out.bones[i]);
     }
     out.drawOrder = c.drawOrder_;
+    if (tracks) applySequenceTracks(*tracks, frame, out);
 }
 
 Pose computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots, const Tracks* tracks, int frame) {

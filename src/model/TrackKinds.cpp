@@ -9,16 +9,20 @@ extern const TrackKindInfo kBoneTranslateKind;
 extern const TrackKindInfo kBoneScaleKind;
 extern const TrackKindInfo kBoneLengthKind;
 extern const TrackKindInfo kSlotAttachmentKind;
+extern const TrackKindInfo kEventKind;
+extern const TrackKindInfo kSlotSequenceKind;
 
 namespace {
 
 // The table: one line per kind, in TrackKind order.
-const std::array<const TrackKindInfo*, 5> kKinds{
+const std::array<const TrackKindInfo*, 7> kKinds{
     &kBoneRotateKind,
     &kBoneTranslateKind,
     &kBoneScaleKind,
     &kBoneLengthKind,
     &kSlotAttachmentKind,
+    &kEventKind,
+    &kSlotSequenceKind,
 };
 
 struct Table {

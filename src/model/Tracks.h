@@ -20,10 +20,14 @@ enum class TrackKind : std::uint8_t {
     BoneScale,
     BoneLength,
     SlotAttachment,
+    // Skins, events and sequences.
+    Event,
+    SlotSequence,
 };
 
 // Which object a track's kind applies to.
-enum class TrackTarget : std::uint8_t { Bone, Slot };
+// Skeleton: one track per animation (target id 0), e.g. its events.
+enum class TrackTarget : std::uint8_t { Bone, Slot, Skeleton };
 
 // One track of an animation: a kind and the id of the bone or slot it moves.
 // Ordered by kind, then target, so one kind's tracks lie together.

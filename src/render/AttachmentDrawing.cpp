@@ -13,6 +13,7 @@
 #include <QTransform>
 
 #include "model/AttachmentKinds.h"
+#include "model/Sequences.h"
 #include "render/ImageCache.h"
 #include "render/RasterBands.h"
 
@@ -151,7 +152,8 @@ void forEachActiveAttachment(const std::vector<Slot>& slotList, const std::vecto
             if (own == attachmentsBySlot.end()) continue;
             for (const Attachment* attachment : own->second) {
                 if (attachment->name == *slot->attachmentName) {
-                    drawOne(*attachment, bone);
+                    if (attachment->sequence) drawOne(withSequenceImage(*attachment, slot->sequence), bone);
+                    else drawOne(*attachment, bone);
                     break;
                 }
             }
@@ -165,6 +167,8 @@ void drawAttachment(QPainter& painter, const Attachment& attachment, const Bone&
                     const WorldToScreen& worldToScreen, double zoom, const ImageReadyCallback& onImageReady) {
     switch (kindOf(attachment)) {
         case AttachmentKind::Region: break;  // its picture, below
+        case AttachmentKind::BoundingBox:
+        case AttachmentKind::Point: return;  // guides, drawn by the viewport alone
     }
     if (!attachment.imageData || attachment.imageData->empty()) return;
     if (!ImageCache::instance().find(attachment.imageData)) {
@@ -210,6 +214,8 @@ std::vector<PlacedPicture> placeSlotAttachments(const QTransform& world, const Q
         // Each kind places what it draws; a region, its picture.
         switch (kindOf(attachment)) {
             case AttachmentKind::Region: break;
+            case AttachmentKind::BoundingBox:
+            case AttachmentKind::Point: return;
         }
         if (!attachment.imageData || attachment.imageData->empty()) return;
         if (!ImageCache::instance().find(attachment.imageData)) {
