@@ -27,13 +27,16 @@ constexpr const char* kUsage =
     "  check <project.json>              open a project and print a summary\n"
     "  format <in.json> <out.json>       rewrite a project in its canonical form\n"
     "  export-spine <in.json> <out.zip>  write the Spine 4.1 package of a project\n"
-    "  export-video <in.json> <out.webm> [--camera X,Y,ZOOM] [--animation NAME] [--transparent]\n"
+    "  export-video <in.json> <out.webm> [--camera X,Y,ZOOM] [--animation NAME] [--skin NAME]\n"
+    "                                    [--transparent]\n"
     "                                    write the 1920x1080 WebM video; transparent: with\n"
     "                                    alpha, no backdrop and no background picture\n"
-    "  export-frames <in.json> <folder> [--camera X,Y,ZOOM] [--animation NAME] [--width W]\n"
+    "  export-frames <in.json> <folder> [--camera X,Y,ZOOM] [--animation NAME] [--skin NAME]\n"
+    "                                    [--width W]\n"
     "                                    write one PNG per frame, frame-00000.png upwards,\n"
     "                                    1920x1080 unless W gives the width (16:9 kept)\n"
-    "  export-gif <in.json> <out.gif> [--camera X,Y,ZOOM] [--animation NAME] [--width W]\n"
+    "  export-gif <in.json> <out.gif> [--camera X,Y,ZOOM] [--animation NAME] [--skin NAME]\n"
+    "                                    [--width W]\n"
     "                                    write a looping animated GIF, 480 wide by default\n"
     "  pose <project.json> [--animation NAME] [--skin NAME] [--frame N]\n"
     "                                    print the computed pose of every frame (or of\n"
@@ -42,8 +45,8 @@ constexpr const char* kUsage =
     "                                    the draw order and events, x right and y down\n"
     "\n"
     "The exports look through the camera 0,0,1 unless --camera says otherwise and\n"
-    "draw the project's first animation unless --animation names another; so\n"
-    "does pose.\n"
+    "draw the project's first animation unless --animation names another, in the\n"
+    "default skin unless --skin names another; so does pose.\n"
     "\n"
     "Options:\n"
     "  --help                            show this help\n"
@@ -167,6 +170,10 @@ int main(int argc, char** argv) {
         if (auto animation = takeValue(args, "--animation")) {
             if (!*animation) return usageError("--animation needs the name of an animation");
             call.frames.animation = **animation;
+        }
+        if (auto skin = takeValue(args, "--skin")) {
+            if (!*skin) return usageError("--skin needs the name of a skin");
+            call.frames.skin = **skin;
         }
         if (call.command != "export-video") {
             if (auto width = takeValue(args, "--width")) {

@@ -5,6 +5,7 @@
 #include "host/LargeText.h"
 #include "io/JsonWriter.h"
 #include "io/PathRules.h"
+#include "io/ProjectLooks.h"
 #include "io/ProjectFile.h"
 #include "model/AttachmentKinds.h"
 #include "model/BoneKeyTables.h"
@@ -153,7 +154,10 @@ JsonValue attachmentJson(const Attachment& attachment) {
     out.add("slotId", attachment.slotId).add("name", attachment.name).add("type", attachment.type);
     switch (kindOf(attachment)) {
         case AttachmentKind::Region: addRegionMembers(out, attachment); break;
+        case AttachmentKind::BoundingBox:
+        case AttachmentKind::Point: addGuideMembers(out, attachment); break;
     }
+    addLookMembers(out, attachment);
     return out;
 }
 
@@ -283,6 +287,7 @@ JsonValue trackAnimationJson(const Animation& animation) {
         .add("duration", animation.duration)
         .add("bones", tracksJson(animation.tracks, TrackTarget::Bone))
         .add("slots", tracksJson(animation.tracks, TrackTarget::Slot));
+    if (auto events = eventTrackJson(animation.tracks)) out.add("events", std::move(*events));
     return out;
 }
 
@@ -317,8 +322,15 @@ std::size_t expectedTextSize(const ProjectDocument& document) {
         for (const auto& attachment : *document.attachments) {
             size += kPerRecord + attachment.name.size() + attachment.imagePath.size();
             if (attachment.imageData) size += attachment.imageData->size();
+            if (attachment.sequence)
+                for (const SequenceImage& image : attachment.sequence->images)
+                    if (image.imageData) size += kPerRecord + image.imageData->size();
+            size += attachment.vertices.size() * 64;
         }
     }
+    if (document.events)
+        for (const EventDefinition& event : *document.events)
+            size += kPerRecord + (event.audioData ? event.audioData->size() : 0);
     std::size_t records = 0;
     if (document.bones) records += document.bones->size();
     if (document.skins) records += document.skins->size();
@@ -355,10 +367,15 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
     document.activeSkinId = skeleton.activeSkinId;
     document.slots = slots.slots;
     document.attachments = slots.attachments;
+    if (!slots.attachmentSkins.empty()) document.attachmentSkins = slots.attachmentSkins;
+    if (!animation.events.empty()) document.events = animation.events;
+    // Skins, events, guides and sequences are members of 1.3 alone.
+    const bool looks = usesLooks(slots.attachments, slots.attachmentSkins, animation.events, allAnimations(animation));
     // A project of one animation whose keys neither take a setup edit nor
     // move to frame 0 is read where it lies, without copying its tracks.
     const bool onlyOne = animation.animations.size() == 1 && animation.current == 0;
-    const bool asItLies = onlyOne && !hasSetupDelta(skeleton) && earliestKey(animation.tracks).value_or(0) <= 0;
+    const bool asItLies =
+        onlyOne && !looks && !hasSetupDelta(skeleton) && earliestKey(animation.tracks).value_or(0) <= 0;
     if (asItLies) {
         if (auto keys = singleAnimationKeys(animation.animations.front().name, animation.tracks)) {
             document.setupPose = setupPoseOf(skeleton.bones);
@@ -377,7 +394,7 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
         for (Animation& each : animations) each = shiftedToFrameZero(std::move(each));
         // Read as it lies, a project that does not fit 1.1 does not fit it shifted either.
         std::optional<KeyframeTable> keys;
-        if (!asItLies && animations.size() == 1)
+        if (!asItLies && !looks && animations.size() == 1)
             keys = singleAnimationKeys(animations.front().name, animations.front().tracks);
         if (keys) {
             document.keyframes = std::move(*keys);
@@ -385,7 +402,7 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
         } else {
             const bool fit = std::all_of(animations.begin(), animations.end(),
                                          [](const Animation& each) { return fitsWholeRecords(each.tracks); });
-            document.version = fit ? kProjectVersionAnimations : kProjectVersionTracks;
+            document.version = fit && !looks ? kProjectVersionAnimations : kProjectVersionTracks;
             document.animations = std::move(animations);
         }
     }
@@ -412,6 +429,8 @@ JsonValue projectJson(const ProjectDocument& document) {
         .add("setupPose", setupPoseJson(document.setupPose))
         .add("slots", listJson(document.slots, slotJson))
         .add("attachments", listJson(document.attachments, attachmentJson));
+    if (document.attachmentSkins) root.add("attachmentSkins", attachmentSkinsJson(*document.attachmentSkins));
+    if (document.events) root.add("events", eventDefinitionsJson(*document.events));
     if (document.animations) {
         // Versions 1.2 and 1.3: the list stands where keyframes and duration stand in 1.1.
         root.add("animations", std::move(animations->first));

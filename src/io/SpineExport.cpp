@@ -6,6 +6,8 @@
 #include "io/DataUrl.h"
 #include "io/ProjectFile.h"
 #include "io/SpineExportAtlas.h"
+#include "io/SpineExportImages.h"
+#include "io/SpineExportLooks.h"
 #include "io/SpineExportNames.h"
 #include "io/SpineExportSkeleton.h"
 #include "io/ZipArchive.h"
@@ -45,10 +47,14 @@ Result<QByteArray> buildSpinePackage(const ProjectDocument& document, std::chron
     makeRecordNamesUnique(slots, "slot");
 
     const std::vector<Attachment> attachments = spineAttachmentsToExport(bones, slots, listOrEmpty(document.attachments));
+    SpineExportLooks looks;
+    looks.skins = listOrEmpty(document.attachmentSkins);
+    looks.events = listOrEmpty(document.events);
     const std::string skeletonJson =
         buildSkeletonJson(bones, document.setupPose ? *document.setupPose : noSetupPose, slots, attachments,
-                          documentAnimations(document), fps);
-    const SpineAtlas atlas = buildAtlas(attachments);
+                          documentAnimations(document), fps, looks);
+    // Every image of a sequence is a region of its own, named as the runtime looks it up.
+    const SpineAtlas atlas = buildAtlas(withSequenceImages(attachments, spineImageNames(attachments)));
 
     std::vector<QByteArray> images;
     images.reserve(atlas.images.size());
@@ -66,6 +72,21 @@ Result<QByteArray> buildSpinePackage(const ProjectDocument& document, std::chron
     for (std::size_t i = 0; i < images.size(); ++i) {
         entries.push_back({atlas.images[i].entryName(),
                            std::string_view(images[i].constData(), static_cast<std::size_t>(images[i].size()))});
+    }
+    // The events' sounds under audio/, where the skeleton's "audio" path points.
+    const std::vector<std::string> audioNames = spineEventAudioNames(looks.events);
+    std::vector<QByteArray> sounds;
+    sounds.reserve(looks.events.size());
+    for (std::size_t i = 0; i < looks.events.size(); ++i) {
+        if (audioNames[i].empty()) continue;
+        auto decoded = decodeDataUrl(*looks.events[i].audioData);
+        if (!decoded) {
+            return Result<QByteArray>::failure("the sound of event \"" + looks.events[i].name +
+                                               "\" is not a valid Base64 data URL");
+        }
+        sounds.push_back(std::move(decoded->bytes));
+        entries.push_back({kSpineAudioFolder + audioNames[i],
+                           std::string_view(sounds.back().constData(), static_cast<std::size_t>(sounds.back().size()))});
     }
     return writeStoredZip(entries, modified);
 }
