@@ -325,7 +325,10 @@ TEST(ProjectTracks, AKeyOfEveryKindKeyedAloneSurvivesSaving) {
         for (int i = 0; i < kind.components; ++i)
             key.value.numbers[static_cast<std::size_t>(i)] = kind.defaults[static_cast<std::size_t>(i)] + 0.5 + i;
         if (kind.curved) key.setCurve(kEaseIn);
-        setTrack(tracks, kind.kind, 1, {{4, key}});
+        // An event key names a definition and the values it has of its own.
+        if (kind.kind == TrackKind::Event) key = makeEventKey({1, kOwnInt | kOwnText, 7, 0, "left"});
+        // A track of the whole skeleton is the animation's one, target 0.
+        setTrack(tracks, kind.kind, kind.target == TrackTarget::Skeleton ? 0 : 1, {{4, key}});
         Animation a;
         a.tracks = tracks;
         Stores stores;
@@ -400,7 +403,7 @@ TEST(ProjectTracks, RefusesBadVersion13FilesNamingTheMember) {
         {file(R"("bones": {"3": {"shear": {}}})"),
          "animations[1].bones[\"3\"].shear: expected a bone track kind (rotate, translate, scale or length), found \"shear\""},
         {file(R"("slots": {"3": {"rotate": {}}})"),
-         "animations[1].slots[\"3\"].rotate: expected a slot track kind (attachment), found \"rotate\""},
+         "animations[1].slots[\"3\"].rotate: expected a slot track kind (attachment or sequence), found \"rotate\""},
         {file(R"("bones": [])"), "animations[1].bones: expected an object, found an array"},
         {file(R"("slots": "eye")"), "animations[1].slots: expected an object, found text"},
         {file(R"("bones": {"hip": {}})"), "animations[1].bones.hip: expected a bone id as the member name, found \"hip\""},

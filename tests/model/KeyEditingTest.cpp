@@ -181,8 +181,14 @@ protected:
     }
 
     TrackId track() const {
-        return {GetParam(), trackKind(GetParam()).target == TrackTarget::Bone ? bone : slot};
+        switch (trackKind(GetParam()).target) {
+            case TrackTarget::Bone: return {GetParam(), bone};
+            case TrackTarget::Slot: return {GetParam(), slot};
+            case TrackTarget::Skeleton: break;
+        }
+        return {GetParam(), 0};
     }
+    bool ofSkeleton() const { return trackKind(GetParam()).target == TrackTarget::Skeleton; }
     Key keyWith(double number, const char* name) const {
         Key key;
         key.value.numbers.fill(number);
@@ -221,6 +227,14 @@ TEST_P(EveryKind, ALateKeyOfAnyKindIsTheLoopPoint) {
 
 TEST_P(EveryKind, DuplicatingTheBoneBringsItsTracks) {
     keyAt(3, 5);
+    if (ofSkeleton()) {
+        // The animation's own track belongs to no bone: a copy of one leaves it alone.
+        s.editor.selectBone(bone);
+        ASSERT_EQ(duplicateBones(s, {bone}).size(), 1u);
+        EXPECT_EQ(s.animation.state().tracks.size(), 1u);
+        EXPECT_TRUE(keys()->contains(3));
+        return;
+    }
     s.editor.selectBone(bone);
     const std::vector<BoneId> copies = duplicateBones(s, {bone});
     ASSERT_EQ(copies.size(), 1u);
@@ -252,6 +266,14 @@ TEST_P(EveryKind, DeletingTheBoneOrSlotKeepsItsTracks) {
     // As bone keys always have: they stay, to be saved and to come back with
     // an undo or a later record of the same id.
     keyAt(1, 1);
+    if (ofSkeleton()) {
+        // Deleting the bone and its slot leaves the animation's own track, and it pastes.
+        s.editor.selectBone(bone);
+        deleteSelectedBones(s);
+        ASSERT_NE(keys(), nullptr);
+        EXPECT_FALSE(pasteKeys(s, copyKeys(s.animation, keysOfTrack(s.animation, track())), 5).empty());
+        return;
+    }
     if (trackKind(GetParam()).target == TrackTarget::Bone) {
         s.editor.selectBone(bone);
         deleteSelectedBones(s);
@@ -268,7 +290,8 @@ TEST_P(EveryKind, DeletingTheBoneOrSlotKeepsItsTracks) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind,
                          ::testing::Values(TrackKind::BoneRotate, TrackKind::BoneTranslate, TrackKind::BoneScale,
-                                           TrackKind::BoneLength, TrackKind::SlotAttachment),
+                                           TrackKind::BoneLength, TrackKind::SlotAttachment, TrackKind::Event,
+                                           TrackKind::SlotSequence),
                          [](const auto& info) { return std::string(trackKind(info.param).label); });
 
 TEST(TrackKindTable, EveryKindIsDescribedOnceInTableOrder) {
