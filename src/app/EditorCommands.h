@@ -58,6 +58,7 @@ enum class Command {
     DuplicateAnimation,
     RenameAnimation,
     DeleteAnimation,
+    ToggleGuides,
     ClearRecent,
 };
 inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::ClearRecent) + 1;

@@ -17,6 +17,8 @@
 #include "model/Stores.h"
 #include "views/panels/BonesPanel.h"
 #include "views/panels/PropertiesPanel.h"
+#include "views/panels/EventsPanel.h"
+#include "views/panels/SkinsPanel.h"
 #include "views/panels/SlotsPanel.h"
 #include "app/StatusBar.h"
 #include "views/timeline/Timeline.h"
@@ -98,6 +100,7 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     stackIn(slotsArea_)->addWidget(new SlotsPanel(stores_, importRequests(stores_, host_), slotsArea_));
     left->addWidget(bonesArea_, 1);
     left->addWidget(slotsArea_, 0);
+    left->addWidget(new SkinsPanel(stores_, leftColumn_), 0);
     row->addWidget(leftColumn_);
 
     viewportArea_ = strip("viewportArea", editingRow);
@@ -112,6 +115,7 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     auto* right = stackIn(rightColumn_);
     right->setContentsMargins(1, 0, 0, 0);
     right->addWidget(new PropertiesPanel(stores_, rightColumn_));
+    right->addWidget(new EventsPanel(stores_, importRequests(stores_, host_), rightColumn_));
     row->addWidget(rightColumn_);
 
     editingRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
@@ -162,6 +166,7 @@ MenuActions EditorRoot::menuActions() const {
     actions.copy = commands_->action(Command::Copy);
     actions.paste = commands_->action(Command::Paste);
     actions.onionSkin = commands_->action(Command::ToggleOnionSkin);
+    actions.guides = commands_->action(Command::ToggleGuides);
     actions.fillRecent = [commands = commands_](QMenu* menu) { commands->fillRecentMenu(menu); };
     actions.newAnimation = commands_->action(Command::NewAnimation);
     actions.duplicateAnimation = commands_->action(Command::DuplicateAnimation);

@@ -129,11 +129,37 @@ void importPreviewAudioFlow(Stores& stores, HostServices& host) {
     });
 }
 
+void importEventSoundFlow(Stores& stores, HostServices& host, EventId event) {
+    Stores* storesPtr = &stores;
+    HostServices* hostPtr = &host;
+    pickAudioFile(host, {audioFileFilter()}, [storesPtr, hostPtr, event](Result<std::optional<PickedFile>> picked) {
+        if (!picked) {
+            diag::error("Failed to load audio file:", picked.error());
+            hostPtr->showMessage(diag::failureMessage("Failed to load audio file", picked.error()));
+            return;
+        }
+        if (!picked.value()) return;  // cancelled
+        PickedFile file = std::move(*picked.value());
+        // Only a sound that decodes is kept: it is played through the preview output.
+        std::string failure;
+        if (auto payload = decodeDataUrl(*file.dataUrl); !payload) failure = "the audio data is not a valid data URL";
+        else if (auto decoded = decodeAudio(payload->bytes); !decoded) failure = decoded.error();
+        if (!failure.empty()) return reportFailure(*hostPtr, file.name + ": " + failure);
+        const EventDefinition* defined = findEventDefinition(storesPtr->animation.state().events, event);
+        if (!defined) return;  // deleted meanwhile
+        EventDefinition edited = *defined;
+        edited.audioData = file.dataUrl;
+        edited.audioName = file.name;
+        updateEventDefinition(*storesPtr, edited);
+    });
+}
+
 FileRequests importRequests(Stores& stores, HostServices& host) {
     FileRequests requests;
     requests.attachImage = [&stores, &host](SlotId slot) { attachImageFlow(stores, host, slot); };
     requests.importBackground = [&stores, &host] { importBackgroundFlow(stores, host); };
     requests.importPreviewAudio = [&stores, &host] { importPreviewAudioFlow(stores, host); };
+    requests.importEventSound = [&stores, &host](int event) { importEventSoundFlow(stores, host, event); };
     return requests;
 }
 

@@ -84,6 +84,7 @@ TEST_F(MenuTest, HasTheFiveMenusWithTheirItems) {
                                                      "view-reload | Reload | Ctrl+R",
                                                      "view-toggle-bone-indicators | Toggle Bone Indicators | Ctrl+B",
                                                      "view-onion-skin | Onion Skin\tO | ",
+                                                     "view-guides | Bounding Boxes and Points | ",
                                                      "Toggle Full Screen",
                                                  }));
     EXPECT_EQ(describe(menuTitled(bar, "Animation")),

@@ -122,8 +122,12 @@ SlotsPanel::View SlotsPanel::currentView() const {
         if (const Attachment* active = stores_.slots.activeAttachment(shown ? *shown : slot)) {
             row.activePath = active->imagePath;
         }
+        // The placeholders the shown skin offers: its own and the default skin's.
+        const AttachmentSkinId skin = stores_.slots.state().shownSkin;
         for (const Attachment& a : stores_.slots.state().attachments) {
-            if (a.slotId == slot.id) row.attachmentNames.push_back(a.name);
+            if (a.slotId != slot.id || (a.skin != 0 && a.skin != skin)) continue;
+            if (std::find(row.attachmentNames.begin(), row.attachmentNames.end(), a.name) == row.attachmentNames.end())
+                row.attachmentNames.push_back(a.name);
         }
         view.slotRows.push_back(std::move(row));
     }

@@ -3,7 +3,28 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/Events.h"
+
 namespace rigwell {
+
+namespace {
+
+// After the slots' rows: each slot's sequence row, then the animation's Events row.
+std::vector<TimelineRow> withLookRows(std::vector<TimelineRow> rows, const std::vector<Slot>& slots,
+                                      const Tracks& tracks) {
+    for (auto it = tracks.beginOf(TrackKind::SlotSequence); it != tracks.endOf(TrackKind::SlotSequence); ++it) {
+        if (it->second->empty()) continue;
+        const SlotId id = it->first.target;
+        const auto slot = std::find_if(slots.begin(), slots.end(), [id](const Slot& s) { return s.id == id; });
+        const std::string name = slot != slots.end() ? slot->name : "slot " + std::to_string(id);
+        rows.push_back({TimelineRow::Kind::Slot, -1, id, TrackKind::SlotSequence, name + " sequence"});
+    }
+    if (const TrackKeys* events = tracks.find(kEventTrack); events && !events->empty())
+        rows.push_back({TimelineRow::Kind::Slot, -1, 0, TrackKind::Event, std::string(trackKind(TrackKind::Event).label)});
+    return rows;
+}
+
+}  // namespace
 
 std::vector<TimelineRow> timelineRows(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
                                       const Tracks& tracks, const std::set<BoneId>& expanded, int* boneRows) {
@@ -21,7 +42,7 @@ std::vector<TimelineRow> timelineRows(const std::vector<Bone>& bones, const std:
     if (boneRows) *boneRows = static_cast<int>(rows.size());
     const auto first = tracks.beginOf(TrackKind::SlotAttachment);
     const auto last = tracks.endOf(TrackKind::SlotAttachment);
-    if (first == last) return rows;
+    if (first == last) return withLookRows(std::move(rows), slots, tracks);
     std::set<SlotId> shown;
     for (const Slot& slot : slots) {
         const TrackKeys* keys = tracks.find({TrackKind::SlotAttachment, slot.id});
@@ -34,7 +55,7 @@ std::vector<TimelineRow> timelineRows(const std::vector<Bone>& bones, const std:
         if (it->second->empty() || shown.contains(id)) continue;
         rows.push_back({TimelineRow::Kind::Slot, -1, id, TrackKind::SlotAttachment, "slot " + std::to_string(id)});
     }
-    return rows;
+    return withLookRows(std::move(rows), slots, tracks);
 }
 
 std::vector<TrackId> rowTracks(const TimelineRow& row) {

@@ -1,5 +1,8 @@
 #include "views/timeline/TimelineStrip.h"
 
+#include "model/Events.h"
+#include "model/Sequences.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -44,7 +47,10 @@ bool addsToSelection(Qt::KeyboardModifiers modifiers) {
 void deleteMarkShown(Stores& stores, const TimelineRow& row, int frame) {
     switch (row.kind) {
         case TimelineRow::Kind::Bone: deleteKeyframe(stores, row.target, frame); break;
-        case TimelineRow::Kind::Slot: removeSlotKey(stores, row.target, frame); break;
+        case TimelineRow::Kind::Slot:
+            if (row.property == TrackKind::SlotAttachment) removeSlotKey(stores, row.target, frame);
+            else deleteKeys(stores, rowKeysAt(row, stores.animation.state().tracks, frame));
+            break;
         case TimelineRow::Kind::Property:
             deleteKeys(stores, rowKeysAt(row, stores.animation.state().tracks, frame));
             break;
@@ -53,6 +59,24 @@ void deleteMarkShown(Stores& stores, const TimelineRow& row, int frame) {
     KeySelection picked = stores.editor.state().selectedKeys;
     if (std::erase_if(picked, [&](const KeyRef& key) { return !existingKeys(stores.animation, {key}).size(); }) > 0)
         stores.editor.selectKeys(std::move(picked));
+}
+
+// What an event or sequence key holds, for its tooltip.
+QString lookKeyText(const Stores& stores, TrackKind kind, int frame, const Key& key) {
+    if (kind == TrackKind::Event) {
+        const FiredEvent e = firedEvent(frame, key, stores.animation.state().events);
+        return QObject::tr("Frame %1: event %2 (int %3, float %4, \"%5\")")
+            .arg(frame)
+            .arg(QString::fromStdString(e.name.empty() ? std::string("?") : e.name))
+            .arg(e.intValue)
+            .arg(e.floatValue)
+            .arg(QString::fromStdString(e.text));
+    }
+    return QObject::tr("Frame %1: %2 from image %3, %4 frames each")
+        .arg(frame)
+        .arg(QString::fromUtf8(sequenceModeWord(static_cast<int>(std::lround(key.value[0]))).data()))
+        .arg(static_cast<int>(std::lround(key.value[1])))
+        .arg(key.value[2]);
 }
 
 // Keys typed into a text field are text, never a command.
@@ -515,6 +539,10 @@ bool TimelineStrip::event(QEvent* event) {
             return true;
         }
         const Key* key = rowKeyAt(*row, stores_.animation.state().tracks, mark->frame);
+        if (row->property != TrackKind::SlotAttachment) {
+            QToolTip::showText(help->globalPos(), lookKeyText(stores_, row->property, mark->frame, *key), this);
+            return true;
+        }
         const auto& attachment = key->value.name;
         const QString text = attachment
                                  ? tr("Frame %1: shows %2").arg(mark->frame).arg(QString::fromStdString(*attachment))

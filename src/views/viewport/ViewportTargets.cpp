@@ -18,12 +18,10 @@ std::optional<DraggableAttachment> findDraggableAttachment(const Stores& stores)
     if (slot == slots.end()) return std::nullopt;
     const Bone* bone = stores.pose.findBone(*selected);
     if (!bone) return std::nullopt;
-    const auto& attachments = stores.slots.state().attachments;
-    const auto attachment = std::find_if(attachments.begin(), attachments.end(), [&](const Attachment& a) {
-        return a.slotId == slot->id && a.name == *slot->attachmentName;
-    });
-    if (attachment == attachments.end()) return std::nullopt;
-    return DraggableAttachment{&*slot, bone, &*attachment};
+    const auto& state = stores.slots.state();
+    const Attachment* attachment = skinAttachment(state.attachments, slot->id, *slot->attachmentName, state.shownSkin);
+    if (!attachment) return std::nullopt;
+    return DraggableAttachment{&*slot, bone, attachment};
 }
 
 std::vector<BoneId> topLevelSelection(const EditorFields& editor, const std::vector<Bone>& bones) {
