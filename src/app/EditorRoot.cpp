@@ -17,6 +17,8 @@
 #include "model/Stores.h"
 #include "views/panels/BonesPanel.h"
 #include "views/panels/PropertiesPanel.h"
+#include "app/EventCues.h"
+#include "media/EventSounds.h"
 #include "views/panels/EventsPanel.h"
 #include "views/panels/SkinsPanel.h"
 #include "views/panels/SlotsPanel.h"
@@ -106,7 +108,8 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     viewportArea_ = strip("viewportArea", editingRow);
     viewportArea_->setMinimumSize(0, 0);
     viewportArea_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    stackIn(viewportArea_)->addWidget(new Viewport(stores_, viewportArea_));
+    viewport_ = new Viewport(stores_, viewportArea_);
+    stackIn(viewportArea_)->addWidget(viewport_);
     row->addWidget(viewportArea_, 1);
 
     rightColumn_ = strip("rightColumn", editingRow);
@@ -128,6 +131,7 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     previewAudio_ = new PreviewAudio(stores_, this);
     audioSync_ = new AudioSync(stores_, *previewAudio_, this);
     timeline_ = new Timeline(stores_, *previewAudio_, importRequests(stores_, host_).importPreviewAudio, timelineStrip_);
+    eventSounds_ = new EventSounds(this);
     connect(timeline_->controls(), &TimelineControls::stopped, audioSync_, &AudioSync::rewind);
     timeline->addWidget(timeline_);
     column->addWidget(timelineStrip_);
@@ -136,6 +140,11 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     statusBarStrip_->setFixedHeight(theme::kStatusBarHeight);
     statusBar_ = new StatusBar(stores_, host_, statusBarStrip_);
     stackIn(statusBarStrip_)->addWidget(statusBar_);
+    // Events as they fire: marks in the viewport, a line in the status bar, their sounds.
+    eventCues_ = new EventCues(stores_, *eventSounds_, [this](const std::vector<FiredEvent>& fired) {
+        viewport_->showFiredEvents(fired);
+        statusBar_->showMessage(EventCues::statusText(fired));
+    }, this);
     column->addWidget(statusBarStrip_);
 
     shortcuts_ = new ShortcutsHandler(this, *commands_, this);

@@ -18,6 +18,9 @@ class PlaybackClock;
 class Timeline;
 class PreviewAudio;
 class AudioSync;
+class EventCues;
+class EventSounds;
+class Viewport;
 
 // The editor's top-level view: lays out the strips and panels, owns the
 // editor's commands (menu, toolbar and keys share them) and the playback
@@ -48,6 +51,8 @@ public:
     PlaybackClock* playbackClock() const { return clock_; }
     Timeline* timeline() const { return timeline_; }
     PreviewAudio* previewAudio() const { return previewAudio_; }
+    Viewport* viewport() const { return viewport_; }
+    EventSounds* eventSounds() const { return eventSounds_; }
     AudioSync* audioSync() const { return audioSync_; }
 
 Q_SIGNALS:
@@ -80,6 +85,9 @@ private:
     StatusBar* statusBar_ = nullptr;
     Timeline* timeline_ = nullptr;
     PreviewAudio* previewAudio_ = nullptr;
+    EventSounds* eventSounds_ = nullptr;
+    EventCues* eventCues_ = nullptr;
+    Viewport* viewport_ = nullptr;
     AudioSync* audioSync_ = nullptr;
     ShortcutsHandler* shortcuts_ = nullptr;
     MenuInstaller menuInstaller_;

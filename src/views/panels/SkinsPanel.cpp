@@ -32,7 +32,8 @@ SkinsPanel::SkinsPanel(Stores& stores, QWidget* parent) : QWidget(parent), store
     list_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     list_->setMaximumHeight(110);
     new_ = new QPushButton(tr("New"), this);
-    duplicate_ = new QPushButton(tr("Duplicate"), this);
+    duplicate_ = new QPushButton(tr("Copy"), this);
+    duplicate_->setToolTip(tr("Duplicate the shown skin"));
     rename_ = new QPushButton(tr("Rename"), this);
     delete_ = new QPushButton(tr("Delete"), this);
     auto* buttons = new QHBoxLayout;

@@ -8,6 +8,7 @@
 
 #include "model/Bone.h"
 #include "model/Tracks.h"
+#include "model/Events.h"
 #include <set>
 #include "views/timeline/TimelineAudioLane.h"
 #include "views/timeline/TimelineGeometry.h"
@@ -42,6 +43,8 @@ struct TimelineScene {
     int selectedKeysShift = 0;
     // Bones whose property rows are shown; the control on their row points down.
     const std::set<BoneId>* expanded = nullptr;
+    // The event definitions, naming the Events row's keys.
+    const std::vector<EventDefinition>* events = nullptr;
 };
 
 // Draws the strip, or the part of it that `surface` covers: the image's

@@ -301,7 +301,7 @@ void TimelineStrip::paintEvent(QPaintEvent* event) {
     TimelineScene scene{s.bones,         s.skins,          a.tracks,    shown,     boneRows,
                         a.frame,         a.duration,       e.selectedBoneId, e.selectedBoneIds, audioLane_,
                         double(width()), double(height()), zoom_,       scrollX_,  &e.selectedKeys,
-                        keyShift_,       &expanded_};
+                        keyShift_,       &expanded_,       &a.events};
     // One drawing unit per pixel, whatever the screen's density; only the
     // exposed part is drawn, into a buffer kept for the next paint.
     const QRect exposed = event->rect();
