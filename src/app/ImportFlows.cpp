@@ -12,6 +12,7 @@
 #include "io/DataUrl.h"
 #include "io/PathRules.h"
 #include "media/AudioDecoder.h"
+#include "model/Sequences.h"
 #include "model/SlotEditing.h"
 #include "model/Stores.h"
 #include "model/TimelineEditing.h"
@@ -59,30 +60,94 @@ void takeIfItDecodes(Stores& stores, HostServices& host, PickedFile file) {
 
 }  // namespace
 
+namespace {
+
+struct DecodedPick {
+    PickedFile file;
+    int width = 0;
+    int height = 0;
+};
+
+// Decodes the picked images one after another; reports the first that fails
+// and then attaches nothing.
+void decodeAll(Stores& stores, HostServices& host, std::vector<PickedFile> files,
+               std::function<void(std::vector<DecodedPick>)> done) {
+    struct Decoding {
+        std::vector<PickedFile> files;
+        std::vector<DecodedPick> decoded;
+        std::function<void(std::vector<DecodedPick>)> done;
+    };
+    auto state = std::make_shared<Decoding>(Decoding{std::move(files), {}, std::move(done)});
+    auto next = std::make_shared<std::function<void()>>();
+    *next = [&stores, &host, state, next] {
+        if (state->decoded.size() == state->files.size()) {
+            auto finish = std::move(state->done);
+            *next = nullptr;
+            return finish(std::move(state->decoded));
+        }
+        const PickedFile& file = state->files[state->decoded.size()];
+        loadImage(file.dataUrl, &host, [&host, state, next, file](const ImageLoadResult& decoded) {
+            if (!decoded.ok()) {
+                const std::string reason = file.name + ": " + decoded.error.toStdString();
+                diag::error("Failed to decode image:", reason);
+                host.showMessage("Failed to decode image: " + reason + ".");
+                *next = nullptr;
+                return;
+            }
+            if (!decoded.note.isEmpty()) host.showMessage(file.name + ": " + decoded.note.toStdString() + ".");
+            state->decoded.push_back({file, decoded.image.width(), decoded.image.height()});
+            (*next)();
+        });
+    };
+    (*next)();
+}
+
+void attachEach(Stores& stores, SlotId slotId, const std::vector<DecodedPick>& images) {
+    for (const DecodedPick& image : images)
+        attachToSlot(stores, slotId,
+                     uploadedAttachment(stripExtension(image.file.name), image.file.path, image.file.dataUrl,
+                                        image.width, image.height));
+}
+
+}  // namespace
+
 void attachImageFlow(Stores& stores, HostServices& host, SlotId slotId) {
     // The answers come later; the stores and the host outlive the editor's views.
-    pickImageFile(host, {imagesFileFilter()}, [&stores, &host, slotId](Result<std::optional<PickedFile>> picked) {
+    pickImageFiles(host, {imagesFileFilter()}, [&stores, &host, slotId](Result<std::vector<PickedFile>> picked) {
         if (!picked) {
             diag::error("Failed to upload image:", picked.error());
             host.showMessage(diag::failureMessage("Failed to upload image", picked.error()));
             return;
         }
-        if (!picked.value()) return;  // cancelled
-        PickedFile file = std::move(*picked.value());
-        const SharedText data = file.dataUrl;
-        loadImage(data, &host, [&stores, &host, slotId, file = std::move(file)](const ImageLoadResult& decoded) {
-            if (!decoded.ok()) {
-                const std::string reason = file.name + ": " + decoded.error.toStdString();
-                diag::error("Failed to decode image:", reason);
-                host.showMessage("Failed to decode image: " + reason + ".");
-                return;
-            }
+        if (picked.value().empty()) return;  // cancelled
+        decodeAll(stores, host, std::move(picked).value(), [&stores, &host, slotId](std::vector<DecodedPick> images) {
             // Deleted while the dialog or the decode ran: nothing to attach to.
             if (!stores.slots.findSlot(slotId)) return;
-            attachToSlot(stores, slotId,
-                         uploadedAttachment(stripExtension(file.name), file.path, file.dataUrl,
-                                            decoded.image.width(), decoded.image.height()));
-            if (!decoded.note.isEmpty()) host.showMessage(file.name + ": " + decoded.note.toStdString() + ".");
+            std::vector<std::string> names;
+            for (const DecodedPick& image : images) names.push_back(image.file.name);
+            const auto numbered = images.size() > 1 ? numberedImages(names) : std::nullopt;
+            if (!numbered) return attachEach(stores, slotId, images);
+            const std::string question = "Make the " + std::to_string(images.size()) + " images \"" +
+                                         images[numbered->order.front()].file.name + "\" … \"" +
+                                         images[numbered->order.back()].file.name +
+                                         "\" one image sequence? No attaches them one by one.";
+            host.askYesNo(question, [&stores, slotId, images = std::move(images), numbered](bool yes) {
+                if (!stores.slots.findSlot(slotId)) return;
+                if (!yes) return attachEach(stores, slotId, images);
+                const DecodedPick& first = images[numbered->order.front()];
+                RegionSequence sequence;
+                sequence.start = numbered->start;
+                sequence.digits = numbered->digits;
+                for (const std::size_t i : numbered->order)
+                    sequence.images.push_back({images[i].file.path, images[i].file.dataUrl});
+                std::string name = numbered->base;
+                while (!name.empty() && (name.back() == '_' || name.back() == '-' || name.back() == ' ')) name.pop_back();
+                if (name.empty()) name = stripExtension(first.file.name);
+                attachSequenceToSlot(stores, slotId,
+                                     uploadedAttachment(name, first.file.path, first.file.dataUrl, first.width,
+                                                        first.height),
+                                     std::move(sequence));
+            });
         });
     });
 }

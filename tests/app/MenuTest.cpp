@@ -103,7 +103,7 @@ TEST(MenuInstaller, BuildsTheMenuOnlyOnce) {
     for (QAction** slot : {&actions.save, &actions.saveAs, &actions.open, &actions.exportSpine, &actions.exportVideo,
                            &actions.exportGif, &actions.exportFrames, &actions.transparentVideo, &actions.undo,
                            &actions.redo, &actions.reload, &actions.toggleBoneIndicators, &actions.cut,
-                           &actions.copy, &actions.paste, &actions.onionSkin, &actions.newAnimation,
+                           &actions.copy, &actions.paste, &actions.onionSkin, &actions.guides, &actions.newAnimation,
                            &actions.duplicateAnimation, &actions.renameAnimation, &actions.deleteAnimation}) {
         owned.push_back(std::make_unique<QAction>());
         *slot = owned.back().get();

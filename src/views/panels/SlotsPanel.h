@@ -46,6 +46,9 @@ private:
             std::optional<std::string> activeName;
             std::optional<std::string> activePath;
             std::vector<std::string> attachmentNames;
+            // The shown attachment is an image sequence (keyed from its row in animate mode).
+            bool sequence = false;
+            bool animate = false;
             bool operator==(const SlotRow&) const = default;
         };
         bool hasBone = false;
@@ -58,6 +61,7 @@ private:
     void refresh();
     void rebuildList(const View& view);
     QWidget* makeSlotBlock(const View::SlotRow& row, QWidget* parent);
+    QWidget* makeGuideRow(const View::SlotRow& row, QWidget* parent);
     void addSlot();
 
     Stores& stores_;
