@@ -29,6 +29,11 @@ void EventCues::onAnimationChanged(ChangeMask changed) {
     if ((changed & AnimationChange::Playing) && !a.playing) sounds_.stopAll();
     if (changed & (AnimationChange::Animations)) lastFrame_ = a.frame;
     if (!(changed & AnimationChange::Frame)) {
+        // Playback starting on a keyed frame fires its keys, as the runtime's first update does.
+        if ((changed & AnimationChange::Playing) && a.playing && !wasPlaying_ &&
+            stores_.editor.state().mode == EditorMode::Animate) {
+            fire(eventsBetween(a.tracks, a.frame - 1, a.frame, a.events), true);
+        }
         wasPlaying_ = a.playing;
         return;
     }
@@ -43,9 +48,13 @@ void EventCues::onAnimationChanged(ChangeMask changed) {
         fired = eventsBetween(a.tracks, a.frame - 1, a.frame, a.events);
     }
     wasPlaying_ = a.playing;
+    fire(fired, a.playing);
+}
+
+void EventCues::fire(const std::vector<FiredEvent>& fired, bool withSound) {
     if (fired.empty()) return;
     if (show_) show_(fired);
-    if (!a.playing) return;
+    if (!withSound) return;
     for (const FiredEvent& e : fired) {
         if (!e.definition) continue;
         if (auto played = sounds_.play(*e.definition); !played) diag::error("Failed to play the event's sound:", played.error());

@@ -29,6 +29,7 @@ public:
 
 private:
     void onAnimationChanged(ChangeMask changed);
+    void fire(const std::vector<FiredEvent>& fired, bool withSound);
 
     Stores& stores_;
     EventSounds& sounds_;
