@@ -84,10 +84,7 @@ void startFromSetup(const std::vector<Bone>& bones, const std::vector<Slot>& slo
     if (!sameShape || out.slots.size() != slots.size()) {
         out.slots = slots;
     } else {
-        for (std::size_t i = 0; i < slots.size(); ++i) {
-            out.slots[i].attachmentName = slots[i].attachmentName;
-            out.slots[i].sequence = slots[i].sequence;
-        }
+        for (std::size_t i = 0; i < slots.size(); ++i) out.slots[i].attachmentName = slots[i].attachmentName;
     }
 }
 
@@ -297,6 +294,7 @@ void planTracks(PoseCache& c, const Pose& out, const Tracks& tracks) {
         }
         if (same) {
             c.planStamp_ = tracks.stamp();
+            c.planHasSequences_ = tracks.beginOf(TrackKind::SlotSequence) != tracks.endOf(TrackKind::SlotSequence);
             return;
         }
     }
@@ -329,6 +327,7 @@ void planTracks(PoseCache& c, const Pose& out, const Tracks& tracks) {
     }
     c.planStamp_ = tracks.stamp();
     c.planValid_ = true;
+    c.planHasSequences_ = tracks.beginOf(TrackKind::SlotSequence) != tracks.endOf(TrackKind::SlotSequence);
 }
 
 const Bone* Pose::findBone(BoneId id) const {
@@ -446,7 +445,13 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
         for (std::size_t i = 0; i < count; ++i) out.world[i] = worldMatrix(out.bones[i]);
     }
     out.drawOrder = c.drawOrder_;
-    if (tracks) applySequenceTracks(*tracks, frame, out);
+    // Sequence tracks, which the plan tells apart once per set of tracks.
+    if (tracks && !tracks->empty() && c.planHasSequences_) {
+        applySequenceTracks(*tracks, frame, out);
+    } else if (out.sequencesSet) {
+        static const Tracks none;
+        applySequenceTracks(none, frame, out);
+    }
 }
 
 Pose computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots, const Tracks* tracks, int frame) {

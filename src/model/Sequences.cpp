@@ -36,7 +36,13 @@ Key makeSequenceKey(SequenceMode mode, int index, double delayFrames) {
 }
 
 void applySequenceTracks(const Tracks& tracks, int frame, Pose& pose) {
-    for (auto it = tracks.beginOf(TrackKind::SlotSequence); it != tracks.endOf(TrackKind::SlotSequence); ++it) {
+    const auto first = tracks.beginOf(TrackKind::SlotSequence);
+    const auto last = tracks.endOf(TrackKind::SlotSequence);
+    // The slots start from no sequence key; only a pose that had some is walked.
+    if (pose.sequencesSet)
+        for (Slot& slot : pose.slots) slot.sequence = SequencePlay{};
+    pose.sequencesSet = first != last;
+    for (auto it = first; it != last; ++it) {
         const TrackKeys& keys = *it->second;
         SequencePlay play;
         auto at = keys.upper_bound(frame);
