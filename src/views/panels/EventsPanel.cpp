@@ -29,6 +29,7 @@ EventsPanel::EventsPanel(Stores& stores, FileRequests files, QWidget* parent)
     header_ = new PanelHeader(QStringLiteral("Events"), this);
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("eventsList"));
+    list_->setMinimumHeight(44);
     list_->setMaximumHeight(90);
     new_ = new QPushButton(tr("New"), this);
     delete_ = new QPushButton(tr("Delete"), this);
