@@ -21,6 +21,7 @@ class AudioSync;
 class EventCues;
 class EventSounds;
 class Viewport;
+class TimelineSplitter;
 
 // The editor's top-level view: lays out the strips and panels, owns the
 // editor's commands (menu, toolbar and keys share them) and the playback
@@ -43,6 +44,7 @@ public:
     QWidget* viewportArea() const { return viewportArea_; }
     QWidget* rightColumn() const { return rightColumn_; }
     QWidget* timelineStrip() const { return timelineStrip_; }
+    TimelineSplitter* timelineSplitter() const { return splitter_; }
     QWidget* statusBarStrip() const { return statusBarStrip_; }
 
     Toolbar* toolbar() const { return toolbar_; }
@@ -78,6 +80,7 @@ private:
     QWidget* viewportArea_ = nullptr;
     QWidget* rightColumn_ = nullptr;
     QWidget* timelineStrip_ = nullptr;
+    TimelineSplitter* splitter_ = nullptr;
     QWidget* statusBarStrip_ = nullptr;
     EditorCommands* commands_ = nullptr;
     PlaybackClock* clock_ = nullptr;

@@ -7,8 +7,10 @@
 #include "io/PathRules.h"
 #include "io/ProjectLooks.h"
 #include "io/ProjectFile.h"
+#include "io/ProjectSpineExport.h"
 #include "model/AttachmentKinds.h"
 #include "model/BoneKeyTables.h"
+#include "model/BoneWorld.h"
 #include "model/PoseMath.h"
 #include "model/Stores.h"
 #include "model/TrackKinds.h"
@@ -72,6 +74,16 @@ std::map<BoneId, BonePose> setupPoseOf(const std::vector<Bone>& bones) {
     return pose;
 }
 
+// Whether any bone, or any entry of the setup pose, is in a runtime mode or sheared.
+bool usesTransformModel(const SkeletonFields& skeleton) {
+    const auto sheared = [](const BonePose& p) { return p.shearX != 0 || p.shearY != 0; };
+    for (const Bone& bone : skeleton.bones)
+        if (bone.inherit != Inherit::Rigwell || sheared(bone.pose())) return true;
+    for (const auto& [id, pose] : skeleton.setupPose)
+        if (sheared(pose)) return true;
+    return false;
+}
+
 JsonValue optionalText(const std::optional<std::string>& text) {
     return text ? JsonValue(*text) : JsonValue(nullptr);
 }
@@ -84,6 +96,9 @@ JsonValue optionalNumber(const std::optional<T>& number) {
 JsonValue poseJson(const BonePose& pose) {
     JsonValue out = JsonValue::object();
     out.add("x", pose.x).add("y", pose.y).add("rotation", pose.rotation).add("scaleX", pose.scaleX).add("scaleY", pose.scaleY);
+    // Written only where the bone is sheared.
+    if (pose.shearX != 0) out.add("shearX", pose.shearX);
+    if (pose.shearY != 0) out.add("shearY", pose.shearY);
     return out;
 }
 
@@ -115,6 +130,10 @@ JsonValue boneJson(const Bone& bone) {
         .add("_wx", bone._wx)
         .add("_wy", bone._wy)
         .add("_wrot", bone._wrot);
+    // Written only where they differ from the Rigwell rule's unsheared bone.
+    if (bone.inherit != Inherit::Rigwell) out.add("inherit", std::string(inheritWord(bone.inherit)));
+    if (bone.shearX != 0) out.add("shearX", bone.shearX);
+    if (bone.shearY != 0) out.add("shearY", bone.shearY);
     return out;
 }
 
@@ -374,8 +393,10 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
     // A project of one animation whose keys neither take a setup edit nor
     // move to frame 0 is read where it lies, without copying its tracks.
     const bool onlyOne = animation.animations.size() == 1 && animation.current == 0;
-    const bool asItLies =
-        onlyOne && !looks && !hasSetupDelta(skeleton) && earliestKey(animation.tracks).value_or(0) <= 0;
+    // A bone in a runtime mode or sheared needs the tracks form (1.3); so do skins, events, guides and sequences.
+    const bool transformModel = usesTransformModel(skeleton) || looks;
+    const bool asItLies = onlyOne && !transformModel && !hasSetupDelta(skeleton) &&
+                          earliestKey(animation.tracks).value_or(0) <= 0;
     if (asItLies) {
         if (auto keys = singleAnimationKeys(animation.animations.front().name, animation.tracks)) {
             document.setupPose = setupPoseOf(skeleton.bones);
@@ -394,7 +415,7 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
         for (Animation& each : animations) each = shiftedToFrameZero(std::move(each));
         // Read as it lies, a project that does not fit 1.1 does not fit it shifted either.
         std::optional<KeyframeTable> keys;
-        if (!asItLies && !looks && animations.size() == 1)
+        if (!asItLies && !transformModel && animations.size() == 1)
             keys = singleAnimationKeys(animations.front().name, animations.front().tracks);
         if (keys) {
             document.keyframes = std::move(*keys);
@@ -402,7 +423,7 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
         } else {
             const bool fit = std::all_of(animations.begin(), animations.end(),
                                          [](const Animation& each) { return fitsWholeRecords(each.tracks); });
-            document.version = fit && !looks ? kProjectVersionAnimations : kProjectVersionTracks;
+            document.version = fit && !transformModel ? kProjectVersionAnimations : kProjectVersionTracks;
             document.animations = std::move(animations);
         }
     }
@@ -412,6 +433,7 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
     document.audioName = animation.audioName;
     document.audioVolume = animation.audioVolume;
     document.audioOffsetFrames = animation.audioOffsetFrames;
+    document.spineExport = editor.spineExport;
     return document;
 }
 
@@ -443,6 +465,7 @@ JsonValue projectJson(const ProjectDocument& document) {
         .add("audioName", optionalText(document.audioName))
         .add("audioVolume", optionalNumber(document.audioVolume))
         .add("audioOffsetFrames", optionalNumber(document.audioOffsetFrames));
+    if (document.spineExport) root.add("spineExport", spineExportJson(*document.spineExport));
     return root;
 }
 

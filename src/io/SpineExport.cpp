@@ -34,11 +34,11 @@ std::vector<Animation> documentAnimations(const ProjectDocument& document) {
 
 }  // namespace
 
-Result<QByteArray> buildSpinePackage(const ProjectDocument& document, std::chrono::system_clock::time_point modified) {
+Result<SpinePackageParts> buildSpinePackageParts(const ProjectDocument& document) {
     const int fps = document.fps.value_or(AnimationFields{}.fps);
     // Key times are frame / fps; anything else would write null times.
     if (fps <= 0) {
-        return Result<QByteArray>::failure("the frame rate must be positive, found " + std::to_string(fps));
+        return Result<SpinePackageParts>::failure("the frame rate must be positive, found " + std::to_string(fps));
     }
     static const std::map<BoneId, BonePose> noSetupPose;
     std::vector<Bone> bones = listOrEmpty(document.bones);
@@ -50,11 +50,30 @@ Result<QByteArray> buildSpinePackage(const ProjectDocument& document, std::chron
     SpineExportLooks looks;
     looks.skins = listOrEmpty(document.attachmentSkins);
     looks.events = listOrEmpty(document.events);
-    const std::string skeletonJson =
-        buildSkeletonJson(bones, document.setupPose ? *document.setupPose : noSetupPose, slots, attachments,
-                          documentAnimations(document), fps, looks);
+    SpinePackageParts parts;
+    parts.skeleton = buildSkeletonTree(bones, document.setupPose ? *document.setupPose : noSetupPose, slots, attachments,
+                                       documentAnimations(document), fps, looks);
     // Every image of a sequence is a region of its own, named as the runtime looks it up.
-    const SpineAtlas atlas = buildAtlas(withSequenceImages(attachments, spineImageNames(attachments)));
+    parts.atlas = buildAtlas(withSequenceImages(attachments, spineImageNames(attachments)));
+    // The events' sounds, under audio/ where the skeleton's "audio" path points.
+    const std::vector<std::string> audioNames = spineEventAudioNames(looks.events);
+    for (std::size_t i = 0; i < looks.events.size(); ++i) {
+        if (audioNames[i].empty()) continue;
+        auto decoded = decodeDataUrl(*looks.events[i].audioData);
+        if (!decoded) {
+            return Result<SpinePackageParts>::failure("the sound of event \"" + looks.events[i].name +
+                                                      "\" is not a valid Base64 data URL");
+        }
+        parts.sounds.push_back({kSpineAudioFolder + audioNames[i], std::move(decoded->bytes)});
+    }
+    return Result<SpinePackageParts>::success(std::move(parts));
+}
+
+Result<QByteArray> buildSpinePackage(const ProjectDocument& document, std::chrono::system_clock::time_point modified) {
+    auto parts = buildSpinePackageParts(document);
+    if (!parts) return Result<QByteArray>::failure(parts.error());
+    const std::string skeletonJson = toJsonText(parts.value().skeleton);
+    const SpineAtlas& atlas = parts.value().atlas;
 
     std::vector<QByteArray> images;
     images.reserve(atlas.images.size());
@@ -73,21 +92,8 @@ Result<QByteArray> buildSpinePackage(const ProjectDocument& document, std::chron
         entries.push_back({atlas.images[i].entryName(),
                            std::string_view(images[i].constData(), static_cast<std::size_t>(images[i].size()))});
     }
-    // The events' sounds under audio/, where the skeleton's "audio" path points.
-    const std::vector<std::string> audioNames = spineEventAudioNames(looks.events);
-    std::vector<QByteArray> sounds;
-    sounds.reserve(looks.events.size());
-    for (std::size_t i = 0; i < looks.events.size(); ++i) {
-        if (audioNames[i].empty()) continue;
-        auto decoded = decodeDataUrl(*looks.events[i].audioData);
-        if (!decoded) {
-            return Result<QByteArray>::failure("the sound of event \"" + looks.events[i].name +
-                                               "\" is not a valid Base64 data URL");
-        }
-        sounds.push_back(std::move(decoded->bytes));
-        entries.push_back({kSpineAudioFolder + audioNames[i],
-                           std::string_view(sounds.back().constData(), static_cast<std::size_t>(sounds.back().size()))});
-    }
+    for (const auto& [name, bytes] : parts.value().sounds)
+        entries.push_back({name, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))});
     return writeStoredZip(entries, modified);
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "model/Pose.h"
+#include "model/WorldPlacement.h"
 
 namespace rigwell {
 
@@ -25,19 +26,22 @@ AttachmentKind kindOf(const Attachment& attachment) {
 }
 
 std::vector<Point> attachmentVertices(const Attachment& attachment, const Bone& bone) {
+    return attachmentVertices(attachment, bone, worldMatrix(bone));
+}
+
+std::vector<Point> attachmentVertices(const Attachment& attachment, const Bone& bone, const WorldMatrix& m) {
     switch (kindOf(attachment)) {
         case AttachmentKind::Region: {
-            const auto corners = regionCorners(attachment, bone);
+            const auto corners = regionCorners(attachment, bone, m);
             return {corners.begin(), corners.end()};
         }
         case AttachmentKind::BoundingBox: {
-            const WorldMatrix m = worldMatrix(bone);
             std::vector<Point> out;
             out.reserve(attachment.vertices.size());
             for (const Point& v : attachment.vertices) out.push_back(m.apply(v.x, v.y));
             return out;
         }
-        case AttachmentKind::Point: return {worldMatrix(bone).apply(attachment.x, attachment.y)};
+        case AttachmentKind::Point: return {m.apply(attachment.x, attachment.y)};
     }
     return {};
 }

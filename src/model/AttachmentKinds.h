@@ -5,6 +5,7 @@
 
 #include "model/Bone.h"
 #include "model/CameraStore.h"
+#include "model/Pose.h"
 #include "model/Slot.h"
 
 namespace rigwell {
@@ -40,6 +41,8 @@ AttachmentKind kindOf(const Attachment& attachment);
 // region's four corners, image top-left, top-right, bottom-right, bottom-left;
 // a bounding box's polygon; a point's position.
 std::vector<Point> attachmentVertices(const Attachment& attachment, const Bone& bone);
+// The same through the bone's world matrix (the pose's `world` entry for it).
+std::vector<Point> attachmentVertices(const Attachment& attachment, const Bone& bone, const WorldMatrix& world);
 
 // Whether the kind is drawn only as an outline or marker in the viewport
 // (never in a video or image export), and hidden with the View toggle.

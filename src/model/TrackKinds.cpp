@@ -8,6 +8,7 @@ extern const TrackKindInfo kBoneRotateKind;
 extern const TrackKindInfo kBoneTranslateKind;
 extern const TrackKindInfo kBoneScaleKind;
 extern const TrackKindInfo kBoneLengthKind;
+extern const TrackKindInfo kBoneShearKind;
 extern const TrackKindInfo kSlotAttachmentKind;
 extern const TrackKindInfo kEventKind;
 extern const TrackKindInfo kSlotSequenceKind;
@@ -15,11 +16,12 @@ extern const TrackKindInfo kSlotSequenceKind;
 namespace {
 
 // The table: one line per kind, in TrackKind order.
-const std::array<const TrackKindInfo*, 7> kKinds{
+const std::array<const TrackKindInfo*, 8> kKinds{
     &kBoneRotateKind,
     &kBoneTranslateKind,
     &kBoneScaleKind,
     &kBoneLengthKind,
+    &kBoneShearKind,
     &kSlotAttachmentKind,
     &kEventKind,
     &kSlotSequenceKind,

@@ -19,6 +19,7 @@ enum class TrackKind : std::uint8_t {
     BoneTranslate,
     BoneScale,
     BoneLength,
+    BoneShear,
     SlotAttachment,
     // Skins, events and sequences.
     Event,

@@ -290,8 +290,8 @@ TEST_P(EveryKind, DeletingTheBoneOrSlotKeepsItsTracks) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind,
                          ::testing::Values(TrackKind::BoneRotate, TrackKind::BoneTranslate, TrackKind::BoneScale,
-                                           TrackKind::BoneLength, TrackKind::SlotAttachment, TrackKind::Event,
-                                           TrackKind::SlotSequence),
+                                           TrackKind::BoneLength, TrackKind::BoneShear, TrackKind::SlotAttachment,
+                                           TrackKind::Event, TrackKind::SlotSequence),
                          [](const auto& info) { return std::string(trackKind(info.param).label); });
 
 TEST(TrackKindTable, EveryKindIsDescribedOnceInTableOrder) {

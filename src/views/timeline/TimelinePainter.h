@@ -43,6 +43,9 @@ struct TimelineScene {
     int selectedKeysShift = 0;
     // Bones whose property rows are shown; the control on their row points down.
     const std::set<BoneId>* expanded = nullptr;
+    // How far down the surface the pinned ruler and audio row are drawn:
+    // the top of the part in view.
+    double headerTop = 0;
     // The event definitions, naming the Events row's keys.
     const std::vector<EventDefinition>* events = nullptr;
 };

@@ -40,7 +40,9 @@ std::vector<ViewportGuides::Shown> ViewportGuides::shownGuides() const {
         const Slot& slot = pose.slots[drawn.slot];
         if (!slot.attachmentName) continue;
         const Attachment* a = skinAttachment(state.attachments, slot.id, *slot.attachmentName, state.shownSkin);
-        if (a && isGuideAttachment(*a)) out.push_back({&slot, &pose.bones[drawn.bone], a});
+        if (!a || !isGuideAttachment(*a)) continue;
+        const WorldMatrix world = drawn.bone < pose.world.size() ? pose.world[drawn.bone] : worldMatrix(pose.bones[drawn.bone]);
+        out.push_back({&slot, &pose.bones[drawn.bone], a, world});
     }
     return out;
 }
@@ -51,7 +53,7 @@ void ViewportGuides::draw(QPainter& painter) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     for (const Shown& shown : shownGuides()) {
-        const std::vector<Point> world = attachmentVertices(*shown.attachment, *shown.bone);
+        const std::vector<Point> world = attachmentVertices(*shown.attachment, *shown.bone, shown.world);
         if (kindOf(*shown.attachment) == AttachmentKind::BoundingBox) {
             QPolygonF polygon;
             for (const Point& w : world) {
@@ -71,7 +73,7 @@ void ViewportGuides::draw(QPainter& painter) const {
         } else if (!world.empty()) {
             // A point: a ring at its place and a tick along its direction.
             const Point at = toScreen(world.front());
-            const WorldMatrix m = worldMatrix(*shown.bone);
+            const WorldMatrix& m = shown.world;
             const double r = shown.attachment->rotation * M_PI / 180;
             const Point tip = toScreen(m.apply(shown.attachment->x + 20 * std::cos(r), shown.attachment->y + 20 * std::sin(r)));
             const double dx = tip.x - at.x, dy = tip.y - at.y;
@@ -91,7 +93,7 @@ std::optional<ViewportGuides::VertexHit> ViewportGuides::vertexAt(Point screen) 
     if (!selected || !stores_.editor.state().showGuides) return std::nullopt;
     for (const Shown& shown : shownGuides()) {
         if (shown.bone->id != *selected || kindOf(*shown.attachment) != AttachmentKind::BoundingBox) continue;
-        const std::vector<Point> world = attachmentVertices(*shown.attachment, *shown.bone);
+        const std::vector<Point> world = attachmentVertices(*shown.attachment, *shown.bone, shown.world);
         for (std::size_t i = 0; i < world.size(); ++i) {
             const Point s = toScreen(world[i]);
             if (std::hypot(s.x - screen.x, s.y - screen.y) <= kHandleRadius + 2)
@@ -106,7 +108,7 @@ std::optional<ViewportGuides::VertexHit> ViewportGuides::edgeAt(Point screen) co
     if (!selected || !stores_.editor.state().showGuides) return std::nullopt;
     for (const Shown& shown : shownGuides()) {
         if (shown.bone->id != *selected || kindOf(*shown.attachment) != AttachmentKind::BoundingBox) continue;
-        const std::vector<Point> world = attachmentVertices(*shown.attachment, *shown.bone);
+        const std::vector<Point> world = attachmentVertices(*shown.attachment, *shown.bone, shown.world);
         for (std::size_t i = 0; i < world.size(); ++i) {
             const Point a = toScreen(world[i]);
             const Point b = toScreen(world[(i + 1) % world.size()]);
@@ -124,13 +126,13 @@ bool ViewportGuides::press(Point screen) {
 
 bool ViewportGuides::move(Point screen) {
     if (!drag_) return false;
-    const Bone* bone = nullptr;
+    std::optional<WorldMatrix> matrix;
     for (const Shown& shown : shownGuides())
-        if (shown.slot->id == drag_->slot && shown.attachment->name == drag_->name) bone = shown.bone;
-    if (!bone) return true;
+        if (shown.slot->id == drag_->slot && shown.attachment->name == drag_->name) matrix = shown.world;
+    if (!matrix) return true;
     // The pointer's world place in the bone's frame.
     const Point world = stores_.camera.screenToWorld(screen.x, screen.y, surface_);
-    const WorldMatrix m = worldMatrix(*bone);
+    const WorldMatrix& m = *matrix;
     const double det = m.a * m.d - m.b * m.c;
     if (std::abs(det) < 1e-12) return true;
     const double wx = world.x - m.x, wy = world.y - m.y;

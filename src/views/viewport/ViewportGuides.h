@@ -50,6 +50,7 @@ private:
         const Slot* slot;
         const Bone* bone;
         const Attachment* attachment;
+        WorldMatrix world;  // the bone's, as the pose places it
     };
     std::vector<Shown> shownGuides() const;
     Point toScreen(Point world) const;

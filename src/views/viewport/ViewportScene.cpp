@@ -50,7 +50,7 @@ ViewportSceneBase prepareViewportSceneBase(const Stores& stores, SurfaceSize sur
     const Pose& pose = stores.pose.pose();
     ViewportSceneBase scene{surface, background, {}};
     scene.pictures = placeSlotAttachments(world, device, pose.slots, shownAttachments(stores), pose.bones,
-                                          toScreen, zoom, onImageReady);
+                                          pose.world, toScreen, zoom, onImageReady);
     return scene;
 }
 
@@ -81,7 +81,7 @@ void drawViewportOverlay(QPainter& painter, const Stores& stores, SurfaceSize su
     const EditorFields& editor = stores.editor.state();
     if (editor.attachmentDragEnabled && editor.selectedBoneId) {
         if (const auto target = findDraggableAttachment(stores))
-            drawAttachmentOutline(painter, *target->attachment, *target->bone, toScreen, camera.zoom);
+            drawAttachmentOutline(painter, *target->attachment, *target->bone, target->world, toScreen, camera.zoom);
     }
 
     if (!editor.showBoneIndicators) return;
