@@ -3,6 +3,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -74,6 +75,24 @@ EventsPanel::EventsPanel(Stores& stores, FileRequests files, QWidget* parent)
     form->addRow(tr("Volume"), volume_);
     form->addRow(tr("Balance"), balance_);
 
+    // The key at the current frame, with the values it carries of its own.
+    keyFields_ = new QWidget(this);
+    auto* keyForm = new QFormLayout(keyFields_);
+    keyForm->setContentsMargins(8, 0, 8, 8);
+    keyForm->setVerticalSpacing(3);
+    keyTitle_ = new QLabel(keyFields_);
+    keyInt_ = new QLineEdit(keyFields_);
+    keyInt_->setValidator(new QIntValidator(keyInt_));
+    keyFloat_ = new QLineEdit(keyFields_);
+    keyFloat_->setValidator(new QDoubleValidator(keyFloat_));
+    keyText_ = new QLineEdit(keyFields_);
+    keyForm->addRow(keyTitle_);
+    keyForm->addRow(tr("Int"), keyInt_);
+    keyForm->addRow(tr("Float"), keyFloat_);
+    keyForm->addRow(tr("String"), keyText_);
+    for (QLineEdit* field : {keyInt_, keyFloat_, keyText_})
+        connect(field, &QLineEdit::editingFinished, this, &EventsPanel::commitKey);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
@@ -84,6 +103,7 @@ EventsPanel::EventsPanel(Stores& stores, FileRequests files, QWidget* parent)
     layout->addLayout(listRow);
     layout->addLayout(buttons);
     layout->addWidget(fields_);
+    layout->addWidget(keyFields_);
 
     connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (refreshing_ || row < 0) return;
@@ -109,6 +129,7 @@ EventsPanel::EventsPanel(Stores& stores, FileRequests files, QWidget* parent)
         connect(field, &QDoubleSpinBox::editingFinished, this, &EventsPanel::commit);
     animationSubscription_ = stores_.animation.subscribe([this](ChangeMask changed) {
         if (changed & (AnimationChange::Events | AnimationChange::Animations)) refresh();
+        else if (changed & (AnimationChange::Frame | AnimationChange::SlotKeys | AnimationChange::Keys)) showKey();
     });
     refresh();
 }
@@ -130,6 +151,7 @@ void EventsPanel::refresh() {
     }
     refreshing_ = false;
     showPicked();
+    showKey();
 }
 
 void EventsPanel::showPicked() {
@@ -147,6 +169,50 @@ void EventsPanel::showPicked() {
     volume_->setValue(e->volume);
     balance_->setValue(e->balance);
     refreshing_ = false;
+}
+
+void EventsPanel::showKey() {
+    const AnimationFields& a = stores_.animation.state();
+    const TrackKeys* keys = a.tracks.find(kEventTrack);
+    const auto at = keys ? keys->find(a.frame) : TrackKeys::const_iterator{};
+    const bool shown = keys && at != keys->end();
+    keyFields_->setVisible(shown);
+    if (!shown) return;
+    refreshing_ = true;
+    const EventKey own = eventKeyOf(at->second);
+    const FiredEvent fired = firedEvent(a.frame, at->second, a.events);
+    keyTitle_->setText(tr("Key at frame %1: %2").arg(a.frame).arg(QString::fromStdString(fired.name)));
+    // Empty: the event's value, shown greyed.
+    keyInt_->setText(own.own & kOwnInt ? QString::number(own.intValue) : QString());
+    keyInt_->setPlaceholderText(fired.definition ? QString::number(fired.definition->intValue) : QString());
+    keyFloat_->setText(own.own & kOwnFloat ? QString::number(own.floatValue) : QString());
+    keyFloat_->setPlaceholderText(fired.definition ? QString::number(fired.definition->floatValue) : QString());
+    keyText_->setText(own.own & kOwnText ? QString::fromStdString(own.text) : QString());
+    keyText_->setPlaceholderText(fired.definition ? QString::fromStdString(fired.definition->text) : QString());
+    refreshing_ = false;
+}
+
+void EventsPanel::commitKey() {
+    if (refreshing_) return;
+    const AnimationFields& a = stores_.animation.state();
+    const TrackKeys* keys = a.tracks.find(kEventTrack);
+    if (!keys || !keys->contains(a.frame)) return;
+    EventKey key = eventKeyOf(keys->at(a.frame));
+    key.own = 0;
+    if (!keyInt_->text().isEmpty()) {
+        key.own |= kOwnInt;
+        key.intValue = keyInt_->text().toInt();
+    }
+    if (!keyFloat_->text().isEmpty()) {
+        key.own |= kOwnFloat;
+        key.floatValue = keyFloat_->text().toDouble();
+    }
+    if (!keyText_->text().isEmpty()) {
+        key.own |= kOwnText;
+        key.text = keyText_->text().toStdString();
+    }
+    if (key == eventKeyOf(keys->at(a.frame))) return;
+    setEventKey(stores_, a.frame, key);
 }
 
 void EventsPanel::commit() {

@@ -37,6 +37,11 @@ public:
     QDoubleSpinBox* volumeField() const { return volume_; }
     QDoubleSpinBox* balanceField() const { return balance_; }
     QPushButton* soundButton() const { return sound_; }
+    // The key at the current frame: its own values, empty for the event's.
+    QWidget* keyFields() const { return keyFields_; }
+    QLineEdit* keyIntField() const { return keyInt_; }
+    QLineEdit* keyFloatField() const { return keyFloat_; }
+    QLineEdit* keyTextField() const { return keyText_; }
 
     // The picked event, none when the list is empty.
     std::optional<EventId> picked() const;
@@ -45,6 +50,8 @@ private:
     void refresh();
     void showPicked();
     void commit();
+    void showKey();
+    void commitKey();
 
     Stores& stores_;
     FileRequests files_;
@@ -62,6 +69,11 @@ private:
     QDoubleSpinBox* volume_;
     QDoubleSpinBox* balance_;
     QWidget* fields_;
+    QWidget* keyFields_;
+    QLabel* keyTitle_;
+    QLineEdit* keyInt_;
+    QLineEdit* keyFloat_;
+    QLineEdit* keyText_;
     bool refreshing_ = false;
     EventId pickedId_ = 0;
     Subscription animationSubscription_;

@@ -105,6 +105,28 @@ TEST(EventsPanelTest, NewEditKeyAndDelete) {
     ASSERT_TRUE(keys->contains(5));
     EXPECT_EQ(eventKeyOf(keys->at(5)).event, e.id);
 
+    // The key's own values: typed in, they override the event's; emptied, the event's come back.
+    ASSERT_TRUE(panel->keyFields()->isVisibleTo(panel));
+    EXPECT_EQ(panel->keyIntField()->placeholderText(), "4");
+    panel->keyIntField()->setText("9");
+    panel->keyTextField()->setText("left foot");
+    emit panel->keyTextField()->editingFinished();
+    const auto firedAt5 = [&] {
+        return eventsBetween(stores.animation.state().tracks, 4, 5, stores.animation.state().events).at(0);
+    };
+    EXPECT_EQ(firedAt5().intValue, 9);
+    EXPECT_EQ(firedAt5().text, "left foot");
+    EXPECT_EQ(firedAt5().floatValue, 0) << "the event's own";
+    panel->keyIntField()->clear();
+    emit panel->keyIntField()->editingFinished();
+    EXPECT_EQ(firedAt5().intValue, 4);
+    stores.history.undo();
+    EXPECT_EQ(firedAt5().intValue, 9);
+    EXPECT_EQ(panel->keyIntField()->text(), "9") << "the fields follow the undo";
+    stores.animation.setFrame(6);
+    EXPECT_FALSE(panel->keyFields()->isVisibleTo(panel)) << "no key at frame 6";
+    stores.animation.setFrame(5);
+
     QTest::mouseClick(panel->deleteButton(), Qt::LeftButton);
     EXPECT_EQ(itemTexts(panel->list()), QStringList{"event"});
     EXPECT_EQ(stores.animation.state().tracks.find(kEventTrack), nullptr) << "its keys went with it";
