@@ -11,6 +11,7 @@
 
 #include "model/AttachmentKinds.h"
 #include "model/GuideEditing.h"
+#include "model/SlotEditing.h"
 #include "model/Stores.h"
 
 namespace rigwell {
@@ -92,12 +93,13 @@ std::optional<ViewportGuides::VertexHit> ViewportGuides::vertexAt(Point screen) 
     const auto selected = stores_.editor.state().selectedBoneId;
     if (!selected || !stores_.editor.state().showGuides) return std::nullopt;
     for (const Shown& shown : shownGuides()) {
-        if (shown.bone->id != *selected || kindOf(*shown.attachment) != AttachmentKind::BoundingBox) continue;
+        if (shown.bone->id != *selected) continue;
+        const bool point = kindOf(*shown.attachment) == AttachmentKind::Point;
         const std::vector<Point> world = attachmentVertices(*shown.attachment, *shown.bone, shown.world);
         for (std::size_t i = 0; i < world.size(); ++i) {
             const Point s = toScreen(world[i]);
             if (std::hypot(s.x - screen.x, s.y - screen.y) <= kHandleRadius + 2)
-                return VertexHit{shown.slot->id, shown.attachment->name, i};
+                return VertexHit{shown.slot->id, shown.attachment->name, point ? kPoint : i};
         }
     }
     return std::nullopt;
@@ -137,7 +139,8 @@ bool ViewportGuides::move(Point screen) {
     if (std::abs(det) < 1e-12) return true;
     const double wx = world.x - m.x, wy = world.y - m.y;
     const Point local{(m.d * wx - m.b * wy) / det, (m.a * wy - m.c * wx) / det};
-    dragBoxVertex(stores_, dragSerial_, drag_->slot, drag_->name, drag_->vertex, local);
+    if (drag_->vertex == kPoint) dragAttachment(stores_, dragSerial_, drag_->slot, drag_->name, local.x, local.y);
+    else dragBoxVertex(stores_, dragSerial_, drag_->slot, drag_->name, drag_->vertex, local);
     return true;
 }
 
@@ -148,7 +151,10 @@ bool ViewportGuides::release() {
 }
 
 bool ViewportGuides::doubleClick(Point screen) {
-    if (const auto vertex = vertexAt(screen)) return removeBoxVertex(stores_, vertex->slot, vertex->name, vertex->vertex);
+    if (const auto vertex = vertexAt(screen)) {
+        if (vertex->vertex == kPoint) return false;
+        return removeBoxVertex(stores_, vertex->slot, vertex->name, vertex->vertex);
+    }
     if (const auto edge = edgeAt(screen)) return insertBoxVertex(stores_, edge->slot, edge->name, edge->vertex).has_value();
     return false;
 }

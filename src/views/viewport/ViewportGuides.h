@@ -19,7 +19,8 @@ struct Stores;
 // The viewport's bounding boxes and points: outlines and markers of what the
 // shown slots show (never drawn in an export), and the editing of a box's
 // vertices on the selected bone: drag one to move it, double-click one to
-// remove it, double-click an edge to add one there.
+// remove it, double-click an edge to add one there; a point of the selected
+// bone is dragged by its ring.
 class ViewportGuides {
 public:
     explicit ViewportGuides(Stores& stores) : stores_(stores) {}
@@ -27,7 +28,9 @@ public:
     void setSurface(SurfaceSize surface) { surface_ = surface; }
     void draw(QPainter& painter) const;
 
-    // A vertex of a box of the selected bone under the screen point.
+    // A vertex of a box of the selected bone under the screen point, or a
+    // point of the selected bone (vertex kPoint).
+    static constexpr std::size_t kPoint = static_cast<std::size_t>(-1);
     struct VertexHit {
         SlotId slot = 0;
         std::string name;

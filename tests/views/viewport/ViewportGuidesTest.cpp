@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "model/GuideEditing.h"
+#include "model/Stores.h"
 #include "views/viewport/ViewportTestFixture.h"
 
 namespace {
@@ -70,6 +71,22 @@ TEST_F(ViewportGuidesTest, TheViewToggleHidesThemAndTheirHandles) {
     const QPoint corner = screenOf(45, -15);
     drag(corner, corner + QPoint(10, 10));
     EXPECT_EQ(shownBox().vertices[1], (Point{25, -25})) << "a hidden box is not edited";
+}
+
+TEST_F(ViewportGuidesTest, APointOfTheSelectedBoneIsDraggedByItsRing) {
+    const SlotId gun = stores.slots.addSlot(bone, "gun").id;
+    ASSERT_TRUE(addPoint(stores, gun));
+    stores.history.clearHistory();
+    const QPoint at = screenOf(20, 10);  // the point sits on the bone's origin
+    press(at);
+    moveTo(at + QPoint(6, 3));
+    moveTo(at + QPoint(12, -4));
+    release(at + QPoint(12, -4));
+    const Attachment* point = stores.slots.activeAttachment(stores.slots.state().slots[1]);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->x, 12);
+    EXPECT_EQ(point->y, -4);
+    EXPECT_EQ(undoSteps(), 1u);
 }
 
 TEST_F(ViewportGuidesTest, FiredEventsShowTheirNamesForAMoment) {
