@@ -4,6 +4,8 @@
 #include <QThreadPool>
 
 #include <exception>
+#include <memory>
+#include <optional>
 #include <new>
 
 #include "app/FileDialogs.h"
@@ -62,51 +64,31 @@ void takeIfItDecodes(Stores& stores, HostServices& host, PickedFile file) {
 
 namespace {
 
-struct DecodedPick {
-    PickedFile file;
-    int width = 0;
-    int height = 0;
-};
-
-// Decodes the picked images one after another; reports the first that fails
-// and then attaches nothing.
-void decodeAll(Stores& stores, HostServices& host, std::vector<PickedFile> files,
-               std::function<void(std::vector<DecodedPick>)> done) {
-    struct Decoding {
-        std::vector<PickedFile> files;
-        std::vector<DecodedPick> decoded;
-        std::function<void(std::vector<DecodedPick>)> done;
-    };
-    auto state = std::make_shared<Decoding>(Decoding{std::move(files), {}, std::move(done)});
-    auto next = std::make_shared<std::function<void()>>();
-    *next = [&stores, &host, state, next] {
-        if (state->decoded.size() == state->files.size()) {
-            auto finish = std::move(state->done);
-            *next = nullptr;
-            return finish(std::move(state->decoded));
-        }
-        const PickedFile& file = state->files[state->decoded.size()];
-        loadImage(file.dataUrl, &host, [&host, state, next, file](const ImageLoadResult& decoded) {
-            if (!decoded.ok()) {
-                const std::string reason = file.name + ": " + decoded.error.toStdString();
-                diag::error("Failed to decode image:", reason);
-                host.showMessage("Failed to decode image: " + reason + ".");
-                *next = nullptr;
-                return;
-            }
-            if (!decoded.note.isEmpty()) host.showMessage(file.name + ": " + decoded.note.toStdString() + ".");
-            state->decoded.push_back({file, decoded.image.width(), decoded.image.height()});
-            (*next)();
-        });
-    };
-    (*next)();
-}
-
-void attachEach(Stores& stores, SlotId slotId, const std::vector<DecodedPick>& images) {
-    for (const DecodedPick& image : images)
-        attachToSlot(stores, slotId,
-                     uploadedAttachment(stripExtension(image.file.name), image.file.path, image.file.dataUrl,
-                                        image.width, image.height));
+// Several numbered pictures ("flame1.png", "flame2.png", ...) may become one
+// image sequence, when the person says so; otherwise each is an attachment.
+void offerSequence(Stores& stores, HostServices& host, SlotId slotId, std::vector<Attachment> images) {
+    std::vector<std::string> names;
+    for (const Attachment& image : images) names.push_back(baseName(image.imagePath));
+    const auto numbered = images.size() > 1 ? numberedImages(names) : std::nullopt;
+    if (!numbered) return attachAllToSlot(stores, slotId, images);
+    const std::string question = "Make the " + std::to_string(images.size()) + " images \"" +
+                                 names[numbered->order.front()] + "\" … \"" + names[numbered->order.back()] +
+                                 "\" one image sequence? No attaches them one by one.";
+    host.askYesNo(question, [&stores, slotId, images = std::move(images), numbered](bool yes) {
+        if (!stores.slots.findSlot(slotId)) return;
+        if (!yes) return attachAllToSlot(stores, slotId, images);
+        const Attachment& first = images[numbered->order.front()];
+        RegionSequence sequence;
+        sequence.start = numbered->start;
+        sequence.digits = numbered->digits;
+        for (const std::size_t i : numbered->order) sequence.images.push_back({images[i].imagePath, images[i].imageData});
+        Attachment base = first;
+        base.name = numbered->base;
+        while (!base.name.empty() && (base.name.back() == '_' || base.name.back() == '-' || base.name.back() == ' '))
+            base.name.pop_back();
+        if (base.name.empty()) base.name = first.name;
+        attachSequenceToSlot(stores, slotId, std::move(base), std::move(sequence));
+    });
 }
 
 }  // namespace
@@ -120,35 +102,46 @@ void attachImageFlow(Stores& stores, HostServices& host, SlotId slotId) {
             return;
         }
         if (picked.value().empty()) return;  // cancelled
-        decodeAll(stores, host, std::move(picked).value(), [&stores, &host, slotId](std::vector<DecodedPick> images) {
+        // Every picture is decoded before any is attached, so that the ones
+        // that decode come in together, in the order picked.
+        struct Batch {
+            std::vector<PickedFile> files;
+            std::vector<std::optional<ImageLoadResult>> decoded;
+            std::size_t left = 0;
+        };
+        auto batch = std::make_shared<Batch>();
+        batch->files = std::move(picked.value());
+        batch->decoded.resize(batch->files.size());
+        batch->left = batch->files.size();
+        const auto finish = [&stores, &host, slotId, batch] {
+            std::vector<Attachment> attachments;
+            std::vector<std::string> failures, notes;
+            for (std::size_t i = 0; i < batch->files.size(); ++i) {
+                const PickedFile& file = batch->files[i];
+                const ImageLoadResult& decoded = *batch->decoded[i];
+                if (!decoded.ok()) {
+                    failures.push_back(file.name + ": " + decoded.error.toStdString());
+                    continue;
+                }
+                attachments.push_back(uploadedAttachment(stripExtension(file.name), file.path, file.dataUrl,
+                                                         decoded.image.width(), decoded.image.height()));
+                if (!decoded.note.isEmpty()) notes.push_back(file.name + ": " + decoded.note.toStdString() + ".");
+            }
+            for (const std::string& reason : failures) diag::error("Failed to decode image:", reason);
             // Deleted while the dialog or the decode ran: nothing to attach to.
-            if (!stores.slots.findSlot(slotId)) return;
-            std::vector<std::string> names;
-            for (const DecodedPick& image : images) names.push_back(image.file.name);
-            const auto numbered = images.size() > 1 ? numberedImages(names) : std::nullopt;
-            if (!numbered) return attachEach(stores, slotId, images);
-            const std::string question = "Make the " + std::to_string(images.size()) + " images \"" +
-                                         images[numbered->order.front()].file.name + "\" … \"" +
-                                         images[numbered->order.back()].file.name +
-                                         "\" one image sequence? No attaches them one by one.";
-            host.askYesNo(question, [&stores, slotId, images = std::move(images), numbered](bool yes) {
-                if (!stores.slots.findSlot(slotId)) return;
-                if (!yes) return attachEach(stores, slotId, images);
-                const DecodedPick& first = images[numbered->order.front()];
-                RegionSequence sequence;
-                sequence.start = numbered->start;
-                sequence.digits = numbered->digits;
-                for (const std::size_t i : numbered->order)
-                    sequence.images.push_back({images[i].file.path, images[i].file.dataUrl});
-                std::string name = numbered->base;
-                while (!name.empty() && (name.back() == '_' || name.back() == '-' || name.back() == ' ')) name.pop_back();
-                if (name.empty()) name = stripExtension(first.file.name);
-                attachSequenceToSlot(stores, slotId,
-                                     uploadedAttachment(name, first.file.path, first.file.dataUrl, first.width,
-                                                        first.height),
-                                     std::move(sequence));
+            if (stores.slots.findSlot(slotId)) offerSequence(stores, host, slotId, std::move(attachments));
+            std::string message;
+            for (const std::string& reason : failures) message += "Failed to decode image: " + reason + ".\n";
+            for (const std::string& note : notes) message += note + "\n";
+            if (!message.empty()) host.showMessage(message.substr(0, message.size() - 1));
+        };
+        for (std::size_t i = 0; i < batch->files.size(); ++i) {
+            const SharedText data = batch->files[i].dataUrl;
+            loadImage(data, &host, [batch, i, finish](const ImageLoadResult& decoded) {
+                batch->decoded[i] = decoded;
+                if (--batch->left == 0) finish();
             });
-        });
+        }
     });
 }
 

@@ -10,19 +10,31 @@ extern const TrackKindInfo kBoneScaleKind;
 extern const TrackKindInfo kBoneLengthKind;
 extern const TrackKindInfo kBoneShearKind;
 extern const TrackKindInfo kSlotAttachmentKind;
+extern const TrackKindInfo kSlotColorKind;
+extern const TrackKindInfo kSlotRgbKind;
+extern const TrackKindInfo kSlotAlphaKind;
+extern const TrackKindInfo kSlotTwoColorKind;
+extern const TrackKindInfo kSlotTwoColorRgbKind;
+extern const TrackKindInfo kDrawOrderKind;
 extern const TrackKindInfo kEventKind;
 extern const TrackKindInfo kSlotSequenceKind;
 
 namespace {
 
 // The table: one line per kind, in TrackKind order.
-const std::array<const TrackKindInfo*, 8> kKinds{
+const std::array<const TrackKindInfo*, 14> kKinds{
     &kBoneRotateKind,
     &kBoneTranslateKind,
     &kBoneScaleKind,
     &kBoneLengthKind,
     &kBoneShearKind,
     &kSlotAttachmentKind,
+    &kSlotColorKind,
+    &kSlotRgbKind,
+    &kSlotAlphaKind,
+    &kSlotTwoColorKind,
+    &kSlotTwoColorRgbKind,
+    &kDrawOrderKind,
     &kEventKind,
     &kSlotSequenceKind,
 };

@@ -48,6 +48,8 @@ private:
             std::vector<std::string> attachmentNames;
             // The shown attachment is an image sequence (keyed from its row in animate mode).
             bool sequence = false;
+            // How it looks as drawn now, and whether edits key it.
+            Slot look;
             bool animate = false;
             bool operator==(const SlotRow&) const = default;
         };
