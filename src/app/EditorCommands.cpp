@@ -131,6 +131,8 @@ EditorCommands::EditorCommands(Stores& stores, HostServices& host, QObject* pare
         onion.enabled = !onion.enabled;
         stores_.editor.setOnionSkin(onion);
     }, true);
+    add(Command::ToggleGuides, QStringLiteral("Bounding Boxes and Points"),
+        [this] { stores_.editor.setShowGuides(!stores_.editor.state().showGuides); }, true);
     add(Command::NewAnimation, QStringLiteral("New Animation…"), [this] { askNewAnimation(stores_, dialogParent()); });
     add(Command::DuplicateAnimation, QStringLiteral("Duplicate Animation…"),
         [this] { askDuplicateAnimation(stores_, dialogParent()); });
@@ -293,6 +295,7 @@ void EditorCommands::refresh() {
     action(Command::Undo)->setEnabled(stores_.history.canUndo());
     action(Command::Redo)->setEnabled(stores_.history.canRedo());
     action(Command::ToggleOnionSkin)->setChecked(editor.onionSkin.enabled);
+    action(Command::ToggleGuides)->setChecked(editor.showGuides);
     action(Command::DeleteAnimation)->setEnabled(stores_.animation.state().animations.size() > 1);
     // With nothing to act on these are off; a focused text field has its own text.
     const bool text = focusedTextEntry() != nullptr;

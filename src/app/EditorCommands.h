@@ -60,6 +60,7 @@ enum class Command {
     DeleteAnimation,
     NewProject,
     ExportSettings,
+    ToggleGuides,
     ClearRecent,
 };
 inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::ClearRecent) + 1;

@@ -19,6 +19,10 @@
 #include "model/Stores.h"
 #include "views/panels/BonesPanel.h"
 #include "views/panels/PropertiesPanel.h"
+#include "app/EventCues.h"
+#include "media/EventSounds.h"
+#include "views/panels/EventsPanel.h"
+#include "views/panels/SkinsPanel.h"
 #include "views/panels/SlotsPanel.h"
 #include "views/panels/DrawOrderPanel.h"
 #include "app/StatusBar.h"
@@ -119,12 +123,14 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     drawOrder->setMinimumHeight(120);
     drawOrder->setMaximumHeight(220);
     left->addWidget(drawOrder, 0);
+    left->addWidget(new SkinsPanel(stores_, leftColumn_), 0);
     row->addWidget(leftColumn_);
 
     viewportArea_ = strip("viewportArea", editingRow);
     viewportArea_->setMinimumSize(0, 0);
     viewportArea_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    stackIn(viewportArea_)->addWidget(new Viewport(stores_, viewportArea_));
+    viewport_ = new Viewport(stores_, viewportArea_);
+    stackIn(viewportArea_)->addWidget(viewport_);
     row->addWidget(viewportArea_, 1);
 
     rightColumn_ = strip("rightColumn", editingRow);
@@ -133,6 +139,7 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     auto* right = stackIn(rightColumn_);
     right->setContentsMargins(1, 0, 0, 0);
     right->addWidget(new PropertiesPanel(stores_, rightColumn_));
+    right->addWidget(new EventsPanel(stores_, importRequests(stores_, host_), rightColumn_));
     row->addWidget(rightColumn_);
 
     editingRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
@@ -144,6 +151,7 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     previewAudio_ = new PreviewAudio(stores_, this);
     audioSync_ = new AudioSync(stores_, *previewAudio_, this);
     timeline_ = new Timeline(stores_, *previewAudio_, importRequests(stores_, host_).importPreviewAudio, timelineStrip_);
+    eventSounds_ = new EventSounds(this);
     connect(timeline_->controls(), &TimelineControls::stopped, audioSync_, &AudioSync::rewind);
     timeline->addWidget(timeline_);
     timeline_->setCollapsedBones(bones->collapsedBones());
@@ -156,6 +164,11 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     statusBarStrip_->setFixedHeight(theme::kStatusBarHeight);
     statusBar_ = new StatusBar(stores_, host_, statusBarStrip_);
     stackIn(statusBarStrip_)->addWidget(statusBar_);
+    // Events as they fire: marks in the viewport, a line in the status bar, their sounds.
+    eventCues_ = new EventCues(stores_, *eventSounds_, [this](const std::vector<FiredEvent>& fired) {
+        viewport_->showFiredEvents(fired);
+        statusBar_->showMessage(EventCues::statusText(fired));
+    }, this);
     column->addWidget(statusBarStrip_);
 
     shortcuts_ = new ShortcutsHandler(this, *commands_, this);
@@ -188,6 +201,7 @@ MenuActions EditorRoot::menuActions() const {
     actions.copy = commands_->action(Command::Copy);
     actions.paste = commands_->action(Command::Paste);
     actions.onionSkin = commands_->action(Command::ToggleOnionSkin);
+    actions.guides = commands_->action(Command::ToggleGuides);
     actions.fillRecent = [commands = commands_](QMenu* menu) { commands->fillRecentMenu(menu); };
     actions.newAnimation = commands_->action(Command::NewAnimation);
     actions.duplicateAnimation = commands_->action(Command::DuplicateAnimation);

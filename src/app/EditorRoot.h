@@ -19,6 +19,9 @@ class PlaybackClock;
 class Timeline;
 class PreviewAudio;
 class AudioSync;
+class EventCues;
+class EventSounds;
+class Viewport;
 class TimelineSplitter;
 
 // The editor's top-level view: lays out the strips and panels, owns the
@@ -51,6 +54,8 @@ public:
     PlaybackClock* playbackClock() const { return clock_; }
     Timeline* timeline() const { return timeline_; }
     PreviewAudio* previewAudio() const { return previewAudio_; }
+    Viewport* viewport() const { return viewport_; }
+    EventSounds* eventSounds() const { return eventSounds_; }
     AudioSync* audioSync() const { return audioSync_; }
 
 Q_SIGNALS:
@@ -89,6 +94,9 @@ private:
     StatusBar* statusBar_ = nullptr;
     Timeline* timeline_ = nullptr;
     PreviewAudio* previewAudio_ = nullptr;
+    EventSounds* eventSounds_ = nullptr;
+    EventCues* eventCues_ = nullptr;
+    Viewport* viewport_ = nullptr;
     AudioSync* audioSync_ = nullptr;
     ShortcutsHandler* shortcuts_ = nullptr;
     MenuInstaller menuInstaller_;

@@ -39,6 +39,8 @@ void pickImageFile(HostServices& host, std::vector<FileFilter> filters, Completi
 // when the user cancelled. Fails with the first file that cannot be read.
 void pickImageFiles(HostServices& host, std::vector<FileFilter> filters, Completion<std::vector<PickedFile>> done);
 void pickAudioFile(HostServices& host, std::vector<FileFilter> filters, Completion<std::optional<PickedFile>> done);
+// Several images at once, read in the order the dialog gave them; none when cancelled.
+void pickImageFiles(HostServices& host, std::vector<FileFilter> filters, Completion<std::vector<PickedFile>> done);
 
 // With a current path and no save-as, writes straight to that path;
 // otherwise asks the save dialog first, pre-filled with the current path or

@@ -14,6 +14,7 @@
 #include "io/DataUrl.h"
 #include "io/PathRules.h"
 #include "media/AudioDecoder.h"
+#include "model/Sequences.h"
 #include "model/SlotEditing.h"
 #include "model/Stores.h"
 #include "model/TimelineEditing.h"
@@ -61,6 +62,37 @@ void takeIfItDecodes(Stores& stores, HostServices& host, PickedFile file) {
 
 }  // namespace
 
+namespace {
+
+// Several numbered pictures ("flame1.png", "flame2.png", ...) may become one
+// image sequence, when the person says so; otherwise each is an attachment.
+void offerSequence(Stores& stores, HostServices& host, SlotId slotId, std::vector<Attachment> images) {
+    std::vector<std::string> names;
+    for (const Attachment& image : images) names.push_back(baseName(image.imagePath));
+    const auto numbered = images.size() > 1 ? numberedImages(names) : std::nullopt;
+    if (!numbered) return attachAllToSlot(stores, slotId, images);
+    const std::string question = "Make the " + std::to_string(images.size()) + " images \"" +
+                                 names[numbered->order.front()] + "\" … \"" + names[numbered->order.back()] +
+                                 "\" one image sequence? No attaches them one by one.";
+    host.askYesNo(question, [&stores, slotId, images = std::move(images), numbered](bool yes) {
+        if (!stores.slots.findSlot(slotId)) return;
+        if (!yes) return attachAllToSlot(stores, slotId, images);
+        const Attachment& first = images[numbered->order.front()];
+        RegionSequence sequence;
+        sequence.start = numbered->start;
+        sequence.digits = numbered->digits;
+        for (const std::size_t i : numbered->order) sequence.images.push_back({images[i].imagePath, images[i].imageData});
+        Attachment base = first;
+        base.name = numbered->base;
+        while (!base.name.empty() && (base.name.back() == '_' || base.name.back() == '-' || base.name.back() == ' '))
+            base.name.pop_back();
+        if (base.name.empty()) base.name = first.name;
+        attachSequenceToSlot(stores, slotId, std::move(base), std::move(sequence));
+    });
+}
+
+}  // namespace
+
 void attachImageFlow(Stores& stores, HostServices& host, SlotId slotId) {
     // The answers come later; the stores and the host outlive the editor's views.
     pickImageFiles(host, {imagesFileFilter()}, [&stores, &host, slotId](Result<std::vector<PickedFile>> picked) {
@@ -97,7 +129,7 @@ void attachImageFlow(Stores& stores, HostServices& host, SlotId slotId) {
             }
             for (const std::string& reason : failures) diag::error("Failed to decode image:", reason);
             // Deleted while the dialog or the decode ran: nothing to attach to.
-            if (stores.slots.findSlot(slotId)) attachAllToSlot(stores, slotId, attachments);
+            if (stores.slots.findSlot(slotId)) offerSequence(stores, host, slotId, std::move(attachments));
             std::string message;
             for (const std::string& reason : failures) message += "Failed to decode image: " + reason + ".\n";
             for (const std::string& note : notes) message += note + "\n";
@@ -155,11 +187,37 @@ void importPreviewAudioFlow(Stores& stores, HostServices& host) {
     });
 }
 
+void importEventSoundFlow(Stores& stores, HostServices& host, EventId event) {
+    Stores* storesPtr = &stores;
+    HostServices* hostPtr = &host;
+    pickAudioFile(host, {audioFileFilter()}, [storesPtr, hostPtr, event](Result<std::optional<PickedFile>> picked) {
+        if (!picked) {
+            diag::error("Failed to load audio file:", picked.error());
+            hostPtr->showMessage(diag::failureMessage("Failed to load audio file", picked.error()));
+            return;
+        }
+        if (!picked.value()) return;  // cancelled
+        PickedFile file = std::move(*picked.value());
+        // Only a sound that decodes is kept: it is played through the preview output.
+        std::string failure;
+        if (auto payload = decodeDataUrl(*file.dataUrl); !payload) failure = "the audio data is not a valid data URL";
+        else if (auto decoded = decodeAudio(payload->bytes); !decoded) failure = decoded.error();
+        if (!failure.empty()) return reportFailure(*hostPtr, file.name + ": " + failure);
+        const EventDefinition* defined = findEventDefinition(storesPtr->animation.state().events, event);
+        if (!defined) return;  // deleted meanwhile
+        EventDefinition edited = *defined;
+        edited.audioData = file.dataUrl;
+        edited.audioName = file.name;
+        updateEventDefinition(*storesPtr, edited);
+    });
+}
+
 FileRequests importRequests(Stores& stores, HostServices& host) {
     FileRequests requests;
     requests.attachImage = [&stores, &host](SlotId slot) { attachImageFlow(stores, host, slot); };
     requests.importBackground = [&stores, &host] { importBackgroundFlow(stores, host); };
     requests.importPreviewAudio = [&stores, &host] { importPreviewAudioFlow(stores, host); };
+    requests.importEventSound = [&stores, &host](int event) { importEventSoundFlow(stores, host, event); };
     return requests;
 }
 

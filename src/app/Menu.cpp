@@ -32,7 +32,7 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
     for (QAction* action : {actions.newProject, actions.save, actions.saveAs, actions.open, actions.exportSpine, actions.exportVideo,
                             actions.exportGif, actions.exportFrames, actions.transparentVideo, actions.exportSettings, actions.undo,
                             actions.redo, actions.reload, actions.toggleBoneIndicators, actions.cut, actions.copy,
-                            actions.paste, actions.onionSkin, actions.newAnimation, actions.duplicateAnimation,
+                            actions.paste, actions.onionSkin, actions.guides, actions.newAnimation, actions.duplicateAnimation,
                             actions.renameAnimation, actions.deleteAnimation}) {
         if (!action) return Result<void>::failure("A menu command has no action");
     }
@@ -108,7 +108,7 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
     MenuHandle edit;
     if (!take(host.createSubmenu("Edit", std::move(editItems)), edit, error)) return fail();
 
-    MenuHandle reload, toggleIndicators, onionSkin, fullscreen;
+    MenuHandle reload, toggleIndicators, onionSkin, guides, fullscreen;
     if (!take(host.createMenuItem("view-reload", "Reload", QKeySequence(Qt::CTRL | Qt::Key_R), actions.reload),
               reload, error) ||
         !take(host.createMenuItem("view-toggle-bone-indicators", "Toggle Bone Indicators",
@@ -116,11 +116,12 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
               toggleIndicators, error) ||
         !take(host.createMenuItem("view-onion-skin", withKeyHint("Onion Skin", QKeySequence(Qt::Key_O)), {}, actions.onionSkin), onionSkin,
               error) ||
+        !take(host.createMenuItem("view-guides", "Bounding Boxes and Points", {}, actions.guides), guides, error) ||
         !predefined("Fullscreen", fullscreen)) {
         return fail();
     }
     MenuHandle view;
-    if (!take(host.createSubmenu("View", {reload, toggleIndicators, onionSkin, fullscreen}), view, error)) return fail();
+    if (!take(host.createSubmenu("View", {reload, toggleIndicators, onionSkin, guides, fullscreen}), view, error)) return fail();
 
     // The animation list's commands, then the animations to switch to.
     MenuHandle animationSeparator;

@@ -33,6 +33,7 @@ struct MenuActions {
     QAction* copy = nullptr;
     QAction* paste = nullptr;
     QAction* onionSkin = nullptr;
+    QAction* guides = nullptr;
     QAction* newAnimation = nullptr;
     QAction* duplicateAnimation = nullptr;
     QAction* renameAnimation = nullptr;

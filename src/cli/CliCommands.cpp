@@ -22,7 +22,9 @@
 #include "media/ScaledExport.h"
 #include "media/SpineGamePackage.h"
 #include "media/VideoExport.h"
+#include "model/AttachmentKinds.h"
 #include "model/Pose.h"
+#include "model/Sequences.h"
 #include "model/WorldPlacement.h"
 #include "model/Stores.h"
 #include "model/TrackKinds.h"
@@ -196,29 +198,51 @@ int saveRendered(const FrameExport& job, const std::string& inputPath, const Res
 
 // Makes the options' animation current; false, after a usage error naming
 // the project's animations, when none has that name.
+bool chooseSkin(Stores& stores, const std::optional<std::string>& name, const std::string& inputPath);
+
 bool chooseNamedAnimation(Stores& stores, const FrameExportOptions& options, const std::string& inputPath) {
-    if (chooseAnimation(stores, options.animation)) return true;
-    printError(inputPath + ": no animation named \"" + *options.animation + "\"; the project's animations are " +
-               animationNamesText(stores));
-    return false;
+    if (!chooseAnimation(stores, options.animation)) {
+        printError(inputPath + ": no animation named \"" + *options.animation + "\"; the project's animations are " +
+                   animationNamesText(stores));
+        return false;
+    }
+    return chooseSkin(stores, options.skin, inputPath);
 }
 
 }  // namespace
 
 namespace {
 
+// The default skin, then the named ones.
 std::string skinNamesText(const Stores& stores) {
-    std::string names;
-    for (const Skin& skin : stores.skeleton.state().skins) names += (names.empty() ? "\"" : ", \"") + skin.name + "\"";
+    std::string names = "\"" + std::string(kDefaultSkinName) + "\"";
+    for (const AttachmentSkin& skin : stores.slots.state().attachmentSkins) names += ", \"" + skin.name + "\"";
     return names;
 }
 
-// The attachment a slot shows: the first of its own with the shown name.
-const Attachment* shownAttachment(const std::vector<Attachment>& attachments, const Slot& slot) {
+std::string skinNameOf(const Stores& stores, AttachmentSkinId id) {
+    const AttachmentSkin* skin = findAttachmentSkin(stores.slots.state().attachmentSkins, id);
+    return skin ? skin->name : std::string(kDefaultSkinName);
+}
+
+// The attachment a slot shows: its placeholder in the shown skin, else in the default skin.
+const Attachment* shownAttachment(const Stores& stores, const std::vector<Attachment>& attachments, const Slot& slot) {
     if (!slot.attachmentName) return nullptr;
-    for (const Attachment& attachment : attachments)
-        if (attachment.slotId == slot.id && attachment.name == *slot.attachmentName) return &attachment;
-    return nullptr;
+    return skinAttachment(attachments, slot.id, *slot.attachmentName, stores.slots.state().shownSkin);
+}
+
+JsonValue eventJson(const FiredEvent& event) {
+    JsonValue out = JsonValue::object();
+    out.add("name", event.name);
+    out.add("int", event.intValue);
+    out.add("float", event.floatValue);
+    out.add("string", event.text);
+    if (event.definition && event.definition->audioData) {
+        out.add("audio", event.definition->audioName ? JsonValue(*event.definition->audioName) : JsonValue(nullptr));
+        out.add("volume", event.definition->volume);
+        out.add("balance", event.definition->balance);
+    }
+    return out;
 }
 
 // How the slot looks at the frame: its colour [r, g, b, a], its dark colour
@@ -238,7 +262,8 @@ void addSlotLookJson(JsonValue& record, const Slot& slot) {
 }
 
 // One frame of the pose as the command prints it.
-JsonValue poseFrameJson(int frame, const Pose& pose, const std::vector<Attachment>& attachments) {
+JsonValue poseFrameJson(const Stores& stores, int frame, const Pose& pose, const std::vector<Attachment>& attachments,
+                        const Tracks& tracks) {
     JsonValue bones = JsonValue::array();
     for (std::size_t i = 0; i < pose.bones.size(); ++i) {
         const WorldMatrix& m = pose.world[i];
@@ -261,16 +286,22 @@ JsonValue poseFrameJson(int frame, const Pose& pose, const std::vector<Attachmen
         const Slot& slot = pose.slots[i];
         JsonValue record = JsonValue::object();
         record.add("name", slot.name);
-        record.add("attachment", slot.attachmentName ? JsonValue(*slot.attachmentName) : JsonValue(nullptr));
+        const Attachment* attachment = shownAttachment(stores, attachments, slot);
+        // A placeholder that resolves in no skin shows nothing.
+        record.add("attachment", attachment ? JsonValue(*slot.attachmentName) : JsonValue(nullptr));
         JsonValue vertices = JsonValue::array();
-        const Attachment* attachment = shownAttachment(attachments, slot);
         if (attachment && slotBones[i]) {
-            // Regions are the one attachment kind: their four corners.
             const WorldMatrix& world = pose.world[static_cast<std::size_t>(slotBones[i] - pose.bones.data())];
-            for (const Point& corner : regionCorners(*attachment, *slotBones[i], world))
-                vertices.push(corner.x).push(corner.y);
+            for (const Point& p : attachmentVertices(*attachment, *slotBones[i], world)) vertices.push(p.x).push(p.y);
         }
         record.add("vertices", std::move(vertices));
+        if (attachment) {
+            record.add("type", std::string(attachmentKind(kindOf(*attachment)).spineType));
+            record.add("attachmentSkin", attachment->skin == 0 ? std::string(kDefaultSkinName)
+                                                               : skinNameOf(stores, attachment->skin));
+            if (attachment->sequence)
+                record.add("sequenceIndex", sequenceImageIndex(slot.sequence, *attachment->sequence));
+        }
         addSlotLookJson(record, slot);
         slots.push(std::move(record));
     }
@@ -281,9 +312,28 @@ JsonValue poseFrameJson(int frame, const Pose& pose, const std::vector<Attachmen
     out.add("bones", std::move(bones));
     out.add("slots", std::move(slots));
     out.add("drawOrder", std::move(drawOrder));
-    // No kind of key makes events yet.
-    out.add("events", JsonValue::array());
+    // The events keyed at this frame: those playback fires on reaching it.
+    JsonValue events = JsonValue::array();
+    for (const FiredEvent& event : eventsBetween(tracks, frame - 1, frame, stores.animation.state().events))
+        events.push(eventJson(event));
+    out.add("events", std::move(events));
     return out;
+}
+
+}  // namespace
+
+namespace {
+
+// Shows the named skin; false, after a usage error naming the project's skins, when none has the name.
+bool chooseSkin(Stores& stores, const std::optional<std::string>& name, const std::string& inputPath) {
+    if (!name) return true;
+    const auto id = attachmentSkinNamed(stores.slots.state().attachmentSkins, *name);
+    if (!id) {
+        printError(inputPath + ": no skin named \"" + *name + "\"; the project's skins are " + skinNamesText(stores));
+        return false;
+    }
+    showAttachmentSkin(stores, *id);
+    return true;
 }
 
 }  // namespace
@@ -296,12 +346,7 @@ int runPose(const std::string& projectPath, const PoseOptions& options) {
                    animationNamesText(*stores));
         return kExitUsage;
     }
-    const auto& skins = stores->skeleton.state().skins;
-    if (options.skin && std::none_of(skins.begin(), skins.end(), [&](const Skin& s) { return s.name == *options.skin; })) {
-        printError(projectPath + ": no skin named \"" + *options.skin + "\"; the project's skins are " +
-                   skinNamesText(*stores));
-        return kExitUsage;
-    }
+    if (!chooseSkin(*stores, options.skin, projectPath)) return kExitUsage;
     // The animation as the video export draws it.
     const VideoExportInputs inputs = videoExportInputs(*stores);
     if (options.frame && (*options.frame < 0 || *options.frame >= inputs.duration)) {
@@ -318,7 +363,7 @@ int runPose(const std::string& projectPath, const PoseOptions& options) {
     const int end = options.frame ? first + 1 : inputs.duration;
     for (int frame = first; frame < end; ++frame) {
         computePose(inputs.bones, inputs.slots, &inputs.tracks, frame, pose, &cache);
-        frames.push(poseFrameJson(frame, pose, inputs.attachments));
+        frames.push(poseFrameJson(*stores, frame, pose, inputs.attachments, inputs.tracks));
     }
     JsonValue out = JsonValue::object();
     const auto current = static_cast<std::size_t>(std::max(animation.current, 0));

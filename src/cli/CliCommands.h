@@ -39,9 +39,8 @@ struct SpineExportOptions {
 int runExportSpine(const std::string& inputPath, const std::string& outputPath, const SpineExportOptions& options = {});
 
 // What `pose` prints: an animation (the first when none is named), a skin
-// (one the project has; skins do not change a pose yet, so the choice is only
-// checked and echoed), and one frame or, when none is given, every frame of
-// the animation.
+// (the default skin when none is named; "default" names it too), and one
+// frame or, when none is given, every frame of the animation.
 struct PoseOptions {
     std::optional<std::string> animation;
     std::optional<std::string> skin;
@@ -49,8 +48,10 @@ struct PoseOptions {
 };
 
 // Opens the project and prints the computed pose as one JSON text: per frame
-// each bone's world position and matrix, each slot's shown attachment and the
-// world corners it draws, the draw order and the frame's events, all in the
+// each bone's world position and matrix, each slot's shown attachment (its
+// placeholder, the skin it came from, a sequence's image) and its world
+// vertices (a region's corners, a bounding box's polygon, a point's
+// position), the draw order and the events keyed at the frame, all in the
 // editor's coordinates (x right, y down). Names no animation or skin has, and
 // frames outside the animation, are usage errors naming what exists.
 int runPose(const std::string& projectPath, const PoseOptions& options);
@@ -76,6 +77,8 @@ struct FrameExportOptions {
     // The animation to draw, the first when none is named; a name no
     // animation has is a usage error naming the project's animations.
     std::optional<std::string> animation;
+    // The skin to draw, the default skin when none is named.
+    std::optional<std::string> skin;
 };
 
 // The exports below open the project and draw its animation's frames as the

@@ -39,15 +39,15 @@ constexpr const char* kUsage =
     "                                    binary .skel or both. The project's remembered choices\n"
     "                                    come first, the options change them\n"
     "  export-video <in.json> <out.webm> [--camera X,Y,ZOOM] [--animation NAME] [--width W]\n"
-    "               [--fps N] [--transparent]\n"
+    "               [--fps N] [--skin NAME] [--transparent]\n"
     "                                    write the WebM video, 1920x1080 unless W gives the\n"
     "                                    width (16:9 kept)\n"
     "  export-frames <in.json> <folder> [--camera X,Y,ZOOM] [--animation NAME] [--width W]\n"
-    "               [--fps N] [--transparent]\n"
+    "               [--fps N] [--skin NAME] [--transparent]\n"
     "                                    write one PNG per frame, frame-00000.png upwards,\n"
     "                                    1920x1080 unless W gives the width (16:9 kept)\n"
     "  export-gif <in.json> <out.gif> [--camera X,Y,ZOOM] [--animation NAME] [--width W]\n"
-    "               [--fps N] [--transparent]\n"
+    "               [--fps N] [--skin NAME] [--transparent]\n"
     "                                    write a looping animated GIF, 480 wide by default\n"
     "  pose <project.json> [--animation NAME] [--skin NAME] [--frame N]\n"
     "                                    print the computed pose of every frame (or of\n"
@@ -59,7 +59,8 @@ constexpr const char* kUsage =
     "draw the project's first animation unless --animation names another; so\n"
     "does pose. --fps N (1 to 120) draws them at N frames a second, the animation\n"
     "keeping its length in seconds; --transparent leaves out the backdrop and the\n"
-    "background picture (alpha in the video and the PNGs, a clear colour in the GIF).\n"
+    "background picture (alpha in the video and the PNGs, a clear colour in the GIF);\n"
+    "--skin NAME draws that skin of attachments instead of the default one.\n"
     "\n"
     "Options:\n"
     "  --help                            show this help\n"
@@ -226,6 +227,10 @@ int main(int argc, char** argv) {
         if (auto animation = takeValue(args, "--animation")) {
             if (!*animation) return usageError("--animation needs the name of an animation");
             call.frames.animation = **animation;
+        }
+        if (auto skin = takeValue(args, "--skin")) {
+            if (!*skin) return usageError("--skin needs the name of a skin");
+            call.frames.skin = **skin;
         }
         if (auto width = takeValue(args, "--width")) {
             if (!*width) return usageError("--width needs a number of pixels");

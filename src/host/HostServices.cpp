@@ -79,6 +79,10 @@ void HostServices::askSaveChanges(const std::string& question, std::function<voi
     desktop_->askSaveChanges(question, std::move(done));
 }
 
+void HostServices::askYesNo(const std::string& question, std::function<void(bool yes)> done) {
+    desktop_->askYesNo(question, std::move(done));
+}
+
 void HostServices::readFile(std::string path, Completion<QByteArray> done) {
     runFileRequest(std::move(path), std::move(done), [](const std::string& p) { return readFileAt(p); });
 }

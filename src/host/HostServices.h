@@ -54,6 +54,8 @@ public:
     void showMessage(const std::string& text);
     // Save, Discard or Cancel; closing the box without a choice is Cancel.
     void askSaveChanges(const std::string& question, std::function<void(SaveChangesAnswer)> done);
+    // Yes or No; closing the box without a choice is No.
+    void askYesNo(const std::string& question, std::function<void(bool yes)> done);
 
     // --- fs ---
     void readFile(std::string path, Completion<QByteArray> done);

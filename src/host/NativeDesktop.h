@@ -38,6 +38,13 @@ public:
         done(SaveChangesAnswer::Cancel);
     }
 
+    // Asks a yes-or-no `question` and calls `done` exactly once with the
+    // answer. A desktop that cannot ask answers no.
+    virtual void askYesNo(const std::string& question, std::function<void(bool yes)> done) {
+        (void)question;
+        done(false);
+    }
+
     // Asks the desktop to open the file with its associated program.
     // False when the desktop reports that it could not.
     virtual bool openPath(const std::string& path) = 0;

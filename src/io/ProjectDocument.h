@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "model/AttachmentSkins.h"
 #include "model/Bone.h"
+#include "model/Events.h"
 #include "model/Keyframes.h"
 #include "base/SharedText.h"
 #include "model/Slot.h"
@@ -26,6 +28,10 @@ struct ProjectDocument {
     std::optional<std::map<BoneId, BonePose>> setupPose;
     std::optional<std::vector<Slot>> slots;
     std::optional<std::vector<Attachment>> attachments;
+    // Version 1.3: the named skins and the event definitions; left out of the
+    // text when empty.
+    std::optional<std::vector<AttachmentSkin>> attachmentSkins;
+    std::optional<std::vector<EventDefinition>> events;
     std::optional<KeyframeTable> keyframes;
     std::optional<int> duration;
     // Versions 1.2 and 1.3: every animation in order, in place of keyframes and duration.

@@ -17,6 +17,8 @@ void loadProjectDocument(Stores& stores, ProjectDocument document, std::optional
     if (document.setupPose) skeleton.setupPose = std::move(*document.setupPose);
     if (document.slots) opened.slots.slots = std::move(*document.slots);
     if (document.attachments) opened.slots.attachments = std::move(*document.attachments);
+    if (document.attachmentSkins) opened.slots.attachmentSkins = std::move(*document.attachmentSkins);
+    if (document.events) opened.events = std::move(*document.events);
     if (document.animations) {
         opened.animations = std::move(*document.animations);
     } else {

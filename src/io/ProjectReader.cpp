@@ -297,6 +297,44 @@ Slot readSlot(Json record, const Where& where) {
     return slot;
 }
 
+// A polygon as [x0, y0, x1, y1, ...].
+std::vector<Point> readVertices(Json value, const Where& where) {
+    const Json list = array(value, where);
+    if (list.size() % 2 != 0)
+        refuse(where, "x and y for every vertex (an even count of numbers)", std::to_string(list.size()) + " numbers");
+    std::vector<Point> vertices(list.size() / 2);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const double v = number(list.element(i), where.element(i));
+        (i % 2 == 0 ? vertices[i / 2].x : vertices[i / 2].y) = v;
+    }
+    return vertices;
+}
+
+RegionSequence readSequence(Json value, const Where& where) {
+    RegionSequence sequence;
+    readMembers(value, where, [&](std::string_view name, Json v, const Where& at) {
+        if (name == "start") sequence.start = wholeNumber(v, at);
+        else if (name == "digits") sequence.digits = std::clamp(wholeNumber(v, at), 0, 9);
+        else if (name == "setup") sequence.setupIndex = wholeNumber(v, at);
+        else if (name == "images") {
+            const Json list = array(v, at);
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                SequenceImage image;
+                readMembers(list.element(i), at.element(i), [&](std::string_view member, Json m, const Where& w) {
+                    if (member == "imagePath") image.imagePath = text(m, w);
+                    else if (member == "imageData") image.imageData = dataUrlOrNull(m, w);
+                });
+                sequence.images.push_back(std::move(image));
+            }
+        }
+    });
+    if (sequence.images.empty()) refuse(where.member("images"), "one image or more", "none");
+    if (sequence.setupIndex < 0 || sequence.setupIndex >= static_cast<int>(sequence.images.size()))
+        refuse(where.member("setup"), "an image index from 0 to " + std::to_string(sequence.images.size() - 1),
+               std::to_string(sequence.setupIndex));
+    return sequence;
+}
+
 Attachment readAttachment(Json record, const Where& where) {
     Attachment attachment;
     readMembers(record, where, [&](std::string_view name, Json value, const Where& at) {
@@ -312,8 +350,43 @@ Attachment readAttachment(Json record, const Where& where) {
         else if (name == "rotation") readNumber(attachment.rotation, value, at);
         else if (name == "scaleX") readNumber(attachment.scaleX, value, at);
         else if (name == "scaleY") readNumber(attachment.scaleY, value, at);
+        else if (name == "skin") attachment.skin = id(value, at);
+        else if (name == "vertices") attachment.vertices = readVertices(value, at);
+        else if (name == "sequence") { if (!value.isNull()) attachment.sequence = readSequence(value, at); }
     });
     return attachment;
+}
+
+AttachmentSkin readAttachmentSkin(Json record, const Where& where) {
+    AttachmentSkin skin;
+    bool hasId = false;
+    readMembers(record, where, [&](std::string_view name, Json value, const Where& at) {
+        if (name == "id") skin.id = id(value, at), hasId = true;
+        else if (name == "name") skin.name = text(value, at);
+    });
+    if (!hasId || skin.id == 0) refuse(where.member("id"), "a whole number from 1", hasId ? "0" : "nothing");
+    if (skin.name.empty() || skin.name == kDefaultSkinName)
+        refuse(where.member("name"), "a skin name other than \"default\"", skin.name.empty() ? "nothing" : "\"default\"");
+    return skin;
+}
+
+EventDefinition readEventDefinition(Json record, const Where& where) {
+    EventDefinition event;
+    bool hasId = false;
+    readMembers(record, where, [&](std::string_view name, Json value, const Where& at) {
+        if (name == "id") event.id = id(value, at), hasId = true;
+        else if (name == "name") event.name = text(value, at);
+        else if (name == "int") event.intValue = wholeNumber(value, at);
+        else if (name == "float") readNumber(event.floatValue, value, at);
+        else if (name == "string") event.text = value.isNull() ? std::string() : text(value, at);
+        else if (name == "audioName") event.audioName = textOrNull(value, at);
+        else if (name == "audioData") event.audioData = dataUrlOrNull(value, at);
+        else if (name == "volume") event.volume = value.isNull() ? 1.0 : std::clamp(number(value, at), 0.0, 1.0);
+        else if (name == "balance") event.balance = value.isNull() ? 0.0 : std::clamp(number(value, at), -1.0, 1.0);
+    });
+    if (!hasId) refuse(where.member("id"), "a non-negative whole number", "nothing");
+    if (event.name.empty()) refuse(where.member("name"), "a non-empty name", "nothing");
+    return event;
 }
 
 template <class T, class ReadOne>
@@ -395,7 +468,9 @@ std::string withArticle(std::string_view word) {
     return (vowel ? "an " : "a ") + std::string(word);
 }
 
-const char* targetWord(TrackTarget target) { return target == TrackTarget::Bone ? "bone" : "slot"; }
+const char* targetWord(TrackTarget target) {
+    return target == TrackTarget::Bone ? "bone" : target == TrackTarget::Slot ? "slot" : "skeleton";
+}
 
 // "a bone track kind (rotate, translate, scale or length)", from the table.
 std::string kindsExpected(TrackTarget target) {
@@ -510,6 +585,26 @@ void readTracks(Json value, const Where& where, TrackTarget target, Tracks& trac
     });
 }
 
+// An animation's events: frame -> {"event": id, and the values the key has of its own}.
+void readEventTrack(Json value, const Where& where, Tracks& tracks) {
+    TrackKeys keys;
+    object(value, where).each([&](std::string_view frame, Json entry) {
+        const Where at = where.member(frame);
+        EventKey key;
+        bool hasEvent = false;
+        readMembers(entry, at, [&](std::string_view name, Json v, const Where& w) {
+            if (v.isNull()) return;
+            if (name == "event") key.event = id(v, w), hasEvent = true;
+            else if (name == "int") key.intValue = wholeNumber(v, w), key.own |= kOwnInt;
+            else if (name == "float") key.floatValue = number(v, w), key.own |= kOwnFloat;
+            else if (name == "string") key.text = text(v, w), key.own |= kOwnText;
+        });
+        if (!hasEvent) refuse(at.member("event"), "the id of an event", "nothing");
+        keys[frameName(frame, at)] = makeEventKey(key);
+    });
+    tracks.set(kEventTrack, std::move(keys));
+}
+
 KeyframeTable readKeyframes(Json value, const Where& where);
 void readKeyframeTracks(Json value, const Where& where, WholeRecordTracks& tracks);
 
@@ -527,6 +622,7 @@ Animation readAnimation(Json record, const Where& where, bool tracksForm) {
             if (value.isNull()) return;
             if (name == "bones") readTracks(value, at, TrackTarget::Bone, animation.tracks);
             else if (name == "slots") readTracks(value, at, TrackTarget::Slot, animation.tracks);
+            else if (name == "events") readEventTrack(value, at, animation.tracks);
             else if (const TrackKindInfo* kind = trackKindByWord(TrackTarget::Skeleton, name))
                 readSkeletonTrack(*kind, value, at, animation.tracks);
             else if (name == "keyframes") refuse(at, "bone keys under \"bones\" in a 1.3 file", "1.2 keyframes");
@@ -623,6 +719,9 @@ ProjectDocument readDocument(Json root) {
         else if (name == "setupPose") document.setupPose = readSetupPose(value, at);
         else if (name == "slots") document.slots = readList<Slot>(value, at, readSlot);
         else if (name == "attachments") document.attachments = readList<Attachment>(value, at, readAttachment);
+        else if (name == "attachmentSkins")
+            document.attachmentSkins = readList<AttachmentSkin>(value, at, readAttachmentSkin);
+        else if (name == "events") document.events = readList<EventDefinition>(value, at, readEventDefinition);
         else if (name == "keyframes") document.keyframes = readKeyframes(value, at);
         else if (name == "duration") document.duration = countFromOne(value, at, kMaxDuration);
         else if (name == "animations") document.animations = readAnimations(value, at, tracksForm);

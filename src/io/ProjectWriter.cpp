@@ -5,6 +5,7 @@
 #include "host/LargeText.h"
 #include "io/JsonWriter.h"
 #include "io/PathRules.h"
+#include "io/ProjectLooks.h"
 #include "io/ProjectFile.h"
 #include "io/ProjectSpineExport.h"
 #include "model/AttachmentKinds.h"
@@ -177,7 +178,10 @@ JsonValue attachmentJson(const Attachment& attachment) {
     out.add("slotId", attachment.slotId).add("name", attachment.name).add("type", attachment.type);
     switch (kindOf(attachment)) {
         case AttachmentKind::Region: addRegionMembers(out, attachment); break;
+        case AttachmentKind::BoundingBox:
+        case AttachmentKind::Point: addGuideMembers(out, attachment); break;
     }
+    addLookMembers(out, attachment);
     return out;
 }
 
@@ -315,11 +319,13 @@ JsonValue trackAnimationJson(const Animation& animation) {
     // The skeleton's own tracks (the draw order), each under its word, where the animation has one.
     for (const auto& [id, keys] : animation.tracks.entries()) {
         const TrackKindInfo& kind = trackKind(id.kind);
-        if (kind.target != TrackTarget::Skeleton) continue;
+        // Events are written on their own, below.
+        if (kind.target != TrackTarget::Skeleton || kind.kind == TrackKind::Event) continue;
         JsonValue frames = JsonValue::object();
         for (const auto& [frame, key] : *keys) frames.add(std::to_string(frame), trackKeyJson(kind, key));
         out.add(std::string(kind.word), std::move(frames));
     }
+    if (auto events = eventTrackJson(animation.tracks)) out.add("events", std::move(*events));
     return out;
 }
 
@@ -354,8 +360,15 @@ std::size_t expectedTextSize(const ProjectDocument& document) {
         for (const auto& attachment : *document.attachments) {
             size += kPerRecord + attachment.name.size() + attachment.imagePath.size();
             if (attachment.imageData) size += attachment.imageData->size();
+            if (attachment.sequence)
+                for (const SequenceImage& image : attachment.sequence->images)
+                    if (image.imageData) size += kPerRecord + image.imageData->size();
+            size += attachment.vertices.size() * 64;
         }
     }
+    if (document.events)
+        for (const EventDefinition& event : *document.events)
+            size += kPerRecord + (event.audioData ? event.audioData->size() : 0);
     std::size_t records = 0;
     if (document.bones) records += document.bones->size();
     if (document.skins) records += document.skins->size();
@@ -392,6 +405,10 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
     document.activeSkinId = skeleton.activeSkinId;
     document.slots = slots.slots;
     document.attachments = slots.attachments;
+    if (!slots.attachmentSkins.empty()) document.attachmentSkins = slots.attachmentSkins;
+    if (!animation.events.empty()) document.events = animation.events;
+    // Skins, events, guides and sequences are members of 1.3 alone.
+    const bool looks = usesLooks(slots.attachments, slots.attachmentSkins, animation.events, allAnimations(animation));
     // A project of one animation whose keys neither take a setup edit nor
     // move to frame 0 is read where it lies, without copying its tracks.
     const bool onlyOne = animation.animations.size() == 1 && animation.current == 0;
@@ -400,7 +417,8 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
     const bool slotLooks = std::any_of(slots.slots.begin(), slots.slots.end(), [](const Slot& slot) {
         return slot.tint != Rgba{} || slot.dark || slot.blend != BlendMode::Normal || slot.drawIndex >= 0;
     });
-    const bool transformModel = usesTransformModel(skeleton) || slotLooks;
+    // So do skins, events, guides and sequences.
+    const bool transformModel = usesTransformModel(skeleton) || slotLooks || looks;
     const bool asItLies = onlyOne && !transformModel && !hasSetupDelta(skeleton) &&
                           earliestKey(animation.tracks).value_or(0) <= 0;
     if (asItLies) {
@@ -457,6 +475,8 @@ JsonValue projectJson(const ProjectDocument& document) {
         .add("setupPose", setupPoseJson(document.setupPose))
         .add("slots", listJson(document.slots, slotJson))
         .add("attachments", listJson(document.attachments, attachmentJson));
+    if (document.attachmentSkins) root.add("attachmentSkins", attachmentSkinsJson(*document.attachmentSkins));
+    if (document.events) root.add("events", eventDefinitionsJson(*document.events));
     if (document.animations) {
         // Versions 1.2 and 1.3: the list stands where keyframes and duration stand in 1.1.
         root.add("animations", std::move(animations->first));

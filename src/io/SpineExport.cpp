@@ -6,6 +6,8 @@
 #include "io/DataUrl.h"
 #include "io/ProjectFile.h"
 #include "io/SpineExportAtlas.h"
+#include "io/SpineExportImages.h"
+#include "io/SpineExportLooks.h"
 #include "io/SpineExportNames.h"
 #include "io/SpineExportSkeleton.h"
 #include "io/ZipArchive.h"
@@ -46,10 +48,25 @@ Result<SpinePackageParts> buildSpinePackageParts(const ProjectDocument& document
     makeRecordNamesUnique(slots, "slot");
 
     const std::vector<Attachment> attachments = spineAttachmentsToExport(bones, slots, listOrEmpty(document.attachments));
+    SpineExportLooks looks;
+    looks.skins = listOrEmpty(document.attachmentSkins);
+    looks.events = listOrEmpty(document.events);
     SpinePackageParts parts;
     parts.skeleton = buildSkeletonTree(bones, document.setupPose ? *document.setupPose : noSetupPose, slots, attachments,
-                                       documentAnimations(document), fps);
-    parts.atlas = buildAtlas(attachments);
+                                       documentAnimations(document), fps, looks);
+    // Every image of a sequence is a region of its own, named as the runtime looks it up.
+    parts.atlas = buildAtlas(withSequenceImages(attachments, spineImageNames(attachments)));
+    // The events' sounds, under audio/ where the skeleton's "audio" path points.
+    const std::vector<std::string> audioNames = spineEventAudioNames(looks.events);
+    for (std::size_t i = 0; i < looks.events.size(); ++i) {
+        if (audioNames[i].empty()) continue;
+        auto decoded = decodeDataUrl(*looks.events[i].audioData);
+        if (!decoded) {
+            return Result<SpinePackageParts>::failure("the sound of event \"" + looks.events[i].name +
+                                                      "\" is not a valid Base64 data URL");
+        }
+        parts.sounds.push_back({kSpineAudioFolder + audioNames[i], std::move(decoded->bytes)});
+    }
     return Result<SpinePackageParts>::success(std::move(parts));
 }
 
@@ -76,6 +93,8 @@ Result<QByteArray> buildSpinePackage(const ProjectDocument& document, std::chron
         entries.push_back({atlas.images[i].entryName(),
                            std::string_view(images[i].constData(), static_cast<std::size_t>(images[i].size()))});
     }
+    for (const auto& [name, bytes] : parts.value().sounds)
+        entries.push_back({name, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))});
     return writeStoredZip(entries, modified);
 }
 

@@ -30,6 +30,8 @@ Result<QByteArray> buildSpinePackage(const ProjectDocument& document,
 struct SpinePackageParts {
     JsonValue skeleton;
     SpineAtlas atlas;
+    // The events' sounds: their entry names in the package ("audio/step.wav") and bytes.
+    std::vector<std::pair<std::string, QByteArray>> sounds;
 };
 Result<SpinePackageParts> buildSpinePackageParts(const ProjectDocument& document);
 

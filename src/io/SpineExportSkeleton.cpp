@@ -295,13 +295,13 @@ std::vector<Attachment> spineAttachmentsToExport(const std::vector<Bone>& bones,
 
 std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
                               const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
-                              const std::vector<Animation>& animations, int fps) {
-    return toJsonText(buildSkeletonTree(bones, setupPose, slots, attachments, animations, fps));
+                              const std::vector<Animation>& animations, int fps, const SpineExportLooks& looks) {
+    return toJsonText(buildSkeletonTree(bones, setupPose, slots, attachments, animations, fps, looks));
 }
 
 JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
                             const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
-                            const std::vector<Animation>& animations, int fps) {
+                            const std::vector<Animation>& animations, int fps, const SpineExportLooks& looks) {
     JsonValue document = JsonValue::object();
 
     JsonValue header = JsonValue::object();
@@ -309,6 +309,9 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
     header.add("spine", "4.1.0");
     header.add("width", 512);
     header.add("height", 512);
+    if (std::any_of(looks.events.begin(), looks.events.end(),
+                    [](const EventDefinition& e) { return e.audioData && !e.audioData->empty(); }))
+        header.add("audio", std::string("./") + kSpineAudioFolder);
     document.add("skeleton", std::move(header));
 
     const std::vector<std::size_t> parents = parentIndices(bones);
@@ -338,34 +341,46 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
     }
     document.add("slots", std::move(slotsJson));
 
-    JsonValue skinAttachments = JsonValue::object();
+    // The default skin first, then the named ones: each slot's attachments
+    // of the skin under their placeholders.
     const std::vector<std::string> imageNames = spineImageNames(attachments);
-    for (const Slot& slot : slots) {
-        if (!drawnIds.count(slot.id)) continue;
-        const Bone& slotBone = bones[boneIndex.find(slot.boneId)];
-        const BonePose boneSetup = setupOf(slotBone, setupPose);
-        JsonValue regions = JsonValue::object();
-        bool any = false;
-        for (const Attachment& attachment : attachments) {
-            if (attachment.slotId != slot.id) continue;
-            // Each kind of attachment is written as its own Spine type.
-            switch (kindOf(attachment)) {
-                case AttachmentKind::Region:
-                    regions.set(attachment.name,
-                                regionJson(attachment, boneSetup, slotBone.inherit,
-                                           imageNames[static_cast<std::size_t>(&attachment - attachments.data())]));
-                    break;
-            }
-            any = true;
-        }
-        if (any) skinAttachments.set(slot.name, std::move(regions));
-    }
-    JsonValue skin = JsonValue::object();
-    skin.add("name", "default");
-    skin.add("attachments", std::move(skinAttachments));
     JsonValue skins = JsonValue::array();
-    skins.push(std::move(skin));
+    std::vector<std::pair<AttachmentSkinId, std::string>> skinList{{0, std::string(kDefaultSkinName)}};
+    for (const AttachmentSkin& named : looks.skins) skinList.emplace_back(named.id, named.name);
+    for (const auto& [skinId, skinName] : skinList) {
+        JsonValue skinAttachments = JsonValue::object();
+        for (const Slot& slot : slots) {
+            if (!drawnIds.count(slot.id)) continue;
+            const Bone& slotBone = bones[boneIndex.find(slot.boneId)];
+            const BonePose boneSetup = setupOf(slotBone, setupPose);
+            JsonValue entries = JsonValue::object();
+            bool any = false;
+            for (const Attachment& attachment : attachments) {
+                if (attachment.slotId != slot.id || attachment.skin != skinId) continue;
+                // Each kind of attachment is written as its own Spine type.
+                switch (kindOf(attachment)) {
+                    case AttachmentKind::Region: {
+                        JsonValue region =
+                            regionJson(attachment, boneSetup, slotBone.inherit,
+                                       imageNames[static_cast<std::size_t>(&attachment - attachments.data())]);
+                        addSpineSequence(region, attachment);
+                        entries.set(attachment.name, std::move(region));
+                        break;
+                    }
+                    case AttachmentKind::BoundingBox:
+                    case AttachmentKind::Point: entries.set(attachment.name, spineGuideJson(attachment)); break;
+                }
+                any = true;
+            }
+            if (any) skinAttachments.set(slot.name, std::move(entries));
+        }
+        JsonValue skin = JsonValue::object();
+        skin.add("name", skinName);
+        skin.add("attachments", std::move(skinAttachments));
+        skins.push(std::move(skin));
+    }
     document.add("skins", std::move(skins));
+    if (!looks.events.empty()) document.add("events", spineEventsJson(looks.events));
 
     const std::vector<std::string> names = animationNames(animations);
     JsonValue animationsJson = JsonValue::object();
@@ -394,6 +409,9 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
         JsonValue animation = JsonValue::object();
         if (!animatedSlots.members().empty()) animation.add("slots", std::move(animatedSlots));
         animation.add("bones", std::move(animatedBones));
+        if (auto sequences = spineSequenceTimelines(tracks, drawn, attachments, looks.skins, fps))
+            animation.add("attachments", std::move(*sequences));
+        if (auto events = spineEventTimeline(tracks, looks.events, fps)) animation.add("events", std::move(*events));
         addSpineDrawOrder(animation, tracks, drawn, fps);
         // With nothing keyed, a draw-order key at the end (the setup order)
         // gives the animation its length and changes nothing.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/JsonWriter.h"
+#include "io/SpineExportLooks.h"
 #include "model/Bone.h"
 #include "model/BoneKeyTables.h"
 #include "model/Keyframes.h"
@@ -42,15 +43,17 @@ std::vector<Attachment> spineAttachmentsToExport(const std::vector<Bone>& bones,
 // rounded to hundredths; key times and scales keep every digit. Every
 // animation under its own (safe, unique) name; eases as "curve" values in
 // absolute time and value, slot keys as attachment timelines.
+// `looks`: the named skins (written after the default skin, each with its own
+// attachments) and the events (their definitions, and each animation's keys).
 std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
                               const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
-                              const std::vector<Animation>& animations, int fps);
+                              const std::vector<Animation>& animations, int fps, const SpineExportLooks& looks = {});
 
 // The tree that text prints, for the forms built from the same data (the
 // binary skeleton).
 JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
                             const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
-                            const std::vector<Animation>& animations, int fps);
+                            const std::vector<Animation>& animations, int fps, const SpineExportLooks& looks = {});
 
 // The same for a project with one animation, named "animation", of these
 // keys, lasting up to its last key.

@@ -75,6 +75,13 @@ Result<ExportPictures> decodeExportPictures(const std::vector<Attachment>& attac
         if (!attachment.imageData || attachment.imageData->empty()) continue;
         if (seen.insert(std::string_view(*attachment.imageData)).second)
             pictures.push_back({"\"" + attachment.name + "\"", attachment.imageData.get(), attachment.imageData});
+        if (!attachment.sequence) continue;
+        // Every image of a sequence: any may be shown.
+        for (const SequenceImage& image : attachment.sequence->images) {
+            if (!image.imageData || image.imageData->empty()) continue;
+            if (seen.insert(std::string_view(*image.imageData)).second)
+                pictures.push_back({"\"" + image.imagePath + "\"", image.imageData.get(), image.imageData});
+        }
     }
     const bool hasBackground = background && !background->empty();
 

@@ -250,6 +250,8 @@ Result<SpineGamePackage> buildGameSpinePackage(const ProjectDocument& document, 
     entries.push_back({"atlas.atlas", atlas});
     for (std::size_t p = 0; p < pngs.size(); ++p)
         entries.push_back({pageName(p), std::string_view(pngs[p].constData(), static_cast<std::size_t>(pngs[p].size()))});
+    for (const auto& [name, bytes] : parts.sounds)
+        entries.push_back({name, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))});
     auto zip = writeStoredZip(entries, modified);
     if (!zip) return R::failure(zip.error());
 

@@ -59,7 +59,8 @@ VideoExportInputs videoExportInputs(const Stores& stores) {
     AnimateModeEntry entry = animateModeEntry(stores.skeleton.state(), animation);
     inputs.bones = stores.skeleton.state().bones;
     inputs.slots = stores.slots.state().slots;
-    inputs.attachments = stores.slots.state().attachments;
+    // Each slot's attachments as the shown skin resolves them.
+    inputs.attachments = attachmentsShownIn(stores.slots.state().attachments, stores.slots.state().shownSkin);
     const auto current = static_cast<std::size_t>(std::max(animation.current, 0));
     if (current < entry.animations.size()) inputs.tracks = std::move(entry.animations[current].tracks);
     inputs.duration = animation.duration;

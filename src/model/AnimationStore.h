@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/Events.h"
 #include "model/Keyframes.h"
 #include "base/SharedText.h"
 #include "model/Store.h"
@@ -34,6 +35,9 @@ struct AnimationFields {
     std::optional<std::string> audioName;
     double audioVolume = 0.8;
     int audioOffsetFrames = 0;
+    // The events the animations can fire, in the user's order.
+    std::vector<EventDefinition> events;
+    EventId nextEventId = 1;
 };
 
 struct PoseDelta {
@@ -57,8 +61,9 @@ struct AnimationChange {
         AudioSettings = 1 << 5,  // volume, offset
         SlotKeys = 1 << 6,  // slot tracks
         Animations = 1 << 7,  // the list, names, which one is current
+        Events = 1 << 8,      // the event definitions
     };
-    static constexpr ChangeMask kDocument = Keys | Timing | Audio | AudioSettings | SlotKeys | Animations;
+    static constexpr ChangeMask kDocument = Keys | Timing | Audio | AudioSettings | SlotKeys | Animations | Events;
 };
 
 // Every animation of the whole list, the current one's keys and length filled in.
@@ -115,6 +120,12 @@ public:
     // The skeleton's bones as the current animation poses them at `frame`,
     // with fresh world values; nothing is changed.
     std::vector<Bone> bonesAtFrame(int frame) const;
+    // Event definitions (AnimationStoreEvents.cpp). Adding gives the
+    // definition the next id and returns it.
+    EventId addEventDefinition(EventDefinition definition);
+    void updateEventDefinition(const EventDefinition& definition);
+    // Removes the definition and its keys from every animation.
+    void deleteEventDefinition(EventId id);
     // Moves the keys of the bones in every animation.
     void shiftKeyframes(const std::map<BoneId, PoseDelta>& deltas);
 private:

@@ -3,13 +3,16 @@
 #include <array>
 
 #include "model/Pose.h"
+#include "model/WorldPlacement.h"
 
 namespace rigwell {
 
 namespace {
 
-constexpr std::array<AttachmentKindInfo, 1> kKinds{{
+constexpr std::array<AttachmentKindInfo, 3> kKinds{{
     {AttachmentKind::Region, "image", "region", "Image", true},
+    {AttachmentKind::BoundingBox, "boundingbox", "boundingbox", "Bounding box", false},
+    {AttachmentKind::Point, "point", "point", "Point", false},
 }};
 
 }  // namespace
@@ -23,13 +26,26 @@ AttachmentKind kindOf(const Attachment& attachment) {
 }
 
 std::vector<Point> attachmentVertices(const Attachment& attachment, const Bone& bone) {
+    return attachmentVertices(attachment, bone, worldMatrix(bone));
+}
+
+std::vector<Point> attachmentVertices(const Attachment& attachment, const Bone& bone, const WorldMatrix& m) {
     switch (kindOf(attachment)) {
         case AttachmentKind::Region: {
-            const auto corners = regionCorners(attachment, bone);
+            const auto corners = regionCorners(attachment, bone, m);
             return {corners.begin(), corners.end()};
         }
+        case AttachmentKind::BoundingBox: {
+            std::vector<Point> out;
+            out.reserve(attachment.vertices.size());
+            for (const Point& v : attachment.vertices) out.push_back(m.apply(v.x, v.y));
+            return out;
+        }
+        case AttachmentKind::Point: return {m.apply(attachment.x, attachment.y)};
     }
     return {};
 }
+
+bool isGuideAttachment(const Attachment& attachment) { return !attachmentKind(kindOf(attachment)).drawsImage; }
 
 }  // namespace rigwell

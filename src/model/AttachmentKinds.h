@@ -5,6 +5,7 @@
 
 #include "model/Bone.h"
 #include "model/CameraStore.h"
+#include "model/Pose.h"
 #include "model/Slot.h"
 
 namespace rigwell {
@@ -14,6 +15,8 @@ namespace rigwell {
 // so a new kind is added beside the region where each of those lives.
 enum class AttachmentKind : std::uint8_t {
     Region,  // an image placed on its bone
+    BoundingBox,  // a polygon on its bone: a hit area for the game
+    Point,        // a position and rotation on its bone: where something leaves it
 };
 
 struct AttachmentKindInfo {
@@ -35,7 +38,14 @@ const AttachmentKindInfo& attachmentKind(AttachmentKind kind);
 AttachmentKind kindOf(const Attachment& attachment);
 
 // The world positions of what the attachment draws on the posed bone: a
-// region's four corners, image top-left, top-right, bottom-right, bottom-left.
+// region's four corners, image top-left, top-right, bottom-right, bottom-left;
+// a bounding box's polygon; a point's position.
 std::vector<Point> attachmentVertices(const Attachment& attachment, const Bone& bone);
+// The same through the bone's world matrix (the pose's `world` entry for it).
+std::vector<Point> attachmentVertices(const Attachment& attachment, const Bone& bone, const WorldMatrix& world);
+
+// Whether the kind is drawn only as an outline or marker in the viewport
+// (never in a video or image export), and hidden with the View toggle.
+bool isGuideAttachment(const Attachment& attachment);
 
 }  // namespace rigwell

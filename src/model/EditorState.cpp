@@ -104,6 +104,12 @@ void EditorState::setShowBoneIndicators(bool flag) {
     notify(EditorChange::BoneIndicators);
 }
 
+void EditorState::setShowGuides(bool flag) {
+    if (state_.showGuides == flag) return;
+    state_.showGuides = flag;
+    notify(EditorChange::Guides);
+}
+
 void EditorState::setAttachmentDragEnabled(bool flag) {
     if (state_.attachmentDragEnabled == flag) return;
     state_.attachmentDragEnabled = flag;

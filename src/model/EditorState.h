@@ -40,6 +40,8 @@ struct EditorFields {
     std::optional<BoneId> selectedBoneId;
     std::vector<BoneId> selectedBoneIds;
     bool showBoneIndicators = true;
+    // Bounding boxes and points are drawn in the viewport (only there).
+    bool showGuides = true;
     bool attachmentDragEnabled = false;
     SharedText backgroundImage;  // data URL, or null for none
     std::optional<std::string> currentProjectPath;
@@ -65,6 +67,7 @@ struct EditorChange {
         KeySelection = 1 << 7,
         OnionSkin = 1 << 8,
         SpineExport = 1 << 9,
+        Guides = 1 << 10,
     };
     // What the project file keeps of this store.
     static constexpr ChangeMask kDocument = Background;
@@ -85,6 +88,7 @@ public:
     // Selects the listed bones, the last one primary (none when empty).
     void selectBones(std::vector<BoneId> ids);
     void setShowBoneIndicators(bool flag);
+    void setShowGuides(bool flag);
     void setAttachmentDragEnabled(bool flag);
     void setBackgroundImage(SharedText dataUrl);
     void setCurrentProjectPath(std::optional<std::string> path);

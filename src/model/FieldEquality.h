@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "base/JsonNumber.h"
@@ -28,11 +29,25 @@ inline bool fieldEqual(const BonePose& a, const BonePose& b) {
            jsonEqual(a.scaleX, b.scaleX) && jsonEqual(a.scaleY, b.scaleY);
 }
 
+inline bool fieldEqual(const std::optional<RegionSequence>& a, const std::optional<RegionSequence>& b) {
+    if (!a || !b) return !a && !b;
+    if (a->start != b->start || a->digits != b->digits || a->setupIndex != b->setupIndex) return false;
+    if (a->images.size() != b->images.size()) return false;
+    for (std::size_t i = 0; i < a->images.size(); ++i)
+        if (a->images[i].imagePath != b->images[i].imagePath || !sameText(a->images[i].imageData, b->images[i].imageData))
+            return false;
+    return true;
+}
+
 inline bool fieldEqual(const Attachment& a, const Attachment& b) {
+    if (a.vertices.size() != b.vertices.size()) return false;
+    for (std::size_t i = 0; i < a.vertices.size(); ++i)
+        if (!jsonEqual(a.vertices[i].x, b.vertices[i].x) || !jsonEqual(a.vertices[i].y, b.vertices[i].y)) return false;
     return a.slotId == b.slotId && a.name == b.name && a.type == b.type && a.imagePath == b.imagePath &&
            sameText(a.imageData, b.imageData) && jsonEqual(a.width, b.width) && jsonEqual(a.height, b.height) &&
            jsonEqual(a.x, b.x) && jsonEqual(a.y, b.y) && jsonEqual(a.rotation, b.rotation) &&
-           jsonEqual(a.scaleX, b.scaleX) && jsonEqual(a.scaleY, b.scaleY);
+           jsonEqual(a.scaleX, b.scaleX) && jsonEqual(a.scaleY, b.scaleY) && a.skin == b.skin &&
+           fieldEqual(a.sequence, b.sequence);
 }
 
 template <class T>

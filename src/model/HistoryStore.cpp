@@ -21,8 +21,10 @@ constexpr auto kAnimationFields =
     std::make_tuple(&AnimationFields::tracks, &AnimationFields::animations,
                     &AnimationFields::current, &AnimationFields::frame, &AnimationFields::duration,
                     &AnimationFields::fps, &AnimationFields::audioData, &AnimationFields::audioName,
-                    &AnimationFields::audioVolume, &AnimationFields::audioOffsetFrames);
-constexpr auto kSlotFields = std::make_tuple(&SlotFields::slots, &SlotFields::attachments, &SlotFields::nextSlotId);
+                    &AnimationFields::audioVolume, &AnimationFields::audioOffsetFrames, &AnimationFields::events,
+                    &AnimationFields::nextEventId);
+constexpr auto kSlotFields = std::make_tuple(&SlotFields::slots, &SlotFields::attachments, &SlotFields::nextSlotId,
+                                             &SlotFields::attachmentSkins, &SlotFields::nextAttachmentSkinId);
 constexpr auto kCameraFields = std::make_tuple(&CameraFields::x, &CameraFields::y, &CameraFields::zoom);
 
 template <class Record, class Fields>
@@ -72,8 +74,13 @@ void HistoryStore::applySnapshot(const Snapshot& snapshot) {
                    EditorChange::Mode | EditorChange::Selection | EditorChange::Background);
     skeleton_.assign([&](SkeletonFields& sk) { copyFields(sk, snapshot.skeleton, kSkeletonFields); },
                      SkeletonChange::Bones | SkeletonChange::Pose | SkeletonChange::Skins);
-    slots_.assign([&](SlotFields& sl) { copyFields(sl, snapshot.slots, kSlotFields); },
-                  SlotChange::Slots | SlotChange::Attachments);
+    slots_.assign(
+        [&](SlotFields& sl) {
+            copyFields(sl, snapshot.slots, kSlotFields);
+            // A skin the step takes away is no longer shown.
+            if (!findAttachmentSkin(sl.attachmentSkins, sl.shownSkin)) sl.shownSkin = 0;
+        },
+        SlotChange::Slots | SlotChange::Attachments | SlotChange::Skins | SlotChange::ShownSkin);
     animation_.assign(
         [&](AnimationFields& an) {
             copyFields(an, snapshot.animation, kAnimationFields);

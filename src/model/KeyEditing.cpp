@@ -31,7 +31,7 @@ bool targetExists(const Stores& stores, TrackId track) {
     switch (trackKind(track.kind).target) {
         case TrackTarget::Bone: return stores.skeleton.findBone(track.target) != nullptr;
         case TrackTarget::Slot: return stores.slots.findSlot(track.target) != nullptr;
-        case TrackTarget::Skeleton: return true;
+        case TrackTarget::Skeleton: return true;  // the animation's own track
     }
     return false;
 }

@@ -10,6 +10,7 @@
 #include "model/BoneWorld.h"
 #include "model/KeySampler.h"
 #include "model/PoseMath.h"
+#include "model/Sequences.h"
 #include "model/SlotDrawOrder.h"
 #include "model/TrackKinds.h"
 
@@ -323,6 +324,7 @@ void planTracks(PoseCache& c, const Pose& out, const Tracks& tracks) {
         }
         if (same) {
             c.planStamp_ = tracks.stamp();
+            c.planHasSequences_ = tracks.beginOf(TrackKind::SlotSequence) != tracks.endOf(TrackKind::SlotSequence);
             return;
         }
     }
@@ -355,6 +357,7 @@ void planTracks(PoseCache& c, const Pose& out, const Tracks& tracks) {
     }
     c.planStamp_ = tracks.stamp();
     c.planValid_ = true;
+    c.planHasSequences_ = tracks.beginOf(TrackKind::SlotSequence) != tracks.endOf(TrackKind::SlotSequence);
 }
 
 const Bone* Pose::findBone(BoneId id) const {
@@ -528,6 +531,13 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
     out.drawOrder = c.drawOrder_;
     if (tracks && tracks->beginOf(TrackKind::DrawOrder) != tracks->endOf(TrackKind::DrawOrder))
         sortByDrawIndex(out.drawOrder, out.slots);
+    // Sequence tracks, which the plan tells apart once per set of tracks.
+    if (tracks && !tracks->empty() && c.planHasSequences_) {
+        applySequenceTracks(*tracks, frame, out);
+    } else if (out.sequencesSet) {
+        static const Tracks none;
+        applySequenceTracks(none, frame, out);
+    }
 }
 
 Pose computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots, const Tracks* tracks, int frame) {

@@ -52,6 +52,8 @@ struct Pose {
     // order, and within a bone the slots' list order, unless the slots keep
     // an order of their own), as the frame's draw-order key moves it.
     std::vector<DrawnSlot> drawOrder;
+    // Whether a sequence track set some slot's `sequence` (model/Sequences.h).
+    bool sequencesSet = false;
 
     // The posed bone with that id (the first in list order), or null.
     const Bone* findBone(BoneId id) const;
@@ -121,6 +123,7 @@ private:
     std::vector<DrawnSlot> drawOrder_;
     std::uint64_t planStamp_ = 0;
     bool planValid_ = false;
+    bool planHasSequences_ = false;  // the planned tracks hold a sequence track
     TrackCursors cursors_;
     bool placesValid_ = false;
     std::vector<std::size_t> boneFirst_;   // by id - boneBase_, kNone where no bone

@@ -256,6 +256,8 @@ bool hitTestAttachment(double px, double py, const Attachment& attachment, const
                        const WorldMatrix& world, const WorldToScreen& worldToScreen, double zoom) {
     switch (kindOf(attachment)) {
         case AttachmentKind::Region: return hitTestRegion(px, py, attachment, bone, world, worldToScreen, zoom);
+        case AttachmentKind::BoundingBox:
+        case AttachmentKind::Point: return false;  // edited by their own handles
     }
     return false;
 }

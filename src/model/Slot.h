@@ -2,8 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/Bone.h"
+#include "model/CameraStore.h"
 #include "model/SlotLook.h"
 #include "base/SharedText.h"
 
@@ -16,6 +18,20 @@
 namespace rigwell {
 
 using SlotId = int;
+// A skin of attachments (a look of the whole rig); 0 is the default skin.
+// Not to be confused with SkinId, a bone colour group.
+using AttachmentSkinId = int;
+
+// Where the slot's sequence key leaves an image sequence at a frame: the
+// key's mode (SequenceMode, -1 before any key), its first image, and the
+// whole delays passed since the key.
+struct SequencePlay {
+    int mode = -1;
+    int index = 0;
+    int steps = 0;
+
+    bool operator==(const SequencePlay&) const = default;
+};
 
 struct Slot {
     SlotId id = 1;
@@ -34,6 +50,8 @@ struct Slot {
     // order is the bones' (bone-list order, then slot-list order). In a
     // posed slot: its place in the pose's draw order (-1 when not drawn).
     int drawIndex = -1;
+    // Posed slots only: where a sequence track leaves the shown sequence.
+    SequencePlay sequence;
 
     bool operator==(const Slot&) const = default;
 };
@@ -50,6 +68,22 @@ struct SlotPatch {
     std::optional<int> drawIndex;
 };
 
+// One image of a region sequence.
+struct SequenceImage {
+    std::string imagePath;
+    SharedText imageData;  // data URL
+};
+
+// The images of a region sequence and how they are numbered: image i is
+// named with the number start + i, padded with zeros to `digits`.
+struct RegionSequence {
+    std::vector<SequenceImage> images;
+    int start = 1;
+    int digits = 0;
+    // The image shown where no sequence key says otherwise.
+    int setupIndex = 0;
+};
+
 struct Attachment {
     SlotId slotId = 0;
     std::string name;
@@ -63,6 +97,12 @@ struct Attachment {
     double rotation = 0;
     double scaleX = 1;
     double scaleY = 1;
+    // The skin it belongs to; `name` is its placeholder there.
+    AttachmentSkinId skin = 0;
+    // A bounding box's polygon, in its bone's frame.
+    std::vector<Point> vertices;
+    // A region shown as a sequence of images, frame by frame; none for one image.
+    std::optional<RegionSequence> sequence;
 };
 
 struct AttachmentPatch {
@@ -70,6 +110,8 @@ struct AttachmentPatch {
     std::optional<std::string> imagePath;
     std::optional<SharedText> imageData;
     std::optional<double> width, height, x, y, rotation, scaleX, scaleY;
+    std::optional<std::vector<Point>> vertices;
+    std::optional<std::optional<RegionSequence>> sequence;
 };
 
 }  // namespace rigwell

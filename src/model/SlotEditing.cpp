@@ -7,6 +7,17 @@
 
 namespace rigwell {
 
+namespace {
+
+// The skin whose attachment the slot shows for the name: edits go to it.
+AttachmentSkinId shownSkinOf(const Stores& stores, SlotId slotId, const std::string& name) {
+    const auto& slots = stores.slots.state();
+    const Attachment* shown = skinAttachment(slots.attachments, slotId, name, slots.shownSkin);
+    return shown ? shown->skin : 0;
+}
+
+}  // namespace
+
 std::string nextSlotName(const SlotStore& slots, const Bone& bone) {
     const auto& all = slots.state().slots;
     const auto count = std::count_if(all.begin(), all.end(), [&](const Slot& s) { return s.boneId == bone.id; });
@@ -40,7 +51,10 @@ Attachment uploadedAttachment(std::string name, std::string path, SharedText dat
 
 void attachToSlot(Stores& stores, SlotId slotId, const Attachment& attachment) {
     const EditScope edit(stores.history, "Attach Image");
-    stores.slots.addAttachment(slotId, attachment);
+    // While a named skin is shown the image joins it, under its name as the placeholder.
+    Attachment added = attachment;
+    added.skin = stores.slots.state().shownSkin;
+    stores.slots.addAttachment(slotId, std::move(added));
     stores.slots.setSlotAttachment(slotId, attachment.name);
 }
 
@@ -61,7 +75,7 @@ void dragAttachment(Stores& stores, std::int64_t drag, SlotId slotId, const std:
     AttachmentPatch patch;
     patch.x = x;
     patch.y = y;
-    stores.slots.updateAttachment(slotId, name, patch);
+    stores.slots.updateAttachment(slotId, name, patch, shownSkinOf(stores, slotId, name));
 }
 
 double attachmentFieldValue(AttachmentField field, std::optional<double> typed) {
@@ -85,7 +99,7 @@ void editAttachmentField(Stores& stores, SlotId slotId, const std::string& name,
     }
     const EditScope edit(stores.history, "Edit Attachment",
                          EditKey{kAttachmentFieldEdit, slotId, static_cast<int>(field)});
-    stores.slots.updateAttachment(slotId, name, patch);
+    stores.slots.updateAttachment(slotId, name, patch, shownSkinOf(stores, slotId, name));
 }
 
 std::optional<BoneActiveAttachment> activeAttachmentOfBone(const SlotStore& slots, BoneId boneId) {

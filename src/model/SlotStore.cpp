@@ -53,11 +53,16 @@ bool applyPatch(Attachment& attachment, const AttachmentPatch& patch) {
     if (patch.rotation) changed |= put(attachment.rotation, *patch.rotation);
     if (patch.scaleX) changed |= put(attachment.scaleX, *patch.scaleX);
     if (patch.scaleY) changed |= put(attachment.scaleY, *patch.scaleY);
+    if (patch.vertices) changed |= put(attachment.vertices, *patch.vertices);
+    if (patch.sequence) {
+        attachment.sequence = *patch.sequence;  // image lists compare by identity of their texts: always a change
+        changed = true;
+    }
     return changed;
 }
 
-bool isKey(const Attachment& a, SlotId slotId, const std::string& name) {
-    return a.slotId == slotId && a.name == name;
+bool isKey(const Attachment& a, SlotId slotId, const std::string& name, AttachmentSkinId skin) {
+    return a.slotId == slotId && a.name == name && a.skin == skin;
 }
 
 }  // namespace
@@ -101,18 +106,19 @@ void SlotStore::addAttachment(SlotId slotId, Attachment attachment) {
     notify(SlotChange::Attachments);
 }
 
-void SlotStore::updateAttachment(SlotId slotId, const std::string& name, const AttachmentPatch& patch) {
+void SlotStore::updateAttachment(SlotId slotId, const std::string& name, const AttachmentPatch& patch,
+                                 AttachmentSkinId skin) {
     // Attachments sharing a name in one slot change together; that is their key.
     bool changed = false;
     for (auto& attachment : state_.attachments) {
-        if (isKey(attachment, slotId, name)) changed |= applyPatch(attachment, patch);
+        if (isKey(attachment, slotId, name, skin)) changed |= applyPatch(attachment, patch);
     }
     if (changed) notify(SlotChange::Attachments);
 }
 
-void SlotStore::deleteAttachment(SlotId slotId, const std::string& name) {
+void SlotStore::deleteAttachment(SlotId slotId, const std::string& name, AttachmentSkinId skin) {
     const auto removed =
-        std::erase_if(state_.attachments, [&](const Attachment& a) { return isKey(a, slotId, name); });
+        std::erase_if(state_.attachments, [&](const Attachment& a) { return isKey(a, slotId, name, skin); });
     if (removed > 0) notify(SlotChange::Attachments);
 }
 
@@ -167,9 +173,7 @@ std::vector<Attachment> SlotStore::getAttachmentsBySlot(SlotId slotId) const {
 
 const Attachment* SlotStore::activeAttachment(const Slot& slot) const {
     if (!slot.attachmentName) return nullptr;
-    const auto it = std::find_if(state_.attachments.begin(), state_.attachments.end(),
-                                 [&](const Attachment& a) { return isKey(a, slot.id, *slot.attachmentName); });
-    return it == state_.attachments.end() ? nullptr : &*it;
+    return skinAttachment(state_.attachments, slot.id, *slot.attachmentName, state_.shownSkin);
 }
 
 const Slot* SlotStore::findSlot(SlotId id) const {

@@ -43,6 +43,9 @@ void Stores::replaceDocument(OpenedDocument document, std::optional<std::string>
         s.slots = std::move(document.slots.slots);
         s.attachments = std::move(document.slots.attachments);
         s.nextSlotId = counterAfter(s.slots, [](const Slot& slot) { return slot.id; });
+        s.attachmentSkins = std::move(document.slots.attachmentSkins);
+        s.nextAttachmentSkinId = counterAfter(s.attachmentSkins, [](const AttachmentSkin& k) { return k.id; });
+        s.shownSkin = 0;
     });
     animation.assign([&](AnimationFields& a) {
         if (document.animations.empty()) document.animations.emplace_back();
@@ -53,6 +56,8 @@ void Stores::replaceDocument(OpenedDocument document, std::optional<std::string>
         a.audioName = std::move(document.audioName);
         a.audioVolume = document.audioVolume;
         a.audioOffsetFrames = document.audioOffsetFrames;
+        a.events = std::move(document.events);
+        a.nextEventId = counterAfter(a.events, [](const EventDefinition& e) { return e.id; });
     });
     editor.assign([&](EditorFields& e) {
         e.backgroundImage = std::move(document.backgroundImage);

@@ -27,6 +27,7 @@ struct OpenedDocument {
     std::optional<std::string> audioName;
     double audioVolume = AnimationFields{}.audioVolume;
     int audioOffsetFrames = AnimationFields{}.audioOffsetFrames;
+    std::vector<EventDefinition> events;
     SharedText backgroundImage;
     std::optional<SpineExportSettings> spineExport;
     // True when the file holds no setup pose: the bones' own values become it.

@@ -16,11 +16,13 @@ extern const TrackKindInfo kSlotAlphaKind;
 extern const TrackKindInfo kSlotTwoColorKind;
 extern const TrackKindInfo kSlotTwoColorRgbKind;
 extern const TrackKindInfo kDrawOrderKind;
+extern const TrackKindInfo kEventKind;
+extern const TrackKindInfo kSlotSequenceKind;
 
 namespace {
 
 // The table: one line per kind, in TrackKind order.
-const std::array<const TrackKindInfo*, 12> kKinds{
+const std::array<const TrackKindInfo*, 14> kKinds{
     &kBoneRotateKind,
     &kBoneTranslateKind,
     &kBoneScaleKind,
@@ -33,6 +35,8 @@ const std::array<const TrackKindInfo*, 12> kKinds{
     &kSlotTwoColorKind,
     &kSlotTwoColorRgbKind,
     &kDrawOrderKind,
+    &kEventKind,
+    &kSlotSequenceKind,
 };
 
 struct Table {

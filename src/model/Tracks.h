@@ -28,6 +28,9 @@ enum class TrackKind : std::uint8_t {
     SlotTwoColor,
     SlotTwoColorRgb,
     DrawOrder,
+    // Skins, events and sequences.
+    Event,
+    SlotSequence,
 };
 
 // Which object a track's kind applies to.

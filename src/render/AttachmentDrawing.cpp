@@ -15,6 +15,7 @@
 #include <QTransform>
 
 #include "model/AttachmentKinds.h"
+#include "model/Sequences.h"
 #include "model/WorldPlacement.h"
 #include "render/ImageCache.h"
 #include "render/RasterBands.h"
@@ -223,7 +224,11 @@ void forEachActiveAttachment(const std::vector<Slot>& slotList, const std::vecto
             const auto place = [](const Drawn& d) { return d.slot->drawIndex < 0 ? INT_MAX : d.slot->drawIndex; };
             return place(a) < place(b);
         });
-    for (const Drawn& d : drawn) drawOne(*d.attachment, *d.bone, d.matrix, *d.slot);
+    for (const Drawn& d : drawn) {
+        // A sequence shows the image its slot's sequence key chose.
+        if (d.attachment->sequence) drawOne(withSequenceImage(*d.attachment, d.slot->sequence), *d.bone, d.matrix, *d.slot);
+        else drawOne(*d.attachment, *d.bone, d.matrix, *d.slot);
+    }
 }
 
 }  // namespace
@@ -232,6 +237,8 @@ void drawAttachment(QPainter& painter, const Attachment& attachment, const Bone&
                     const WorldToScreen& worldToScreen, double zoom, const ImageReadyCallback& onImageReady) {
     switch (kindOf(attachment)) {
         case AttachmentKind::Region: break;  // its picture, below
+        case AttachmentKind::BoundingBox:
+        case AttachmentKind::Point: return;  // guides, drawn by the viewport alone
     }
     if (!attachment.imageData || attachment.imageData->empty()) return;
     if (!ImageCache::instance().find(attachment.imageData)) {
@@ -319,6 +326,8 @@ std::vector<PlacedPicture> placeSlotAttachments(const QTransform& world, const Q
             // Each kind places what it draws; a region, its picture.
             switch (kindOf(attachment)) {
                 case AttachmentKind::Region: break;
+                case AttachmentKind::BoundingBox:
+                case AttachmentKind::Point: return;  // guides, drawn by the viewport alone
             }
             if (!attachment.imageData || attachment.imageData->empty()) return;
             if (!ImageCache::instance().find(attachment.imageData)) {

@@ -88,6 +88,7 @@ TEST_F(MenuTest, HasTheFiveMenusWithTheirItems) {
                                                      "view-reload | Reload | Ctrl+R",
                                                      "view-toggle-bone-indicators | Toggle Bone Indicators | Ctrl+B",
                                                      "view-onion-skin | Onion Skin\tO | ",
+                                                     "view-guides | Bounding Boxes and Points | ",
                                                      "Toggle Full Screen",
                                                  }));
     EXPECT_EQ(describe(menuTitled(bar, "Animation")),
@@ -106,7 +107,7 @@ TEST(MenuInstaller, BuildsTheMenuOnlyOnce) {
     for (QAction** slot : {&actions.newProject, &actions.save, &actions.saveAs, &actions.open, &actions.exportSpine, &actions.exportVideo,
                            &actions.exportGif, &actions.exportFrames, &actions.transparentVideo, &actions.exportSettings, &actions.undo,
                            &actions.redo, &actions.reload, &actions.toggleBoneIndicators, &actions.cut,
-                           &actions.copy, &actions.paste, &actions.onionSkin, &actions.newAnimation,
+                           &actions.copy, &actions.paste, &actions.onionSkin, &actions.guides, &actions.newAnimation,
                            &actions.duplicateAnimation, &actions.renameAnimation, &actions.deleteAnimation}) {
         owned.push_back(std::make_unique<QAction>());
         *slot = owned.back().get();

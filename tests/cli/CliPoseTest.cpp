@@ -32,6 +32,7 @@ const char* kProject = R"({"version": "1.2",
   {"id": 1, "name": "arm", "parentId": 0, "x": 40, "y": 0, "rotation": 0, "length": 30,
    "scaleX": 1, "scaleY": 1, "skinId": 1}],
  "skins": [{"id": 0, "name": "default", "color": "#7c3aed"}, {"id": 1, "name": "arms", "color": "#22c55e"}],
+ "attachmentSkins": [{"id": 1, "name": "arms"}],
  "slots": [{"id": 1, "name": "hand", "boneId": 1, "color": "#ffffff", "attachmentName": "open", "drawOrder": 0},
            {"id": 2, "name": "sleeve", "boneId": 0, "color": "#ffffff", "attachmentName": null, "drawOrder": 1}],
  "attachments": [

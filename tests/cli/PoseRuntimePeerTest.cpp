@@ -22,7 +22,9 @@
 #include "io/ZipArchiveTestReading.h"
 #include "media/VideoExport.h"
 #include "model/BoneKeyTables.h"
+#include "model/Events.h"
 #include "model/Pose.h"
+#include "model/Sequences.h"
 #include "model/WorldPlacement.h"
 #include "model/Stores.h"
 #include "render/ImageTestSupport.h"
@@ -304,6 +306,142 @@ TEST(PoseRuntimePeer, TheCommandsPoseAgreesWithTheRuntimeOnTheExportedFile) {
 
 namespace {
 
+// Skins, events, a region sequence and guides, on two bones that move.
+struct LooksRig {
+    BoneId root = 0, arm = 0;
+    SlotId body = 0, hat = 0, eye = 0, flame = 0, box = 0, muzzle = 0;
+    AttachmentSkinId goblin = 0, girl = 0;
+};
+
+Attachment picture(const std::string& name, int width, int height, QColor color, double x = 0, double y = 0,
+                   double rotation = 0) {
+    Attachment a;
+    a.name = name;
+    a.imagePath = name + ".png";
+    a.imageData = rigwell::testing::pngDataUrl(rigwell::testing::solidImage(width, height, color));
+    a.width = width;
+    a.height = height;
+    a.x = x;
+    a.y = y;
+    a.rotation = rotation;
+    return a;
+}
+
+LooksRig buildLooksRig(Stores& stores) {
+    LooksRig rig;
+    Bone root;
+    root.name = "root";
+    root.x = 200;
+    root.y = 120;
+    rig.root = stores.skeleton.addBone(root).id;
+    Bone arm;
+    arm.name = "arm";
+    arm.parentId = rig.root;
+    arm.x = 50;
+    arm.y = -10;
+    arm.rotation = 25;
+    rig.arm = stores.skeleton.addBone(arm).id;
+
+    // Each skin gives the body and the hat images of its own size and place;
+    // the eye only the default skin has; "crown" only the goblin has.
+    rig.body = stores.slots.addSlot(rig.root, "body").id;
+    rig.hat = stores.slots.addSlot(rig.arm, "hat").id;
+    rig.eye = stores.slots.addSlot(rig.arm, "eye").id;
+    rig.goblin = stores.slots.addAttachmentSkin("goblin");
+    rig.girl = stores.slots.addAttachmentSkin("goblin girl");
+    const auto add = [&](SlotId slot, AttachmentSkinId skin, Attachment a) {
+        a.skin = skin;
+        stores.slots.addAttachment(slot, std::move(a));
+    };
+    add(rig.body, 0, picture("body", 8, 6, QColor(200, 40, 40)));
+    add(rig.body, rig.goblin, picture("body", 12, 10, QColor(40, 200, 40), 3, -2, 15));
+    add(rig.body, rig.girl, picture("body", 6, 14, QColor(40, 40, 200), -4, 1, -30));
+    add(rig.hat, 0, picture("hat", 10, 4, QColor(90, 90, 90), 6));
+    add(rig.hat, rig.goblin, picture("hat", 16, 8, QColor(10, 90, 10), 2, 3, 40));
+    add(rig.hat, rig.girl, picture("hat", 4, 12, QColor(90, 10, 90), 0, -5));
+    add(rig.hat, rig.goblin, picture("crown", 14, 6, QColor(250, 200, 0), 1, -4));
+    add(rig.eye, 0, picture("eye", 4, 4, QColor(255, 255, 255), 8, -3));
+    stores.slots.setSlotAttachment(rig.body, std::string("body"));
+    stores.slots.setSlotAttachment(rig.hat, std::string("hat"));
+    stores.slots.setSlotAttachment(rig.eye, std::string("eye"));
+
+    // A flame of four images, shown from image 1 until its first key.
+    rig.flame = stores.slots.addSlot(rig.root, "flame").id;
+    Attachment flame = picture("flame", 6, 8, QColor(255, 120, 0), 0, -12);
+    RegionSequence sequence;
+    for (int i = 0; i < 4; ++i) {
+        sequence.images.push_back({"flame" + std::to_string(i + 1) + ".png",
+                                   rigwell::testing::pngDataUrl(
+                                       rigwell::testing::solidImage(6, 8, QColor(255, 60 * i, 0)))});
+    }
+    sequence.setupIndex = 1;
+    flame.sequence = sequence;
+    stores.slots.addAttachment(rig.flame, flame);
+    stores.slots.setSlotAttachment(rig.flame, std::string("flame"));
+
+    // A hit area and a muzzle on the arm.
+    rig.box = stores.slots.addSlot(rig.arm, "hitbox").id;
+    Attachment box;
+    box.name = "hitbox";
+    box.type = "boundingbox";
+    box.vertices = {{-10, -6}, {30, -8}, {36, 4}, {12, 14}, {-8, 9}};
+    stores.slots.addAttachment(rig.box, box);
+    stores.slots.setSlotAttachment(rig.box, std::string("hitbox"));
+    rig.muzzle = stores.slots.addSlot(rig.arm, "muzzle").id;
+    Attachment muzzle;
+    muzzle.name = "muzzle";
+    muzzle.type = "point";
+    muzzle.x = 42;
+    muzzle.y = -3;
+    muzzle.rotation = 12;
+    stores.slots.addAttachment(rig.muzzle, muzzle);
+    stores.slots.setSlotAttachment(rig.muzzle, std::string("muzzle"));
+    return rig;
+}
+
+void addLooksAnimation(Stores& stores, const LooksRig& rig) {
+    EventDefinition step;
+    step.name = "step";
+    step.intValue = 1;
+    step.floatValue = 0.5;
+    step.text = "left";
+    step.audioName = "step.wav";
+    QFile tone(QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/audio/tone.wav");
+    EXPECT_TRUE(tone.open(QIODevice::ReadOnly));
+    step.audioData = makeSharedText("data:audio/wav;base64," + tone.readAll().toBase64().toStdString());
+    step.volume = 0.8;
+    step.balance = -0.25;
+    const EventId stepId = stores.animation.addEventDefinition(step);
+    EventDefinition shout;
+    shout.name = "shout";
+    shout.text = "hey";
+    const EventId shoutId = stores.animation.addEventDefinition(shout);
+
+    Tracks tracks;
+    tracks.set({TrackKind::BoneRotate, rig.arm}, {{0, numbers({25})}, {35, numbers({205})}});
+    tracks.set({TrackKind::BoneTranslate, rig.root}, {{0, numbers({200, 120})}, {35, numbers({260, 60})}});
+    Key crown, hat;
+    crown.value.name = "crown";
+    hat.value.name = "hat";
+    tracks.set({TrackKind::SlotAttachment, rig.hat}, {{8, crown}, {14, hat}});
+    // Events at the loop's first frame, with their own values, and at the last.
+    tracks.set(kEventTrack, {{0, makeEventKey({stepId, 0, 0, 0, ""})},
+                             {6, makeEventKey({shoutId, kOwnInt, 7, 0, ""})},
+                             {11, makeEventKey({stepId, kOwnFloat | kOwnText, 0, 2.25, "right"})},
+                             {23, makeEventKey({shoutId, kOwnInt | kOwnFloat, -3, -1.5, ""})},
+                             {35, makeEventKey({stepId, kOwnText, 0, 0, "last"})}});
+    // Every mode, a delay of one, two or three frames.
+    tracks.set({TrackKind::SlotSequence, rig.flame},
+               {{2, makeSequenceKey(SequenceMode::Loop, 0, 2)},
+                {10, makeSequenceKey(SequenceMode::PingPong, 1, 1)},
+                {17, makeSequenceKey(SequenceMode::OnceReverse, 0, 1)},
+                {21, makeSequenceKey(SequenceMode::Hold, 2, 1)},
+                {23, makeSequenceKey(SequenceMode::LoopReverse, 1, 1)},
+                {27, makeSequenceKey(SequenceMode::PingPongReverse, 0, 1)},
+                {31, makeSequenceKey(SequenceMode::Once, 2, 3)}});
+    stores.animation.setAnimations({Animation{"looks", 36, tracks}}, 0);
+}
+
 Key colorKey(std::initializer_list<double> values, std::initializer_list<KeyCurve> curves = {}) {
     Key k;
     int i = 0;
@@ -382,6 +520,72 @@ void addLookAnimation(Stores& stores, std::vector<SlotId>& ids) {
 }
 
 }  // namespace
+
+// Three skins (placeholders resolving differently, the eye falling back to
+// the default skin, the crown only the goblin has), events fired frame by
+// frame over two loops, a region sequence in every mode, a bounding box and a
+// point: the commands' package in the runtime against the commands' pose.
+TEST(PoseRuntimePeer, SkinsEventsSequencesAndGuidesAgreeWithTheRuntime) {
+    Stores stores;
+    const LooksRig rig = buildLooksRig(stores);
+    addLooksAnimation(stores, rig);
+    QTemporaryDir dir;
+    const QString project = dir.filePath("looks.json");
+    const QString package = dir.filePath("looks.zip");
+    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
+    const CliRun exported = runCli({"export-spine", project, package});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+
+    json poses = {{"animations", json::array()}};
+    for (const char* skin : {"default", "goblin", "goblin girl"}) {
+        const CliRun pose = runCli({"pose", project, "--skin", skin});
+        ASSERT_EQ(pose.exitCode, 0) << pose.err;
+        json one = json::parse(pose.out);
+        EXPECT_EQ(one["skin"], skin);
+        one["loops"] = 2;
+        poses["animations"].push_back(std::move(one));
+    }
+    // The skins really differ: the body's corners at frame 0.
+    const auto bodyAt0 = [&](int i) {
+        for (const json& slot : poses["animations"][i]["frames"][0]["slots"])
+            if (slot["name"] == "body") return slot["vertices"];
+        return json();
+    };
+    EXPECT_NE(bodyAt0(0), bodyAt0(1));
+    EXPECT_NE(bodyAt0(1), bodyAt0(2));
+
+    QFile zip(package);
+    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
+    const QByteArray bytes = zip.readAll();
+    const auto entries = rigwell::testing::readZip(bytes);
+    EXPECT_FALSE(entry(entries, "audio/step.wav").empty()) << "the event's sound goes into the package";
+    const json result = playInRuntime(bytes, poses);
+    expectAgreement(result, {"looks", "looks", "looks"}, 3 * 36 * 2, {"body", "hat", "eye", "flame"});
+    std::cout << "runtime agreement: " << result["events"] << " events, " << result["sequences"]
+              << " sequence images, " << result["guides"] << " guides, largest guide difference "
+              << result["maxGuide"] << "\n";
+    EXPECT_TRUE(result["skinMismatches"].empty()) << result["skinMismatches"].dump();
+    EXPECT_TRUE(result["eventMismatches"].empty()) << result["eventMismatches"].dump();
+    EXPECT_TRUE(result["sequenceMismatches"].empty()) << result["sequenceMismatches"].dump();
+    // Five keys fire on each of two loops in each of three skins.
+    EXPECT_EQ(result["events"], 3 * 2 * 5);
+    EXPECT_EQ(result["sequences"], 3 * 2 * 36);
+    EXPECT_EQ(result["guides"], 3 * 2 * 36 * 2);
+    EXPECT_LT(result["maxGuide"].get<double>(), 0.05);
+
+    // A pose that leaves an event out, shows another image, or names the wrong skin is caught.
+    json wrong = poses;
+    wrong["animations"][0]["frames"][6]["events"] = json::array();
+    for (json& slot : wrong["animations"][1]["frames"][12]["slots"]) {
+        if (slot["name"] == "flame") slot["sequenceIndex"] = (slot["sequenceIndex"].get<int>() + 1) % 4;
+        if (slot["name"] == "eye") slot["attachmentSkin"] = "goblin";
+    }
+    const json caught = playInRuntime(bytes, wrong);
+    ASSERT_FALSE(caught.is_null());
+    EXPECT_EQ(caught["eventMismatches"].size(), 2u) << "frame 6 of both loops";
+    EXPECT_EQ(caught["sequenceMismatches"].size(), 2u);
+    EXPECT_EQ(caught["skinMismatches"].size(), 2u);
+}
 
 TEST(PoseRuntimePeer, SlotColoursTwoColourTintBlendModesAndDrawOrderAgreeWithTheRuntime) {
     Stores stores;

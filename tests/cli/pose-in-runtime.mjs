@@ -6,6 +6,9 @@
 // poses.json: {"animations": [<the output of rigwell-cli pose>, ...]}, in the
 // editor's axes (x right, y down). The runtime's bones are turned into those
 // axes: (x, y) -> (x, -y), and the matrix [a b; c d] -> [a -b; -c d].
+// A pose naming a "skin" is played with that skin set; one with "loops": n
+// is played n times over, looping, as a game plays it, and the events the
+// runtime fires on each frame are compared with the pose's.
 // Prints one JSON line: the frames compared, the largest differences of
 // world positions and matrix entries, and the attachment mismatches; where
 // the poses give them, the largest differences of slot colours and dark
@@ -34,6 +37,7 @@ const skeleton = new spine.Skeleton(data);
 const result = {
     animations: [], frames: 0, bones: 0, maxPosition: 0, maxMatrix: 0, regions: 0, maxVertex: 0, maxVertexBySlot: {},
     attachmentMismatches: [],
+    guides: 0, maxGuide: 0, sequences: 0, sequenceMismatches: [], skinMismatches: [], events: 0, eventMismatches: [],
     colors: 0, maxColor: 0, maxDark: 0, blackDarkForNone: 0, lookMismatches: [], drawOrders: 0, drawOrderMismatches: []
 };
 // The runtime's blend modes by their index (BlendMode in spine-core).
@@ -47,12 +51,33 @@ for (const pose of poses.animations) {
     const animation = data.findAnimation(pose.animation);
     if (!animation) throw new Error(`the package has no animation "${pose.animation}"`);
     result.animations.push(animation.name);
-    for (const frame of pose.frames) {
+    skeleton.setSkin(pose.skin ? data.findSkin(pose.skin) : null);
+    if (pose.skin && !skeleton.skin) throw new Error(`the package has no skin "${pose.skin}"`);
+    skeleton.setSlotsToSetupPose();
+    const loops = pose.loops ?? 1;
+    // The runtime takes an animation's length from its last key; a game
+    // looping the editor's animation loops over all of its frames.
+    if (loops > 1) animation.duration = pose.frames.length / pose.fps;
+    let lastTime = -1;
+    for (let loop = 0; loop < loops; loop++) for (const frame of pose.frames) {
         // The time the runtime itself stores for a key on this frame.
         const time = Math.fround(frame.frame / pose.fps);
         skeleton.setToSetupPose();
-        animation.apply(skeleton, time, time, false, null, 1, spine.MixBlend.setup, spine.MixDirection.mixIn);
+        const fired = [];
+        animation.apply(skeleton, lastTime, time, loops > 1, fired, 1, spine.MixBlend.setup, spine.MixDirection.mixIn);
+        lastTime = time;
         skeleton.updateWorldTransform();
+        const firedHere = fired.map(e => ({
+            name: e.data.name, int: e.intValue, float: Math.fround(e.floatValue), string: e.stringValue,
+            ...(e.data.audioPath ? { volume: Math.fround(e.volume), balance: Math.fround(e.balance) } : {})
+        }));
+        const oursHere = (frame.events ?? []).map(e => ({
+            name: e.name, int: e.int, float: Math.fround(e.float), string: e.string,
+            ...(e.volume !== undefined ? { volume: Math.fround(e.volume), balance: Math.fround(e.balance) } : {})
+        }));
+        if (JSON.stringify(firedHere) !== JSON.stringify(oursHere))
+            result.eventMismatches.push({ animation: animation.name, loop, frame: frame.frame, ours: oursHere, runtime: firedHere });
+        result.events += firedHere.length;
         for (const ours of frame.bones) {
             const bone = skeleton.findBone(ours.name);
             if (!bone) throw new Error(`the package has no bone "${ours.name}"`);
@@ -70,6 +95,38 @@ for (const pose of poses.animations) {
             if (actual !== ours.attachment)
                 result.attachmentMismatches.push(
                     { animation: animation.name, frame: frame.frame, slot: ours.name, ours: ours.attachment, runtime: actual });
+            if (attachment) {
+                // Which skin gave the attachment: the skin set, else the default skin.
+                const fromSkin = skeleton.skin && skeleton.skin.getAttachment(slot.data.index, attachment.name) === attachment
+                    ? skeleton.skin.name : "default";
+                if (fromSkin !== ours.attachmentSkin)
+                    result.skinMismatches.push(
+                        { animation: animation.name, frame: frame.frame, slot: ours.name, ours: ours.attachmentSkin, runtime: fromSkin });
+            }
+            if (attachment && attachment.sequence) {
+                const sequence = attachment.sequence;
+                let index = slot.sequenceIndex === -1 ? sequence.setupIndex : slot.sequenceIndex;
+                index = Math.min(index, sequence.regions.length - 1);
+                if (index !== ours.sequenceIndex)
+                    result.sequenceMismatches.push(
+                        { animation: animation.name, frame: frame.frame, slot: ours.name, ours: ours.sequenceIndex, runtime: index });
+                result.sequences++;
+            }
+            if (attachment instanceof spine.BoundingBoxAttachment || attachment instanceof spine.PointAttachment) {
+                let world;
+                if (attachment instanceof spine.PointAttachment) {
+                    const p = attachment.computeWorldPosition(slot.bone, new spine.Vector2());
+                    world = [p.x, p.y];
+                } else {
+                    world = new Array(attachment.worldVerticesLength);
+                    attachment.computeWorldVertices(slot, 0, attachment.worldVerticesLength, world, 0, 2);
+                }
+                if (world.length !== ours.vertices.length) throw new Error(`slot "${ours.name}": ${world.length / 2} vertices in the runtime, ${ours.vertices.length / 2} in the pose`);
+                for (let i = 0; i < world.length; i += 2)
+                    result.maxGuide = Math.max(result.maxGuide, Math.abs(world[i] - ours.vertices[i]),
+                                               Math.abs(-world[i + 1] - ours.vertices[i + 1]));
+                result.guides++;
+            }
             if (ours.color) {
                 // Slot colours: each channel from 0 to 1; the dark colour is null without two-colour tint.
                 const c = slot.color;

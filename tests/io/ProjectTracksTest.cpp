@@ -326,6 +326,9 @@ TEST(ProjectTracks, AKeyOfEveryKindKeyedAloneSurvivesSaving) {
             key.value.set(i, kind.defaults[static_cast<std::size_t>(i)] + 0.5 + i);
         if (kind.listed) key.value.more = std::make_shared<KeyMore>(KeyMore{{2, 1}, {}});
         if (kind.curved) key.setCurve(kEaseIn);
+        // An event key names a definition and the values it has of its own.
+        if (kind.kind == TrackKind::Event) key = makeEventKey({1, kOwnInt | kOwnText, 7, 0, "left"});
+        // A track of the whole skeleton is the animation's one, target 0.
         setTrack(tracks, kind.kind, kind.target == TrackTarget::Skeleton ? 0 : 1, {{4, key}});
         Animation a;
         a.tracks = tracks;
@@ -401,8 +404,8 @@ TEST(ProjectTracks, RefusesBadVersion13FilesNamingTheMember) {
         {file(R"("bones": {"3": {"bend": {}}})"),
          "animations[1].bones[\"3\"].bend: expected a bone track kind (rotate, translate, scale, length or shear), found \"bend\""},
         {file(R"("slots": {"3": {"rotate": {}}})"),
-         "animations[1].slots[\"3\"].rotate: expected a slot track kind (attachment, rgba, rgb, alpha, rgba2 or rgb2), "
-         "found \"rotate\""},
+         "animations[1].slots[\"3\"].rotate: expected a slot track kind (attachment, rgba, rgb, alpha, rgba2, rgb2 or "
+         "sequence), found \"rotate\""},
         {file(R"("bones": [])"), "animations[1].bones: expected an object, found an array"},
         {file(R"("slots": "eye")"), "animations[1].slots: expected an object, found text"},
         {file(R"("bones": {"hip": {}})"), "animations[1].bones.hip: expected a bone id as the member name, found \"hip\""},

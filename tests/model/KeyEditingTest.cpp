@@ -190,6 +190,7 @@ protected:
         }
         return {GetParam(), 0};
     }
+    bool ofSkeleton() const { return trackKind(GetParam()).target == TrackTarget::Skeleton; }
     Key keyWith(double number, const char* name) const {
         Key key;
         const TrackKindInfo& kind = trackKind(GetParam());
@@ -236,6 +237,14 @@ TEST_P(EveryKind, ALateKeyOfAnyKindLengthensTheLoop) {
 
 TEST_P(EveryKind, DuplicatingTheBoneBringsItsTracks) {
     keyAt(3, 5);
+    if (ofSkeleton()) {
+        // The animation's own track belongs to no bone: a copy of one leaves it alone.
+        s.editor.selectBone(bone);
+        ASSERT_EQ(duplicateBones(s, {bone}).size(), 1u);
+        EXPECT_EQ(s.animation.state().tracks.size(), 1u);
+        EXPECT_TRUE(keys()->contains(3));
+        return;
+    }
     s.editor.selectBone(bone);
     const std::vector<BoneId> copies = duplicateBones(s, {bone});
     ASSERT_EQ(copies.size(), 1u);
@@ -273,6 +282,14 @@ TEST_P(EveryKind, DeletingTheBoneOrSlotKeepsItsTracks) {
     // As bone keys always have: they stay, to be saved and to come back with
     // an undo or a later record of the same id.
     keyAt(1, 1);
+    if (ofSkeleton()) {
+        // Deleting the bone and its slot leaves the animation's own track, and it pastes.
+        s.editor.selectBone(bone);
+        deleteSelectedBones(s);
+        ASSERT_NE(keys(), nullptr);
+        EXPECT_FALSE(pasteKeys(s, copyKeys(s.animation, keysOfTrack(s.animation, track())), 5).empty());
+        return;
+    }
     if (trackKind(GetParam()).target == TrackTarget::Bone) {
         s.editor.selectBone(bone);
         deleteSelectedBones(s);
@@ -292,7 +309,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind,
                          ::testing::Values(TrackKind::BoneRotate, TrackKind::BoneTranslate, TrackKind::BoneScale,
                                            TrackKind::BoneLength, TrackKind::BoneShear, TrackKind::SlotAttachment,
                                            TrackKind::SlotColor, TrackKind::SlotRgb, TrackKind::SlotAlpha,
-                                           TrackKind::SlotTwoColor, TrackKind::SlotTwoColorRgb, TrackKind::DrawOrder),
+                                           TrackKind::SlotTwoColor, TrackKind::SlotTwoColorRgb, TrackKind::DrawOrder,
+                                           TrackKind::Event, TrackKind::SlotSequence),
                          [](const auto& info) {
                              std::string name;
                              for (const char c : trackKind(info.param).label)

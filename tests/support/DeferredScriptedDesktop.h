@@ -21,6 +21,7 @@ struct DesktopScript {
     std::deque<std::vector<std::string>> openAnswers;     // empty list = cancel
     std::deque<std::optional<std::string>> saveAnswers;  // none = cancel
     std::deque<SaveChangesAnswer> saveChangesAnswers;    // none queued = cancel
+    std::deque<bool> yesNoAnswers;                        // none queued = no
     std::vector<std::string> questions;
     std::vector<OpenDialogOptions> opens;
     std::vector<SaveDialogOptions> saves;
@@ -63,6 +64,16 @@ public:
         if (!script_->saveChangesAnswers.empty()) {
             answer = script_->saveChangesAnswers.front();
             script_->saveChangesAnswers.pop_front();
+        }
+        QTimer::singleShot(0, qApp, [done = std::move(done), answer] { done(answer); });
+    }
+
+    void askYesNo(const std::string& question, std::function<void(bool)> done) override {
+        script_->questions.push_back(question);
+        bool answer = false;
+        if (!script_->yesNoAnswers.empty()) {
+            answer = script_->yesNoAnswers.front();
+            script_->yesNoAnswers.pop_front();
         }
         QTimer::singleShot(0, qApp, [done = std::move(done), answer] { done(answer); });
     }

@@ -99,6 +99,19 @@ void QtDesktop::askSaveChanges(const std::string& question, std::function<void(S
     box->open();
 }
 
+void QtDesktop::askYesNo(const std::string& question, std::function<void(bool yes)> done) {
+    auto* box = new QMessageBox(QMessageBox::Question, QApplication::applicationDisplayName(),
+                                QString::fromStdString(question), QMessageBox::Yes | QMessageBox::No, window_);
+    box->setDefaultButton(QMessageBox::Yes);
+    box->setEscapeButton(QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QObject::connect(box, &QMessageBox::finished, box, [box, done = std::move(done)](int) {
+        done(box->standardButton(box->clickedButton()) == QMessageBox::Yes);
+    });
+    box->open();
+}
+
 bool QtDesktop::openPath(const std::string& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }

@@ -19,6 +19,7 @@ public:
                         std::function<void(std::optional<std::string> path)> done) override;
     void showMessage(const std::string& text) override;
     void askSaveChanges(const std::string& question, std::function<void(SaveChangesAnswer)> done) override;
+    void askYesNo(const std::string& question, std::function<void(bool yes)> done) override;
     bool openPath(const std::string& path) override;
 
 private:

@@ -1,6 +1,9 @@
 #include "views/panels/SlotsPanel.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -8,6 +11,8 @@
 #include "host/DiagnosticLog.h"
 #include "io/PathRules.h"
 #include "model/AnimationEditing.h"
+#include "model/GuideEditing.h"
+#include "model/Sequences.h"
 #include "model/SlotEditing.h"
 #include "model/Stores.h"
 #include "render/ImageCache.h"
@@ -122,9 +127,19 @@ SlotsPanel::View SlotsPanel::currentView() const {
         row.activeName = shown ? shown->attachmentName : slot.attachmentName;
         if (const Attachment* active = stores_.slots.activeAttachment(shown ? *shown : slot)) {
             row.activePath = active->imagePath;
+            row.sequence = active->sequence.has_value();
         }
-        for (const Attachment& a : stores_.slots.state().attachments) {
-            if (a.slotId == slot.id) row.attachmentNames.push_back(a.name);
+        row.animate = stores_.editor.state().mode == EditorMode::Animate;
+        // The placeholders the shown skin offers: its own and the default skin's.
+        const AttachmentSkinId skin = stores_.slots.state().shownSkin;
+        for (const Attachment& a : stores_.slots.state().attachments)
+            if (a.slotId == slot.id && a.skin == 0) row.attachmentNames.push_back(a.name);
+        if (skin != 0) {
+            for (const Attachment& a : stores_.slots.state().attachments) {
+                if (a.slotId != slot.id || a.skin != skin) continue;
+                if (std::find(row.attachmentNames.begin(), row.attachmentNames.end(), a.name) == row.attachmentNames.end())
+                    row.attachmentNames.push_back(a.name);
+            }
         }
         row.look = shown ? *shown : slot;
         row.look.attachmentName.reset();  // the look only: the name is shown above
@@ -244,7 +259,51 @@ QWidget* SlotsPanel::makeSlotBlock(const View::SlotRow& slot, QWidget* parent) {
         }
         blockLayout->addWidget(list);
     }
+    blockLayout->addWidget(makeGuideRow(slot, block));
     return block;
+}
+
+QWidget* SlotsPanel::makeGuideRow(const View::SlotRow& slot, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 0, 12, 4);
+    layout->setSpacing(4);
+    const SlotId id = slot.id;
+    const auto small = [&](const QString& text, const QString& name, const QString& tip) {
+        auto* button = new QToolButton(row);
+        button->setText(text);
+        button->setObjectName(name);
+        button->setToolTip(tip);
+        button->setProperty("slotId", id);
+        button->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(button);
+        return button;
+    };
+    connect(small(tr("+ Box"), QStringLiteral("addBoundingBox"), tr("Add a bounding box to the slot")),
+            &QToolButton::clicked, this, [this, id] { addBoundingBox(stores_, id); });
+    connect(small(tr("+ Point"), QStringLiteral("addPoint"), tr("Add a point to the slot")), &QToolButton::clicked,
+            this, [this, id] { addPoint(stores_, id); });
+    if (slot.sequence && slot.animate) {
+        // The sequence's key at the current frame: a mode and the frames each image stays.
+        auto* mode = new QComboBox(row);
+        mode->setObjectName(QStringLiteral("sequenceMode"));
+        for (int m = 0; m < kSequenceModeCount; ++m) mode->addItem(QString::fromUtf8(sequenceModeWord(m).data()));
+        mode->setCurrentIndex(static_cast<int>(SequenceMode::Loop));
+        auto* delay = new QSpinBox(row);
+        delay->setObjectName(QStringLiteral("sequenceDelay"));
+        delay->setRange(0, 1000);
+        delay->setValue(1);
+        delay->setToolTip(tr("Frames each image stays"));
+        layout->addWidget(mode, 1);
+        layout->addWidget(delay);
+        connect(small(tr("Key"), QStringLiteral("keySequence"), tr("Key the sequence at the current frame")),
+                &QToolButton::clicked, this, [this, id, mode, delay] {
+                    keySequence(stores_, id, static_cast<SequenceMode>(mode->currentIndex()), 0, delay->value());
+                });
+    } else {
+        layout->addStretch(1);
+    }
+    return row;
 }
 
 void SlotsPanel::addSlot() {

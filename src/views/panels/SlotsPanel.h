@@ -46,6 +46,8 @@ private:
             std::optional<std::string> activeName;
             std::optional<std::string> activePath;
             std::vector<std::string> attachmentNames;
+            // The shown attachment is an image sequence (keyed from its row in animate mode).
+            bool sequence = false;
             // How it looks as drawn now, and whether edits key it.
             Slot look;
             bool animate = false;
@@ -61,6 +63,7 @@ private:
     void refresh();
     void rebuildList(const View& view);
     QWidget* makeSlotBlock(const View::SlotRow& row, QWidget* parent);
+    QWidget* makeGuideRow(const View::SlotRow& row, QWidget* parent);
     void addSlot();
 
     Stores& stores_;

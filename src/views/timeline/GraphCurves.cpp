@@ -15,7 +15,12 @@ const QColor kComponentColours[kMaxKeyNumbers] = {QColor(0xf8, 0x71, 0x71), QCol
 const QColor kKindColours[] = {QColor(0xa7, 0x8b, 0xfa), QColor(0x22, 0xd3, 0xee), QColor(0xf4, 0x72, 0xb6),
                                QColor(0xfb, 0x92, 0x3c), QColor(0xa3, 0xe6, 0x35), QColor(0xe2, 0xe8, 0xf0)};
 
-bool isNumeric(const TrackKindInfo& kind) { return !kind.named && kind.components > 0; }
+// Kinds whose numbers are values over time. Event and sequence keys hold
+// settings (an event's id and values, a sequence's mode and delay) that
+// nothing draws as a curve.
+bool isNumeric(const TrackKindInfo& kind) {
+    return !kind.named && kind.components > 0 && (kind.sampling == TrackSampling::Interpolated || kind.boneProperty);
+}
 
 void addCurves(std::vector<GraphCurve>& out, const TrackKindInfo& kind, int target, const std::string& owner,
                const Tracks& tracks) {

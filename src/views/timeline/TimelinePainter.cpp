@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "model/Events.h"
+#include "model/Sequences.h"
 #include "model/SkinLookup.h"
 #include "render/SkinColor.h"
 #include "views/widgets/Theme.h"
@@ -350,11 +352,20 @@ void drawSlotRows(QPainter& p, const TimelineScene& scene, const TimelineGeometr
                 if (end < exposed.left() - half || cx - half > exposed.right()) continue;
                 const QColor colour = chosen ? kSelectedKeyframe : kSlotKey;
                 const QRectF mark(cx - half + 0.5, cy - half + 0.5, kDiamondSize - 1, kDiamondSize - 1);
-                if (!trackKind(track.kind).named) {
+                // An event key names its event; a sequence key its mode and first image.
+                const bool labelled = track.kind == TrackKind::Event || track.kind == TrackKind::SlotSequence;
+                if (!trackKind(track.kind).named && !labelled) {
                     drawLookMark(p, track.kind, key->second, mark, colour, chosen);
                     continue;
                 }
-                const std::optional<std::string>& shows = key->second.value.name;
+                std::optional<std::string> shows = key->second.value.name;
+                if (track.kind == TrackKind::Event) {
+                    static const std::vector<EventDefinition> none;
+                    shows = firedEvent(key->first, key->second, scene.events ? *scene.events : none).name;
+                } else if (track.kind == TrackKind::SlotSequence) {
+                    shows = std::string(sequenceModeWord(static_cast<int>(std::lround(key->second.value[0])))) + " " +
+                            std::to_string(std::lround(key->second.value[1]));
+                }
                 if (shows) {
                     p.fillRect(mark.adjusted(-0.5, -0.5, 0.5, 0.5), colour);
                 } else {

@@ -8,6 +8,7 @@
 
 #include "model/Bone.h"
 #include "model/Tracks.h"
+#include "model/Events.h"
 #include <set>
 #include "views/timeline/TimelineAudioLane.h"
 #include "views/timeline/TimelineGeometry.h"
@@ -45,6 +46,8 @@ struct TimelineScene {
     // How far down the surface the pinned ruler and audio row are drawn:
     // the top of the part in view.
     double headerTop = 0;
+    // The event definitions, naming the Events row's keys.
+    const std::vector<EventDefinition>* events = nullptr;
 };
 
 // Draws the strip, or the part of it that `surface` covers: the image's

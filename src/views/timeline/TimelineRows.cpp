@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/Events.h"
 #include "views/panels/BoneTree.h"
 
 namespace rigwell {
+
 
 std::vector<TimelineRow> timelineRows(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
                                       const Tracks& tracks, const std::set<BoneId>& expanded, int* boneRows,

@@ -1,5 +1,8 @@
 #include "views/timeline/TimelineStrip.h"
 
+#include "model/Events.h"
+#include "model/Sequences.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -87,6 +90,24 @@ void deleteMarkShown(Stores& stores, const TimelineRow& row, int frame) {
     KeySelection picked = stores.editor.state().selectedKeys;
     if (std::erase_if(picked, [&](const KeyRef& key) { return !existingKeys(stores.animation, {key}).size(); }) > 0)
         stores.editor.selectKeys(std::move(picked));
+}
+
+// What an event or sequence key holds, for its tooltip.
+QString lookKeyText(const Stores& stores, TrackKind kind, int frame, const Key& key) {
+    if (kind == TrackKind::Event) {
+        const FiredEvent e = firedEvent(frame, key, stores.animation.state().events);
+        return QObject::tr("Frame %1: event %2 (int %3, float %4, \"%5\")")
+            .arg(frame)
+            .arg(QString::fromStdString(e.name.empty() ? std::string("?") : e.name))
+            .arg(e.intValue)
+            .arg(e.floatValue)
+            .arg(QString::fromStdString(e.text));
+    }
+    return QObject::tr("Frame %1: %2 from image %3, %4 frames each")
+        .arg(frame)
+        .arg(QString::fromUtf8(sequenceModeWord(static_cast<int>(std::lround(key.value[0]))).data()))
+        .arg(static_cast<int>(std::lround(key.value[1])))
+        .arg(key.value[2]);
 }
 
 // Keys typed into a text field are text, never a command.
@@ -374,7 +395,7 @@ void TimelineStrip::paintEvent(QPaintEvent* event) {
     TimelineScene scene{s.bones,         s.skins,          a.tracks,    shown,     boneRows,
                         a.frame,         a.duration,       e.selectedBoneId, e.selectedBoneIds, audioLane_,
                         double(width()), double(height()), zoom_,       scrollX_,  &e.selectedKeys,
-                        keyShift_,       &expanded_,       pinnedTop()};
+                        keyShift_,       &expanded_,       pinnedTop(),      &a.events};
     // One drawing unit per pixel, whatever the screen's density; only the
     // exposed part is drawn, into a buffer kept for the next paint.
     const QRect exposed = event->rect();
@@ -613,6 +634,10 @@ bool TimelineStrip::event(QEvent* event) {
         }
         const Key* key = rowKeyAt(*row, stores_.animation.state().tracks, mark->frame);
         if (!key) return QWidget::event(event);
+        if (row->property == TrackKind::Event || row->property == TrackKind::SlotSequence) {
+            QToolTip::showText(help->globalPos(), lookKeyText(stores_, row->property, mark->frame, *key), this);
+            return true;
+        }
         if (!trackKind(row->property).named) {
             QToolTip::showText(help->globalPos(),
                                tr("Frame %1: %2").arg(mark->frame).arg(keyDescription(stores_, row->property, *key)),

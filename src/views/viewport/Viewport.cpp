@@ -23,7 +23,13 @@ SurfaceSize surfaceOf(QSize size) { return {static_cast<double>(size.width()), s
 }  // namespace
 
 Viewport::Viewport(Stores& stores, QWidget* parent)
-    : QWidget(parent), stores_(stores), gestures_(stores), onionSkin_(stores) {
+    : QWidget(parent), stores_(stores), gestures_(stores), guides_(stores), onionSkin_(stores) {
+    markClock_.start();
+    markFade_.setInterval(40);
+    connect(&markFade_, &QTimer::timeout, this, [this] {
+        update();
+        if (eventMarkNames().empty()) markFade_.stop();
+    });
     setObjectName(QStringLiteral("viewport"));
     setMouseTracking(true);  // hover follows the pointer without a button held
     setCursor(Qt::CrossCursor);
@@ -49,7 +55,7 @@ Viewport::Viewport(Stores& stores, QWidget* parent)
     subscriptions_.push_back(stores_.editor.subscribe([this](ChangeMask change) {
         constexpr ChangeMask drawn = EditorChange::Tool | EditorChange::Mode | EditorChange::Selection |
                                      EditorChange::BoneIndicators | EditorChange::AttachmentDrag |
-                                     EditorChange::Background | EditorChange::OnionSkin;
+                                     EditorChange::Background | EditorChange::OnionSkin | EditorChange::Guides;
         if (change & drawn) update();
     }));
     subscriptions_.push_back(stores_.animation.subscribe([this](ChangeMask change) {
@@ -62,8 +68,18 @@ Viewport::Viewport(Stores& stores, QWidget* parent)
 
 Viewport::~Viewport() = default;
 
+void Viewport::showFiredEvents(const std::vector<FiredEvent>& events) {
+    if (events.empty()) return;
+    eventMarks_.add(events, markClock_.elapsed() / 1000.0);
+    if (!markFade_.isActive()) markFade_.start();
+    update();
+}
+
+std::vector<std::string> Viewport::eventMarkNames() const { return eventMarks_.alive(markClock_.elapsed() / 1000.0); }
+
 void Viewport::reportSurfaceSize() {
     gestures_.setSurface(surfaceOf(size()));
+    guides_.setSurface(surfaceOf(size()));
     infoBox_->place();
     update();
 }
@@ -134,6 +150,9 @@ void Viewport::paintSurface(QPainter& painter, QSize size) {
     painter.restore();
     painter.setRenderHint(QPainter::Antialiasing, true);
     drawViewportOverlay(painter, stores_, surfaceOf(size), gestures_.hoveredBone());
+    guides_.setSurface(surfaceOf(size));
+    guides_.draw(painter);
+    eventMarks_.draw(painter, markClock_.elapsed() / 1000.0);
 }
 
 void Viewport::paintEvent(QPaintEvent*) {
@@ -144,18 +163,40 @@ void Viewport::paintEvent(QPaintEvent*) {
 void Viewport::mousePressEvent(QMouseEvent* event) {
     const auto button =
         event->button() == Qt::RightButton ? ViewportGestures::Button::Right : ViewportGestures::Button::Primary;
+    // A press on a bounding box's vertex drags the vertex.
+    if (button == ViewportGestures::Button::Primary && guides_.press(pointOf(event->position()))) {
+        event->accept();
+        return;
+    }
     gestures_.press(button, pointOf(event->position()));
     event->accept();
 }
 
 void Viewport::mouseMoveEvent(QMouseEvent* event) {
+    if (guides_.move(pointOf(event->position()))) {
+        event->accept();
+        return;
+    }
     gestures_.move(pointOf(event->position()));
     event->accept();
 }
 
 void Viewport::mouseReleaseEvent(QMouseEvent* event) {
+    if (guides_.release()) {
+        event->accept();
+        return;
+    }
     gestures_.release();
     event->accept();
+}
+
+void Viewport::mouseDoubleClickEvent(QMouseEvent* event) {
+    // On a bounding box of the selected bone: a vertex goes, an edge gains one.
+    if (event->button() == Qt::LeftButton && guides_.doubleClick(pointOf(event->position()))) {
+        event->accept();
+        return;
+    }
+    mousePressEvent(event);
 }
 
 void Viewport::wheelEvent(QWheelEvent* event) {

@@ -4,7 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include "model/Bone.h"
@@ -12,6 +14,7 @@
 #include "model/Store.h"
 #include "views/viewport/ViewportBackdrop.h"
 #include "views/viewport/ViewportGestures.h"
+#include "views/viewport/ViewportGuides.h"
 #include "views/viewport/ViewportOnionSkin.h"
 
 namespace rigwell {
@@ -40,6 +43,12 @@ public:
     std::optional<BoneId> hoveredBone() const { return gestures_.hoveredBone(); }
     const ViewportGestures& gestures() const { return gestures_; }
     ViewportInfoBox* infoBox() const { return infoBox_; }
+    ViewportGuides& guides() { return guides_; }
+
+    // Shows the events that just fired as marks with their names, for a moment.
+    void showFiredEvents(const std::vector<FiredEvent>& events);
+    // The names of the marks shown now.
+    std::vector<std::string> eventMarkNames() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,6 +57,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -69,6 +79,10 @@ private:
 
     Stores& stores_;
     ViewportGestures gestures_;
+    ViewportGuides guides_;
+    ViewportEventMarks eventMarks_;
+    QElapsedTimer markClock_;
+    QTimer markFade_;
     ViewportBackdrop backdrop_;
     ViewportOnionSkin onionSkin_;
     std::vector<OnionGhostPainter> ghostPainters_;  // one per painting thread

@@ -24,6 +24,22 @@ namespace {
 constexpr double kBackgroundOpacity = 0.3;
 }  // namespace
 
+const std::vector<Attachment>& shownAttachments(const Stores& stores) {
+    const SlotFields& slots = stores.slots.state();
+    // Without named skins every attachment is the default skin's.
+    if (slots.attachmentSkins.empty()) return slots.attachments;
+    // Resolved again only when the attachments or the shown skin change.
+    static thread_local const SlotStore* of = nullptr;
+    static thread_local std::uint64_t revision = 0;
+    static thread_local std::vector<Attachment> resolved;
+    if (of != &stores.slots || revision != stores.slots.revision()) {
+        of = &stores.slots;
+        revision = stores.slots.revision();
+        resolved = attachmentsShownIn(slots.attachments, slots.shownSkin);
+    }
+    return resolved;
+}
+
 ViewportSceneBase prepareViewportSceneBase(const Stores& stores, SurfaceSize surface, qreal devicePixelRatio,
                                            const QImage* background, const ImageReadyCallback& onImageReady) {
     const WorldToScreen toScreen = [&stores, surface](double wx, double wy) {
@@ -37,7 +53,7 @@ ViewportSceneBase prepareViewportSceneBase(const Stores& stores, SurfaceSize sur
     // animate mode, the setup pose in setup mode.
     const Pose& pose = stores.pose.pose();
     ViewportSceneBase scene{surface, background, {}};
-    scene.pictures = placeSlotAttachments(world, device, pose.slots, stores.slots.state().attachments, pose.bones,
+    scene.pictures = placeSlotAttachments(world, device, pose.slots, shownAttachments(stores), pose.bones,
                                           pose.world, toScreen, zoom, onImageReady);
     return scene;
 }

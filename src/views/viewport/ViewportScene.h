@@ -28,6 +28,10 @@ struct ViewportSceneBase {
 };
 
 // `devicePixelRatio` is that of the surface the scene will be drawn on.
+// The attachments as the shown skin resolves them (the list itself while
+// there are no named skins), kept until the slots change.
+const std::vector<Attachment>& shownAttachments(const Stores& stores);
+
 ViewportSceneBase prepareViewportSceneBase(const Stores& stores, SurfaceSize surface, qreal devicePixelRatio,
                                            const QImage* background, const ImageReadyCallback& onImageReady);
 

@@ -18,16 +18,14 @@ std::optional<DraggableAttachment> findDraggableAttachment(const Stores& stores)
     if (slot == slots.end()) return std::nullopt;
     const Bone* bone = stores.pose.findBone(*selected);
     if (!bone) return std::nullopt;
-    const auto& attachments = stores.slots.state().attachments;
-    const auto attachment = std::find_if(attachments.begin(), attachments.end(), [&](const Attachment& a) {
-        return a.slotId == slot->id && a.name == *slot->attachmentName;
-    });
-    if (attachment == attachments.end()) return std::nullopt;
+    const auto& state = stores.slots.state();
+    const Attachment* attachment = skinAttachment(state.attachments, slot->id, *slot->attachmentName, state.shownSkin);
+    if (!attachment) return std::nullopt;
     // The bone lies in the pose's list, beside its matrix.
     const Pose& pose = stores.pose.pose();
     const auto place = static_cast<std::size_t>(bone - pose.bones.data());
     const WorldMatrix world = place < pose.world.size() ? pose.world[place] : worldMatrix(*bone);
-    return DraggableAttachment{&*slot, bone, &*attachment, world};
+    return DraggableAttachment{&*slot, bone, attachment, world};
 }
 
 std::vector<BoneId> topLevelSelection(const EditorFields& editor, const std::vector<Bone>& bones) {

@@ -13,6 +13,8 @@ struct FileRequests {
     std::function<void(SlotId)> attachImage;
     std::function<void()> importBackground;
     std::function<void()> importPreviewAudio;
+    // A sound for the event with that id.
+    std::function<void(int)> importEventSound;
 };
 
 }  // namespace rigwell

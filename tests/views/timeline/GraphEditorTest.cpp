@@ -128,7 +128,9 @@ TEST_F(GraphEditing, CurvesComeFromTheKindTable) {
         keys[2].value.name = std::string("open");
         keys[8] = keys[2];
         tracks[track] = keys;
+        // Values over time: event and sequence keys hold settings, not curves.
         if (kind.named || kind.components == 0) continue;
+        if (kind.sampling == TrackSampling::Held && !kind.boneProperty) continue;
         for (int c = 0; c < kind.components; ++c) expected.emplace_back(track, c);
     }
     s.animation.replaceTracks(tracks);
