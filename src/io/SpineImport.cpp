@@ -244,6 +244,10 @@ private:
             expect(skin, JsonKind::Object, at);
             const auto name = text(skin, "name", at);
             if (!name) refuse(at + ".name", "a skin needs a name");
+            if (*name != "default") {
+                note("skin", at + " " + inQuotes(*name));
+                continue;
+            }
             const auto attachments = member(skin, "attachments");
             for (const auto& m : skin.members())
                 if (!among(m.name, {"name", "attachments"})) note("skin member", at + "." + std::string(m.name));
