@@ -300,3 +300,77 @@ TEST(SpineImportRuntime, AnImagesFolderStandsInForTheAtlas) {
 
 }  // namespace
 }  // namespace rigwell
+
+namespace rigwell {
+namespace {
+
+// Unpacks a package written by export-spine into `dir` as the skeleton, its
+// atlas (skeleton.atlas) and its pages.
+void unpack(const QString& package, const QTemporaryDir& dir) {
+    QFile zip(package);
+    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
+    for (const auto& e : testing::readZip(zip.readAll())) {
+        const QString name = e.name == "atlas.atlas" ? QString("skeleton.atlas") : QString::fromStdString(e.name);
+        writeText(dir.filePath(name), e.data);
+    }
+}
+
+// Rigwell projects exported (their pictures packed into pages, stripped and
+// turned), imported again and played against the runtime's view of that export.
+TEST(SpineImportRuntime, ExportsOfRigwellProjectsComeBackAsTheRuntimePlaysThem) {
+    QTemporaryDir made;
+    writeRegionsPackage(made);
+    const QString pictured = made.filePath("pictured.json");
+    ASSERT_EQ(runCli({"import-spine", made.filePath("skeleton.json"), pictured}).exitCode, 0);
+    const QString data = QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/project/";
+    struct Case {
+        QString project;
+        int frames;
+    };
+    for (const Case& c : {Case{data + "eased-1.2.json", 1 + 11}, Case{data + "tables-1.1.json", 19},
+                          Case{data + "animation-named-1.2.json", 5}, Case{pictured, 26}}) {
+        SCOPED_TRACE(c.project.toStdString());
+        QTemporaryDir dir;
+        const CliRun exported = runCli({"export-spine", c.project, dir.filePath("package.zip")});
+        ASSERT_EQ(exported.exitCode, 0) << exported.err;
+        unpack(dir.filePath("package.zip"), dir);
+        const Figures f = importAndPlay(dir, {}, nullptr);
+        expectExact(f, c.frames);
+        std::printf("%s: %d frames, %d regions, max position %.3g, max matrix %.3g, max vertex %.3g\n",
+                    qPrintable(QFileInfo(c.project).fileName()), f.frames, f.regions, f.maxPosition, f.maxMatrix,
+                    f.maxVertex);
+    }
+}
+
+// A refused import writes nothing: a project already at the output path
+// stays as it was.
+TEST(SpineImportRuntime, ARefusedImportLeavesTheOutputFileAsItWas) {
+    QTemporaryDir dir;
+    writeRegionsPackage(dir);
+    writeText(dir.filePath("skeleton.atlas"), std::string(kRegionsAtlas).replace(std::string(kRegionsAtlas).find("gem"), 3, "jewel"));
+    writeText(dir.filePath("out.json"), "{\"keep\": true}");
+    const CliRun refused = runCli({"import-spine", dir.filePath("skeleton.json"), dir.filePath("out.json")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("no region \"gem\""), std::string::npos) << refused.err;
+    QFile out(dir.filePath("out.json"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll().toStdString(), "{\"keep\": true}");
+
+    // --strict refuses what the project cannot hold, and the rest imports with the list.
+    json skeleton = json::parse(kRegions);
+    skeleton["transform"] = json::array({{{"name", "aim"}, {"bones", {"arm"}}, {"target", "body"}}});
+    writeText(dir.filePath("skeleton.json"), skeleton.dump());
+    writeText(dir.filePath("skeleton.atlas"), kRegionsAtlas);
+    const CliRun strict = runCli({"import-spine", dir.filePath("skeleton.json"), dir.filePath("out.json"), "--strict"});
+    EXPECT_EQ(strict.exitCode, 1);
+    EXPECT_NE(strict.err.find("transform constraint: transform[0] \"aim\""), std::string::npos) << strict.err;
+    QFile still(dir.filePath("out.json"));
+    ASSERT_TRUE(still.open(QIODevice::ReadOnly));
+    EXPECT_EQ(still.readAll().toStdString(), "{\"keep\": true}");
+    const CliRun listed = runCli({"import-spine", dir.filePath("skeleton.json"), dir.filePath("out.json")});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(listed.out.find("transform constraint: transform[0] \"aim\""), std::string::npos) << listed.out;
+}
+
+}  // namespace
+}  // namespace rigwell
