@@ -530,6 +530,11 @@ private:
                     const int frame = frameOf(spineKey, fps);
                     Key key;
                     key.value = editorValue(timeline.kind, spineKey, setup ? *setup : Bone{});
+                    // The runtime shows nothing for a name the slot's skin lacks.
+                    if (key.value.name && !hasAttachment(timeline.target, *key.value.name)) {
+                        out_.moved.push_back({"attachment not among those imported, shown as none", spineKey.at});
+                        key.value.name.reset();
+                    }
                     if (spineKey.curve && i + 1 < timeline.keys.size()) {
                         if (spineKey.curve->kind() == JsonKind::Text) {
                             key.setCurve(KeyCurve::stepped());
@@ -561,7 +566,20 @@ private:
         return static_cast<int>(frame);
     }
 
+    bool hasAttachment(SlotId slot, const std::string& name) const {
+        return std::any_of(attachments_.begin(), attachments_.end(),
+                           [&](const Attachment& a) { return a.slotId == slot && a.name == name; });
+    }
+
     void finishDocument() {
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            Slot& slot = slots_[i];
+            if (slot.attachmentName && !hasAttachment(slot.id, *slot.attachmentName)) {
+                out_.moved.push_back({"setup attachment not among those imported, shown as none",
+                                      "slots[" + std::to_string(i) + "].attachment " + inQuotes(*slot.attachmentName)});
+                slot.attachmentName.reset();
+            }
+        }
         ProjectDocument& d = out_.document;
         d.version = kProjectVersionTracks;
         std::map<BoneId, BonePose> setup;

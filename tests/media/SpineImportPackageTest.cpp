@@ -247,3 +247,33 @@ TEST(SpineImportNotes, WhatTheProjectCannotHoldIsListedByKindAndName) {
 
 }  // namespace
 }  // namespace rigwell
+
+namespace rigwell {
+namespace {
+
+// The runtime shows no attachment for a name the skin lacks (or one of a
+// kind not imported); so does the project, and the change is listed.
+TEST(SpineImportNotes, NamesOfAttachmentsNotImportedShowNothing) {
+    auto read = readSpineSkeletonJson(R"({
+      "bones": [{"name": "a"}],
+      "slots": [{"name": "s", "bone": "a", "attachment": "ghost"}, {"name": "t", "bone": "a", "attachment": "m"}],
+      "skins": [{"name": "default", "attachments": {"s": {"real": {}}, "t": {"m": {"type": "mesh"}}}}],
+      "animations": {"run": {"slots": {"s": {"attachment": [{"name": "real"}, {"time": 0.5, "name": "ghost"}]}}}}
+    })");
+    ASSERT_TRUE(read) << read.error();
+    const auto& slots = *read.value().document.slots;
+    EXPECT_FALSE(slots[0].attachmentName);
+    EXPECT_FALSE(slots[1].attachmentName);
+    const TrackKeys* keys = (*read.value().document.animations)[0].tracks.find({TrackKind::SlotAttachment, 1});
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(keys->at(0).value.name, std::optional<std::string>("real"));
+    EXPECT_FALSE(keys->at(12).value.name);
+    std::string moved;
+    for (const SpineImportNote& n : read.value().moved) moved += n.name + "\n";
+    EXPECT_NE(moved.find("slots[0].attachment \"ghost\""), std::string::npos) << moved;
+    EXPECT_NE(moved.find("slots[1].attachment \"m\""), std::string::npos) << moved;
+    EXPECT_NE(moved.find("animations.run.slots.s.attachment[1]"), std::string::npos) << moved;
+}
+
+}  // namespace
+}  // namespace rigwell
