@@ -29,8 +29,8 @@ std::string withKeyHint(const char* text, const QKeySequence& key) {
 }  // namespace
 
 Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
-    for (QAction* action : {actions.save, actions.saveAs, actions.open, actions.exportSpine, actions.exportVideo,
-                            actions.exportGif, actions.exportFrames, actions.transparentVideo, actions.undo,
+    for (QAction* action : {actions.newProject, actions.save, actions.saveAs, actions.open, actions.exportSpine, actions.exportVideo,
+                            actions.exportGif, actions.exportFrames, actions.transparentVideo, actions.exportSettings, actions.undo,
                             actions.redo, actions.reload, actions.toggleBoneIndicators, actions.cut, actions.copy,
                             actions.paste, actions.onionSkin, actions.newAnimation, actions.duplicateAnimation,
                             actions.renameAnimation, actions.deleteAnimation}) {
@@ -63,6 +63,7 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
               import, error))
         return fail();
     std::vector<MenuEntry> fileItems{
+        InlineMenuItem{"file-new", "New", QKeySequence::New, {}, actions.newProject},
         InlineMenuItem{"file-save", "Save", QKeySequence::Save, {}, actions.save},
         // Qt has no standard Save As key on every desktop.
         InlineMenuItem{"file-save-as", "Save As…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), {}, actions.saveAs},
@@ -76,7 +77,8 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
              InlineMenuItem{"file-export-video", "Export Video", {}, {}, actions.exportVideo},
              InlineMenuItem{"file-export-gif", "Export GIF", {}, {}, actions.exportGif},
              InlineMenuItem{"file-export-frames", "Export Frames…", {}, {}, actions.exportFrames},
-             InlineMenuItem{"file-transparent-video", "Transparent Video", {}, {}, actions.transparentVideo},
+             InlineMenuItem{"file-transparent-video", "Transparent Background", {}, {}, actions.transparentVideo},
+             InlineMenuItem{"file-export-settings", "Export Size and Frame Rate…", {}, {}, actions.exportSettings},
              fileSeparator2,
              fileClose,
          })

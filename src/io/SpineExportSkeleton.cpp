@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -10,10 +11,13 @@
 #include <utility>
 
 #include "io/JsonWriter.h"
+#include "io/SpineExportAppearance.h"
+#include "io/SpineExportLength.h"
 #include "io/SpineExportImages.h"
 #include "io/SpineExportRules.h"
 #include "model/AttachmentKinds.h"
 #include "model/BoneWorld.h"
+#include "model/SlotDrawOrder.h"
 #include "model/TrackKinds.h"
 
 namespace rigwell {
@@ -57,6 +61,8 @@ JsonValue boneJson(const Bone& bone, const BonePose& setup, const Bone* parent) 
     JsonValue out = JsonValue::object();
     out.add("name", bone.name);
     if (parent) out.add("parent", parent->name);
+    // The runtime's bones have a length too; it draws and measures nothing else.
+    if (bone.length != 0) out.add("length", roundTo2(bone.length));
     if (setup.x != 0) out.add("x", roundTo2(setup.x));
     if (setup.y != 0) out.add("y", roundTo2(-setup.y));
     if (setup.rotation != 0) out.add("rotation", roundTo2(-setup.rotation));
@@ -264,6 +270,11 @@ std::vector<Slot> spineSlotsInDrawOrder(const std::vector<Bone>& bones, const st
         if (const auto it = slotsOf.find(bone.id); it != slotsOf.end())
             for (const Slot* slot : it->second) ordered.push_back(*slot);
     }
+    // Where the slots keep a setup order of their own, that order.
+    if (hasOwnDrawOrder(ordered))
+        std::stable_sort(ordered.begin(), ordered.end(), [](const Slot& a, const Slot& b) {
+            return (a.drawIndex < 0 ? INT_MAX : a.drawIndex) < (b.drawIndex < 0 ? INT_MAX : b.drawIndex);
+        });
     return ordered;
 }
 
@@ -322,6 +333,7 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
         s.add("name", slot.name);
         s.add("bone", bones[boneIndex.find(slot.boneId)].name);
         if (slot.attachmentName && !slot.attachmentName->empty()) s.add("attachment", *slot.attachmentName);
+        addSpineSlotLook(s, slot, animations);
         slotsJson.push(std::move(s));
     }
     document.add("slots", std::move(slotsJson));
@@ -358,7 +370,13 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
     const std::vector<std::string> names = animationNames(animations);
     JsonValue animationsJson = JsonValue::object();
     for (std::size_t a = 0; a < animations.size(); ++a) {
-        const Tracks& tracks = animations[a].tracks;
+        // The runtime's animation ends at its last key: the tracks end at the duration.
+        const auto isExported = [&](TrackId track) {
+            if (trackKind(track.kind).spineTimeline.empty()) return false;
+            return trackKind(track.kind).target == TrackTarget::Bone ? boneIndex.find(track.target) != kNone
+                                                                      : drawnIds.count(track.target) > 0;
+        };
+        const Tracks tracks = spineTracksOfLength(animations[a].tracks, animations[a].duration, isExported);
         JsonValue animatedBones = JsonValue::object();
         for (const Bone& bone : bones) {
             JsonValue timelines = spineTimelines(tracks, TrackTarget::Bone, bone.id, setupOf(bone, setupPose), fps);
@@ -367,11 +385,23 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
         JsonValue animatedSlots = JsonValue::object();
         for (const Slot& slot : drawn) {
             JsonValue timelines = spineTimelines(tracks, TrackTarget::Slot, slot.id, BonePose{}, fps);
+            addSpineColorTimelines(timelines, tracks, slot.id, fps);
             if (!timelines.members().empty()) animatedSlots.set(slot.name, std::move(timelines));
         }
+        const bool anyTimeline = !animatedSlots.members().empty() || !animatedBones.members().empty();
         JsonValue animation = JsonValue::object();
         if (!animatedSlots.members().empty()) animation.add("slots", std::move(animatedSlots));
         animation.add("bones", std::move(animatedBones));
+        addSpineDrawOrder(animation, tracks, drawn, fps);
+        // With nothing keyed, a draw-order key at the end (the setup order)
+        // gives the animation its length and changes nothing.
+        if (!anyTimeline && !animation.find("drawOrder")) {
+            JsonValue end = JsonValue::object();
+            end.add("time", std::max(animations[a].duration, 1) / static_cast<double>(fps));
+            JsonValue order = JsonValue::array();
+            order.push(std::move(end));
+            animation.add("drawOrder", std::move(order));
+        }
         animationsJson.add(names[a], std::move(animation));
     }
     document.add("animations", std::move(animationsJson));

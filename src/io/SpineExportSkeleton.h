@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -9,6 +10,7 @@
 #include "model/Bone.h"
 #include "model/BoneKeyTables.h"
 #include "model/Keyframes.h"
+#include "model/Playback.h"
 #include "model/Slot.h"
 
 namespace rigwell {
@@ -49,12 +51,14 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
                             const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
                             const std::vector<Animation>& animations, int fps);
 
-// The same for a project with one animation, named "animation", of these keys.
+// The same for a project with one animation, named "animation", of these
+// keys, lasting up to its last key.
 inline std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
                                      const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
                                      const KeyframeTable& keyframes, int fps) {
     Animation only;
     only.tracks = tracksFromTables(keyframes);
+    only.duration = std::max(1, lastKeyedFrame(only.tracks));
     return buildSkeletonJson(bones, setupPose, slots, attachments, std::vector<Animation>{std::move(only)}, fps);
 }
 

@@ -54,6 +54,7 @@ enum EditKind : int {
     kAudioVolumeEdit,
     kAudioOffsetEdit,
     kCurveDragEdit,
+    kSlotColorEdit,
 };
 
 // One undo step. In `past` the state before the edit, in `future` the state

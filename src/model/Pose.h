@@ -45,10 +45,12 @@ struct Pose {
     std::vector<Bone> bones;
     // Parallel to `bones`.
     std::vector<WorldMatrix> world;
-    // The slots in list order, each with the attachment it shows.
+    // The slots in list order, each with the attachment it shows, its colour
+    // at the frame and its place in `drawOrder` as drawIndex (-1: not drawn).
     std::vector<Slot> slots;
-    // The slots whose bone exists, back to front: bone list order, and within
-    // a bone the slots' list order.
+    // The slots whose bone exists, back to front: the setup order (bone list
+    // order, and within a bone the slots' list order, unless the slots keep
+    // an order of their own), as the frame's draw-order key moves it.
     std::vector<DrawnSlot> drawOrder;
 
     // The posed bone with that id (the first in list order), or null.
@@ -114,7 +116,8 @@ private:
     };
     std::vector<PlannedKeys> planKeys_;
     std::vector<PlannedTrack> plan_;
-    // The draw order, which follows from the places alone.
+    // The setup draw order, which follows from the places and the slots' own
+    // order alone.
     std::vector<DrawnSlot> drawOrder_;
     std::uint64_t planStamp_ = 0;
     bool planValid_ = false;

@@ -10,17 +10,29 @@ extern const TrackKindInfo kBoneScaleKind;
 extern const TrackKindInfo kBoneLengthKind;
 extern const TrackKindInfo kBoneShearKind;
 extern const TrackKindInfo kSlotAttachmentKind;
+extern const TrackKindInfo kSlotColorKind;
+extern const TrackKindInfo kSlotRgbKind;
+extern const TrackKindInfo kSlotAlphaKind;
+extern const TrackKindInfo kSlotTwoColorKind;
+extern const TrackKindInfo kSlotTwoColorRgbKind;
+extern const TrackKindInfo kDrawOrderKind;
 
 namespace {
 
 // The table: one line per kind, in TrackKind order.
-const std::array<const TrackKindInfo*, 6> kKinds{
+const std::array<const TrackKindInfo*, 12> kKinds{
     &kBoneRotateKind,
     &kBoneTranslateKind,
     &kBoneScaleKind,
     &kBoneLengthKind,
     &kBoneShearKind,
     &kSlotAttachmentKind,
+    &kSlotColorKind,
+    &kSlotRgbKind,
+    &kSlotAlphaKind,
+    &kSlotTwoColorKind,
+    &kSlotTwoColorRgbKind,
+    &kDrawOrderKind,
 };
 
 struct Table {
