@@ -85,6 +85,7 @@ struct SpineTimeline {
 
 struct SpineAnimation {
     std::string name;
+    double end = 0;
     std::vector<SpineTimeline> timelines;
 };
 
@@ -312,14 +313,45 @@ private:
             expect(entry.value, JsonKind::Object, at);
             SpineAnimation animation;
             animation.name = std::string(entry.name);
+            // The runtime's animation lasts until its last key of any timeline.
+            animation.end = lastTime(entry.value);
             for (const auto& part : entry.value.members()) {
                 const std::string partAt = at + "." + std::string(part.name);
                 if (part.name == "bones") readBoneTimelines(part.value, partAt, animation);
                 else if (part.name == "slots") readSlotTimelines(part.value, partAt, animation);
+                else if (part.name == "drawOrder" && onlySetupOrder(part.value)) continue;  // marks the end only
                 else note(std::string(part.name) + " timeline", partAt);
             }
             animations_.push_back(std::move(animation));
         }
+    }
+
+    // The latest "time" of any key below `value`.
+    static double lastTime(const Value& value) {
+        double last = 0;
+        if (value.kind() == JsonKind::Object) {
+            for (const auto& m : value.members()) {
+                if (m.name == "time" && m.value.kind() == JsonKind::Number && std::isfinite(m.value.number()))
+                    last = std::max(last, m.value.number());
+                else last = std::max(last, lastTime(m.value));
+            }
+        } else if (value.kind() == JsonKind::Array) {
+            for (std::size_t i = 0; i < value.size(); ++i) last = std::max(last, lastTime(value.element(i)));
+        }
+        return last;
+    }
+
+    // A draw-order timeline whose keys all keep the setup order.
+    static bool onlySetupOrder(const Value& keys) {
+        if (keys.kind() != JsonKind::Array) return false;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const Value k = keys.element(i);
+            if (k.kind() != JsonKind::Object) return false;
+            const auto offsets = member(k, "offsets");
+            if (offsets && !offsets->isNull() && !(offsets->kind() == JsonKind::Array && offsets->size() == 0))
+                return false;
+        }
+        return true;
     }
 
     void readBoneTimelines(const Value& bones, const std::string& at, SpineAnimation& animation) {
@@ -492,6 +524,7 @@ private:
         for (const SpineAnimation& a : animations_)
             for (const SpineTimeline& t : a.timelines)
                 for (const SpineKey& k : t.keys) times.push_back(k.time);
+        for (const SpineAnimation& a : animations_) times.push_back(a.end);
         int fps = 30;
         bool fits = true;
         if (choices_.fps) {
@@ -550,7 +583,8 @@ private:
                 }
                 animation.tracks.set({timeline.kind, timeline.target}, std::move(keys));
             }
-            animation.duration = last + 1;  // the last key's frame is played
+            // The animation's frames run up to its end, the frame of its last key.
+            animation.duration = std::max({1, last, static_cast<int>(std::lround(spine.end * fps))});
             animations.push_back(std::move(animation));
         }
     }

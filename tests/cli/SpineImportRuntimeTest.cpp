@@ -245,8 +245,8 @@ TEST(SpineImportRuntime, BonesInEveryInheritanceAndEveryCurvePoseAsTheRuntimePla
     std::string report;
     const Figures f = importAndPlay(dir, {}, &report);
     EXPECT_NE(report.find("at 24 fps"), std::string::npos) << report;
-    // wave: frames 0..24, bob: 0..9.
-    expectExact(f, 25 + 10);
+    // wave: frames 0..23 (its end at 1 s), bob: 0..8 (0.375 s).
+    expectExact(f, 24 + 9);
     std::printf("bones: %d frames, max position %.3g, max matrix %.3g\n", f.frames, f.maxPosition, f.maxMatrix);
 }
 
@@ -257,8 +257,8 @@ TEST(SpineImportRuntime, RegionsCutFromTwoPagesTurnedAndStrippedDrawWhereTheRunt
     const Figures f = importAndPlay(dir, {}, &report);
     EXPECT_NE(report.find("at 25 fps"), std::string::npos) << report;
     EXPECT_NE(report.find("2 pages, 6 regions"), std::string::npos) << report;
-    expectExact(f, 26);
-    EXPECT_GT(f.regions, 26 * 2);
+    expectExact(f, 25);
+    EXPECT_GT(f.regions, 25 * 2);
     std::printf("regions: %d frames, %d regions, max position %.3g, max vertex %.3g (exported again %.3g)\n", f.frames,
                 f.regions, f.maxPosition, f.maxVertex, f.maxVertexExported);
 }
@@ -292,7 +292,7 @@ TEST(SpineImportRuntime, AnImagesFolderStandsInForTheAtlas) {
     writeText(dir.filePath("poses.json"), poses.dump());
     const json played = runNode("pose-in-runtime.mjs",
                                 {dir.filePath("skeleton.json"), dir.filePath("skeleton.atlas"), dir.filePath("poses.json")});
-    EXPECT_EQ(played.value("frames", 0), 26);
+    EXPECT_EQ(played.value("frames", 0), 25);
     EXPECT_LT(played.value("maxPosition", 1e9), 0.05);
     EXPECT_LT(played.value("maxVertex", 1e9), 0.05);
     EXPECT_TRUE(played["attachmentMismatches"].empty()) << played.dump();
@@ -323,21 +323,32 @@ TEST(SpineImportRuntime, ExportsOfRigwellProjectsComeBackAsTheRuntimePlaysThem) 
     const QString pictured = made.filePath("pictured.json");
     ASSERT_EQ(runCli({"import-spine", made.filePath("skeleton.json"), pictured}).exitCode, 0);
     const QString data = QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/project/";
-    struct Case {
-        QString project;
-        int frames;
-    };
-    for (const Case& c : {Case{data + "eased-1.2.json", 1 + 11}, Case{data + "tables-1.1.json", 19},
-                          Case{data + "animation-named-1.2.json", 5}, Case{pictured, 26}}) {
-        SCOPED_TRACE(c.project.toStdString());
+    for (const QString& project : {data + "eased-1.2.json", data + "tables-1.1.json",
+                                   data + "animation-named-1.2.json", pictured}) {
+        SCOPED_TRACE(project.toStdString());
         QTemporaryDir dir;
-        const CliRun exported = runCli({"export-spine", c.project, dir.filePath("package.zip")});
+        const CliRun exported = runCli({"export-spine", project, dir.filePath("package.zip")});
         ASSERT_EQ(exported.exitCode, 0) << exported.err;
         unpack(dir.filePath("package.zip"), dir);
         const Figures f = importAndPlay(dir, {}, nullptr);
-        expectExact(f, c.frames);
+        // The imported animations last as long as the project's own (their
+        // frame rates may differ: the import takes the lowest rate that holds the keys).
+        int frames = 0;
+        double seconds = 0, ownSeconds = 0;
+        const json imported = posesOf(dir.filePath("imported.json"));
+        for (const json& pose : imported["animations"]) {
+            frames += static_cast<int>(pose["frames"].size());
+            seconds += pose["frames"].size() / pose["fps"].get<double>();
+            const CliRun own = runCli({"pose", project, "--animation", QString::fromStdString(pose["animation"])});
+            ASSERT_EQ(own.exitCode, 0) << own.err;
+            const json ownPose = json::parse(own.out);
+            ownSeconds += ownPose["frames"].size() / ownPose["fps"].get<double>();
+        }
+        EXPECT_GT(frames, 0);
+        EXPECT_NEAR(seconds, ownSeconds, 1e-9);
+        expectExact(f, frames);
         std::printf("%s: %d frames, %d regions, max position %.3g, max matrix %.3g, max vertex %.3g\n",
-                    qPrintable(QFileInfo(c.project).fileName()), f.frames, f.regions, f.maxPosition, f.maxMatrix,
+                    qPrintable(QFileInfo(project).fileName()), f.frames, f.regions, f.maxPosition, f.maxMatrix,
                     f.maxVertex);
     }
 }

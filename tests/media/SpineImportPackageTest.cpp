@@ -230,7 +230,7 @@ TEST(SpineImportNotes, WhatTheProjectCannotHoldIsListedByKindAndName) {
       "skins": [{"name": "default", "attachments": {"s": {"clip": {"type": "clipping"}}}},
                 {"name": "red", "attachments": {}}],
       "events": {"step": {}},
-      "animations": {"run": {"drawOrder": [], "slots": {"s": {"rgba": []}}, "bones": {"a": {"translatex": []}}}}
+      "animations": {"run": {"drawOrder": [{"offsets": [{"slot": "s", "offset": 0}]}], "slots": {"s": {"rgba": []}}, "bones": {"a": {"translatex": []}}}}
     })");
     ASSERT_TRUE(read) << read.error();
     std::string listed;
