@@ -8,6 +8,7 @@
 
 #include "io/JsonTree.h"
 #include "model/BoneWorld.h"
+#include "model/SlotLook.h"
 #include "model/TrackKinds.h"
 
 namespace rigwell {
@@ -70,7 +71,7 @@ bool among(std::string_view name, std::initializer_list<std::string_view> names)
 
 struct SpineKey {
     double time = 0;
-    std::array<double, 2> values{};
+    std::array<double, kMaxKindComponents> values{};
     std::optional<std::string> name;
     std::optional<Value> curve;
     std::string at;
@@ -201,16 +202,29 @@ private:
             slot.boneId = bone->second;
             slot.attachmentName = text(s, "attachment", at);
             slot.drawOrder = static_cast<int>(i);
-            if (auto color = text(s, "color", at); color && !isWhite(*color)) note("slot colour", at + " " + inQuotes(*name));
-            if (auto dark = text(s, "dark", at)) note("slot dark colour", at + " " + inQuotes(*name));
-            if (auto blend = text(s, "blend", at); blend && *blend != "normal")
-                note("slot blend mode", at + " " + inQuotes(*name) + " (" + *blend + ")");
+            // The setup draw order is the slots' order in the file.
+            slot.drawIndex = static_cast<int>(i);
+            if (auto color = text(s, "color", at)) slot.tint = colorOf(*color, true, at + ".color");
+            if (auto dark = text(s, "dark", at)) slot.dark = colorOf(*dark, false, at + ".dark");
+            if (auto blend = text(s, "blend", at)) {
+                const auto mode = blendByWord(*blend);
+                if (!mode) refuse(at + ".blend", inQuotes(*blend) + " is not a blend mode (normal, additive, multiply, screen)");
+                slot.blend = *mode;
+            }
             for (const auto& m : s.members())
                 if (!among(m.name, {"name", "bone", "attachment", "color", "dark", "blend"}))
                     note("slot member", at + "." + std::string(m.name));
             slotIds_.emplace(slot.name, slot.id);
             slots_.push_back(std::move(slot));
         }
+    }
+
+    // "rrggbbaa" (or "rrggbb" without alpha) as the runtime reads it.
+    static Rgba colorOf(std::string_view hex, bool alpha, const std::string& at) {
+        const auto color = hex.size() == 8 || hex.size() == 6 ? parseHexColor(hex) : std::nullopt;
+        if (!color || hex[0] == '#' || (!alpha && hex.size() != 6))
+            refuse(at, inQuotes(hex) + " is not a colour (" + (alpha ? "8" : "6") + " hexadecimal digits)");
+        return *color;
     }
 
     static bool isWhite(std::string_view rgba) {
@@ -389,11 +403,17 @@ private:
             expect(entry.value, JsonKind::Object, slotAt);
             for (const auto& timeline : entry.value.members()) {
                 const std::string tAt = slotAt + "." + std::string(timeline.name);
-                if (timeline.name != "attachment") {
+                static const std::map<std::string_view, TrackKind> kinds = {
+                    {"attachment", TrackKind::SlotAttachment}, {"rgba", TrackKind::SlotColor},
+                    {"rgb", TrackKind::SlotRgb},               {"alpha", TrackKind::SlotAlpha},
+                    {"rgba2", TrackKind::SlotTwoColor},        {"rgb2", TrackKind::SlotTwoColorRgb}};
+                const auto kind = kinds.find(timeline.name);
+                if (kind == kinds.end()) {
                     note(std::string(timeline.name) + " timeline", tAt);
                     continue;
                 }
-                animation.timelines.push_back(readKeys(timeline.value, tAt, TrackKind::SlotAttachment, slot->second, 0, 0));
+                animation.timelines.push_back(readKeys(timeline.value, tAt, kind->second, slot->second,
+                                                       trackKind(kind->second).components, 1));
             }
         }
     }
@@ -414,6 +434,8 @@ private:
                 refuse(keyAt + ".time", "the keys must run in time order");
             if (named) {
                 key.name = text(k, "name", keyAt);
+            } else if (trackKind(kind).target == TrackTarget::Slot) {
+                readColorKey(kind, k, keyAt, key);
             } else if (components == 1) {
                 key.values[0] = number(k, "value", number(k, "angle", fallback, keyAt), keyAt);
             } else {
@@ -456,7 +478,7 @@ private:
             const bool stepped = before.curve && before.curve->kind() == JsonKind::Text;
             if (!stepped) {
                 const double f = -before.time / (after.time - before.time);
-                for (std::size_t c = 0; c < 2; ++c)
+                for (std::size_t c = 0; c < start.values.size(); ++c)
                     start.values[c] = before.values[c] + f * (after.values[c] - before.values[c]);
                 if (before.curve) {
                     out_.moved.push_back({"curve across time 0 made straight from 0", before.at + ".curve"});
@@ -468,6 +490,35 @@ private:
         }
         keys.erase(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(firstAtZero));
         keys.insert(keys.begin(), std::move(start));
+    }
+
+    // A colour key's channels in the kind's order: light (r, g, b[, a]) then dark (r, g, b).
+    void readColorKey(TrackKind kind, const Value& k, const std::string& at, SpineKey& key) {
+        const auto put = [&](const Rgba& c, std::size_t from, bool alpha) {
+            key.values[from] = c.r;
+            key.values[from + 1] = c.g;
+            key.values[from + 2] = c.b;
+            if (alpha) key.values[from + 3] = c.a;
+        };
+        const auto colour = [&](std::string_view name, bool alpha) {
+            const auto t = text(k, name, at);
+            if (!t) refuse(at + "." + std::string(name), "a colour key needs its colour");
+            return colorOf(*t, alpha, at + "." + std::string(name));
+        };
+        switch (kind) {
+            case TrackKind::SlotColor: put(colour("color", true), 0, true); break;
+            case TrackKind::SlotRgb: put(colour("color", false), 0, false); break;
+            case TrackKind::SlotAlpha: key.values[0] = number(k, "value", 1, at); break;
+            case TrackKind::SlotTwoColor:
+                put(colour("light", true), 0, true);
+                put(colour("dark", false), 4, false);
+                break;
+            case TrackKind::SlotTwoColorRgb:
+                put(colour("light", false), 0, false);
+                put(colour("dark", false), 3, false);
+                break;
+            default: break;
+        }
     }
 
     // The values a key of `kind` holds in the editor's terms, from the
@@ -488,7 +539,11 @@ private:
                 v.numbers[0] = setup.shearX - key.values[0];
                 v.numbers[1] = setup.shearY - key.values[1];
                 break;
-            default: v.name = key.name; break;
+            case TrackKind::SlotAttachment: v.name = key.name; break;
+            default:
+                // Colours are absolute in both.
+                for (int c = 0; c < trackKind(kind).components; ++c) v.set(c, key.values[static_cast<std::size_t>(c)]);
+                break;
         }
         return v;
     }
@@ -573,7 +628,7 @@ private:
                             key.setCurve(KeyCurve::stepped());
                         } else {
                             for (int c = 0; c < info.components; ++c)
-                                key.curves[static_cast<std::size_t>(c)] = curveOf(spineKey, timeline.keys[i + 1], c);
+                                key.setCurve(c, curveOf(spineKey, timeline.keys[i + 1], c));
                         }
                     }
                     if (keys.count(frame) && !(frame == 0 && !info.setupBeforeFirstKey && firstFrame > 0))

@@ -230,17 +230,16 @@ TEST(SpineImportNotes, WhatTheProjectCannotHoldIsListedByKindAndName) {
       "skins": [{"name": "default", "attachments": {"s": {"clip": {"type": "clipping"}}}},
                 {"name": "red", "attachments": {}}],
       "events": {"step": {}},
-      "animations": {"run": {"drawOrder": [{"offsets": [{"slot": "s", "offset": 0}]}], "slots": {"s": {"rgba": []}}, "bones": {"a": {"translatex": []}}}}
+      "animations": {"run": {"drawOrder": [{"offsets": [{"slot": "s", "offset": 0}]}], "deform": {}, "bones": {"a": {"translatex": []}}}}
     })");
     ASSERT_TRUE(read) << read.error();
     std::string listed;
     for (const SpineImportNote& n : read.value().unsupported) listed += n.kind + " | " + n.name + "\n";
-    for (const char* expected : {"bone colour | bones[0] \"a\"", "slot colour | slots[0] \"s\"",
-                                 "slot blend mode | slots[0] \"s\" (additive)", "transform constraint | transform[0] \"aim\"",
+    for (const char* expected : {"bone colour | bones[0] \"a\"", "transform constraint | transform[0] \"aim\"",
                                  "path constraint | path[0] \"rail\"", "clipping attachment | skins[0].attachments.s.clip",
                                  "skin | skins[1] \"red\"", "event | events.step",
                                  "drawOrder timeline | animations.run.drawOrder",
-                                 "rgba timeline | animations.run.slots.s.rgba",
+                                 "deform timeline | animations.run.deform",
                                  "translatex timeline | animations.run.bones.a.translatex"})
         EXPECT_NE(listed.find(expected), std::string::npos) << expected << "\nin:\n" << listed;
 }
