@@ -600,7 +600,7 @@ private:
             int last = 0;
             for (const SpineTimeline& timeline : spine.timelines) {
                 const TrackKindInfo& info = trackKind(timeline.kind);
-                const Bone* setup = timeline.kind == TrackKind::SlotAttachment ? nullptr : boneById.at(timeline.target);
+                const Bone* setup = info.target == TrackTarget::Bone ? boneById.at(timeline.target) : nullptr;
                 TrackKeys keys;
                 if (timeline.keys.empty()) continue;
                 // Before its first key the runtime shows the setup pose; a

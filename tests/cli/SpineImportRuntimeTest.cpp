@@ -76,6 +76,9 @@ struct Figures {
     int frames = 0;
     int regions = 0;
     double maxPosition = 0, maxMatrix = 0, maxVertex = 0, maxVertexExported = 0;
+    int colors = 0;
+    double maxColor = 0, maxDark = 0;
+    json lookMismatches, drawOrderMismatches;
     json mismatches;
 };
 
@@ -96,6 +99,11 @@ Figures importAndPlay(const QTemporaryDir& dir, const QStringList& extra, std::s
     f.maxPosition = bones.value("maxPosition", 1e9);
     f.maxMatrix = bones.value("maxMatrix", 1e9);
     f.mismatches = bones.value("attachmentMismatches", json::array());
+    f.colors = bones.value("colors", 0);
+    f.maxColor = bones.value("maxColor", 1e9);
+    f.maxDark = bones.value("maxDark", 1e9);
+    f.lookMismatches = bones.value("lookMismatches", json::array());
+    f.drawOrderMismatches = bones.value("drawOrderMismatches", json::array());
 
     const QString package = dir.filePath("again.zip");
     const CliRun exported = runCli({"export-spine", project, package});
@@ -236,6 +244,10 @@ void expectExact(const Figures& f, int frames) {
     EXPECT_LT(f.maxVertex, 0.05);
     EXPECT_LT(f.maxVertexExported, 0.05);
     EXPECT_TRUE(f.mismatches.empty()) << f.mismatches.dump();
+    EXPECT_LT(f.maxColor, 1.0 / 255);
+    EXPECT_LT(f.maxDark, 1.0 / 255);
+    EXPECT_TRUE(f.lookMismatches.empty()) << f.lookMismatches.dump();
+    EXPECT_TRUE(f.drawOrderMismatches.empty()) << f.drawOrderMismatches.dump();
 }
 
 TEST(SpineImportRuntime, BonesInEveryInheritanceAndEveryCurvePoseAsTheRuntimePlaysThem) {
@@ -381,6 +393,45 @@ TEST(SpineImportRuntime, ARefusedImportLeavesTheOutputFileAsItWas) {
     const CliRun listed = runCli({"import-spine", dir.filePath("skeleton.json"), dir.filePath("out.json")});
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_NE(listed.out.find("transform constraint: transform[0] \"aim\""), std::string::npos) << listed.out;
+}
+
+}  // namespace
+}  // namespace rigwell
+
+namespace rigwell {
+namespace {
+
+// Slots tinted, two-colour tinted and blended, in a draw order that is not
+// the bones', and keyed by every colour timeline with straight, stepped and
+// Bezier segments (one curve per channel).
+TEST(SpineImportRuntime, SlotColoursBlendModesAndDrawOrderLookAsInTheRuntime) {
+    QTemporaryDir dir;
+    writeRegionsPackage(dir);
+    json skeleton = json::parse(kRegions);
+    auto& slotList = skeleton["slots"];
+    slotList[0]["color"] = "ff8040c0";
+    slotList[1]["dark"] = "203040";
+    slotList[1]["blend"] = "additive";
+    slotList[2]["blend"] = "multiply";
+    slotList[3]["color"] = "80ff80ff";
+    slotList[3]["blend"] = "screen";
+    std::swap(slotList[0], slotList[2]);  // face drawn behind the body
+    auto& keyed = skeleton["animations"]["swap"]["slots"];
+    keyed["body"]["rgba"] = json::parse(
+        R"([{"color": "ffffffff", "curve": [0.1, 1, 0.2, 0.5, 0.1, 1, 0.2, 0.2, 0.1, 1, 0.3, 0, 0.1, 1, 0.2, 0.6]},
+            {"time": 0.4, "color": "8040a080", "curve": "stepped"}, {"time": 0.8, "color": "00ff00ff"}])");
+    keyed["face"]["alpha"] = json::parse(R"([{"time": 0.2, "value": 1, "curve": [0.3, 1, 0.4, 0]}, {"time": 0.6, "value": 0.25}])");
+    keyed["gem"]["rgb"] = json::parse(R"([{"color": "ff0000"}, {"time": 1, "color": "0000ff"}])");
+    keyed["arm"]["rgba2"] = json::parse(
+        R"([{"light": "ffffffff", "dark": "000000"}, {"time": 0.48, "light": "ff00ff80", "dark": "40ff20"}])");
+    writeText(dir.filePath("skeleton.json"), skeleton.dump());
+    std::string report;
+    const Figures f = importAndPlay(dir, {}, &report);
+    EXPECT_EQ(report.find("Not imported"), std::string::npos) << report;
+    expectExact(f, 25);
+    EXPECT_GT(f.colors, 25 * 3);
+    std::printf("looks: %d frames, %d colours, max colour %.3g, max dark %.3g, max vertex %.3g\n", f.frames, f.colors,
+                f.maxColor, f.maxDark, f.maxVertex);
 }
 
 }  // namespace
