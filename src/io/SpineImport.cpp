@@ -73,6 +73,7 @@ struct SpineKey {
     double time = 0;
     std::array<double, kMaxKindComponents> values{};
     std::optional<std::string> name;
+    std::vector<double> order;  // a draw-order key's slot ids, back to front
     std::optional<Value> curve;
     std::string at;
 };
@@ -334,6 +335,7 @@ private:
                 if (part.name == "bones") readBoneTimelines(part.value, partAt, animation);
                 else if (part.name == "slots") readSlotTimelines(part.value, partAt, animation);
                 else if (part.name == "drawOrder" && onlySetupOrder(part.value)) continue;  // marks the end only
+                else if (part.name == "drawOrder") animation.timelines.push_back(readDrawOrder(part.value, partAt));
                 else note(std::string(part.name) + " timeline", partAt);
             }
             animations_.push_back(std::move(animation));
@@ -366,6 +368,57 @@ private:
                 return false;
         }
         return true;
+    }
+
+    // Each key's order as the runtime builds it: the slots named move by
+    // their offsets, the others keep their order in the gaps.
+    SpineTimeline readDrawOrder(const Value& list, const std::string& at) {
+        expect(list, JsonKind::Array, at);
+        SpineTimeline timeline{TrackKind::DrawOrder, 0, {}, at};
+        const std::size_t count = slots_.size();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::string keyAt = at + "[" + std::to_string(i) + "]";
+            const Value k = list.element(i);
+            expect(k, JsonKind::Object, keyAt);
+            SpineKey key;
+            key.at = keyAt;
+            key.time = number(k, "time", 0, keyAt);
+            if (!timeline.keys.empty() && key.time < timeline.keys.back().time)
+                refuse(keyAt + ".time", "the keys must run in time order");
+            std::vector<long> order(count, -1);
+            const auto offsets = member(k, "offsets");
+            std::vector<long> unchanged;
+            std::size_t original = 0;
+            if (offsets && !offsets->isNull()) {
+                expect(*offsets, JsonKind::Array, keyAt + ".offsets");
+                for (std::size_t o = 0; o < offsets->size(); ++o) {
+                    const std::string oAt = keyAt + ".offsets[" + std::to_string(o) + "]";
+                    const Value entry = offsets->element(o);
+                    expect(entry, JsonKind::Object, oAt);
+                    const auto slotName = text(entry, "slot", oAt);
+                    const auto slot = slotName ? slotIds_.find(*slotName) : slotIds_.end();
+                    if (slot == slotIds_.end()) refuse(oAt + ".slot", "no slot named " + inQuotes(slotName.value_or("")));
+                    const auto index = static_cast<std::size_t>(slot->second - 1);
+                    if (index < original) refuse(oAt + ".slot", "the offsets must name the slots in their setup order");
+                    while (original != index) unchanged.push_back(static_cast<long>(original++));
+                    const double shift = number(entry, "offset", 0, oAt);
+                    const double to = static_cast<double>(original) + shift;
+                    if (to < 0 || to >= static_cast<double>(count) || order[static_cast<std::size_t>(to)] != -1)
+                        refuse(oAt + ".offset", "moves the slot " + inQuotes(*slotName) + " outside the draw order");
+                    order[static_cast<std::size_t>(to)] = static_cast<long>(original++);
+                }
+            }
+            while (original < count) unchanged.push_back(static_cast<long>(original++));
+            for (std::size_t d = count; d-- > 0;)
+                if (order[d] == -1) {
+                    if (unchanged.empty()) refuse(keyAt + ".offsets", "the offsets leave a place of the draw order empty");
+                    order[d] = unchanged.back();
+                    unchanged.pop_back();
+                }
+            for (const long index : order) key.order.push_back(static_cast<double>(slots_[static_cast<std::size_t>(index)].id));
+            timeline.keys.push_back(std::move(key));
+        }
+        return timeline;
     }
 
     void readBoneTimelines(const Value& bones, const std::string& at, SpineAnimation& animation) {
@@ -540,6 +593,7 @@ private:
                 v.numbers[1] = setup.shearY - key.values[1];
                 break;
             case TrackKind::SlotAttachment: v.name = key.name; break;
+            case TrackKind::DrawOrder: v.more = std::make_shared<const KeyMore>(KeyMore{key.order, {}}); break;
             default:
                 // Colours are absolute in both.
                 for (int c = 0; c < trackKind(kind).components; ++c) v.set(c, key.values[static_cast<std::size_t>(c)]);

@@ -76,7 +76,7 @@ struct Figures {
     int frames = 0;
     int regions = 0;
     double maxPosition = 0, maxMatrix = 0, maxVertex = 0, maxVertexExported = 0;
-    int colors = 0;
+    int colors = 0, drawOrders = 0;
     double maxColor = 0, maxDark = 0;
     json lookMismatches, drawOrderMismatches;
     json mismatches;
@@ -100,6 +100,7 @@ Figures importAndPlay(const QTemporaryDir& dir, const QStringList& extra, std::s
     f.maxMatrix = bones.value("maxMatrix", 1e9);
     f.mismatches = bones.value("attachmentMismatches", json::array());
     f.colors = bones.value("colors", 0);
+    f.drawOrders = bones.value("drawOrders", 0);
     f.maxColor = bones.value("maxColor", 1e9);
     f.maxDark = bones.value("maxDark", 1e9);
     f.lookMismatches = bones.value("lookMismatches", json::array());
@@ -424,12 +425,18 @@ TEST(SpineImportRuntime, SlotColoursBlendModesAndDrawOrderLookAsInTheRuntime) {
     keyed["gem"]["rgb"] = json::parse(R"([{"color": "ff0000"}, {"time": 1, "color": "0000ff"}])");
     keyed["arm"]["rgba2"] = json::parse(
         R"([{"light": "ffffffff", "dark": "000000"}, {"time": 0.48, "light": "ff00ff80", "dark": "40ff20"}])");
+    // The slots now stand face, arm, body, gem: the arm goes to the back, then the gem, then back to setup.
+    skeleton["animations"]["swap"]["drawOrder"] = json::parse(
+        R"([{"time": 0.2, "offsets": [{"slot": "arm", "offset": -1}]},
+            {"time": 0.4, "offsets": [{"slot": "face", "offset": 2}, {"slot": "gem", "offset": -3}]},
+            {"time": 0.8}])");
     writeText(dir.filePath("skeleton.json"), skeleton.dump());
     std::string report;
     const Figures f = importAndPlay(dir, {}, &report);
     EXPECT_EQ(report.find("Not imported"), std::string::npos) << report;
     expectExact(f, 25);
     EXPECT_GT(f.colors, 25 * 3);
+    EXPECT_EQ(f.drawOrders, 25);
     std::printf("looks: %d frames, %d colours, max colour %.3g, max dark %.3g, max vertex %.3g\n", f.frames, f.colors,
                 f.maxColor, f.maxDark, f.maxVertex);
 }
