@@ -230,7 +230,7 @@ TEST(SpineImportNotes, WhatTheProjectCannotHoldIsListedByKindAndName) {
       "skins": [{"name": "default", "attachments": {"s": {"clip": {"type": "clipping"}}}},
                 {"name": "red", "attachments": {}}],
       "events": {"step": {}},
-      "animations": {"run": {"drawOrder": [{"offsets": [{"slot": "s", "offset": 0}]}], "deform": {}, "bones": {"a": {"translatex": []}}}}
+      "animations": {"run": {"events": [{"name": "step"}], "deform": {}, "bones": {"a": {"translatex": []}}}}
     })");
     ASSERT_TRUE(read) << read.error();
     std::string listed;
@@ -238,7 +238,7 @@ TEST(SpineImportNotes, WhatTheProjectCannotHoldIsListedByKindAndName) {
     for (const char* expected : {"bone colour | bones[0] \"a\"", "transform constraint | transform[0] \"aim\"",
                                  "path constraint | path[0] \"rail\"", "clipping attachment | skins[0].attachments.s.clip",
                                  "skin | skins[1] \"red\"", "event | events.step",
-                                 "drawOrder timeline | animations.run.drawOrder",
+                                 "events timeline | animations.run.events",
                                  "deform timeline | animations.run.deform",
                                  "translatex timeline | animations.run.bones.a.translatex"})
         EXPECT_NE(listed.find(expected), std::string::npos) << expected << "\nin:\n" << listed;
