@@ -116,6 +116,13 @@ void addSpineColorTimelines(JsonValue& timelines, const Tracks& tracks, SlotId s
     }
 }
 
+bool writtenAsAppearance(TrackKind kind) {
+    if (kind == TrackKind::DrawOrder) return true;
+    for (const ColorTimeline& timeline : kTimelines)
+        if (timeline.kind == kind) return true;
+    return false;
+}
+
 void addSpineDrawOrder(JsonValue& animation, const Tracks& tracks, const std::vector<Slot>& setupOrder, int fps) {
     const TrackKeys* keys = tracks.find({TrackKind::DrawOrder, 0});
     if (!keys || keys->empty()) return;

@@ -20,6 +20,10 @@ void addSpineSlotLook(JsonValue& slot, const Slot& setup, const std::vector<Anim
 // curves as 4 numbers per channel in absolute time and channel value.
 void addSpineColorTimelines(JsonValue& timelines, const Tracks& tracks, SlotId slot, int fps);
 
+// Whether the kind's keys are written here (a colour timeline or the draw
+// order) rather than as a timeline of the kind's own.
+bool writtenAsAppearance(TrackKind kind);
+
 // The animation's "drawOrder" timeline, where it has draw-order keys: each
 // key's moved slots with their offsets from `setupOrder` (the exported slots,
 // back to front), in ascending setup place, as the loader needs them.

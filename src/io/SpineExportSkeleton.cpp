@@ -372,9 +372,11 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
     for (std::size_t a = 0; a < animations.size(); ++a) {
         // The runtime's animation ends at its last key: the tracks end at the duration.
         const auto isExported = [&](TrackId track) {
-            if (trackKind(track.kind).spineTimeline.empty()) return false;
-            return trackKind(track.kind).target == TrackTarget::Bone ? boneIndex.find(track.target) != kNone
-                                                                      : drawnIds.count(track.target) > 0;
+            const TrackKindInfo& kind = trackKind(track.kind);
+            if (kind.spineTimeline.empty() && !writtenAsAppearance(track.kind)) return false;
+            if (kind.target == TrackTarget::Skeleton) return true;
+            return kind.target == TrackTarget::Bone ? boneIndex.find(track.target) != kNone
+                                                    : drawnIds.count(track.target) > 0;
         };
         const Tracks tracks = spineTracksOfLength(animations[a].tracks, animations[a].duration, isExported);
         JsonValue animatedBones = JsonValue::object();

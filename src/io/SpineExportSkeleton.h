@@ -21,8 +21,9 @@ namespace rigwell {
 // is written without its parent.
 std::vector<std::size_t> spineBoneOrder(const std::vector<Bone>& bones);
 
-// The slots in the order the editor draws them: bone by bone in bone-list
-// order, then in slot-list order. Slots whose bone is gone are not drawn and
+// The slots in the setup order the editor draws them in: bone by bone in
+// bone-list order, then in slot-list order, or the slots' own order (their
+// drawIndex) where they keep one. Slots whose bone is gone are not drawn and
 // are left out.
 std::vector<Slot> spineSlotsInDrawOrder(const std::vector<Bone>& bones, const std::vector<Slot>& slots);
 

@@ -17,4 +17,18 @@ Point worldToParentLocal(const Bone& parent, double wx, double wy);
 // matrix `parentWorld` (the pose's), whose inverse is undone.
 Point worldToParentSpace(const Bone& child, const Bone& parent, const WorldMatrix& parentWorld, double wx, double wy);
 
+// The bone's world matrix, placed in its mode under `parent` with
+// `parentWorld` (null: a root), were its rotation `rotation`.
+WorldMatrix placedWithRotation(const Bone& bone, const Bone* parent, const WorldMatrix& parentWorld, double rotation);
+
+// The direction, in degrees, of a world matrix's x axis.
+double worldAxisAngle(const WorldMatrix& world);
+
+// The local rotation that, the bone's other local values kept, points its
+// world x axis along `worldAngle` degrees when it is placed in its mode under
+// `parent` with `parentWorld` (null: a root). Of the rotations that do, the one
+// nearest `near`. Where the parent's matrix has no inverse, `near`.
+double rotationForWorldAngle(const Bone& bone, const Bone* parent, const WorldMatrix& parentWorld, double worldAngle,
+                             double near);
+
 }  // namespace rigwell

@@ -25,12 +25,14 @@ Key colors(std::initializer_list<double> values, KeyCurve curve = {}) {
     return k;
 }
 
-json exported(const std::vector<Slot>& slots, const Tracks& tracks) {
+// An animation that ends at its last key (`duration`), so that the keys are
+// written as they are, with no hold added at the end.
+json exported(const std::vector<Slot>& slots, const Tracks& tracks, int duration) {
     Bone root;
     root.name = "root";
     Animation animation;
     animation.name = "look";
-    animation.duration = 30;
+    animation.duration = duration;
     animation.tracks = tracks;
     return json::parse(buildSkeletonJson({root}, {}, slots, {}, {animation}, 30));
 }
@@ -62,7 +64,7 @@ TEST(SpineExportAppearance, TimelinesCarryEveryValueAndFourCurveNumbersPerChanne
     };
     Tracks tracks;
     for (const Case& c : cases) tracks.set({c.kind, c.slot}, {{3, c.first}, {15, c.last}});
-    const json skeleton = exported(slots, tracks);
+    const json skeleton = exported(slots, tracks, 15);
     const json& animated = skeleton["animations"]["look"]["slots"];
     for (const Case& c : cases) {
         const std::string word = c.timeline;
@@ -106,7 +108,7 @@ TEST(SpineExportAppearance, SetupLooksAndDrawOrderOffsetsInSetupOrder) {
     setup.value.more = std::make_shared<KeyMore>(KeyMore{{4, 3, 2, 1}, {}});
     Tracks tracks;
     tracks.set({TrackKind::DrawOrder, 0}, {{0, reversed}, {6, partial}, {12, setup}});
-    const json skeleton = exported(slots, tracks);
+    const json skeleton = exported(slots, tracks, 12);
 
     std::vector<std::string> names;
     for (const json& slot : skeleton["slots"]) names.push_back(slot["name"]);

@@ -364,3 +364,136 @@ TEST(SpineRuntimePeer, EveryAnimationLastsItsDurationInTheRuntime) {
     EXPECT_LT(result["maxMatrix"].get<double>(), 0.001);
     EXPECT_TRUE(result["attachmentMismatches"].empty()) << result["attachmentMismatches"].dump();
 }
+
+namespace {
+
+Key channelKey(std::initializer_list<double> values, KeyCurve curve = {}) {
+    Key key;
+    int i = 0;
+    for (double v : values) key.value.set(i++, v);
+    key.setCurve(curve);
+    return key;
+}
+
+Key orderKey(std::vector<double> slotIds) {
+    Key key;
+    key.value.more = std::make_shared<KeyMore>(KeyMore{std::move(slotIds), {}});
+    return key;
+}
+
+// `expected` (the editor's poses of the one animation) with every slot's
+// colour, and its dark colour where it has one, and the draw order at every
+// frame.
+json withColors(Stores& stores, json expected) {
+    json& frames = expected["animations"][0]["frames"];
+    for (std::size_t frame = 0; frame < frames.size(); ++frame) {
+        stores.animation.setFrame(static_cast<int>(frame));
+        json colors = json::object();
+        for (const Slot& slot : stores.pose.pose().slots) {
+            json c = {slot.tint.r, slot.tint.g, slot.tint.b, slot.tint.a};
+            if (slot.dark) c.insert(c.end(), {slot.dark->r, slot.dark->g, slot.dark->b});
+            colors[slot.name] = c;
+        }
+        frames[frame]["colors"] = colors;
+        json order = json::array();
+        for (const DrawnSlot& drawn : stores.pose.pose().drawOrder)
+            order.push_back(stores.pose.pose().slots[drawn.slot].name);
+        frames[frame]["order"] = order;
+    }
+    return expected;
+}
+
+}  // namespace
+
+// The same with the latest keys of the kinds the appearance part writes (slot
+// colours, alpha, two colours, draw order) and shear: where one of them holds
+// the last key before the end, or lies past it.
+TEST(SpineRuntimePeer, AnimationsEndingOnAppearanceOrShearKeysLastTheirDuration) {
+    struct Case {
+        const char* name;
+        int duration;
+        Tracks tracks;
+    };
+    Stores stores;
+    const Rig rig = buildRig(stores);
+    const SlotId mouth = stores.slots.addSlot(rig.root, "mouth").id;
+    const auto eye = static_cast<double>(rig.eye);
+    const auto front = static_cast<double>(mouth);
+    std::vector<Case> cases;
+    {
+        Tracks t;  // only a tint, its last key ten frames before the end
+        t.set({TrackKind::SlotColor, rig.eye}, {{0, channelKey({1, 1, 1, 1})}, {50, channelKey({1, 0, 0, 0.5})}});
+        cases.push_back({"tint", 60, t});
+    }
+    {
+        Tracks t;  // bone keys end early, a fade past the end
+        t.set({TrackKind::BoneRotate, rig.arm}, {{0, numberKey({30})}, {20, numberKey({90})}});
+        t.set({TrackKind::SlotAlpha, rig.eye}, {{10, channelKey({1})}, {70, channelKey({0})}});
+        cases.push_back({"fade", 60, t});
+    }
+    {
+        Tracks t;  // a two-colour key is the latest, an eased rgb runs on past the end
+        t.set({TrackKind::BoneTranslate, rig.root}, {{0, numberKey({100, 50})}, {30, numberKey({120, 40})}});
+        t.set({TrackKind::SlotTwoColor, rig.eye},
+              {{5, channelKey({1, 1, 1, 1, 0, 0, 0})}, {52, channelKey({0.2, 0.4, 0.6, 1, 1, 0.5, 0})}});
+        t.set({TrackKind::SlotRgb, mouth}, {{0, channelKey({1, 1, 1}, kEaseIn)}, {80, channelKey({0, 0, 1})}});
+        cases.push_back({"dark", 60, t});
+    }
+    {
+        Tracks t;  // draw-order keys before and past the end, bone keys before it
+        t.set({TrackKind::BoneRotate, rig.root}, {{0, numberKey({0})}, {30, numberKey({45})}});
+        t.set({TrackKind::DrawOrder, 0},
+              {{10, orderKey({front, eye})}, {40, orderKey({eye, front})}, {70, orderKey({front, eye})}});
+        cases.push_back({"order", 60, t});
+    }
+    {
+        Tracks t;  // nothing but a draw-order key past the end
+        t.set({TrackKind::DrawOrder, 0}, {{70, orderKey({front, eye})}});
+        cases.push_back({"lateOrder", 60, t});
+    }
+    {
+        Tracks t;  // a draw-order key is the latest before the end
+        t.set({TrackKind::BoneScale, rig.arm}, {{0, numberKey({1, 1})}, {12, numberKey({2, 1})}});
+        t.set({TrackKind::DrawOrder, 0}, {{48, orderKey({eye, front})}});
+        cases.push_back({"lastOrder", 60, t});
+    }
+    {
+        // Shear alone on the leaf bone (a bone on the Rigwell rule under a
+        // sheared parent is one the runtime cannot play exactly), along y only
+        // so that its world rotation is the runtime's too: ending before the
+        // end; then eased on past it.
+        Tracks t;
+        t.set({TrackKind::BoneShear, rig.arm}, {{0, numberKey({0, 0})}, {50, numberKey({0, -25})}});
+        cases.push_back({"shear", 60, t});
+        Tracks past;
+        past.set({TrackKind::BoneShear, rig.arm},
+                 {{0, numberKey({0, 0}, {kLinear, kEaseIn})}, {90, numberKey({0, 30})}});
+        cases.push_back({"shearPast", 60, past});
+    }
+
+    // One package per case, so that a pose that differs names its case.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Animation a;
+        a.name = c.name;
+        a.duration = c.duration;
+        a.tracks = c.tracks;
+        stores.animation.setAnimations({a}, 0);
+        const json expected = withColors(stores, editorPoses(stores));
+        const json result = playPackage(stores, expected);
+        ASSERT_FALSE(result.is_null());
+        std::cout << c.name << ": lasts " << result["durations"][c.name].get<double>() * kFps
+                  << " frames in the runtime, largest colour difference " << result["maxColor"] << "\n";
+        // The runtime keeps key times as 32-bit floats.
+        EXPECT_EQ(result["durations"][c.name].get<double>(),
+                  static_cast<double>(static_cast<float>(c.duration / double(kFps))))
+            << "lasts " << result["durations"][c.name].get<double>() * kFps << " frames";
+        EXPECT_LT(result["maxPosition"].get<double>(), 0.05);
+        EXPECT_LT(result["maxRotation"].get<double>(), 0.02);
+        EXPECT_LT(result["maxMatrix"].get<double>(), 0.001);
+        // Colours travel as bytes.
+        EXPECT_LT(result["maxColor"].get<double>(), 1.01 / 255);
+        EXPECT_TRUE(result["attachmentMismatches"].empty()) << result["attachmentMismatches"].dump();
+        EXPECT_TRUE(result["orderMismatches"].empty()) << result["orderMismatches"].dump();
+    }
+}

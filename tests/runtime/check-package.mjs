@@ -6,8 +6,11 @@
 // expected.json: {"fps": N, "animations": [{"name": ..., "frames": [{"bones":
 // {"<bone>": [worldX, worldY, worldRotation, a, b, c, d]}, "slots": {"<slot>": name|null}}]}]},
 // frame k at time k / fps, in the runtime's axes (y up, counter-clockwise);
-// a, b, c, d (the linear part of the bone's world matrix) may be left out.
-// Prints one JSON line: the largest differences, the attachment mismatches and
+// a, b, c, d (the linear part of the bone's world matrix) may be left out; a
+// frame may also give "colors": {"<slot>": [r, g, b, a(, dark r, g, b)]} and
+// "order": [slot names, back to front] (its mismatches in orderMismatches).
+// Prints one JSON line: the largest differences (maxColor: of the colours
+// given, 0 when none; 1e9 where a dark colour is missing), the attachment mismatches and
 // each animation's duration as the runtime reads it.
 import { readFileSync } from "node:fs";
 import * as spine from "@esotericsoftware/spine-core";
@@ -29,7 +32,8 @@ const angleGap = (a, b) => {
     return Math.abs(d);
 };
 
-const result = { animations: [], durations: {}, frames: 0, maxPosition: 0, maxRotation: 0, maxMatrix: 0, attachmentMismatches: [] };
+const result = { animations: [], durations: {}, frames: 0, maxPosition: 0, maxRotation: 0, maxMatrix: 0, maxColor: 0,
+                 attachmentMismatches: [], orderMismatches: [] };
 for (const animationExpected of expected.animations) {
     const animation = data.findAnimation(animationExpected.name);
     if (!animation) throw new Error(`the package has no animation "${animationExpected.name}"`);
@@ -59,6 +63,26 @@ for (const animationExpected of expected.animations) {
             const actual = attachment ? attachment.name : null;
             if (actual !== shown)
                 result.attachmentMismatches.push({ animation: animation.name, frame, slot: name, shown, runtime: actual });
+        }
+        // Where the frame lists colours ({"<slot>": [r, g, b, a] or [r, g, b, a, dr, dg, db]}).
+        for (const [name, [r, g, b, a, ...dark]] of Object.entries(frameExpected.colors ?? {})) {
+            const slot = skeleton.findSlot(name);
+            if (!slot) throw new Error(`the package has no slot "${name}"`);
+            const c = slot.color;
+            let gap = Math.max(Math.abs(c.r - r), Math.abs(c.g - g), Math.abs(c.b - b), Math.abs(c.a - a));
+            if (dark.length === 3) {
+                const d = slot.darkColor;
+                gap = d ? Math.max(gap, Math.abs(d.r - dark[0]), Math.abs(d.g - dark[1]), Math.abs(d.b - dark[2]))
+                        : 1e9;
+            }
+            if (gap > result.maxColor) result.maxColor = gap;
+        }
+        // Where the frame lists the draw order (slot names, back to front).
+        if (frameExpected.order) {
+            const actual = skeleton.drawOrder.map((slot) => slot.data.name);
+            if (JSON.stringify(actual) !== JSON.stringify(frameExpected.order))
+                result.orderMismatches.push({ animation: animation.name, frame, order: frameExpected.order,
+                                              runtime: actual });
         }
         result.frames++;
     });

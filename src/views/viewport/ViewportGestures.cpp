@@ -240,7 +240,8 @@ void ViewportGestures::moveBones(Point at, const std::vector<BoneId>& members) {
 
     // Work on a copy so the whole step reaches the store as one change.
     std::vector<Bone> bones = stores_.pose.bones();
-    computeWorldTransforms(bones);
+    std::vector<WorldMatrix> placed;
+    computeWorldTransforms(bones, placed);
     std::unordered_set<BoneId> moved;
     std::vector<std::pair<BoneId, BonePatch>> patches;
 
@@ -249,14 +250,15 @@ void ViewportGestures::moveBones(Point at, const std::vector<BoneId>& members) {
         if (record == drag.bones.end()) continue;
         const Bone* current = findFirst(bones, id);
         if (!current) continue;  // removed meanwhile
-        if (!moved.empty() && hasMovedAncestor(bones, *current, moved)) computeWorldTransforms(bones);
+        if (!moved.empty() && hasMovedAncestor(bones, *current, moved)) computeWorldTransforms(bones, placed);
 
         const StartRecord& start = record->second;
         double x = start.wx + dx;
         double y = start.wy + dy;
         if (start.parentId) {
             if (const Bone* parent = findFirst(bones, *start.parentId)) {
-                const Point local = worldToParentLocal(*parent, x, y);
+                const auto index = static_cast<std::size_t>(parent - bones.data());
+                const Point local = worldToParentSpace(*current, *parent, placed[index], x, y);
                 x = local.x;
                 y = local.y;
             }
@@ -279,12 +281,32 @@ void ViewportGestures::turnBones(Point at, const Bone& anchor, const std::vector
     // Not wrapped: crossing the ray to the left of the joint jumps by 360.
     const double delta = degrees(std::atan2(at.y - c.y, at.x - c.x) - std::atan2(drag.sy - c.y, drag.sx - c.x));
     if (!std::isfinite(delta)) return;
+    // A bone in one of the runtime's modes under a parent: its world x axis
+    // turns by the pointer's turn, its rotation is whatever does that under
+    // the parent's whole matrix (uneven or negative scale, shear).
+    std::vector<Bone> bones;
+    std::vector<WorldMatrix> world;
     std::vector<std::pair<BoneId, BonePatch>> patches;
     for (BoneId id : members) {
         const auto record = drag.bones.find(id);
         if (record == drag.bones.end()) continue;
+        const StartRecord& start = record->second;
         BonePatch patch;
-        patch.rotation = record->second.rotation + delta;
+        patch.rotation = start.rotation + delta;
+        const Bone* posed = stores_.pose.findBone(id);
+        if (posed && posed->inherit != Inherit::Rigwell && start.parentId) {
+            if (bones.empty()) {
+                bones = stores_.pose.bones();
+                computeWorldTransforms(bones, world);
+            }
+            if (const Bone* parent = findFirst(bones, *start.parentId)) {
+                const WorldMatrix& above = world[static_cast<std::size_t>(parent - bones.data())];
+                Bone begun = *posed;
+                begun.rotation = start.rotation;
+                const double aim = worldAxisAngle(placedWithRotation(begun, parent, above, start.rotation)) + delta;
+                patch.rotation = rotationForWorldAngle(begun, parent, above, aim, start.rotation + delta);
+            }
+        }
         patches.emplace_back(id, std::move(patch));
     }
     if (!patches.empty()) rigwell::dragBones(stores_, dragSerial_, patches);
