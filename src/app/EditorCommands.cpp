@@ -1,3 +1,4 @@
+#include "app/SpineImportFlow.h"
 #include "app/EditorCommands.h"
 
 #include <QAction>
@@ -140,6 +141,16 @@ EditorCommands::EditorCommands(Stores& stores, HostServices& host, QObject* pare
         [this] { askRenameAnimation(stores_, dialogParent()); });
     add(Command::DeleteAnimation, QStringLiteral("Delete Animation"), [this] { deleteCurrentAnimation(stores_); });
     add(Command::ClearRecent, QStringLiteral("Clear Recent"), [] { RecentFiles::clear(); });
+    add(Command::ImportSpine, QStringLiteral("Spine Skeleton…"), [this] {
+        // Importing replaces the document: unsaved changes are asked about first.
+        const QPointer<EditorCommands> self(this);
+        confirmDiscardingChanges(stores_, host_, [self](bool mayDiscard) {
+            if (!self || !mayDiscard) return;
+            importSpineSkeletonFlow(self->stores_, self->host_, [self](const std::string& text) {
+                if (self && self->status_) self->status_(text);
+            });
+        });
+    });
 
     editorSubscription_ = stores_.editor.subscribe([this] { refresh(); });
     historySubscription_ = stores_.history.subscribe([this] { refresh(); });

@@ -62,8 +62,9 @@ enum class Command {
     ExportSettings,
     ToggleGuides,
     ClearRecent,
+    ImportSpine,
 };
-inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::ClearRecent) + 1;
+inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::ImportSpine) + 1;
 
 // One QAction per command, created once with the editor and dropped with it.
 // The tool and mode actions are checked while their tool or mode is current,

@@ -188,6 +188,7 @@ MenuActions EditorRoot::menuActions() const {
     actions.saveAs = commands_->action(Command::SaveAs);
     actions.open = commands_->action(Command::Open);
     actions.exportSpine = commands_->action(Command::ExportSpine);
+    actions.importSpine = commands_->action(Command::ImportSpine);
     actions.exportVideo = commands_->action(Command::ExportVideo);
     actions.exportGif = commands_->action(Command::ExportGif);
     actions.exportFrames = commands_->action(Command::ExportFrames);

@@ -55,28 +55,36 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
         QObject::connect(recentMenu, &QMenu::aboutToShow, recentMenu, [recentMenu, fill] { fill(recentMenu); });
         fill(recentMenu);
     }
+    // Import lists the foreign files the editor makes projects of.
+    MenuHandle import;
+    if (actions.importSpine &&
+        !take(host.createSubmenu("Import", {InlineMenuItem{"file-import-spine", "Spine Skeleton…", {}, {},
+                                                             actions.importSpine}}),
+              import, error))
+        return fail();
+    std::vector<MenuEntry> fileItems{
+        InlineMenuItem{"file-new", "New", QKeySequence::New, {}, actions.newProject},
+        InlineMenuItem{"file-save", "Save", QKeySequence::Save, {}, actions.save},
+        // Qt has no standard Save As key on every desktop.
+        InlineMenuItem{"file-save-as", "Save As…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), {}, actions.saveAs},
+        InlineMenuItem{"file-open", "Open…", QKeySequence::Open, {}, actions.open},
+        recent,
+    };
+    if (actions.importSpine) fileItems.push_back(import);
+    for (MenuEntry entry : std::initializer_list<MenuEntry>{
+             fileSeparator1,
+             InlineMenuItem{"file-export-spine", "Export Spine", {}, {}, actions.exportSpine},
+             InlineMenuItem{"file-export-video", "Export Video", {}, {}, actions.exportVideo},
+             InlineMenuItem{"file-export-gif", "Export GIF", {}, {}, actions.exportGif},
+             InlineMenuItem{"file-export-frames", "Export Frames…", {}, {}, actions.exportFrames},
+             InlineMenuItem{"file-transparent-video", "Transparent Background", {}, {}, actions.transparentVideo},
+             InlineMenuItem{"file-export-settings", "Export Size and Frame Rate…", {}, {}, actions.exportSettings},
+             fileSeparator2,
+             fileClose,
+         })
+        fileItems.push_back(std::move(entry));
     MenuHandle file;
-    if (!take(host.createSubmenu("File",
-                                 {
-                                     InlineMenuItem{"file-new", "New", QKeySequence::New, {}, actions.newProject},
-                                     InlineMenuItem{"file-save", "Save", QKeySequence::Save, {}, actions.save},
-                                     // Qt has no standard Save As key on every desktop.
-                                     InlineMenuItem{"file-save-as", "Save As…",
-                                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), {}, actions.saveAs},
-                                     InlineMenuItem{"file-open", "Open…", QKeySequence::Open, {}, actions.open},
-                                     recent,
-                                     fileSeparator1,
-                                     InlineMenuItem{"file-export-spine", "Export Spine", {}, {}, actions.exportSpine},
-                                     InlineMenuItem{"file-export-video", "Export Video", {}, {}, actions.exportVideo},
-                                     InlineMenuItem{"file-export-gif", "Export GIF", {}, {}, actions.exportGif},
-                                     InlineMenuItem{"file-export-frames", "Export Frames…", {}, {}, actions.exportFrames},
-                                     InlineMenuItem{"file-transparent-video", "Transparent Background", {}, {},
-                                                    actions.transparentVideo},
-                                     InlineMenuItem{"file-export-settings", "Export Size and Frame Rate…", {}, {},
-                                                    actions.exportSettings},
-                                     fileSeparator2,
-                                     fileClose,
-                                 }),
+    if (!take(host.createSubmenu("File", std::move(fileItems)),
               file, error)) {
         return fail();
     }

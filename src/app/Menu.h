@@ -20,6 +20,7 @@ struct MenuActions {
     QAction* saveAs = nullptr;
     QAction* open = nullptr;
     QAction* exportSpine = nullptr;
+    QAction* importSpine = nullptr;
     QAction* exportVideo = nullptr;
     QAction* exportGif = nullptr;
     QAction* exportFrames = nullptr;

@@ -56,6 +56,21 @@ struct PoseOptions {
 // frames outside the animation, are usage errors naming what exists.
 int runPose(const std::string& projectPath, const PoseOptions& options);
 
+// What import-spine reads beside the skeleton, and whether anything the
+// project cannot hold refuses the import.
+struct SpineImportOptions {
+    std::optional<std::string> atlas;
+    std::optional<std::string> images;
+    std::optional<int> fps;
+    bool strict = false;
+};
+
+// Reads a Spine 4.1 skeleton with its atlas (or images folder) and writes the
+// project file; prints what was read and lists, by kind and name, what the
+// project cannot hold (with --strict such content fails the import and
+// nothing is written).
+int runImportSpine(const std::string& skeletonPath, const std::string& outputPath, const SpineImportOptions& options);
+
 // Where export-video looks from; the editor's start-up camera by default.
 struct CliCamera {
     double x = 0;

@@ -49,6 +49,13 @@ constexpr const char* kUsage =
     "  export-gif <in.json> <out.gif> [--camera X,Y,ZOOM] [--animation NAME] [--width W]\n"
     "               [--fps N] [--skin NAME] [--transparent]\n"
     "                                    write a looping animated GIF, 480 wide by default\n"
+    "  import-spine <skeleton.json> <out.json> [--atlas FILE] [--images DIR] [--fps N] [--strict]\n"
+    "                                    make a project of a Spine 4.1 skeleton: its atlas is\n"
+    "                                    FILE, else the .atlas named after it or the only one\n"
+    "                                    beside it, else one picture per region in DIR or the\n"
+    "                                    skeleton's images folder; keys on frames of N fps, else\n"
+    "                                    of the lowest of 24, 25, 30, 60, 120 that holds them.\n"
+    "                                    Lists what the project cannot hold; --strict refuses it\n"
     "  pose <project.json> [--animation NAME] [--skin NAME] [--frame N]\n"
     "                                    print the computed pose of every frame (or of\n"
     "                                    frame N) as JSON: bones' world positions and\n"
@@ -80,6 +87,7 @@ struct Invocation {
     rigwell::FrameExportOptions frames;
     rigwell::PoseOptions pose;
     rigwell::SpineExportOptions spine;
+    rigwell::SpineImportOptions import;
 };
 
 bool drawsFrames(const std::string& command) {
@@ -166,6 +174,7 @@ int run(const Invocation& call) {
     if (call.command == "check") return rigwell::runCheck(call.input);
     if (call.command == "pose") return rigwell::runPose(call.input, call.pose);
     if (call.command == "format") return rigwell::runFormat(call.input, *call.output);
+    if (call.command == "import-spine") return rigwell::runImportSpine(call.input, *call.output, call.import);
     if (call.command == "export-spine") return rigwell::runExportSpine(call.input, *call.output, call.spine);
     if (call.command == "export-video") return rigwell::runExportVideo(call.input, *call.output, call.frames);
     if (call.command == "export-frames") return rigwell::runExportFrames(call.input, *call.output, call.frames);
@@ -215,7 +224,7 @@ int main(int argc, char** argv) {
         }
     }
     if (args.empty()) return usageError("no command given");
-    Invocation call{args[0], {}, std::nullopt, {}, {}, {}};
+    Invocation call{args[0], {}, std::nullopt, {}, {}, {}, {}};
     if (drawsFrames(call.command)) {
         // Values may start with a minus sign, so the options are taken out first.
         if (auto camera = takeValue(args, "--camera")) {
@@ -267,6 +276,22 @@ int main(int argc, char** argv) {
     if (call.command == "export-spine") {
         if (auto problem = takeSpineOptions(args, call.spine)) return usageError(*problem);
     }
+    if (call.command == "import-spine") {
+        for (const auto& [name, field] :
+             {std::pair{"--atlas", &call.import.atlas}, std::pair{"--images", &call.import.images}}) {
+            if (auto value = takeValue(args, name)) {
+                if (!*value) return usageError(std::string(name) + " needs a path");
+                *field = **value;
+            }
+        }
+        if (auto fps = takeValue(args, "--fps")) {
+            const auto parsed = *fps ? parseCount(**fps) : std::nullopt;
+            if (!parsed || *parsed < 1 || *parsed > 1000)
+                return usageError("--fps needs a whole number of frames a second from 1 to 1000");
+            call.import.fps = parsed;
+        }
+        call.import.strict = takeFlag(args, "--strict");
+    }
     for (const std::string& arg : args) {
         if (arg.size() > 1 && arg[0] == '-') return usageError("unknown option " + arg);
     }
@@ -277,7 +302,8 @@ int main(int argc, char** argv) {
     } else if (call.command == "export-frames") {
         if (operands != 2) return usageError("export-frames takes an input file and an output folder");
         call.output = args[2];
-    } else if (call.command == "format" || call.command == "export-spine" || drawsFrames(call.command)) {
+    } else if (call.command == "format" || call.command == "export-spine" || call.command == "import-spine" ||
+               drawsFrames(call.command)) {
         if (operands != 2) return usageError(call.command + " takes an input and an output file");
         call.output = args[2];
     } else {

@@ -72,6 +72,7 @@ TEST_F(MenuTest, HasTheFiveMenusWithTheirItems) {
                                                      "file-save-as | Save As… | Ctrl+Shift+S",
                                                      "file-open | Open… | Ctrl+O",
                                                      "Open Recent",
+                                                     "Import",
                                                      "---",
                                                      "file-export-spine | Export Spine | ",
                                                      "file-export-video | Export Video | ",
@@ -82,6 +83,11 @@ TEST_F(MenuTest, HasTheFiveMenusWithTheirItems) {
                                                      "---",
                                                      "Close Window",
                                                  }));
+    QMenu* import = nullptr;
+    for (QAction* action : menuTitled(bar, "File")->actions())
+        if (action->text() == "Import") import = action->menu();
+    ASSERT_TRUE(import);
+    EXPECT_EQ(describe(import), (QStringList{"file-import-spine | Spine Skeleton… | "}));
     EXPECT_EQ(describe(menuTitled(bar, "Edit")),
               (QStringList{"Undo", "Redo", "---", "Cut", "Copy", "Paste", "Select All"}));
     EXPECT_EQ(describe(menuTitled(bar, "View")), (QStringList{

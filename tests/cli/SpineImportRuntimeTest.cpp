@@ -1,0 +1,445 @@
+// Hand-written Spine 4.1 skeletons (and exports of Rigwell projects) made
+// into projects by `rigwell-cli import-spine`, and compared with the real
+// Spine 4.1 runtime playing the original: every bone's world transform and
+// every slot's attachment and world corners at every frame of every
+// animation, for the imported project's pose and for its own export again.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+#include "cli/CliRun.h"
+#include "cli/RuntimePeer.h"
+
+namespace rigwell {
+namespace {
+
+using nlohmann::json;
+using testing::runtimeDir;
+
+void writeText(const QString& path, const std::string& text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+// A page whose every pixel differs from its neighbours, so a region cut from
+// the wrong place or turned the wrong way shows.
+QImage pattern(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgba((x * 37) % 256, (y * 53) % 256, (x * y) % 256, 255));
+    return image;
+}
+
+json runNode(const QString& script, const QStringList& args) {
+    if (!QDir(runtimeDir() + "/node_modules/@esotericsoftware/spine-core").exists()) {
+        ADD_FAILURE() << "the Spine runtime is not installed in tests/runtime: run scripts/setup";
+        return {};
+    }
+    QProcess node;
+    node.start("node", QStringList{QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../cli/" + script,
+                                   runtimeDir()} + args);
+    if (!node.waitForFinished(60000) || node.exitCode() != 0) {
+        ADD_FAILURE() << script.toStdString() << " failed: " << node.readAllStandardError().toStdString();
+        return {};
+    }
+    return json::parse(node.readAllStandardOutput().toStdString());
+}
+
+// `rigwell-cli pose` of every animation of the project.
+json posesOf(const QString& project) {
+    QFile file(project);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const json document = json::parse(file.readAll().toStdString());
+    json poses = {{"animations", json::array()}};
+    for (const json& animation : document["animations"]) {
+        const CliRun pose = runCli({"pose", project, "--animation", QString::fromStdString(animation["name"])});
+        EXPECT_EQ(pose.exitCode, 0) << pose.err;
+        poses["animations"].push_back(json::parse(pose.out));
+    }
+    return poses;
+}
+
+struct Figures {
+    int frames = 0;
+    int regions = 0;
+    double maxPosition = 0, maxMatrix = 0, maxVertex = 0, maxVertexExported = 0;
+    int colors = 0, drawOrders = 0;
+    double maxColor = 0, maxDark = 0;
+    json lookMismatches, drawOrderMismatches;
+    json mismatches;
+};
+
+// Imports `dir/skeleton.json`, then plays the original and the imported
+// project's own export in the runtime against the imported project's poses.
+Figures importAndPlay(const QTemporaryDir& dir, const QStringList& extra, std::string* report) {
+    Figures f;
+    const QString project = dir.filePath("imported.json");
+    const CliRun imported = runCli(QStringList{"import-spine", dir.filePath("skeleton.json"), project} + extra);
+    EXPECT_EQ(imported.exitCode, 0) << imported.err;
+    if (report) *report = imported.out;
+    if (imported.exitCode != 0) return f;
+    const json poses = posesOf(project);
+    writeText(dir.filePath("poses.json"), poses.dump());
+    const QString atlas = dir.filePath("skeleton.atlas");
+    const json bones = runNode("pose-in-runtime.mjs", {dir.filePath("skeleton.json"), atlas, dir.filePath("poses.json")});
+    f.frames = bones.value("frames", 0);
+    f.maxPosition = bones.value("maxPosition", 1e9);
+    f.maxMatrix = bones.value("maxMatrix", 1e9);
+    f.mismatches = bones.value("attachmentMismatches", json::array());
+    f.colors = bones.value("colors", 0);
+    f.drawOrders = bones.value("drawOrders", 0);
+    f.maxColor = bones.value("maxColor", 1e9);
+    f.maxDark = bones.value("maxDark", 1e9);
+    f.lookMismatches = bones.value("lookMismatches", json::array());
+    f.drawOrderMismatches = bones.value("drawOrderMismatches", json::array());
+
+    const QString package = dir.filePath("again.zip");
+    const CliRun exported = runCli({"export-spine", project, package});
+    EXPECT_EQ(exported.exitCode, 0) << exported.err;
+    QDir().mkpath(dir.filePath("again"));
+    QFile zip(package);
+    EXPECT_TRUE(zip.open(QIODevice::ReadOnly));
+    const auto entries = testing::readZip(zip.readAll());
+    for (const auto& e : entries) writeText(dir.filePath("again/" + QString::fromStdString(e.name)), e.data);
+    json request = {{"packages", json::array({{{"skeleton", dir.filePath("skeleton.json").toStdString()},
+                                               {"atlas", atlas.toStdString()}},
+                                              {{"skeleton", dir.filePath("again/skeleton.json").toStdString()},
+                                               {"atlas", dir.filePath("again/atlas.atlas").toStdString()}}})},
+                    {"poses", poses}};
+    writeText(dir.filePath("request.json"), request.dump());
+    const json played = runNode("package-in-runtime.mjs", {dir.filePath("request.json")});
+    if (played.is_null()) return f;
+    f.regions = played["packages"][0]["regions"];
+    f.maxVertex = played["packages"][0]["maxVertex"];
+    f.maxVertexExported = played["packages"][1]["maxVertex"];
+    for (const auto& p : played["packages"])
+        for (const auto& m : p["attachmentMismatches"]) f.mismatches.push_back(m);
+    EXPECT_EQ(played["packages"][1]["regions"], played["packages"][0]["regions"]);
+    return f;
+}
+
+// Bones in every way of inheriting, with shear and a setup pose, keyed by
+// every bone timeline: straight, stepped and Bezier segments (one curve per
+// component), a first key after the start, keys on 24 fps frames.
+constexpr const char* kBones = R"({
+ "skeleton": {"spine": "4.1.17"},
+ "bones": [
+  {"name": "root"},
+  {"name": "hip", "parent": "root", "x": 10, "y": -20, "rotation": 15, "length": 40, "scaleX": 1.2, "scaleY": 0.8,
+   "shearX": 5, "shearY": -10},
+  {"name": "arm", "parent": "hip", "x": 40, "rotation": -30, "length": 30, "transform": "noScale"},
+  {"name": "hand", "parent": "arm", "x": 30, "scaleX": -1, "transform": "onlyTranslation"},
+  {"name": "head", "parent": "hip", "y": 50, "shearY": 20, "transform": "noRotationOrReflection"},
+  {"name": "hat", "parent": "head", "y": 10, "scaleY": 2, "transform": "noScaleOrReflection"}
+ ],
+ "animations": {
+  "wave": {"bones": {
+   "hip": {
+    "rotate": [{"value": 0, "curve": [0.1, 0, 0.2, 30]}, {"time": 0.5, "value": 30, "curve": "stepped"},
+               {"time": 1, "value": -20}],
+    "translate": [{"time": 0.25, "x": 5, "y": 3, "curve": [0.3, 5, 0.4, 10, 0.35, 3, 0.45, -4]},
+                  {"time": 0.75, "x": 20, "y": -4}],
+    "scale": [{"x": 1, "y": 1, "curve": [0.2, 1, 0.3, 2, 0.25, 1, 0.4, 1.5]}, {"time": 0.5, "x": 2, "y": 0.5}],
+    "shear": [{"time": 0.125, "x": 0, "y": 0}, {"time": 0.5, "x": 10, "y": -15}]
+   },
+   "arm": {"rotate": [{"time": 0.041666, "value": 45}, {"time": 0.9583, "value": -45}]},
+   "hat": {"scale": [{"time": 0.25, "x": -1, "y": 1.5, "curve": "stepped"}, {"time": 0.5, "x": 1, "y": 1}]}
+  }},
+  "bob": {"bones": {
+   "head": {"translate": [{"y": 0, "curve": [0.1, 0, 0.2, 12, 0.1, 0, 0.3, 12]}, {"time": 0.375, "x": 4, "y": 12}]},
+   "hand": {"shear": [{"x": 20}, {"time": 0.25, "y": 30}]}
+  }}
+ }
+})";
+
+// Regions over two atlas pages, one turned, one stripped of its margin, one
+// both; setup attachments, a slot shown empty, attachment keys that swap and
+// hide; keys on 25 fps frames.
+constexpr const char* kRegions = R"({
+ "skeleton": {"spine": "4.1.17"},
+ "bones": [
+  {"name": "root"},
+  {"name": "body", "parent": "root", "x": 5, "rotation": 10, "length": 60},
+  {"name": "arm", "parent": "body", "x": 30, "rotation": 20, "scaleX": 1.5}
+ ],
+ "slots": [
+  {"name": "body", "bone": "body", "attachment": "torso"},
+  {"name": "arm", "bone": "arm", "attachment": "fist"},
+  {"name": "face", "bone": "body", "attachment": "smile"},
+  {"name": "gem", "bone": "root"}
+ ],
+ "skins": [{"name": "default", "attachments": {
+  "body": {"torso": {"path": "parts/torso", "x": 3, "y": 4, "rotation": 12, "width": 40, "height": 60}},
+  "arm": {"fist": {"x": 10, "rotation": -90, "width": 20, "height": 10},
+          "fist-open": {"path": "open", "width": 20, "height": 12, "scaleX": 1.5}},
+  "face": {"smile": {"y": 20, "width": 16, "height": 16, "scaleX": 0.5, "scaleY": -1},
+           "frown": {"y": 20, "width": 16, "height": 16}},
+  "gem": {"gem": {"width": 8, "height": 8, "rotation": 45}}
+ }}],
+ "animations": {
+  "swap": {
+   "slots": {
+    "arm": {"attachment": [{"time": 0.2, "name": "fist-open"}, {"time": 0.48, "name": null}, {"time": 1, "name": "fist"}]},
+    "face": {"attachment": [{"name": "frown"}, {"time": 0.04, "name": "smile"}]},
+    "gem": {"attachment": [{"time": 0.2, "name": "gem"}]}
+   },
+   "bones": {
+    "arm": {"rotate": [{"time": 0.04, "value": 0, "curve": [0.2, 0, 0.4, 90]}, {"time": 1, "value": 90}]},
+    "body": {"translate": [{"x": 0, "y": 0}, {"time": 0.48, "x": -10, "y": 15}]}
+   }
+  }
+ }
+})";
+
+constexpr const char* kRegionsAtlas = R"(
+page1.png
+size: 128,64
+filter: Linear,Linear
+parts/torso
+  bounds: 2,2,40,60
+fist
+  bounds: 44,2,20,10
+  rotate: 90
+smile
+  bounds: 60,2,12,10
+  offsets: 2,3,16,16
+
+page2.png
+size: 32,32
+filter: Linear,Linear
+open
+  bounds: 0,0,20,12
+  rotate: true
+frown
+  bounds: 14,0,14,13
+  offsets: 1,0,16,16
+  rotate: 90
+gem
+  bounds: 0,22,8,8
+)";
+
+void writeRegionsPackage(const QTemporaryDir& dir) {
+    writeText(dir.filePath("skeleton.json"), kRegions);
+    writeText(dir.filePath("skeleton.atlas"), kRegionsAtlas);
+    ASSERT_TRUE(pattern(128, 64).save(dir.filePath("page1.png")));
+    ASSERT_TRUE(pattern(32, 32).save(dir.filePath("page2.png")));
+}
+
+void expectExact(const Figures& f, int frames) {
+    EXPECT_EQ(f.frames, frames);
+    EXPECT_LT(f.maxPosition, 0.05);
+    EXPECT_LT(f.maxMatrix, 1e-3);
+    EXPECT_LT(f.maxVertex, 0.05);
+    EXPECT_LT(f.maxVertexExported, 0.05);
+    EXPECT_TRUE(f.mismatches.empty()) << f.mismatches.dump();
+    EXPECT_LT(f.maxColor, 1.0 / 255);
+    EXPECT_LT(f.maxDark, 1.0 / 255);
+    EXPECT_TRUE(f.lookMismatches.empty()) << f.lookMismatches.dump();
+    EXPECT_TRUE(f.drawOrderMismatches.empty()) << f.drawOrderMismatches.dump();
+}
+
+TEST(SpineImportRuntime, BonesInEveryInheritanceAndEveryCurvePoseAsTheRuntimePlaysThem) {
+    QTemporaryDir dir;
+    writeText(dir.filePath("skeleton.json"), kBones);
+    writeText(dir.filePath("skeleton.atlas"), "");
+    std::string report;
+    const Figures f = importAndPlay(dir, {}, &report);
+    EXPECT_NE(report.find("at 24 fps"), std::string::npos) << report;
+    // wave: frames 0..23 (its end at 1 s), bob: 0..8 (0.375 s).
+    expectExact(f, 24 + 9);
+    std::printf("bones: %d frames, max position %.3g, max matrix %.3g\n", f.frames, f.maxPosition, f.maxMatrix);
+}
+
+TEST(SpineImportRuntime, RegionsCutFromTwoPagesTurnedAndStrippedDrawWhereTheRuntimeDrawsThem) {
+    QTemporaryDir dir;
+    writeRegionsPackage(dir);
+    std::string report;
+    const Figures f = importAndPlay(dir, {}, &report);
+    EXPECT_NE(report.find("at 25 fps"), std::string::npos) << report;
+    EXPECT_NE(report.find("2 pages, 6 regions"), std::string::npos) << report;
+    expectExact(f, 25);
+    EXPECT_GT(f.regions, 25 * 2);
+    std::printf("regions: %d frames, %d regions, max position %.3g, max vertex %.3g (exported again %.3g)\n", f.frames,
+                f.regions, f.maxPosition, f.maxVertex, f.maxVertexExported);
+}
+
+TEST(SpineImportRuntime, AnImagesFolderStandsInForTheAtlas) {
+    QTemporaryDir dir;
+    json skeleton = json::parse(kRegions);
+    skeleton["skeleton"]["images"] = "./pictures/";
+    writeText(dir.filePath("skeleton.json"), skeleton.dump());
+    QDir().mkpath(dir.filePath("pictures/parts"));
+    for (const auto& [name, w, h] : std::vector<std::tuple<QString, int, int>>{
+             {"parts/torso", 40, 60}, {"fist", 20, 10}, {"open", 20, 12}, {"smile", 16, 16}, {"frown", 16, 16},
+             {"gem", 8, 8}})
+        ASSERT_TRUE(pattern(w, h).save(dir.filePath("pictures/" + name + ".png")));
+    // The runtime plays the original through an atlas of whole pictures.
+    writeText(dir.filePath("skeleton.atlas"),
+              "p.png\nsize: 64,64\nparts/torso\n bounds: 0,0,40,60\nfist\n bounds: 40,0,20,10\nopen\n bounds: 40,10,20,12\n"
+              "smile\n bounds: 40,22,16,16\nfrown\n bounds: 40,38,16,16\ngem\n bounds: 56,0,8,8\n");
+    const QString project = dir.filePath("imported.json");
+    std::string report;
+    const CliRun imported = runCli({"import-spine", dir.filePath("skeleton.json"), project, "--atlas",
+                                    dir.filePath("none.atlas")});
+    EXPECT_EQ(imported.exitCode, 1);  // a named atlas that is not there is refused
+    EXPECT_NE(imported.err.find("none.atlas"), std::string::npos) << imported.err;
+    QFile::rename(dir.filePath("skeleton.atlas"), dir.filePath("elsewhere.atlas-text"));
+    const CliRun fromFolder = runCli({"import-spine", dir.filePath("skeleton.json"), project});
+    ASSERT_EQ(fromFolder.exitCode, 0) << fromFolder.err;
+    EXPECT_NE(fromFolder.out.find("pictures from"), std::string::npos) << fromFolder.out;
+    QFile::rename(dir.filePath("elsewhere.atlas-text"), dir.filePath("skeleton.atlas"));
+    const json poses = posesOf(project);
+    writeText(dir.filePath("poses.json"), poses.dump());
+    const json played = runNode("pose-in-runtime.mjs",
+                                {dir.filePath("skeleton.json"), dir.filePath("skeleton.atlas"), dir.filePath("poses.json")});
+    EXPECT_EQ(played.value("frames", 0), 25);
+    EXPECT_LT(played.value("maxPosition", 1e9), 0.05);
+    EXPECT_LT(played.value("maxVertex", 1e9), 0.05);
+    EXPECT_TRUE(played["attachmentMismatches"].empty()) << played.dump();
+}
+
+}  // namespace
+}  // namespace rigwell
+
+namespace rigwell {
+namespace {
+
+// Unpacks a package written by export-spine into `dir` as the skeleton, its
+// atlas (skeleton.atlas) and its pages.
+void unpack(const QString& package, const QTemporaryDir& dir) {
+    QFile zip(package);
+    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
+    for (const auto& e : testing::readZip(zip.readAll())) {
+        const QString name = e.name == "atlas.atlas" ? QString("skeleton.atlas") : QString::fromStdString(e.name);
+        writeText(dir.filePath(name), e.data);
+    }
+}
+
+// Rigwell projects exported (their pictures packed into pages, stripped and
+// turned), imported again and played against the runtime's view of that export.
+TEST(SpineImportRuntime, ExportsOfRigwellProjectsComeBackAsTheRuntimePlaysThem) {
+    QTemporaryDir made;
+    writeRegionsPackage(made);
+    const QString pictured = made.filePath("pictured.json");
+    ASSERT_EQ(runCli({"import-spine", made.filePath("skeleton.json"), pictured}).exitCode, 0);
+    const QString data = QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/project/";
+    for (const QString& project : {data + "eased-1.2.json", data + "tables-1.1.json",
+                                   data + "animation-named-1.2.json", pictured}) {
+        SCOPED_TRACE(project.toStdString());
+        QTemporaryDir dir;
+        const CliRun exported = runCli({"export-spine", project, dir.filePath("package.zip")});
+        ASSERT_EQ(exported.exitCode, 0) << exported.err;
+        unpack(dir.filePath("package.zip"), dir);
+        const Figures f = importAndPlay(dir, {}, nullptr);
+        // The imported animations last as long as the project's own (their
+        // frame rates may differ: the import takes the lowest rate that holds the keys).
+        int frames = 0;
+        double seconds = 0, ownSeconds = 0;
+        const json imported = posesOf(dir.filePath("imported.json"));
+        for (const json& pose : imported["animations"]) {
+            frames += static_cast<int>(pose["frames"].size());
+            seconds += pose["frames"].size() / pose["fps"].get<double>();
+            const CliRun own = runCli({"pose", project, "--animation", QString::fromStdString(pose["animation"])});
+            ASSERT_EQ(own.exitCode, 0) << own.err;
+            const json ownPose = json::parse(own.out);
+            ownSeconds += ownPose["frames"].size() / ownPose["fps"].get<double>();
+        }
+        EXPECT_GT(frames, 0);
+        EXPECT_NEAR(seconds, ownSeconds, 1e-9);
+        expectExact(f, frames);
+        std::printf("%s: %d frames, %d regions, max position %.3g, max matrix %.3g, max vertex %.3g\n",
+                    qPrintable(QFileInfo(project).fileName()), f.frames, f.regions, f.maxPosition, f.maxMatrix,
+                    f.maxVertex);
+    }
+}
+
+// A refused import writes nothing: a project already at the output path
+// stays as it was.
+TEST(SpineImportRuntime, ARefusedImportLeavesTheOutputFileAsItWas) {
+    QTemporaryDir dir;
+    writeRegionsPackage(dir);
+    writeText(dir.filePath("skeleton.atlas"), std::string(kRegionsAtlas).replace(std::string(kRegionsAtlas).find("gem"), 3, "jewel"));
+    writeText(dir.filePath("out.json"), "{\"keep\": true}");
+    const CliRun refused = runCli({"import-spine", dir.filePath("skeleton.json"), dir.filePath("out.json")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("no region \"gem\""), std::string::npos) << refused.err;
+    QFile out(dir.filePath("out.json"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll().toStdString(), "{\"keep\": true}");
+
+    // --strict refuses what the project cannot hold, and the rest imports with the list.
+    json skeleton = json::parse(kRegions);
+    skeleton["transform"] = json::array({{{"name", "aim"}, {"bones", {"arm"}}, {"target", "body"}}});
+    writeText(dir.filePath("skeleton.json"), skeleton.dump());
+    writeText(dir.filePath("skeleton.atlas"), kRegionsAtlas);
+    const CliRun strict = runCli({"import-spine", dir.filePath("skeleton.json"), dir.filePath("out.json"), "--strict"});
+    EXPECT_EQ(strict.exitCode, 1);
+    EXPECT_NE(strict.err.find("transform constraint: transform[0] \"aim\""), std::string::npos) << strict.err;
+    QFile still(dir.filePath("out.json"));
+    ASSERT_TRUE(still.open(QIODevice::ReadOnly));
+    EXPECT_EQ(still.readAll().toStdString(), "{\"keep\": true}");
+    const CliRun listed = runCli({"import-spine", dir.filePath("skeleton.json"), dir.filePath("out.json")});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(listed.out.find("transform constraint: transform[0] \"aim\""), std::string::npos) << listed.out;
+}
+
+}  // namespace
+}  // namespace rigwell
+
+namespace rigwell {
+namespace {
+
+// Slots tinted, two-colour tinted and blended, in a draw order that is not
+// the bones', and keyed by every colour timeline with straight, stepped and
+// Bezier segments (one curve per channel).
+TEST(SpineImportRuntime, SlotColoursBlendModesAndDrawOrderLookAsInTheRuntime) {
+    QTemporaryDir dir;
+    writeRegionsPackage(dir);
+    json skeleton = json::parse(kRegions);
+    auto& slotList = skeleton["slots"];
+    slotList[0]["color"] = "ff8040c0";
+    slotList[1]["dark"] = "203040";
+    slotList[1]["blend"] = "additive";
+    slotList[2]["blend"] = "multiply";
+    slotList[3]["color"] = "80ff80ff";
+    slotList[3]["blend"] = "screen";
+    std::swap(slotList[0], slotList[2]);  // face drawn behind the body
+    auto& keyed = skeleton["animations"]["swap"]["slots"];
+    keyed["body"]["rgba"] = json::parse(
+        R"([{"color": "ffffffff", "curve": [0.1, 1, 0.2, 0.5, 0.1, 1, 0.2, 0.2, 0.1, 1, 0.3, 0, 0.1, 1, 0.2, 0.6]},
+            {"time": 0.4, "color": "8040a080", "curve": "stepped"}, {"time": 0.8, "color": "00ff00ff"}])");
+    keyed["face"]["alpha"] = json::parse(R"([{"time": 0.2, "value": 1, "curve": [0.3, 1, 0.4, 0]}, {"time": 0.6, "value": 0.25}])");
+    keyed["gem"]["rgb"] = json::parse(R"([{"color": "ff0000"}, {"time": 1, "color": "0000ff"}])");
+    keyed["arm"]["rgba2"] = json::parse(
+        R"([{"light": "ffffffff", "dark": "000000"}, {"time": 0.48, "light": "ff00ff80", "dark": "40ff20"}])");
+    // The slots now stand face, arm, body, gem: the arm goes to the back, then the gem, then back to setup.
+    skeleton["animations"]["swap"]["drawOrder"] = json::parse(
+        R"([{"time": 0.2, "offsets": [{"slot": "arm", "offset": -1}]},
+            {"time": 0.4, "offsets": [{"slot": "face", "offset": 2}, {"slot": "gem", "offset": -3}]},
+            {"time": 0.8}])");
+    writeText(dir.filePath("skeleton.json"), skeleton.dump());
+    std::string report;
+    const Figures f = importAndPlay(dir, {}, &report);
+    EXPECT_EQ(report.find("Not imported"), std::string::npos) << report;
+    expectExact(f, 25);
+    EXPECT_GT(f.colors, 25 * 3);
+    EXPECT_EQ(f.drawOrders, 25);
+    std::printf("looks: %d frames, %d colours, max colour %.3g, max dark %.3g, max vertex %.3g\n", f.frames, f.colors,
+                f.maxColor, f.maxDark, f.maxVertex);
+}
+
+}  // namespace
+}  // namespace rigwell
