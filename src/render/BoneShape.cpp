@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <thread>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -11,6 +13,7 @@
 #include <QTransform>
 #include <QImage>
 
+#include "model/WorldPlacement.h"
 #include "render/Palette.h"
 #include "render/SkinColor.h"
 
@@ -44,9 +47,15 @@ QColor boneColor(const Skin* skin, bool selected, bool hovered) {
     return skinColor(skin, theme::boneCol);
 }
 
-std::optional<BoneShapeOutline> boneShapeOutline(const Bone& bone, const WorldToScreen& worldToScreen) {
+Point boneShapeTip(const Bone& bone, const WorldMatrix* world) {
+    if (world && bone.inherit != Inherit::Rigwell) return boneTip(bone, *world);
+    return boneTip(bone);
+}
+
+std::optional<BoneShapeOutline> boneShapeOutline(const Bone& bone, const WorldToScreen& worldToScreen,
+                                                 const WorldMatrix* world) {
     if (!std::isfinite(bone._wx) || !std::isfinite(bone._wy)) return std::nullopt;
-    const Point tipWorld = boneTip(bone);
+    const Point tipWorld = boneShapeTip(bone, world);
     if (!finite(tipWorld)) return std::nullopt;
     const Point joint = worldToScreen(bone._wx, bone._wy);
     const Point tip = worldToScreen(tipWorld.x, tipWorld.y);
@@ -63,7 +72,7 @@ std::optional<BoneShapeOutline> boneShapeOutline(const Bone& bone, const WorldTo
 }
 
 bool boneShapeReaches(const Bone& bone, const Bone* parent, const WorldToScreen& worldToScreen, double width,
-                      double height) {
+                      double height, const WorldMatrix* world) {
     double left = 0, top = 0, right = -1, bottom = -1;
     const auto take = [&](Point p) {
         if (!finite(p)) return;
@@ -78,7 +87,7 @@ bool boneShapeReaches(const Bone& bone, const Bone* parent, const WorldToScreen&
         bottom = std::max(bottom, p.y);
     };
     if (std::isfinite(bone._wx) && std::isfinite(bone._wy)) take(worldToScreen(bone._wx, bone._wy));
-    const Point tip = boneTip(bone);
+    const Point tip = boneShapeTip(bone, world);
     if (finite(tip)) take(worldToScreen(tip.x, tip.y));
     if (parent && std::isfinite(parent->_wx) && std::isfinite(parent->_wy))
         take(worldToScreen(parent->_wx, parent->_wy));
@@ -91,13 +100,29 @@ BoneShapeBatch::Look& BoneShapeBatch::look(const QColor& color, bool emphasised)
     const QRgb rgba = color.rgba();
     for (Look& each : looks_)
         if (each.color == rgba && each.emphasised == emphasised) return each;
-    looks_.push_back(Look{rgba, emphasised, {}, {}});
+    if (!spare_.empty()) {
+        looks_.push_back(std::move(spare_.back()));
+        spare_.pop_back();
+        looks_.back().color = rgba;
+        looks_.back().emphasised = emphasised;
+    } else {
+        looks_.push_back(Look{rgba, emphasised, {}, {}});
+    }
     return looks_.back();
 }
 
+void BoneShapeBatch::clear() {
+    for (Look& each : looks_) {
+        each.shapes.clear();
+        each.links.clear();
+        spare_.push_back(std::move(each));
+    }
+    looks_.clear();
+}
+
 void BoneShapeBatch::add(const Bone& bone, const Bone* parent, const QColor& color, bool emphasised,
-                         const WorldToScreen& worldToScreen) {
-    const auto outline = boneShapeOutline(bone, worldToScreen);
+                         const WorldToScreen& worldToScreen, const WorldMatrix* world) {
+    const auto outline = boneShapeOutline(bone, worldToScreen, world);
     const Point joint = worldToScreen(bone._wx, bone._wy);
     const bool jointShown = std::isfinite(bone._wx) && std::isfinite(bone._wy) && finite(joint) && near(joint);
     std::optional<Point> parentJoint;
@@ -124,7 +149,15 @@ constexpr int kRowSamples = 4;  // coverage samples per pixel row
 // (premultiplied ARGB) with `color` at `alpha`, antialiased: four samples
 // down each pixel, exact coverage across. Thousands of small shapes cost far
 // less this way than through the general path rasteriser.
-void fillQuad(QImage& layer, const QPointF* corners, QRgb color, double alpha, std::vector<float>& row) {
+// Only the rows from `firstRow` to `lastRow` are touched: each pixel's value
+// depends on its own row alone, so bands of rows may be filled apart.
+struct LayerRows {
+    uchar* bits;
+    qsizetype stride;
+    int width;
+};
+void fillQuad(const LayerRows& layer, const QPointF* corners, QRgb color, double alpha, std::vector<float>& row,
+              int firstRow, int lastRow) {
     double top = corners[0].y(), bottom = top, left = corners[0].x(), right = left;
     for (int i = 1; i < 4; ++i) {
         top = std::min(top, corners[i].y());
@@ -133,9 +166,9 @@ void fillQuad(QImage& layer, const QPointF* corners, QRgb color, double alpha, s
         right = std::max(right, corners[i].x());
     }
     const int x0 = std::max(0, static_cast<int>(std::floor(left)));
-    const int x1 = std::min(layer.width() - 1, static_cast<int>(std::ceil(right)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(top)));
-    const int y1 = std::min(layer.height() - 1, static_cast<int>(std::ceil(bottom)));
+    const int x1 = std::min(layer.width - 1, static_cast<int>(std::ceil(right)));
+    const int y0 = std::max(firstRow, static_cast<int>(std::floor(top)));
+    const int y1 = std::min(lastRow, static_cast<int>(std::ceil(bottom)));
     if (x1 < x0 || y1 < y0) return;
     const double red = qRed(color), green = qGreen(color), blue = qBlue(color);
     row.resize(static_cast<std::size_t>(x1 - x0 + 2));
@@ -178,7 +211,7 @@ void fillQuad(QImage& layer, const QPointF* corners, QRgb color, double alpha, s
             for (int x = first + 1; x < last; ++x) row[static_cast<std::size_t>(x - x0)] += share;
             if (last <= x1) row[static_cast<std::size_t>(last - x0)] += static_cast<float>((t - last) * share);
         }
-        auto* pixels = reinterpret_cast<QRgb*>(layer.scanLine(y));
+        auto* pixels = reinterpret_cast<QRgb*>(layer.bits + layer.stride * y);
         for (int x = low; x <= high; ++x) {
             const float cover = row[static_cast<std::size_t>(x - x0)];
             if (cover <= 0) continue;
@@ -245,44 +278,107 @@ void BoneShapeBatch::draw(QPainter& painter) const {
     const qreal ratio = device->devicePixelRatioF();
     const QSize size = QSize(device->width(), device->height()) * ratio;
     // A redraw for a change elsewhere (the tool, a label) meets the same
-    // shapes again: the layer drawn last time is laid on once more.
+    // shapes again: the layer drawn last time is laid on once more. Only the
+    // part the shapes touch is cleared, filled and laid on; the layer's
+    // storage is kept from one redraw to the next.
     const std::uint64_t key = contentKey(size, transform, ratio);
     static thread_local QImage kept;
+    static thread_local QRect keptUsed;
     static thread_local std::uint64_t keptKey = 0;
-    if (keptKey == key && !kept.isNull() && kept.size() == size) {
+    const auto layOn = [&] {
+        if (keptUsed.isEmpty()) return;
         painter.save();
         painter.resetTransform();
-        painter.drawImage(QPointF(0, 0), kept);
+        painter.drawImage(QPointF(keptUsed.topLeft()) / ratio, kept, QRectF(keptUsed));
         painter.restore();
+    };
+    if (keptKey == key && !kept.isNull() && kept.size() == size && kept.devicePixelRatio() == ratio) {
+        layOn();
         return;
     }
-    QImage layer(size, QImage::Format_ARGB32_Premultiplied);
-    if (layer.isNull()) return;
-    layer.fill(Qt::transparent);
+    if (kept.size() != size || kept.isNull()) {
+        kept = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        keptUsed = QRect();
+        if (kept.isNull()) return;
+        kept.fill(Qt::transparent);
+    } else if (!keptUsed.isEmpty()) {
+        for (int y = keptUsed.top(); y <= keptUsed.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(kept.scanLine(y)) + keptUsed.left(), keptUsed.width(), QRgb(0));
+    }
+    kept.setDevicePixelRatio(1);
+    keptKey = 0;
+    // Every quadrilateral in layer pixels, in drawing order.
+    struct Quad {
+        QPointF corners[4];
+        QRgb color;
+        double alpha;
+    };
+    static thread_local std::vector<Quad> quads;
+    quads.clear();
     const auto toLayer = [&](QPointF p) { return transform.map(p) * ratio; };
-    std::vector<float> row;
-    QPointF corners[4];
+    double top = 1e300, bottom = -1e300, left = 1e300, right = -1e300;
+    const auto keep = [&](Quad& quad) {
+        for (const QPointF& p : quad.corners) {
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+        }
+    };
     for (const Look& each : looks_) {
         for (const QLineF& link : each.links) {
-            strokeQuad(toLayer(link.p1()), toLayer(link.p2()), kLinkWidth * ratio, corners);
-            fillQuad(layer, corners, each.color, kLinkAlpha, row);
+            Quad& quad = quads.emplace_back();
+            strokeQuad(toLayer(link.p1()), toLayer(link.p2()), kLinkWidth * ratio, quad.corners);
+            quad.color = each.color;
+            quad.alpha = kLinkAlpha;
+            keep(quad);
         }
     }
     for (const Look& each : looks_) {
         const double fill = each.emphasised ? kEmphasisedFill : kFill;
         for (std::size_t i = 0; i + 3 < each.shapes.size(); i += 4) {
-            QPointF shape[4];
-            for (std::size_t k = 0; k < 4; ++k) shape[k] = toLayer(each.shapes[i + k]);
-            fillQuad(layer, shape, each.color, fill, row);
+            Quad& quad = quads.emplace_back();
+            for (std::size_t k = 0; k < 4; ++k) quad.corners[k] = toLayer(each.shapes[i + k]);
+            quad.color = each.color;
+            quad.alpha = fill;
+            keep(quad);
         }
     }
-    layer.setDevicePixelRatio(ratio);
-    painter.save();
-    painter.resetTransform();
-    painter.drawImage(QPointF(0, 0), layer);
-    painter.restore();
-    kept = std::move(layer);
+    keptUsed = QRect();
+    if (!quads.empty() && right >= left && bottom >= top) {
+        const QRect whole(QPoint(0, 0), size);
+        keptUsed = QRect(QPoint(static_cast<int>(std::max(-1.0, std::floor(left))),
+                                static_cast<int>(std::max(-1.0, std::floor(top)))),
+                         QPoint(static_cast<int>(std::min(1e7, std::ceil(right))),
+                                static_cast<int>(std::min(1e7, std::ceil(bottom))))) &
+                   whole;
+    }
+    if (!keptUsed.isEmpty()) {
+        const LayerRows into{kept.bits(), kept.bytesPerLine(), kept.width()};
+        const auto fillRows = [&](int firstRow, int lastRow) {
+            std::vector<float> row;
+            for (const Quad& quad : quads) fillQuad(into, quad.corners, quad.color, quad.alpha, row, firstRow, lastRow);
+        };
+        // A large rig is filled in bands of rows on several processors.
+        const int rows = keptUsed.height();
+        const int bands = quads.size() < 64 ? 1
+                                            : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
+                                                         std::min(8, std::max(1, rows / 32)));
+        if (bands <= 1) {
+            fillRows(keptUsed.top(), keptUsed.bottom());
+        } else {
+            std::vector<std::future<void>> others;
+            others.reserve(static_cast<std::size_t>(bands - 1));
+            const auto bandStart = [&](int band) { return keptUsed.top() + rows * band / bands; };
+            for (int band = 1; band < bands; ++band)
+                others.push_back(std::async(std::launch::async, fillRows, bandStart(band), bandStart(band + 1) - 1));
+            fillRows(bandStart(0), bandStart(1) - 1);
+            for (auto& other : others) other.get();
+        }
+    }
+    kept.setDevicePixelRatio(ratio);
     keptKey = key;
+    layOn();
 }
 
 std::uint64_t BoneShapeBatch::contentKey(QSize size, const QTransform& transform, qreal ratio) const {

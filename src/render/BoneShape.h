@@ -12,6 +12,7 @@
 #include <QColor>
 
 #include "model/Bone.h"
+#include "model/Pose.h"
 #include "model/PoseMath.h"
 
 class QPainter;
@@ -24,11 +25,17 @@ namespace rigwell {
 
 // The corners of the shape on screen, joint first, then one side, the tip
 // and the other side; none when the bone has no length on screen (its joint
-// marker alone shows it) or its world values are not finite.
+// marker alone shows it) or its world values are not finite. With its world
+// matrix, a bone in one of the runtime's modes ends where the matrix takes
+// (length, 0): shear and uneven scale turn and stretch it.
 struct BoneShapeOutline {
     Point joint, left, tip, right;
 };
-std::optional<BoneShapeOutline> boneShapeOutline(const Bone& bone, const WorldToScreen& worldToScreen);
+std::optional<BoneShapeOutline> boneShapeOutline(const Bone& bone, const WorldToScreen& worldToScreen,
+                                                 const WorldMatrix* world = nullptr);
+
+// The world point where the shape of `bone` ends (see boneShapeOutline).
+Point boneShapeTip(const Bone& bone, const WorldMatrix* world);
 
 // How wide the shape is at its widest for a bone `length` pixels long on screen.
 double boneShapeWidth(double length);
@@ -40,7 +47,7 @@ QColor boneColor(const Skin* skin, bool selected, bool hovered);
 // Whether the shape of `bone`, and its link to `parent`, may touch the area
 // from (0, 0) to (width, height); errs on the side of yes.
 bool boneShapeReaches(const Bone& bone, const Bone* parent, const WorldToScreen& worldToScreen, double width,
-                      double height);
+                      double height, const WorldMatrix* world = nullptr);
 
 // Bones drawn as bones, gathered by look: each bone's link from its parent's
 // joint, then its shape, in its colour; a selected or hovered bone's shape is
@@ -50,9 +57,11 @@ bool boneShapeReaches(const Bone& bone, const Bone* parent, const WorldToScreen&
 class BoneShapeBatch {
 public:
     void add(const Bone& bone, const Bone* parent, const QColor& color, bool emphasised,
-             const WorldToScreen& worldToScreen);
+             const WorldToScreen& worldToScreen, const WorldMatrix* world = nullptr);
     // Links first, then shapes, each look in the order it first came.
     void draw(QPainter& painter) const;
+    // Forgets every bone added, keeping the storage for the next redraw.
+    void clear();
 
 private:
     struct Look {
@@ -64,6 +73,7 @@ private:
     Look& look(const QColor& color, bool emphasised);
     std::uint64_t contentKey(QSize size, const QTransform& transform, qreal ratio) const;
     std::vector<Look> looks_;
+    std::vector<Look> spare_;  // emptied looks whose storage is reused
 };
 
 }  // namespace rigwell

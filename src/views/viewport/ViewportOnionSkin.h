@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+
+#include <QRectF>
+#include <QRgb>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -55,10 +58,23 @@ private:
     const Stores& stores_;
     std::optional<Key> key_;
     std::uint64_t stamp_ = 0;
+    // What a ghost's picture layer was drawn for; a pan by whole device
+    // pixels moves the layer instead of drawing it again.
+    struct LayerKey {
+        double zoom = 0;
+        qreal ratio = 0;
+        QRectF surface;
+        std::uint64_t imageGeneration = 0;
+        QRgb colour = 0;
+        bool operator==(const LayerKey&) const = default;
+    };
     struct Ghost {
         int distance = 0;
         Pose pose;  // of the ghost's frame: bones with their world matrices, slots as shown
         OnionGhostLayer pictures;
+        std::optional<LayerKey> layerKey;
+        Point origin;   // where the world origin lay on screen when the layer was drawn
+        QRectF drawn;   // the part of the screen the layer was drawn for then
     };
     std::vector<Ghost> ghosts_;
 };

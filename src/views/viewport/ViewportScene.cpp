@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 #include <unordered_set>
 
 #include <QPainter>
@@ -97,22 +98,35 @@ void drawViewportOverlay(QPainter& painter, const Stores& stores, SurfaceSize su
     // bones in view.
     const bool rotating = editor.tool == Tool::Rotate;
     // The bones' shapes and the links to their parents lie under every joint marker.
-    std::unordered_map<BoneId, const Bone*> byId;
-    byId.reserve(bones.size());
-    for (const Bone& bone : bones) byId.try_emplace(bone.id, &bone);
-    BoneShapeBatch shapes;
-    for (const Bone& bone : bones) {
-        const Bone* parent = nullptr;
-        if (bone.parentId)
-            if (const auto it = byId.find(*bone.parentId); it != byId.end()) parent = it->second;
-        if (!boneShapeReaches(bone, parent, toScreen, surface.width, surface.height)) continue;
+    // Parents are found through the bones' places sorted by id, in storage
+    // kept from one redraw to the next.
+    const std::vector<WorldMatrix>& world = stores.pose.pose().world;
+    const bool matrices = world.size() == bones.size();
+    static thread_local std::vector<std::pair<BoneId, std::size_t>> places;
+    places.clear();
+    places.reserve(bones.size());
+    for (std::size_t i = 0; i < bones.size(); ++i) places.emplace_back(bones[i].id, i);
+    std::stable_sort(places.begin(), places.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto parentOf = [&](const Bone& bone) -> const Bone* {
+        if (!bone.parentId) return nullptr;
+        const auto it = std::lower_bound(places.begin(), places.end(), *bone.parentId,
+                                         [](const auto& place, BoneId id) { return place.first < id; });
+        return it != places.end() && it->first == *bone.parentId ? &bones[it->second] : nullptr;
+    };
+    static thread_local BoneShapeBatch shapes;
+    shapes.clear();
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        const Bone& bone = bones[i];
+        const Bone* parent = parentOf(bone);
+        const WorldMatrix* matrix = matrices ? &world[i] : nullptr;
+        if (!boneShapeReaches(bone, parent, toScreen, surface.width, surface.height, matrix)) continue;
         const bool isSelected = selected.contains(bone.id);
         const bool isHovered = hoveredBone == bone.id;
         shapes.add(bone, parent, boneColor(findSkin(skins, bone.skinId), isSelected, isHovered), isSelected || isHovered,
-                   toScreen);
+                   toScreen, matrix);
     }
     shapes.draw(painter);
-    const std::vector<WorldMatrix>& world = stores.pose.pose().world;
     Bone turned;
     for (std::size_t i = 0; i < bones.size(); ++i) {
         const Bone& bone = bones[i];

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <string>
 
 #include "model/SkinLookup.h"
 #include "model/Stores.h"
@@ -159,6 +160,84 @@ TEST(BoneShapeLinks, AThinLineJoinsEachBoneToItsParentsJoint) {
         blank.fill(Qt::transparent);
         return blank;
     }());
+}
+
+// A bone in the runtime's normal mode under a parent stretched unevenly,
+// itself sheared: its shape ends where its world matrix takes (length, 0),
+// not along its world rotation as far as its length.
+TEST(BoneShapeTip, ARuntimeModeBoneEndsWhereItsMatrixTakesItsLength) {
+    constexpr double kLength = 80, kRotation = 40, kShearX = 15, kParentScaleY = 2;
+    Stores stores;
+    Bone parent;
+    parent.name = "hip";
+    parent.inherit = Inherit::Normal;
+    parent.scaleY = kParentScaleY;
+    parent.length = 0;  // no shape of its own
+    const BoneId hip = stores.skeleton.addBone(parent).id;
+    Bone child;
+    child.name = "arm";
+    child.parentId = hip;
+    child.inherit = Inherit::Normal;
+    child.rotation = kRotation;
+    child.shearX = kShearX;
+    child.length = kLength;
+    const BoneId arm = stores.skeleton.addBone(child).id;
+
+    // The runtime's product: the parent's matrix is diag(1, 2) here, the
+    // child's x axis turned by its rotation and shear.
+    const double turn = (kRotation + kShearX) * std::numbers::pi / 180;
+    const double tipX = kLength * std::cos(turn), tipY = kLength * kParentScaleY * std::sin(turn);
+    const double drawnLength = std::hypot(tipX, tipY);
+    const double ux = tipX / drawnLength, uy = tipY / drawnLength;
+    const QImage image = overlayOf(stores);
+    const QColor colour = boneColor(findSkin(stores.skeleton.state().skins, stores.skeleton.findBone(arm)->skinId),
+                                    false, false);
+    for (const double along : {0.5, 0.75, 0.9}) {
+        const QColor pixel = at(image, tipX * along, tipY * along);
+        EXPECT_TRUE(shows(pixel, colour)) << along << " of the way, " << pixel.name(QColor::HexArgb).toStdString();
+    }
+    EXPECT_EQ(at(image, ux * (drawnLength + 6), uy * (drawnLength + 6)).alpha(), 0) << "past the tip";
+    // Along the bone's own rotation and length nothing is drawn past the
+    // joint marker.
+    const double own = kRotation * std::numbers::pi / 180;
+    for (const double along : {0.5, 0.9})
+        EXPECT_EQ(at(image, std::cos(own) * kLength * along, std::sin(own) * kLength * along).alpha(), 0)
+            << along << " of the way along the bone's own rotation";
+}
+
+// The shapes' layer is kept between redraws and only the part they touched is
+// cleared: after a pan nothing of the old place is left, and panning back
+// draws the very pixels of the first redraw. A hundred bones, so that the
+// shapes are filled in bands of rows.
+TEST(BoneShapeLayer, APanLeavesNothingBehindAndPanningBackDrawsTheSamePixels) {
+    Stores stores;
+    for (int i = 0; i < 100; ++i) {
+        Bone bone;
+        bone.name = "b" + std::to_string(i);
+        bone.x = -190 + (i % 10) * 8;
+        bone.y = -140 + (i / 10) * 28;
+        bone.rotation = 70;
+        bone.length = 22;
+        stores.skeleton.addBone(bone);
+    }
+    const QImage first = overlayOf(stores);
+    const auto shownIn = [](const QImage& image, int fromX, int toX) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = fromX; x < toX; ++x)
+                if (image.pixelColor(x, y).alpha() > 0) ++n;
+        return n;
+    };
+    ASSERT_GT(shownIn(first, 0, 130), 2000);
+    ASSERT_EQ(shownIn(first, 130, 400), 0);
+
+    stores.camera.pan(250, 0);
+    const QImage moved = overlayOf(stores);
+    EXPECT_EQ(shownIn(moved, 0, 250), 0) << "pixels left where the bones were";
+    EXPECT_GT(shownIn(moved, 250, 400), 2000);
+
+    stores.camera.pan(-250, 0);
+    EXPECT_EQ(overlayOf(stores), first);
 }
 
 }  // namespace

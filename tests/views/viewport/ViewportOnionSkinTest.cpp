@@ -160,6 +160,17 @@ TEST_F(OnionSkinRender, GhostsShowTheImagesTintedAsTheirFrameShowsThem) {
     EXPECT_GT(after.green(), after.blue() + 20) << "the later one greenish";
     EXPECT_LT(before.red(), 250) << "translucent, not the image itself";
     EXPECT_EQ(offLine(ghosts, -200), offLine(plain, -200)) << "nothing where no ghost stands";
+
+    // A pan moves the ghosts' kept layers; what shows is what drawing them
+    // anew at the new place shows (other settings and back make them anew).
+    stores.camera.pan(3, -2);
+    const QImage panned = redraw();
+    EXPECT_NE(panned, ghosts);
+    EXPECT_EQ(panned.pixelColor(screenOf(-100 + 30, 15)), before) << "the earlier ghost's image moved along";
+    onion(true, 1, 1, 5);
+    redraw();
+    onion(true);
+    EXPECT_EQ(redraw(), panned);
 }
 
 }  // namespace
