@@ -1,5 +1,5 @@
 // The binary skeleton against the real Spine 4.1 runtime: a skeleton JSON
-// holding every part of the 4.1 form (constraints, meshes, linked meshes,
+// holding every feature of the 4.1 form (constraints, meshes, linked meshes,
 // deform, sequences, colour and draw-order timelines, events, skins with
 // their own bones and constraints) is written as .skel, and SkeletonBinary
 // must give the same skeleton data as SkeletonJson gives from the JSON. The
@@ -52,7 +52,7 @@ JsonValue tree(const ordered& value) {
 }
 
 ordered fixture() {
-    QFile file(dataDir() + "/spine/every-part-4.1.json");
+    QFile file(dataDir() + "/spine/every-feature-4.1.json");
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return ordered::parse(file.readAll().toStdString());
 }
@@ -81,7 +81,7 @@ json runRuntime(const json& request, const QTemporaryDir& dir) {
 
 }  // namespace
 
-TEST(SpineBinary, EveryPartOfTheFormReadsAsTheJsonDoes) {
+TEST(SpineBinary, EveryFeatureOfTheFormReadsAsTheJsonDoes) {
     const JsonValue skeleton = tree(fixture());
     auto binary = encodeSpineBinary(skeleton);
     ASSERT_TRUE(binary.ok()) << binary.error();
@@ -95,7 +95,7 @@ TEST(SpineBinary, EveryPartOfTheFormReadsAsTheJsonDoes) {
     writeFile(dir.filePath("every.skel"), binary.value());
     writeFile(dir.filePath("half.json"), toJsonText(half));
     writeFile(dir.filePath("half.skel"), halfBinary.value());
-    const std::string atlas = (dataDir() + "/spine/every-part-4.1.atlas").toStdString();
+    const std::string atlas = (dataDir() + "/spine/every-feature-4.1.atlas").toStdString();
     const auto package = [&](const char* file, double loaderScale = 1) {
         return json{{"skeleton", dir.filePath(file).toStdString()}, {"atlas", atlas}, {"loaderScale", loaderScale}};
     };
@@ -110,7 +110,7 @@ TEST(SpineBinary, EveryPartOfTheFormReadsAsTheJsonDoes) {
     for (const json& same : result["sameData"])
         EXPECT_TRUE(same["differences"].empty()) << same["pair"] << ": " << same["differences"].dump(1);
 
-    // The comparison saw all of it: the runtime built every part from the JSON.
+    // The comparison saw all of it: the runtime built every feature from the JSON.
     const json& data = result["packages"][0]["data"];
     EXPECT_EQ(data["bones"].size(), 7u);
     EXPECT_EQ(data["slots"].size(), 8u);
