@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/Bone.h"
+#include "model/IkConstraint.h"
 #include "model/Keyframes.h"
 #include "base/SharedText.h"
 #include "model/Slot.h"
@@ -25,6 +26,8 @@ struct ProjectDocument {
     std::optional<std::map<BoneId, BonePose>> setupPose;
     std::optional<std::vector<Slot>> slots;
     std::optional<std::vector<Attachment>> attachments;
+    // Version 1.3: the IK constraints in the order they act.
+    std::optional<std::vector<IkConstraint>> ik;
     std::optional<KeyframeTable> keyframes;
     std::optional<int> duration;
     // Versions 1.2 and 1.3: every animation in order, in place of keyframes and duration.

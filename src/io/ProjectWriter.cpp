@@ -135,6 +135,23 @@ JsonValue boneJson(const Bone& bone) {
     return out;
 }
 
+JsonValue ikJson(const IkConstraint& c) {
+    JsonValue bones = JsonValue::array();
+    for (const BoneId id : c.bones) bones.push(id);
+    JsonValue out = JsonValue::object();
+    out.add("id", c.id)
+        .add("name", c.name)
+        .add("bones", std::move(bones))
+        .add("target", c.target)
+        .add("mix", c.mix)
+        .add("softness", c.softness)
+        .add("bend", c.bend)
+        .add("compress", c.compress)
+        .add("stretch", c.stretch)
+        .add("uniform", c.uniform);
+    return out;
+}
+
 JsonValue skinJson(const Skin& skin) {
     JsonValue out = JsonValue::object();
     out.add("id", skin.id).add("name", skin.name).add("color", skin.color);
@@ -301,6 +318,9 @@ JsonValue trackAnimationJson(const Animation& animation) {
         .add("duration", animation.duration)
         .add("bones", tracksJson(animation.tracks, TrackTarget::Bone))
         .add("slots", tracksJson(animation.tracks, TrackTarget::Slot));
+    // Written only where some constraint is keyed.
+    JsonValue constraints = tracksJson(animation.tracks, TrackTarget::Constraint);
+    if (!constraints.members().empty()) out.add("constraints", std::move(constraints));
     return out;
 }
 
@@ -373,11 +393,13 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
     document.activeSkinId = skeleton.activeSkinId;
     document.slots = slots.slots;
     document.attachments = slots.attachments;
+    if (!skeleton.ikConstraints.empty()) document.ik = skeleton.ikConstraints;
     // A project of one animation whose keys neither take a setup edit nor
     // move to frame 0 is read where it lies, without copying its tracks.
     const bool onlyOne = animation.animations.size() == 1 && animation.current == 0;
     // A bone in a runtime mode or sheared needs the tracks form (1.3).
-    const bool transformModel = usesTransformModel(skeleton);
+    // So do IK constraints.
+    const bool transformModel = usesTransformModel(skeleton) || !skeleton.ikConstraints.empty();
     const bool asItLies = onlyOne && !transformModel && !hasSetupDelta(skeleton) &&
                           earliestKey(animation.tracks).value_or(0) <= 0;
     if (asItLies) {
@@ -433,6 +455,7 @@ JsonValue projectJson(const ProjectDocument& document) {
         .add("setupPose", setupPoseJson(document.setupPose))
         .add("slots", listJson(document.slots, slotJson))
         .add("attachments", listJson(document.attachments, attachmentJson));
+    if (document.ik && !document.ik->empty()) root.add("ik", listJson(document.ik, ikJson));
     if (document.animations) {
         // Versions 1.2 and 1.3: the list stands where keyframes and duration stand in 1.1.
         root.add("animations", std::move(animations->first));

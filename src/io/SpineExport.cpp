@@ -47,7 +47,7 @@ Result<QByteArray> buildSpinePackage(const ProjectDocument& document, std::chron
     const std::vector<Attachment> attachments = spineAttachmentsToExport(bones, slots, listOrEmpty(document.attachments));
     const std::string skeletonJson =
         buildSkeletonJson(bones, document.setupPose ? *document.setupPose : noSetupPose, slots, attachments,
-                          documentAnimations(document), fps);
+                          documentAnimations(document), fps, listOrEmpty(document.ik));
     const SpineAtlas atlas = buildAtlas(attachments);
 
     std::vector<QByteArray> images;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "io/JsonWriter.h"
+#include "io/SpineExportIk.h"
 #include "io/SpineExportImages.h"
 #include "io/SpineExportRules.h"
 #include "model/AttachmentKinds.h"
@@ -276,7 +277,8 @@ std::vector<Attachment> spineAttachmentsToExport(const std::vector<Bone>& bones,
 
 std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
                               const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
-                              const std::vector<Animation>& animations, int fps) {
+                              const std::vector<Animation>& animations, int fps,
+                              const std::vector<IkConstraint>& constraints) {
     JsonValue document = JsonValue::object();
 
     JsonValue header = JsonValue::object();
@@ -311,6 +313,7 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
         slotsJson.push(std::move(s));
     }
     document.add("slots", std::move(slotsJson));
+    if (JsonValue ik = spineIkJson(bones, constraints); !ik.isNull()) document.add("ik", std::move(ik));
 
     JsonValue skinAttachments = JsonValue::object();
     const std::vector<std::string> imageNames = spineImageNames(attachments);
@@ -357,6 +360,8 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
         JsonValue animation = JsonValue::object();
         if (!animatedSlots.members().empty()) animation.add("slots", std::move(animatedSlots));
         animation.add("bones", std::move(animatedBones));
+        if (JsonValue ik = spineIkTimelines(bones, constraints, tracks, fps); !ik.members().empty())
+            animation.add("ik", std::move(ik));
         animationsJson.add(names[a], std::move(animation));
     }
     document.add("animations", std::move(animationsJson));

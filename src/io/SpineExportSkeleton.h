@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/Bone.h"
+#include "model/IkConstraint.h"
 #include "model/BoneKeyTables.h"
 #include "model/Keyframes.h"
 #include "model/Slot.h"
@@ -37,10 +38,12 @@ std::vector<Attachment> spineAttachmentsToExport(const std::vector<Bone>& bones,
 // editor shows an image at half its pixel size. Positions and angles are
 // rounded to hundredths; key times and scales keep every digit. Every
 // animation under its own (safe, unique) name; eases as "curve" values in
-// absolute time and value, slot keys as attachment timelines.
+// absolute time and value, slot keys as attachment timelines; IK
+// constraints and their timelines as io/SpineExportIk.h writes them.
 std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
                               const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
-                              const std::vector<Animation>& animations, int fps);
+                              const std::vector<Animation>& animations, int fps,
+                              const std::vector<IkConstraint>& constraints = {});
 
 // The same for a project with one animation, named "animation", of these keys.
 inline std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,

@@ -58,6 +58,7 @@ VideoExportInputs videoExportInputs(const Stores& stores) {
     inputs.bones = stores.skeleton.state().bones;
     inputs.slots = stores.slots.state().slots;
     inputs.attachments = stores.slots.state().attachments;
+    inputs.constraints = stores.skeleton.state().ikConstraints;
     const auto current = static_cast<std::size_t>(std::max(animation.current, 0));
     if (current < entry.animations.size()) inputs.tracks = std::move(entry.animations[current].tracks);
     inputs.duration = animation.duration;
@@ -127,7 +128,7 @@ Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportCont
             // A failure, thrown or not, becomes the frame's error: the encoding
             // loop reports it and stops the drawers.
             try {
-                computePose(inputs.bones, inputs.slots, &inputs.tracks, k, pose, &cache);
+                computePose(inputs.bones, inputs.slots, &inputs.tracks, k, pose, &cache, &inputs.constraints);
                 drawVideoFrame(frame, base, pose.bones, pose.slots, inputs.attachments, inputs.camera, images);
                 if (frame.isNull()) {
                     error = "Could not get canvas context";

@@ -29,6 +29,8 @@ void commit(Stores& stores, KeyEdits edits) {
 
 bool targetExists(const Stores& stores, TrackId track) {
     if (trackKind(track.kind).target == TrackTarget::Bone) return stores.skeleton.findBone(track.target) != nullptr;
+    if (trackKind(track.kind).target == TrackTarget::Constraint)
+        return stores.skeleton.findIkConstraint(track.target) != nullptr;
     return stores.slots.findSlot(track.target) != nullptr;
 }
 

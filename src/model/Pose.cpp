@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "model/BoneWorld.h"
+#include "model/IkSolve.h"
 #include "model/KeySampler.h"
 #include "model/PoseMath.h"
 #include "model/TrackKinds.h"
@@ -247,7 +248,11 @@ bool sampleStretch(PoseCache::Stretch& s, const TrackKindInfo& kind, const Track
         case Mode::Between: break;
     }
     const double t = progress.at(frame, s.from, s.span);
-    for (int i = 0; i < components; ++i) {
+    // Components past the curved ones hold the earlier key's value.
+    for (int i = kind.curvedComponents; i > 0 && i < components; ++i)
+        out[static_cast<std::size_t>(i)] = s.a[static_cast<std::size_t>(i)];
+    const int curved = kind.curvedComponents > 0 ? kind.curvedComponents : components;
+    for (int i = 0; i < curved; ++i) {
         const auto c = static_cast<std::size_t>(i);
         const double eased = s.linear ? t : easedProgress(s.earlier->curves[c], t);
         // lerp's arithmetic.
@@ -268,6 +273,9 @@ void planTracks(PoseCache& c, const Pose& out, const Tracks& tracks) {
         if (keys.empty()) return found;  // nothing to sample
         if (kind.target == TrackTarget::Bone) {
             forEachWithId(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_, id.target, count);
+        } else if (kind.target == TrackTarget::Constraint) {
+            for (std::size_t i = 0; i < out.constraints.size(); ++i)
+                if (out.constraints[i].id == id.target) count(i);
         } else {
             forEachWithId(out.slots, c.slotFirst_, c.slotNext_, c.slotBase_, c.slotSparse_, id.target, count);
         }
@@ -346,11 +354,17 @@ WorldMatrix worldMatrix(const Bone& bone) {
 }
 
 void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots, const Tracks* tracks, int frame,
-                 Pose& out, PoseCache* cache) {
+                 Pose& out, PoseCache* cache, const std::vector<IkConstraint>* constraints) {
     PoseCache local;
     PoseCache& c = cache ? *cache : local;
     const bool sameShape = c.placesValid_;
     startFromSetup(bones, slots, out, sameShape);
+    // The constraints are few: their values are copied whole.
+    if (constraints) {
+        out.constraints = *constraints;
+    } else {
+        out.constraints.clear();
+    }
     if (!c.placesValid_) {
         indexById(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_);
         indexById(out.slots, c.slotFirst_, c.slotNext_, c.slotBase_, c.slotSparse_);
@@ -366,7 +380,7 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
     }
     if (tracks && !tracks->empty()) {
         if (!c.planValid_ || c.planStamp_ != tracks->stamp()) planTracks(c, out, *tracks);
-        PoseTargets targets{out.bones, out.slots};
+        PoseTargets targets{out.bones, out.slots, &out.constraints};
         // Numbers are sampled into one value kept for every track.
         KeyValue numbers;
         Progress progress;  // span 0 matches no segment
@@ -391,6 +405,9 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
             if (kind.target == TrackTarget::Bone) {
                 forEachWithId(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_, c.planKeys_[t].id.target,
                               apply);
+            } else if (kind.target == TrackTarget::Constraint) {
+                for (std::size_t i = 0; i < out.constraints.size(); ++i)
+                    if (out.constraints[i].id == c.planKeys_[t].id.target) apply(i);
             } else {
                 forEachWithId(out.slots, c.slotFirst_, c.slotNext_, c.slotBase_, c.slotSparse_, c.planKeys_[t].id.target,
                               apply);
@@ -399,7 +416,17 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
     }
     const std::size_t count = out.bones.size();
     out.world.resize(count);
-    if (c.parentsFirst_) {
+    if (!out.constraints.empty()) {
+        // The runtime's order around the constraints (model/IkSolve.h).
+        if (!c.ik_) c.ik_ = std::make_shared<IkWork>();
+        IkWork& work = *c.ik_;
+        if (!work.valid || !ikOrderFits(work.order, out.constraints)) {
+            work.order = ikUpdateOrder(out.bones, c.parentPlace_, out.constraints);
+            work.valid = true;
+        }
+        placeWithConstraints(out, bones, c.parentPlace_, work.order, work.local, work.turns);
+        c.turnsValid_ = false;
+    } else if (c.parentsFirst_) {
         // Every parent before its children: one walk places each bone from its
         // parent's final values, with the arithmetic of computeWorldTransforms
         // and worldMatrix, and turns each world rotation into its cosine and
@@ -460,9 +487,10 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
     out.drawOrder = c.drawOrder_;
 }
 
-Pose computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots, const Tracks* tracks, int frame) {
+Pose computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots, const Tracks* tracks, int frame,
+                 const std::vector<IkConstraint>* constraints) {
     Pose pose;
-    computePose(bones, slots, tracks, frame, pose);
+    computePose(bones, slots, tracks, frame, pose, nullptr, constraints);
     return pose;
 }
 

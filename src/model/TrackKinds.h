@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/Bone.h"
+#include "model/IkConstraint.h"
 #include "model/Slot.h"
 #include "model/Tracks.h"
 
@@ -17,6 +18,8 @@ namespace rigwell {
 struct PoseTargets {
     std::vector<Bone>& bones;
     std::vector<Slot>& slots;
+    // The constraints as posed, in list order; null where a pose has none.
+    std::vector<IkConstraint>* constraints = nullptr;
 };
 
 // How a kind's keys are read between keys.
@@ -76,6 +79,10 @@ struct TrackKindInfo {
     KeyValue (*valueOf)(const Bone* bone, const Slot* slot);
     // Sets the value on the bone or slot of the pose at `index`.
     void (*apply)(PoseTargets& pose, std::size_t index, const KeyValue& value);
+    // How many leading components follow their curves between keys; the
+    // rest hold the earlier key's value (0: every component follows its
+    // curve).
+    int curvedComponents = 0;
 };
 
 // Every kind, in TrackKind order.

@@ -28,7 +28,8 @@ std::optional<KeyValue> sampleAround(const TrackKindInfo& kind, const TrackKeys&
     const double t = static_cast<double>(std::int64_t{frame} - prev->first) / span;
     const Key& b = next->second;
     KeyValue value = a.value;
-    for (int i = 0; i < kind.components; ++i) {
+    const int curved = kind.curvedComponents > 0 ? kind.curvedComponents : kind.components;
+    for (int i = 0; i < curved; ++i) {
         const auto c = static_cast<std::size_t>(i);
         value.numbers[c] = lerp(a.value.numbers[c], b.value.numbers[c], easedProgress(a.curves[c], t));
     }

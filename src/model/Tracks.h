@@ -21,10 +21,12 @@ enum class TrackKind : std::uint8_t {
     BoneLength,
     BoneShear,
     SlotAttachment,
+    IkConstraint,
 };
 
 // Which object a track's kind applies to.
-enum class TrackTarget : std::uint8_t { Bone, Slot };
+// A constraint's target id is the constraint's id.
+enum class TrackTarget : std::uint8_t { Bone, Slot, Constraint };
 
 // One track of an animation: a kind and the id of the bone or slot it moves.
 // Ordered by kind, then target, so one kind's tracks lie together.
