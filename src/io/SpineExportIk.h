@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <vector>
 
 #include "io/JsonWriter.h"
@@ -14,6 +15,9 @@ namespace rigwell {
 // does nothing in the editor either.
 std::vector<const IkConstraint*> spineIkConstraints(const std::vector<Bone>& bones,
                                                     const std::vector<IkConstraint>& constraints);
+
+// The bones of those constraints' chains: their lengths are written.
+std::set<BoneId> spineIkChainBones(const std::vector<Bone>& bones, const std::vector<IkConstraint>& constraints);
 
 // skeleton.json's "ik" list: each constraint with its bones and target by
 // name and an "order" of 0, 1, 2, ... in list order (the runtime skips a

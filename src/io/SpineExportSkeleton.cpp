@@ -292,10 +292,14 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
     const std::vector<std::size_t> order = spineBoneOrder(bones);
     std::vector<bool> placed(bones.size(), false);
     JsonValue bonesJson = JsonValue::array();
+    const std::set<BoneId> chains = spineIkChainBones(bones, constraints);
     for (const std::size_t i : order) {
         const std::size_t p = parents[i];
         const Bone* parent = (p != kNone && placed[p]) ? &bones[p] : nullptr;
-        bonesJson.push(boneJson(bones[i], setupOf(bones[i], setupPose), parent));
+        JsonValue bone = boneJson(bones[i], setupOf(bones[i], setupPose), parent);
+        // The runtime's IK reads the lengths of the bones it bends.
+        if (chains.count(bones[i].id)) bone.add("length", bones[i].length);
+        bonesJson.push(std::move(bone));
         placed[i] = true;
     }
     document.add("bones", std::move(bonesJson));

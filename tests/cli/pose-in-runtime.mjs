@@ -28,7 +28,7 @@ const skeleton = new spine.Skeleton(data);
 
 const result = {
     animations: [], frames: 0, bones: 0, maxPosition: 0, maxMatrix: 0, regions: 0, maxVertex: 0, maxVertexBySlot: {},
-    attachmentMismatches: []
+    attachmentMismatches: [], ikConstraints: 0, maxIkMix: 0
 };
 // The runtime's region corners (bottom-left, top-left, top-right,
 // bottom-right, y up) in the order the pose lists them (the image's top-left,
@@ -53,6 +53,12 @@ for (const pose of poses.animations) {
             result.maxMatrix = Math.max(result.maxMatrix, Math.abs(bone.a - ours.a), Math.abs(-bone.b - ours.b),
                                         Math.abs(-bone.c - ours.c), Math.abs(bone.d - ours.d));
             result.bones++;
+        }
+        for (const ours of frame.ik ?? []) {
+            const constraint = skeleton.findIkConstraint(ours.name);
+            if (!constraint) throw new Error(`the package has no IK constraint "${ours.name}"`);
+            result.maxIkMix = Math.max(result.maxIkMix, Math.abs(constraint.mix - ours.mix));
+            result.ikConstraints++;
         }
         for (const ours of frame.slots) {
             const slot = skeleton.findSlot(ours.name);
