@@ -1,6 +1,8 @@
 #include "model/IkSolve.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -86,6 +88,24 @@ void placeWith(Pose& pose, std::size_t i, const std::vector<std::size_t>& parent
     bone.shearX = shearX;
     bone.shearY = shearY;
     const std::size_t p = parents[i];
+    if (bone.parentId && p != kNone && !placedBeyondRigwellRule(bone) && !placedBeyondRigwellRule(pose.bones[p])) {
+        // The Rigwell rule under a parent on it, as placeBone places it, with
+        // the cosine and sine the parent's own placing kept of its rotation.
+        const Bone& parent = pose.bones[p];
+        const double a = parent._wrot * std::numbers::pi / 180;
+        if (std::bit_cast<std::uint64_t>(a) != std::bit_cast<std::uint64_t>(turns[p].radians)) {
+            turns[p].radians = a;
+            turns[p].cos = std::cos(a);
+            turns[p].sin = std::sin(a);
+        }
+        const double ax = bone.x * parent.scaleX;
+        const double ay = bone.y * parent.scaleY;
+        bone._wx = parent._wx + ax * turns[p].cos - ay * turns[p].sin;
+        bone._wy = parent._wy + ax * turns[p].sin + ay * turns[p].cos;
+        bone._wrot = parent._wrot + bone.rotation;
+        pose.world[i] = keptWorldMatrix(bone, turns[i]);
+        return;
+    }
     if (!bone.parentId || p != kNone) {
         pose.world[i] = placeBone(bone, bone.parentId ? &pose.bones[p] : nullptr,
                                   bone.parentId ? pose.world[p] : WorldMatrix{}, turns[i]);

@@ -8,6 +8,7 @@
 #include "model/BoneEditing.h"
 #include "model/BoneKeyTables.h"
 #include "model/EditCommands.h"
+#include "model/IkEditing.h"
 #include "model/KeyEditing.h"
 #include "model/Playback.h"
 #include "model/SlotEditing.h"
@@ -177,11 +178,21 @@ protected:
         Attachment open;
         open.name = "open";
         s.slots.addAttachment(slot, open);
+        Bone leg = makeBone(0, "leg");
+        leg.parentId = bone;
+        const BoneId legId = s.skeleton.addBone(leg).id;
+        const BoneId target = s.skeleton.addBone(makeBone(0, "target")).id;
+        constraint = s.skeleton.addIkConstraint(IkConstraint{.name = "leg IK", .bones = {legId}, .target = target}).id;
         s.history.clearHistory();
     }
 
     TrackId track() const {
-        return {GetParam(), trackKind(GetParam()).target == TrackTarget::Bone ? bone : slot};
+        switch (trackKind(GetParam()).target) {
+            case TrackTarget::Bone: return {GetParam(), bone};
+            case TrackTarget::Slot: return {GetParam(), slot};
+            case TrackTarget::Constraint: return {GetParam(), constraint};
+        }
+        return {};
     }
     Key keyWith(double number, const char* name) const {
         Key key;
@@ -199,6 +210,7 @@ protected:
     Stores s;
     BoneId bone = 0;
     SlotId slot = 0;
+    IkId constraint = 0;
 };
 
 TEST_P(EveryKind, CopyAndPasteKeepTheKind) {
@@ -220,6 +232,7 @@ TEST_P(EveryKind, ALateKeyOfAnyKindIsTheLoopPoint) {
 }
 
 TEST_P(EveryKind, DuplicatingTheBoneBringsItsTracks) {
+    if (trackKind(GetParam()).target == TrackTarget::Constraint) GTEST_SKIP() << "a constraint's keys are not a bone's";
     keyAt(3, 5);
     s.editor.selectBone(bone);
     const std::vector<BoneId> copies = duplicateBones(s, {bone});
@@ -256,6 +269,9 @@ TEST_P(EveryKind, DeletingTheBoneOrSlotKeepsItsTracks) {
         s.editor.selectBone(bone);
         deleteSelectedBones(s);
         EXPECT_EQ(s.skeleton.findBone(bone), nullptr);
+    } else if (trackKind(GetParam()).target == TrackTarget::Constraint) {
+        deleteIkConstraint(s, constraint);
+        EXPECT_EQ(s.skeleton.findIkConstraint(constraint), nullptr);
     } else {
         removeSlot(s, slot);
         EXPECT_EQ(s.slots.findSlot(slot), nullptr);
@@ -268,7 +284,8 @@ TEST_P(EveryKind, DeletingTheBoneOrSlotKeepsItsTracks) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind,
                          ::testing::Values(TrackKind::BoneRotate, TrackKind::BoneTranslate, TrackKind::BoneScale,
-                                           TrackKind::BoneLength, TrackKind::BoneShear, TrackKind::SlotAttachment),
+                                           TrackKind::BoneLength, TrackKind::BoneShear, TrackKind::SlotAttachment,
+                                           TrackKind::IkConstraint),
                          [](const auto& info) { return std::string(trackKind(info.param).label); });
 
 TEST(TrackKindTable, EveryKindIsDescribedOnceInTableOrder) {
