@@ -18,6 +18,7 @@
 #include "views/panels/BonesPanel.h"
 #include "views/panels/PropertiesPanel.h"
 #include "views/panels/SlotsPanel.h"
+#include "views/panels/IkPanel.h"
 #include "app/StatusBar.h"
 #include "views/timeline/Timeline.h"
 #include "views/timeline/TimelineControls.h"
@@ -112,6 +113,7 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     auto* right = stackIn(rightColumn_);
     right->setContentsMargins(1, 0, 0, 0);
     right->addWidget(new PropertiesPanel(stores_, rightColumn_));
+    right->addWidget(new IkPanel(stores_, rightColumn_));
     row->addWidget(rightColumn_);
 
     editingRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);

@@ -10,6 +10,7 @@
 #include "model/SkinLookup.h"
 #include "model/Stores.h"
 #include "render/BoneIndicator.h"
+#include "views/viewport/ViewportIk.h"
 #include "render/CoverImage.h"
 #include "render/Grid.h"
 #include "views/viewport/ViewportTargets.h"
@@ -76,6 +77,7 @@ void drawViewportOverlay(QPainter& painter, const Stores& stores, SurfaceSize su
     // Markers far off the surface are skipped before any drawing: a large rig mostly out of view costs only the
     // bones in view.
     const bool rotating = editor.tool == Tool::Rotate;
+    drawIkMarks(painter, stores, toScreen);
     for (const Bone& bone : bones) {
         const bool isSelected = selected.contains(bone.id);
         const bool isHovered = hoveredBone == bone.id;
