@@ -102,6 +102,14 @@ IkPanel::IkPanel(Stores& stores, QWidget* parent) : QWidget(parent), stores_(sto
     connect(stretch_, &QCheckBox::toggled, this, changed);
     connect(uniform_, &QCheckBox::toggled, this, changed);
 
+    // The panels' colours: light text on the panel shades.
+    setStyleSheet(QStringLiteral("QLabel, QCheckBox { color: %1; background: transparent; }"
+                                 "QListWidget { color: %2; background: %3; border: 1px solid %4; }"
+                                 "QListWidget::item:selected { background: %5; color: %2; }"
+                                 "QLineEdit, QDoubleSpinBox, QComboBox, QPushButton { color: %2; background: %3;"
+                                 " border: 1px solid %4; padding: 2px; }")
+                      .arg(theme::textDim.name(), theme::text.name(), theme::panel2.name(), theme::border.name(),
+                           theme::accent60.name(QColor::HexArgb)));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
