@@ -339,6 +339,18 @@ struct Solver {
 
 }  // namespace
 
+IkDriven drivenByIk(const Pose& pose, BoneId bone) {
+    IkDriven driven;
+    for (const IkConstraint& c : pose.constraints) {
+        if (c.mix != 1 || std::find(c.bones.begin(), c.bones.end(), bone) == c.bones.end()) continue;
+        if (ikRuleBroken(c, pose.bones)) continue;
+        driven.rotation = true;
+        // A two-bone chain stretches its parent only.
+        if ((c.compress && c.bones.size() == 1) || (c.stretch && c.bones.front() == bone)) driven.scale = true;
+    }
+    return driven;
+}
+
 bool ikOrderFits(const IkUpdateOrder& order, const std::vector<IkConstraint>& constraints) {
     std::size_t at = 0;
     const std::vector<BoneId>& made = order.madeFor;

@@ -51,6 +51,15 @@ IkUpdateOrder ikUpdateOrder(const std::vector<Bone>& bones, const std::vector<st
 void placeWithConstraints(Pose& pose, const std::vector<Bone>& setup, const std::vector<std::size_t>& parentPlace,
                           const IkUpdateOrder& order, std::vector<BonePose>& local, std::vector<AxisTurn>& turns);
 
+// What an acting constraint of the pose at full mix sets of the bone, which
+// the bone's own values then no longer reach: its rotation, and its scale
+// where the constraint compresses or stretches.
+struct IkDriven {
+    bool rotation = false;
+    bool scale = false;
+};
+IkDriven drivenByIk(const Pose& pose, BoneId bone);
+
 // What a pose cache keeps for posing with constraints.
 struct IkWork {
     IkUpdateOrder order;

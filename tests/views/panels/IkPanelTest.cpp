@@ -13,10 +13,15 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cmath>
+#include <numbers>
 #include <string>
 
+#include "model/IkEditing.h"
 #include "model/Stores.h"
 #include "views/panels/IkPanel.h"
+#include "views/panels/PropertiesPanel.h"
+#include "views/widgets/PanelNumberField.h"
 #include "views/widgets/PanelIconButton.h"
 
 namespace {
@@ -131,6 +136,34 @@ TEST_F(IkPanelTest, UpDownAndDeleteChangeTheOrder) {
     EXPECT_NE(stores.skeleton.state().ikConstraints[0].id, second);
     stores.history.undo();
     EXPECT_EQ(stores.skeleton.state().ikConstraints[0].id, second);
+}
+
+TEST_F(IkPanelTest, PropertiesShowsTheSolvedValuesReadOnlyWhileTheConstraintFullyDrivesTheBone) {
+    PropertiesPanel properties(stores, &window);
+    properties.setGeometry(0, 0, 250, 400);
+    BonePatch away;
+    away.x = 20;
+    away.y = 70;
+    stores.skeleton.updateBone(target, away);
+    ASSERT_TRUE(createIkConstraint(stores, {thigh}, target));
+    stores.editor.selectBone(thigh);
+    PanelNumberField* rotation = properties.numberField(BoneNumberField::Rotation);
+    PanelNumberField* scaleX = properties.numberField(BoneNumberField::ScaleX);
+    // The thigh at (50, 0) under the hip aims at (20, 70): its rotation is
+    // the direction from it to the target.
+    const double solved = std::atan2(70.0, 20.0 - 50.0) * 180 / std::numbers::pi;
+    EXPECT_NEAR(rotation->storedValue(), solved, 1e-9);
+    EXPECT_NEAR(stores.pose.findBone(thigh)->rotation, solved, 1e-9);
+    EXPECT_EQ(stores.skeleton.findBone(thigh)->rotation, 0);  // its own value stays
+    EXPECT_TRUE(rotation->isReadOnly());
+    EXPECT_FALSE(scaleX->isReadOnly());
+    setIkValues(stores, only().id, IkValues{.mix = {}, .softness = {}, .bend = {}, .compress = {}, .stretch = true,
+                                           .uniform = {}});
+    EXPECT_TRUE(scaleX->isReadOnly());
+    setIkValues(stores, only().id, IkValues{.mix = 0.5, .softness = {}, .bend = {}, .compress = {}, .stretch = {},
+                                           .uniform = {}});
+    EXPECT_FALSE(rotation->isReadOnly());
+    EXPECT_FALSE(scaleX->isReadOnly());
 }
 
 }  // namespace
