@@ -20,8 +20,10 @@
 #include "media/FrameSequenceExport.h"
 #include "media/GifExport.h"
 #include "media/ScaledExport.h"
+#include "media/SpineGamePackage.h"
 #include "media/VideoExport.h"
 #include "model/Pose.h"
+#include "model/WorldPlacement.h"
 #include "model/Stores.h"
 #include "model/TrackKinds.h"
 
@@ -112,17 +114,28 @@ int runFormat(const std::string& inputPath, const std::string& outputPath) {
     return finishWrite(writeProjectFile(outputPath, buildProjectDocument(*stores)));
 }
 
-int runExportSpine(const std::string& inputPath, const std::string& outputPath) {
+int runExportSpine(const std::string& inputPath, const std::string& outputPath, const SpineExportOptions& options) {
     const auto stores = openProject(inputPath);
     if (!stores) return kExitFailure;
+    SpineExportSettings settings = stores->editor.state().spineExport.value_or(SpineExportSettings{});
+    if (options.maxPageSize) settings.maxPageSize = *options.maxPageSize;
+    if (options.padding) settings.padding = *options.padding;
+    if (options.noPowerOfTwo) settings.powerOfTwo = false;
+    if (options.noStrip) settings.stripWhitespace = false;
+    if (options.noRotate) settings.rotate = false;
+    if (options.premultipliedAlpha) settings.premultipliedAlpha = true;
+    if (options.scale) settings.scale = *options.scale;
+    if (options.format) settings.format = *options.format;
     const ProjectDocument document = buildProjectDocument(*stores);
-    Result<QByteArray> package = buildSpinePackage(document);
+    auto package = buildGameSpinePackage(document, settings);
     if (!package) {
         printError(inputPath + ": " + package.error());
         return kExitFailure;
     }
-    const int written = finishWrite(writeFileAt(outputPath, package.value()));
+    const int written = finishWrite(writeFileAt(outputPath, package.value().bytes));
     if (written == kExitOk) {
+        std::printf("%s: %s\n", outputPath.c_str(), spinePackageReportText(package.value().report).c_str());
+        std::fflush(stdout);
         if (const std::string report = spineExportReport(document); !report.empty())
             std::fprintf(stderr, "%s: %s\n", inputPath.c_str(), report.c_str());
     }
@@ -236,7 +249,9 @@ JsonValue poseFrameJson(int frame, const Pose& pose, const std::vector<Attachmen
         const Attachment* attachment = shownAttachment(attachments, slot);
         if (attachment && slotBones[i]) {
             // Regions are the one attachment kind: their four corners.
-            for (const Point& corner : regionCorners(*attachment, *slotBones[i])) vertices.push(corner.x).push(corner.y);
+            const WorldMatrix& world = pose.world[static_cast<std::size_t>(slotBones[i] - pose.bones.data())];
+            for (const Point& corner : regionCorners(*attachment, *slotBones[i], world))
+                vertices.push(corner.x).push(corner.y);
         }
         record.add("vertices", std::move(vertices));
         slots.push(std::move(record));

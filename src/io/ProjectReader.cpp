@@ -13,6 +13,7 @@
 #include "io/JsonWriter.h"
 #include "io/MemberPath.h"
 #include "io/ProjectFile.h"
+#include "io/ProjectSpineExport.h"
 #include "model/BoneWorld.h"
 #include "model/BoneKeyTables.h"
 #include "model/TrackKinds.h"
@@ -602,6 +603,12 @@ void readKeyframeTracks(Json value, const Where& where, WholeRecordTracks& track
     });
 }
 
+SpineExportSettings spineExportSettings(Json value, const Where& where) {
+    auto settings = readSpineExportSettings(value, where.text());
+    if (!settings) throw Refusal{settings.error()};
+    return settings.value();
+}
+
 ProjectDocument readDocument(Json root) {
     const Where top;
     if (root.kind() != JsonKind::Object) throw Refusal{"the project must be a JSON object, found " + kindOf(root)};
@@ -631,6 +638,7 @@ ProjectDocument readDocument(Json root) {
         else if (name == "audioName") document.audioName = textOrNull(value, at);
         else if (name == "audioVolume") document.audioVolume = std::clamp(number(value, at), 0.0, 1.0);
         else if (name == "audioOffsetFrames") document.audioOffsetFrames = wholeNumber(value, at);
+        else if (name == "spineExport") document.spineExport = spineExportSettings(value, at);
     });
     if (document.ik) {
         if (!tracksForm) refuse(top.member("ik"), "IK constraints in a 1.3 file", "a " + document.version.value_or("1.1") + " file");

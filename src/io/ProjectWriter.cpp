@@ -6,6 +6,7 @@
 #include "io/JsonWriter.h"
 #include "io/PathRules.h"
 #include "io/ProjectFile.h"
+#include "io/ProjectSpineExport.h"
 #include "model/AttachmentKinds.h"
 #include "model/BoneKeyTables.h"
 #include "model/BoneWorld.h"
@@ -438,6 +439,7 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
     document.audioName = animation.audioName;
     document.audioVolume = animation.audioVolume;
     document.audioOffsetFrames = animation.audioOffsetFrames;
+    document.spineExport = editor.spineExport;
     return document;
 }
 
@@ -468,6 +470,7 @@ JsonValue projectJson(const ProjectDocument& document) {
         .add("audioName", optionalText(document.audioName))
         .add("audioVolume", optionalNumber(document.audioVolume))
         .add("audioOffsetFrames", optionalNumber(document.audioOffsetFrames));
+    if (document.spineExport) root.add("spineExport", spineExportJson(*document.spineExport));
     return root;
 }
 

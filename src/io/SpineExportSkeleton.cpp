@@ -87,7 +87,10 @@ double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 // with its offset in that frame and not scaled by the bone. The runtime puts
 // a region's x, y in the bone's own frame, scaled by the bone, and turns only
 // the image by the region's rotation. `bone` is the setup pose of the slot's bone.
-JsonValue regionJson(const Attachment& attachment, const BonePose& bone, const std::string& imageName) {
+// A bone in one of the runtime's modes draws its image as the runtime does
+// (model/WorldPlacement.h): offset, turn and scale go over as they are, read y up.
+JsonValue regionJson(const Attachment& attachment, const BonePose& bone, Inherit inherit,
+                     const std::string& imageName) {
     const double mirrorX = attachment.scaleX * bone.scaleX < 0 ? -1 : 1;
     const double mirrorY = attachment.scaleY * bone.scaleY < 0 ? -1 : 1;
     const double ox = mirrorX * attachment.x;
@@ -101,7 +104,12 @@ JsonValue regionJson(const Attachment& attachment, const BonePose& bone, const s
     if (bone.scaleY != 0) y /= bone.scaleY;
     // The runtime mirrors the region with the bone, after the region's own
     // turn: a bone mirrored along one axis turns it the other way round.
-    const bool boneMirrored = (bone.scaleX < 0) != (bone.scaleY < 0);
+    bool boneMirrored = (bone.scaleX < 0) != (bone.scaleY < 0);
+    if (inherit != Inherit::Rigwell) {
+        x = attachment.x;
+        y = attachment.y;
+        boneMirrored = false;
+    }
 
     JsonValue out = JsonValue::object();
     out.add("type", std::string(attachmentKind(AttachmentKind::Region).spineType));
@@ -279,6 +287,13 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
                               const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
                               const std::vector<Animation>& animations, int fps,
                               const std::vector<IkConstraint>& constraints) {
+    return toJsonText(buildSkeletonTree(bones, setupPose, slots, attachments, animations, fps, constraints));
+}
+
+JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
+                            const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
+                            const std::vector<Animation>& animations, int fps,
+                            const std::vector<IkConstraint>& constraints) {
     JsonValue document = JsonValue::object();
 
     JsonValue header = JsonValue::object();
@@ -323,7 +338,8 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
     const std::vector<std::string> imageNames = spineImageNames(attachments);
     for (const Slot& slot : slots) {
         if (!drawnIds.count(slot.id)) continue;
-        const BonePose boneSetup = setupOf(bones[boneIndex.find(slot.boneId)], setupPose);
+        const Bone& slotBone = bones[boneIndex.find(slot.boneId)];
+        const BonePose boneSetup = setupOf(slotBone, setupPose);
         JsonValue regions = JsonValue::object();
         bool any = false;
         for (const Attachment& attachment : attachments) {
@@ -332,7 +348,7 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
             switch (kindOf(attachment)) {
                 case AttachmentKind::Region:
                     regions.set(attachment.name,
-                                regionJson(attachment, boneSetup,
+                                regionJson(attachment, boneSetup, slotBone.inherit,
                                            imageNames[static_cast<std::size_t>(&attachment - attachments.data())]));
                     break;
             }
@@ -369,8 +385,7 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
         animationsJson.add(names[a], std::move(animation));
     }
     document.add("animations", std::move(animationsJson));
-
-    return toJsonText(document);
+    return document;
 }
 
 }  // namespace rigwell

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "io/JsonWriter.h"
 #include "model/Bone.h"
 #include "model/IkConstraint.h"
 #include "model/BoneKeyTables.h"
@@ -44,6 +45,13 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
                               const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
                               const std::vector<Animation>& animations, int fps,
                               const std::vector<IkConstraint>& constraints = {});
+
+// The tree that text prints, for the forms built from the same data (the
+// binary skeleton).
+JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
+                            const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
+                            const std::vector<Animation>& animations, int fps,
+                            const std::vector<IkConstraint>& constraints = {});
 
 // The same for a project with one animation, named "animation", of these keys.
 inline std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,

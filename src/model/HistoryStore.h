@@ -53,6 +53,7 @@ enum EditKind : int {
     kDurationEdit,
     kAudioVolumeEdit,
     kAudioOffsetEdit,
+    kCurveDragEdit,
     kIkFieldEdit,
 };
 

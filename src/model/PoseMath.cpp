@@ -2,6 +2,7 @@
 
 #include "model/AttachmentKinds.h"
 #include "model/BoneWorld.h"
+#include "model/WorldPlacement.h"
 
 #include <algorithm>
 #include <bit>
@@ -247,32 +248,17 @@ std::optional<std::size_t> hitTestBone(Point screen, const std::vector<Bone>& bo
     return std::nullopt;
 }
 
-namespace {
-
-bool hitTestRegion(double px, double py, const Attachment& attachment, const Bone& bone,
-                   const WorldToScreen& worldToScreen, double zoom) {
-    const Point origin = worldToScreen(bone._wx, bone._wy);
-    const double theta = radians(bone._wrot + attachment.rotation);
-    const double c = px - origin.x;
-    const double l = py - origin.y;
-    const double cosT = std::cos(-theta);
-    const double sinT = std::sin(-theta);
-    const double f = (c * cosT - l * sinT) / zoom;
-    const double g = (c * sinT + l * cosT) / zoom;
-    const double w = attachment.width * std::abs(attachment.scaleX * bone.scaleX) * 0.5;
-    const double h = attachment.height * std::abs(attachment.scaleY * bone.scaleY) * 0.5;
-    return attachment.x - w / 2 <= f && f <= attachment.x + w / 2 && attachment.y - h / 2 <= g &&
-           g <= attachment.y + h / 2;
+bool hitTestAttachment(double px, double py, const Attachment& attachment, const Bone& bone,
+                       const WorldMatrix& world, const WorldToScreen& worldToScreen, double zoom) {
+    switch (kindOf(attachment)) {
+        case AttachmentKind::Region: return hitTestRegion(px, py, attachment, bone, world, worldToScreen, zoom);
+    }
+    return false;
 }
-
-}  // namespace
 
 bool hitTestAttachment(double px, double py, const Attachment& attachment, const Bone& bone,
                        const WorldToScreen& worldToScreen, double zoom) {
-    switch (kindOf(attachment)) {
-        case AttachmentKind::Region: return hitTestRegion(px, py, attachment, bone, worldToScreen, zoom);
-    }
-    return false;
+    return hitTestAttachment(px, py, attachment, bone, worldMatrix(bone), worldToScreen, zoom);
 }
 
 }  // namespace rigwell

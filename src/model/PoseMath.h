@@ -31,6 +31,11 @@ double pointSegmentDistance(Point p, Point a, Point b);
 std::optional<std::size_t> hitTestBone(Point screen, const std::vector<Bone>& bones,
                                        const WorldToScreen& worldToScreen);
 
+// Whether the screen point lies on the attachment as it is drawn through its
+// bone's world matrix `world` (model/WorldPlacement.h); without `world`, the
+// matrix of the bone's world values.
+bool hitTestAttachment(double px, double py, const Attachment& attachment, const Bone& bone,
+                       const WorldMatrix& world, const WorldToScreen& worldToScreen, double zoom);
 bool hitTestAttachment(double px, double py, const Attachment& attachment, const Bone& bone,
                        const WorldToScreen& worldToScreen, double zoom);
 

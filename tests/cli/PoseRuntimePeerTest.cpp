@@ -23,6 +23,7 @@
 #include "media/VideoExport.h"
 #include "model/BoneKeyTables.h"
 #include "model/Pose.h"
+#include "model/WorldPlacement.h"
 #include "model/Stores.h"
 #include "render/ImageTestSupport.h"
 
@@ -238,7 +239,8 @@ json poseInProcess(const Stores& stores) {
             const Bone* bone = pose.findBone(slot.boneId);
             for (const Attachment& a : inputs.attachments) {
                 if (!bone || !slot.attachmentName || a.slotId != slot.id || a.name != *slot.attachmentName) continue;
-                for (const Point& p : regionCorners(a, *bone)) vertices.insert(vertices.end(), {p.x, p.y});
+                const WorldMatrix& world = pose.world[static_cast<std::size_t>(bone - pose.bones.data())];
+                for (const Point& p : regionCorners(a, *bone, world)) vertices.insert(vertices.end(), {p.x, p.y});
                 break;
             }
             slots.push_back({{"name", slot.name},
