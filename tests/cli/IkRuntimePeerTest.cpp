@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <iostream>
@@ -17,6 +18,7 @@
 #include "cli/CliRun.h"
 #include "cli/RuntimePeer.h"
 #include "io/ProjectFile.h"
+#include "io/ZipArchiveTestReading.h"
 #include "model/Pose.h"
 #include "model/Stores.h"
 
@@ -247,6 +249,50 @@ TEST_P(IkRuntimePeer, TheRuntimePlaysTheExportAsTheCommandPosesIt) {
             moved = std::max(moved, std::hypot(solved.world[i].x - free.world[i].x, solved.world[i].y - free.world[i].y));
     }
     EXPECT_GT(moved, 10);
+}
+
+// The binary skeleton holds the same constraints and IK timelines: the
+// runtime builds the same skeleton data from the .skel as from the JSON.
+TEST(IkRuntimePeerBinary, TheBinarySkeletonHoldsWhatTheJsonHolds) {
+    Row row{"TwoConstraintsKeyed"};
+    row.keyMix = true;
+    row.softness = 10;
+    row.stretch = true;
+    row.second = Second::Before;
+    Stores stores;
+    buildRig(stores, row);
+    QTemporaryDir dir;
+    const QString project = dir.filePath("rig.json");
+    const QString package = dir.filePath("rig.zip");
+    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
+    const CliRun exported = runCli({"export-spine", project, package, "--format", "both"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    QFile zip(package);
+    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
+    const auto entries = rigwell::testing::readZip(zip.readAll());
+    rigwell::testing::writeTextFile(dir.filePath("rig.json.skeleton.json"),
+                                    rigwell::testing::zipEntry(entries, "skeleton.json"));
+    rigwell::testing::writeTextFile(dir.filePath("rig.skel"), rigwell::testing::zipEntry(entries, "skeleton.skel"));
+    rigwell::testing::writeTextFile(dir.filePath("rig.atlas"), rigwell::testing::zipEntry(entries, "atlas.atlas"));
+    const auto entry = [&](const char* file) {
+        return json{{"skeleton", dir.filePath(file).toStdString()}, {"atlas", dir.filePath("rig.atlas").toStdString()}};
+    };
+    const json request = {{"packages", {entry("rig.json.skeleton.json"), entry("rig.skel")}}, {"compare", {{0, 1}}}};
+    rigwell::testing::writeTextFile(dir.filePath("request.json"), request.dump());
+    QProcess node;
+    node.start("node", {QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../cli/package-in-runtime.mjs",
+                        rigwell::testing::runtimeDir(), dir.filePath("request.json")});
+    ASSERT_TRUE(node.waitForFinished(60000));
+    ASSERT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
+    const json result = json::parse(node.readAllStandardOutput().toStdString());
+    for (const json& same : result["sameData"])
+        EXPECT_TRUE(same["differences"].empty()) << same["differences"].dump(1);
+    const json& data = result["packages"][1]["data"];
+    EXPECT_EQ(data["ik"].size(), 2u);
+    std::size_t ikTimelines = 0;
+    for (const json& t : data["animations"]["walk"]["timelines"])
+        if (t["type"] == "IkConstraintTimeline") ++ikTimelines;
+    EXPECT_EQ(ikTimelines, 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rigs, IkRuntimePeer, ::testing::ValuesIn(rows()),
