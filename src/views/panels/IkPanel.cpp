@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,10 +77,10 @@ IkPanel::IkPanel(Stores& stores, QWidget* parent) : QWidget(parent), stores_(sto
     form->addRow(QStringLiteral("Mix"), mix_);
     form->addRow(QStringLiteral("Softness"), softness_);
     form->addRow(QStringLiteral("Bend"), bend_);
-    auto* flags = new QHBoxLayout;
-    flags->addWidget(compress_);
-    flags->addWidget(stretch_);
-    flags->addWidget(uniform_);
+    auto* flags = new QGridLayout;
+    flags->addWidget(compress_, 0, 0);
+    flags->addWidget(stretch_, 0, 1);
+    flags->addWidget(uniform_, 1, 0);
     form->addRow(flags);
     up_ = new QPushButton(QStringLiteral("Up"), fields_);
     down_ = new QPushButton(QStringLiteral("Down"), fields_);
@@ -107,9 +108,13 @@ IkPanel::IkPanel(Stores& stores, QWidget* parent) : QWidget(parent), stores_(sto
                                  "QListWidget { color: %2; background: %3; border: 1px solid %4; }"
                                  "QListWidget::item:selected { background: %5; color: %2; }"
                                  "QLineEdit, QDoubleSpinBox, QComboBox, QPushButton { color: %2; background: %3;"
-                                 " border: 1px solid %4; padding: 2px; }")
+                                 " border: 1px solid %4; padding: 2px; }"
+                                 "QCheckBox::indicator { width: 10px; height: 10px; border: 1px solid %1;"
+                                 " background: %3; }"
+                                 "QCheckBox::indicator:checked { background: %6; }"
+                                 "QCheckBox:disabled { color: %4; }")
                       .arg(theme::textDim.name(), theme::text.name(), theme::panel2.name(), theme::border.name(),
-                           theme::accent60.name(QColor::HexArgb)));
+                           theme::accent60.name(QColor::HexArgb), theme::accent.name()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
