@@ -398,23 +398,42 @@ IkUpdateOrder ikUpdateOrder(const std::vector<Bone>& bones, const std::vector<st
 }
 
 void placeWithConstraints(Pose& pose, const std::vector<Bone>& setup, const std::vector<std::size_t>& parentPlace,
-                          const IkUpdateOrder& order, std::vector<BonePose>& local, std::vector<AxisTurn>& turns) {
+                          IkWork& work) {
     const std::size_t count = pose.bones.size();
     pose.world.resize(count);
-    local.resize(count);
-    for (std::size_t i = 0; i < count; ++i) local[i] = pose.bones[i].pose();
+    std::vector<AxisTurn>& turns = work.turns;
     if (turns.size() != count) turns.assign(count, AxisTurn{std::numeric_limits<double>::quiet_NaN(), 0, 0});
+    if (work.saved.size() != count) {
+        work.saved.assign(count, 0);
+        work.local.resize(count);
+        work.savedList.clear();
+    }
+    // The bones' values are their local values until a constraint changes
+    // them: only those are kept aside, to place them again from their own.
+    const auto save = [&](std::size_t i) {
+        if (work.saved[i]) return;
+        work.saved[i] = 1;
+        work.local[i] = pose.bones[i].pose();
+        work.savedList.push_back(i);
+    };
     Solver solver{pose, setup, parentPlace, turns};
-    for (const IkUpdateOrder::Step& step : order.steps) {
+    for (const IkUpdateOrder::Step& step : work.order.steps) {
+        const std::size_t i = step.place;
         if (!step.constraint) {
-            const BonePose& l = local[step.place];
-            placeWith(pose, step.place, parentPlace, turns, l.x, l.y, l.rotation, l.scaleX, l.scaleY, l.shearX,
-                      l.shearY);
+            if (work.saved[i]) {
+                const BonePose& l = work.local[i];
+                placeWith(pose, i, parentPlace, turns, l.x, l.y, l.rotation, l.scaleX, l.scaleY, l.shearX, l.shearY);
+            } else {
+                const Bone& b = pose.bones[i];
+                placeWith(pose, i, parentPlace, turns, b.x, b.y, b.rotation, b.scaleX, b.scaleY, b.shearX, b.shearY);
+            }
             continue;
         }
-        const IkConstraint& c = pose.constraints[step.place];
-        const IkUpdateOrder::Chain& chain = order.chains[step.place];
+        const IkConstraint& c = pose.constraints[i];
+        const IkUpdateOrder::Chain& chain = work.order.chains[i];
         if (c.mix == 0) continue;
+        save(chain.first);
+        save(chain.second);
         const WorldMatrix& target = pose.world[chain.target];
         if (!chain.two) {
             solver.apply1(chain.first, target.x, target.y, c.compress, c.stretch, c.uniform, c.mix);
@@ -425,6 +444,8 @@ void placeWithConstraints(Pose& pose, const std::vector<Bone>& setup, const std:
                           c.mix);
         }
     }
+    for (const std::size_t i : work.savedList) work.saved[i] = 0;
+    work.savedList.clear();
 }
 
 }  // namespace rigwell

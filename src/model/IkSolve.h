@@ -46,10 +46,7 @@ IkUpdateOrder ikUpdateOrder(const std::vector<Bone>& bones, const std::vector<st
 // chain as the runtime's IkConstraint.apply1 and apply2 do and places it.
 // The pose's bones end up holding the values they were last placed with, so
 // a bone the solver moved shows its solved values. `setup` gives the
-// bones' setup lengths (the runtime has no length keys). `turns` holds each
-// bone's cosine and sine between calls.
-void placeWithConstraints(Pose& pose, const std::vector<Bone>& setup, const std::vector<std::size_t>& parentPlace,
-                          const IkUpdateOrder& order, std::vector<BonePose>& local, std::vector<AxisTurn>& turns);
+// bones' setup lengths (the runtime has no length keys).
 
 // What an acting constraint of the pose at full mix sets of the bone, which
 // the bone's own values then no longer reach: its rotation, and its scale
@@ -60,12 +57,19 @@ struct IkDriven {
 };
 IkDriven drivenByIk(const Pose& pose, BoneId bone);
 
-// What a pose cache keeps for posing with constraints.
+// What a pose cache keeps for posing with constraints: the order, each
+// bone's cosine and sine, and the local values of the bones a constraint
+// changed (saved on its first change of a call, flagged).
 struct IkWork {
     IkUpdateOrder order;
     bool valid = false;
     std::vector<BonePose> local;
+    std::vector<unsigned char> saved;
+    std::vector<std::size_t> savedList;
     std::vector<AxisTurn> turns;
 };
+
+void placeWithConstraints(Pose& pose, const std::vector<Bone>& setup, const std::vector<std::size_t>& parentPlace,
+                          IkWork& work);
 
 }  // namespace rigwell

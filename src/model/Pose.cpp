@@ -212,6 +212,10 @@ void locate(PoseCache::Stretch& s, const TrackKindInfo& kind, const TrackKeys& s
             s.a[c] = keys.numbers[prev * components + c];
             s.b[c] = keys.numbers[next * components + c];
         }
+        // Components past the curved ones hold the earlier key's value: a
+        // segment from it to itself.
+        if (kind.curvedComponents > 0)
+            for (std::size_t c = static_cast<std::size_t>(kind.curvedComponents); c < components; ++c) s.b[c] = s.a[c];
     }
 }
 
@@ -248,11 +252,7 @@ bool sampleStretch(PoseCache::Stretch& s, const TrackKindInfo& kind, const Track
         case Mode::Between: break;
     }
     const double t = progress.at(frame, s.from, s.span);
-    // Components past the curved ones hold the earlier key's value.
-    for (int i = kind.curvedComponents; i > 0 && i < components; ++i)
-        out[static_cast<std::size_t>(i)] = s.a[static_cast<std::size_t>(i)];
-    const int curved = kind.curvedComponents > 0 ? kind.curvedComponents : components;
-    for (int i = 0; i < curved; ++i) {
+    for (int i = 0; i < components; ++i) {
         const auto c = static_cast<std::size_t>(i);
         const double eased = s.linear ? t : easedProgress(s.earlier->curves[c], t);
         // lerp's arithmetic.
@@ -424,7 +424,7 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
             work.order = ikUpdateOrder(out.bones, c.parentPlace_, out.constraints);
             work.valid = true;
         }
-        placeWithConstraints(out, bones, c.parentPlace_, work.order, work.local, work.turns);
+        placeWithConstraints(out, bones, c.parentPlace_, work);
         c.turnsValid_ = false;
     } else if (c.parentsFirst_) {
         // Every parent before its children: one walk places each bone from its
