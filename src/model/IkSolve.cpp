@@ -77,7 +77,7 @@ private:
 
 // The runtime's Bone.updateWorldTransformWith: the bone takes these values
 // and is placed from them under its parent.
-void placeWith(Pose& pose, std::size_t i, const std::vector<std::size_t>& parents, std::vector<AxisTurn>& turns,
+void placeWith(Pose& pose, std::size_t i, const std::vector<std::size_t>& parents, std::vector<Placing>& turns,
                double x, double y, double rotation, double scaleX, double scaleY, double shearX, double shearY) {
     Bone& bone = pose.bones[i];
     bone.x = x;
@@ -93,24 +93,30 @@ void placeWith(Pose& pose, std::size_t i, const std::vector<std::size_t>& parent
         // the cosine and sine the parent's own placing kept of its rotation.
         const Bone& parent = pose.bones[p];
         const double a = parent._wrot * std::numbers::pi / 180;
-        if (std::bit_cast<std::uint64_t>(a) != std::bit_cast<std::uint64_t>(turns[p].radians)) {
-            turns[p].radians = a;
-            turns[p].cos = std::cos(a);
-            turns[p].sin = std::sin(a);
+        AxisTurn& above = turns[p].turn;
+        if (std::bit_cast<std::uint64_t>(a) != std::bit_cast<std::uint64_t>(above.radians)) {
+            above.radians = a;
+            above.cos = std::cos(a);
+            above.sin = std::sin(a);
         }
         const double ax = bone.x * parent.scaleX;
         const double ay = bone.y * parent.scaleY;
-        bone._wx = parent._wx + ax * turns[p].cos - ay * turns[p].sin;
-        bone._wy = parent._wy + ax * turns[p].sin + ay * turns[p].cos;
+        bone._wx = parent._wx + ax * above.cos - ay * above.sin;
+        bone._wy = parent._wy + ax * above.sin + ay * above.cos;
         bone._wrot = parent._wrot + bone.rotation;
-        pose.world[i] = keptWorldMatrix(bone, turns[i]);
+        pose.world[i] = keptWorldMatrix(bone, turns[i].turn);
+        turns[i].similar = uniformUnsheared(bone);
+        turns[i].scale = bone.scaleX;
         return;
     }
     if (!bone.parentId || p != kNone) {
         pose.world[i] = placeBone(bone, bone.parentId ? &pose.bones[p] : nullptr,
-                                  bone.parentId ? pose.world[p] : WorldMatrix{}, turns[i]);
+                                  bone.parentId ? pose.world[p] : WorldMatrix{}, bone.parentId ? turns[p] : turns[i],
+                                  turns[i]);
     } else {
-        pose.world[i] = keptWorldMatrix(bone, turns[i]);  // its parent is missing: it keeps its values
+        pose.world[i] = keptWorldMatrix(bone, turns[i].turn);  // its parent is missing: it keeps its values
+        turns[i].similar = uniformUnsheared(bone);
+        turns[i].scale = bone.scaleX;
     }
 }
 
@@ -128,7 +134,7 @@ struct Solver {
     Pose& pose;
     const std::vector<Bone>& setup;
     const std::vector<std::size_t>& parents;
-    std::vector<AxisTurn>& turns;
+    std::vector<Placing>& turns;
 
     // IkConstraint.apply1.
     void apply1(std::size_t i, double targetX, double targetY, bool compress, bool stretch, bool uniform,
@@ -401,8 +407,8 @@ void placeWithConstraints(Pose& pose, const std::vector<Bone>& setup, const std:
                           IkWork& work) {
     const std::size_t count = pose.bones.size();
     pose.world.resize(count);
-    std::vector<AxisTurn>& turns = work.turns;
-    if (turns.size() != count) turns.assign(count, AxisTurn{std::numeric_limits<double>::quiet_NaN(), 0, 0});
+    std::vector<Placing>& turns = work.turns;
+    if (turns.size() != count) turns.assign(count, Placing{AxisTurn{std::numeric_limits<double>::quiet_NaN(), 0, 0}});
     if (work.saved.size() != count) {
         work.saved.assign(count, 0);
         work.local.resize(count);

@@ -66,7 +66,7 @@ struct IkWork {
     std::vector<BonePose> local;
     std::vector<unsigned char> saved;
     std::vector<std::size_t> savedList;
-    std::vector<AxisTurn> turns;
+    std::vector<Placing> turns;
 };
 
 void placeWithConstraints(Pose& pose, const std::vector<Bone>& setup, const std::vector<std::size_t>& parentPlace,
