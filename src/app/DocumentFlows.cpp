@@ -8,6 +8,7 @@
 #include "host/HostServices.h"
 #include "app/FileDialogs.h"
 #include "io/ProjectFile.h"
+#include "model/AnimationStore.h"
 #include "model/Stores.h"
 #include "render/ImageCache.h"
 
@@ -110,6 +111,14 @@ void openProjectAt(Stores& stores, HostServices& host, const std::string& path, 
         if (!answer) return report(*hostPtr, kLoadPrefix, kLoadMessage, answer.error(), done);
         loadText(*storesPtr, *hostPtr, std::move(answer).value(), path, done);
     });
+}
+
+void newProject(Stores& stores) {
+    enterSetupMode(stores.skeleton, stores.editor);
+    // What a fresh start holds, loaded as an opened file is.
+    const Stores fresh;
+    loadProjectDocument(stores, buildProjectDocument(fresh), std::nullopt);
+    stores.editor.selectKeys({});
 }
 
 }  // namespace rigwell

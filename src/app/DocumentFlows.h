@@ -19,6 +19,10 @@ void openProject(Stores& stores, HostServices& host, std::function<void(std::opt
 // Opens the file at `path`, which the user chose (command line, recent
 // files): permitted as a dialog's answer would be, then read and loaded, or
 // reported as Open reports a failure.
+// File > New: an empty project in place of the document (a root-less
+// skeleton, one empty animation, no file), in setup mode, its history empty.
+// The caller asks about unsaved changes first.
+void newProject(Stores& stores);
 void openProjectAt(Stores& stores, HostServices& host, const std::string& path,
                    std::function<void(std::optional<std::string>)> done = {});
 

@@ -49,6 +49,13 @@ EditorCommands::EditorCommands(Stores& stores, HostServices& host, QObject* pare
             if (self && mayDiscard) openProject(self->stores_, self->host_, remember);
         });
     });
+    add(Command::NewProject, QStringLiteral("New"), [this] {
+        // A new project replaces the document: unsaved changes are asked about first.
+        const QPointer<EditorCommands> self(this);
+        confirmDiscardingChanges(stores_, host_, [self](bool mayDiscard) {
+            if (self && mayDiscard) newProject(self->stores_);
+        });
+    });
     add(Command::Reload, QStringLiteral("Reload"), [this] {
         if (reload_) reload_();
     });
@@ -80,8 +87,11 @@ EditorCommands::EditorCommands(Stores& stores, HostServices& host, QObject* pare
     add(Command::ExportFrames, QStringLiteral("Export Frames…"), [this] {
         if (exportFrames_) exportFrames_();
     });
-    // Read by the video export when it starts; it stays as the user left it.
-    add(Command::TransparentVideo, QStringLiteral("Transparent Video"), [] {}, true);
+    // Read by the video, GIF and frame exports when they start; it stays as the user left it.
+    add(Command::ExportSettings, QStringLiteral("Export Size and Frame Rate…"), [this] {
+        if (exportSettings_) exportSettings_();
+    });
+    add(Command::TransparentVideo, QStringLiteral("Transparent Background"), [] {}, true);
     add(Command::Undo, QStringLiteral("Undo"), [this] { stores_.history.undo(); });
     add(Command::Redo, QStringLiteral("Redo"), [this] { stores_.history.redo(); });
 

@@ -58,6 +58,8 @@ enum class Command {
     DuplicateAnimation,
     RenameAnimation,
     DeleteAnimation,
+    NewProject,
+    ExportSettings,
     ClearRecent,
 };
 inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::ClearRecent) + 1;
@@ -86,6 +88,7 @@ public:
     void setVideoExportFlow(std::function<void()> flow) { exportVideo_ = std::move(flow); }
     void setGifExportFlow(std::function<void()> flow) { exportGif_ = std::move(flow); }
     void setFramesExportFlow(std::function<void()> flow) { exportFrames_ = std::move(flow); }
+    void setExportSettingsFlow(std::function<void()> flow) { exportSettings_ = std::move(flow); }
     // Where a finished export says what it wrote (the status bar).
     void setStatusReporter(std::function<void(const std::string&)> report) { status_ = std::move(report); }
 
@@ -118,6 +121,7 @@ private:
     std::array<QAction*, kCommandCount> actions_{};
     std::function<void()> reload_;
     std::function<void()> exportVideo_;
+    std::function<void()> exportSettings_;
     KeyClip clip_;
     Subscription animationSubscription_;
     std::function<void()> exportGif_;

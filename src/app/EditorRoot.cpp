@@ -1,5 +1,7 @@
 #include "app/EditorRoot.h"
 
+#include "app/ExportSettingsDialog.h"
+
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -18,6 +20,7 @@
 #include "views/panels/BonesPanel.h"
 #include "views/panels/PropertiesPanel.h"
 #include "views/panels/SlotsPanel.h"
+#include "views/panels/DrawOrderPanel.h"
 #include "views/panels/IkPanel.h"
 #include "app/StatusBar.h"
 #include "app/TimelineSplitter.h"
@@ -63,13 +66,24 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
             if (self) self->statusBar_->showMessage(exportStatus(what, path));
         };
     };
-    commands_->setVideoExportFlow([this, reportExport] {
-        const bool transparent = commands_->action(Command::TransparentVideo)->isChecked();
-        startVideoExport(stores_, host_, this, reportExport("Video"), transparent);
-    });
-    commands_->setGifExportFlow([this, reportExport] { startGifExport(stores_, host_, this, reportExport("GIF")); });
+    // The transparent choice is the menu's check mark; the rest the settings dialog's.
+    const auto choices = [this] {
+        ExportChoices chosen = exportChoices_;
+        chosen.transparent = commands_->action(Command::TransparentVideo)->isChecked();
+        return chosen;
+    };
+    commands_->setVideoExportFlow(
+        [this, reportExport, choices] { startVideoExport(stores_, host_, this, reportExport("Video"), choices()); });
+    commands_->setGifExportFlow(
+        [this, reportExport, choices] { startGifExport(stores_, host_, this, reportExport("GIF"), choices()); });
     commands_->setFramesExportFlow(
-        [this, reportExport] { startFramesExport(stores_, host_, this, reportExport("Frames")); });
+        [this, reportExport, choices] { startFramesExport(stores_, host_, this, reportExport("Frames"), choices()); });
+    commands_->setExportSettingsFlow([this] {
+        const QPointer<EditorRoot> self(this);
+        openExportSettings(this, exportChoices_, stores_.animation.state().fps, [self](const ExportChoices& chosen) {
+            if (self) self->exportChoices_ = chosen;
+        });
+    });
     commands_->setStatusReporter([this](const std::string& text) { statusBar_->showMessage(text); });
     clock_ = new PlaybackClock(stores_, this);
 
@@ -101,6 +115,11 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     stackIn(slotsArea_)->addWidget(new SlotsPanel(stores_, importRequests(stores_, host_), slotsArea_));
     left->addWidget(bonesArea_, 1);
     left->addWidget(slotsArea_, 0);
+    // Every slot back to front, under the selected bone's slots.
+    auto* drawOrder = new DrawOrderPanel(stores_, leftColumn_);
+    drawOrder->setMinimumHeight(120);
+    drawOrder->setMaximumHeight(220);
+    left->addWidget(drawOrder, 0);
     row->addWidget(leftColumn_);
 
     viewportArea_ = strip("viewportArea", editingRow);
@@ -153,6 +172,7 @@ MenuActions EditorRoot::menuActions() const {
     // The actions go with this root; a reload's fresh root brings its own
     // actions and a fresh menu.
     MenuActions actions;
+    actions.newProject = commands_->action(Command::NewProject);
     actions.save = commands_->action(Command::Save);
     actions.saveAs = commands_->action(Command::SaveAs);
     actions.open = commands_->action(Command::Open);
@@ -161,6 +181,7 @@ MenuActions EditorRoot::menuActions() const {
     actions.exportGif = commands_->action(Command::ExportGif);
     actions.exportFrames = commands_->action(Command::ExportFrames);
     actions.transparentVideo = commands_->action(Command::TransparentVideo);
+    actions.exportSettings = commands_->action(Command::ExportSettings);
     actions.undo = commands_->action(Command::Undo);
     actions.redo = commands_->action(Command::Redo);
     actions.reload = commands_->action(Command::Reload);

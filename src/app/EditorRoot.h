@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "app/Menu.h"
+#include "app/VideoExportFlow.h"
 #include "model/Store.h"
 
 namespace rigwell {
@@ -58,7 +59,12 @@ Q_SIGNALS:
     // window does it later, never while the menu item is still being handled.
     void reloadRequested();
 
+public:
+    // What the next video, GIF or frame export is drawn at, as last chosen.
+    const ExportChoices& exportChoices() const { return exportChoices_; }
+
 private:
+    ExportChoices exportChoices_;
     void applyTitle();
     MenuActions menuActions() const;
     // Reload replaces the document: unsaved changes are asked about first.

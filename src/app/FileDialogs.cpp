@@ -1,5 +1,7 @@
 #include "app/FileDialogs.h"
 
+#include <memory>
+
 #include "host/HostServices.h"
 #include "io/PathRules.h"
 
@@ -65,6 +67,40 @@ void pickTextFile(HostServices& host, std::vector<FileFilter> filters, Completio
 
 void pickImageFile(HostServices& host, std::vector<FileFilter> filters, Completion<std::optional<PickedFile>> done) {
     pickAsDataUrl(host, std::move(filters), std::move(done));
+}
+
+namespace {
+
+// Reads the files from `next` on into `read`, one after another.
+void readEach(HostServices& host, std::shared_ptr<std::vector<std::string>> paths, std::size_t next,
+              std::shared_ptr<std::vector<PickedFile>> read, Completion<std::vector<PickedFile>> done) {
+    using Answer = Result<std::vector<PickedFile>>;
+    if (next == paths->size()) return done(Answer::success(std::move(*read)));
+    const std::string path = (*paths)[next];
+    auto* hostPtr = &host;
+    host.readFile(path, [hostPtr, paths, next, read, path, done = std::move(done)](Result<QByteArray> bytes) mutable {
+        if (!bytes) return done(Answer::failure(bytes.error()));
+        PickedFile picked;
+        picked.name = baseName(path);
+        picked.dataUrl = makeSharedText(bytesToDataUrl(bytes.value(), mimeTypeForPath(path)));
+        picked.path = path;
+        read->push_back(std::move(picked));
+        readEach(*hostPtr, std::move(paths), next + 1, std::move(read), std::move(done));
+    });
+}
+
+}  // namespace
+
+void pickImageFiles(HostServices& host, std::vector<FileFilter> filters, Completion<std::vector<PickedFile>> done) {
+    OpenDialogOptions options;
+    options.multiple = true;
+    options.filters = std::move(filters);
+    auto* hostPtr = &host;
+    host.openFileDialog(std::move(options), [hostPtr, done = std::move(done)](auto answer) mutable {
+        if (!answer) return done(Result<std::vector<PickedFile>>::failure(answer.error()));
+        auto paths = std::make_shared<std::vector<std::string>>(std::move(answer.value()));
+        readEach(*hostPtr, std::move(paths), 0, std::make_shared<std::vector<PickedFile>>(), std::move(done));
+    });
 }
 
 void pickAudioFile(HostServices& host, std::vector<FileFilter> filters, Completion<std::optional<PickedFile>> done) {

@@ -35,6 +35,9 @@ FileFilter gifFileFilter();      // "GIF Animation": gif
 // host request underneath. None of them reports anything itself.
 void pickTextFile(HostServices& host, std::vector<FileFilter> filters, Completion<std::optional<PickedFile>> done);
 void pickImageFile(HostServices& host, std::vector<FileFilter> filters, Completion<std::optional<PickedFile>> done);
+// Several images at once, in the order the dialog gives them; an empty list
+// when the user cancelled. Fails with the first file that cannot be read.
+void pickImageFiles(HostServices& host, std::vector<FileFilter> filters, Completion<std::vector<PickedFile>> done);
 void pickAudioFile(HostServices& host, std::vector<FileFilter> filters, Completion<std::optional<PickedFile>> done);
 
 // With a current path and no save-as, writes straight to that path;

@@ -4,6 +4,8 @@
 #include <QThreadPool>
 
 #include <exception>
+#include <memory>
+#include <optional>
 #include <new>
 
 #include "app/FileDialogs.h"
@@ -61,29 +63,53 @@ void takeIfItDecodes(Stores& stores, HostServices& host, PickedFile file) {
 
 void attachImageFlow(Stores& stores, HostServices& host, SlotId slotId) {
     // The answers come later; the stores and the host outlive the editor's views.
-    pickImageFile(host, {imagesFileFilter()}, [&stores, &host, slotId](Result<std::optional<PickedFile>> picked) {
+    pickImageFiles(host, {imagesFileFilter()}, [&stores, &host, slotId](Result<std::vector<PickedFile>> picked) {
         if (!picked) {
             diag::error("Failed to upload image:", picked.error());
             host.showMessage(diag::failureMessage("Failed to upload image", picked.error()));
             return;
         }
-        if (!picked.value()) return;  // cancelled
-        PickedFile file = std::move(*picked.value());
-        const SharedText data = file.dataUrl;
-        loadImage(data, &host, [&stores, &host, slotId, file = std::move(file)](const ImageLoadResult& decoded) {
-            if (!decoded.ok()) {
-                const std::string reason = file.name + ": " + decoded.error.toStdString();
-                diag::error("Failed to decode image:", reason);
-                host.showMessage("Failed to decode image: " + reason + ".");
-                return;
+        if (picked.value().empty()) return;  // cancelled
+        // Every picture is decoded before any is attached, so that the ones
+        // that decode come in together, in the order picked.
+        struct Batch {
+            std::vector<PickedFile> files;
+            std::vector<std::optional<ImageLoadResult>> decoded;
+            std::size_t left = 0;
+        };
+        auto batch = std::make_shared<Batch>();
+        batch->files = std::move(picked.value());
+        batch->decoded.resize(batch->files.size());
+        batch->left = batch->files.size();
+        const auto finish = [&stores, &host, slotId, batch] {
+            std::vector<Attachment> attachments;
+            std::vector<std::string> failures, notes;
+            for (std::size_t i = 0; i < batch->files.size(); ++i) {
+                const PickedFile& file = batch->files[i];
+                const ImageLoadResult& decoded = *batch->decoded[i];
+                if (!decoded.ok()) {
+                    failures.push_back(file.name + ": " + decoded.error.toStdString());
+                    continue;
+                }
+                attachments.push_back(uploadedAttachment(stripExtension(file.name), file.path, file.dataUrl,
+                                                         decoded.image.width(), decoded.image.height()));
+                if (!decoded.note.isEmpty()) notes.push_back(file.name + ": " + decoded.note.toStdString() + ".");
             }
+            for (const std::string& reason : failures) diag::error("Failed to decode image:", reason);
             // Deleted while the dialog or the decode ran: nothing to attach to.
-            if (!stores.slots.findSlot(slotId)) return;
-            attachToSlot(stores, slotId,
-                         uploadedAttachment(stripExtension(file.name), file.path, file.dataUrl,
-                                            decoded.image.width(), decoded.image.height()));
-            if (!decoded.note.isEmpty()) host.showMessage(file.name + ": " + decoded.note.toStdString() + ".");
-        });
+            if (stores.slots.findSlot(slotId)) attachAllToSlot(stores, slotId, attachments);
+            std::string message;
+            for (const std::string& reason : failures) message += "Failed to decode image: " + reason + ".\n";
+            for (const std::string& note : notes) message += note + "\n";
+            if (!message.empty()) host.showMessage(message.substr(0, message.size() - 1));
+        };
+        for (std::size_t i = 0; i < batch->files.size(); ++i) {
+            const SharedText data = batch->files[i].dataUrl;
+            loadImage(data, &host, [batch, i, finish](const ImageLoadResult& decoded) {
+                batch->decoded[i] = decoded;
+                if (--batch->left == 0) finish();
+            });
+        }
     });
 }
 

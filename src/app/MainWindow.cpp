@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include <QFileInfo>
+
 #include <QCloseEvent>
 #include <QFile>
 #include <QMessageBox>
@@ -30,6 +32,13 @@ MainWindow::MainWindow(QWidget* parent)
     setAcceptDrops(false);
     autosave_ = std::make_unique<Autosave>(*stores_);
     changesSubscription_ = stores_->changes.subscribe([this] { setWindowModified(stores_->changes.isModified()); });
+    // Open and save dialogs start in the current project's folder.
+    folderSubscription_ = stores_->editor.subscribe([this](ChangeMask changed) {
+        if (!(changed & EditorChange::ProjectPath)) return;
+        const auto& path = stores_->editor.state().currentProjectPath;
+        host_->setDialogFolder(path ? QFileInfo(QString::fromStdString(*path)).absolutePath().toStdString()
+                                    : std::string());
+    });
     mountEditor();
     // Sizes are of the inner area the editor fills; the menu bar, where the
     // platform puts it inside the window, comes on top.

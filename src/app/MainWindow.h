@@ -55,6 +55,7 @@ private:
     std::unique_ptr<Autosave> autosave_;
     EditorRoot* root_ = nullptr;
     Subscription changesSubscription_;
+    Subscription folderSubscription_;
     bool askingToClose_ = false;
     bool closeConfirmed_ = false;
 };

@@ -29,8 +29,8 @@ std::string withKeyHint(const char* text, const QKeySequence& key) {
 }  // namespace
 
 Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
-    for (QAction* action : {actions.save, actions.saveAs, actions.open, actions.exportSpine, actions.exportVideo,
-                            actions.exportGif, actions.exportFrames, actions.transparentVideo, actions.undo,
+    for (QAction* action : {actions.newProject, actions.save, actions.saveAs, actions.open, actions.exportSpine, actions.exportVideo,
+                            actions.exportGif, actions.exportFrames, actions.transparentVideo, actions.exportSettings, actions.undo,
                             actions.redo, actions.reload, actions.toggleBoneIndicators, actions.cut, actions.copy,
                             actions.paste, actions.onionSkin, actions.newAnimation, actions.duplicateAnimation,
                             actions.renameAnimation, actions.deleteAnimation}) {
@@ -58,6 +58,7 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
     MenuHandle file;
     if (!take(host.createSubmenu("File",
                                  {
+                                     InlineMenuItem{"file-new", "New", QKeySequence::New, {}, actions.newProject},
                                      InlineMenuItem{"file-save", "Save", QKeySequence::Save, {}, actions.save},
                                      // Qt has no standard Save As key on every desktop.
                                      InlineMenuItem{"file-save-as", "Save As…",
@@ -69,8 +70,10 @@ Result<void> buildApplicationMenu(HostMenu& host, const MenuActions& actions) {
                                      InlineMenuItem{"file-export-video", "Export Video", {}, {}, actions.exportVideo},
                                      InlineMenuItem{"file-export-gif", "Export GIF", {}, {}, actions.exportGif},
                                      InlineMenuItem{"file-export-frames", "Export Frames…", {}, {}, actions.exportFrames},
-                                     InlineMenuItem{"file-transparent-video", "Transparent Video", {}, {},
+                                     InlineMenuItem{"file-transparent-video", "Transparent Background", {}, {},
                                                     actions.transparentVideo},
+                                     InlineMenuItem{"file-export-settings", "Export Size and Frame Rate…", {}, {},
+                                                    actions.exportSettings},
                                      fileSeparator2,
                                      fileClose,
                                  }),

@@ -15,6 +15,7 @@ class HostMenu;
 // The editor's actions that the menu shows as its command items; the root
 // hands them over. A missing one leaves the menu unbuilt.
 struct MenuActions {
+    QAction* newProject = nullptr;
     QAction* save = nullptr;
     QAction* saveAs = nullptr;
     QAction* open = nullptr;
@@ -23,6 +24,7 @@ struct MenuActions {
     QAction* exportGif = nullptr;
     QAction* exportFrames = nullptr;
     QAction* transparentVideo = nullptr;
+    QAction* exportSettings = nullptr;
     QAction* undo = nullptr;
     QAction* redo = nullptr;
     QAction* reload = nullptr;

@@ -63,7 +63,7 @@ void PlaybackClock::tick() {
     const AnimationFields& a = stores_.animation.state();
     if (!a.playing) return;
     ticking_ = true;
-    stores_.animation.setFrame(nextPlaybackFrame(a.tracks, a.frame));
+    stores_.animation.setFrame(nextPlaybackFrame(a.duration, a.frame));
     ticking_ = false;
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/EditorCommands.h"
 #include "app/Shortcuts.h"
+#include "views/widgets/StoredFieldText.h"
 
 namespace rigwell {
 
@@ -47,14 +48,18 @@ bool ShortcutsHandler::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
     QWindow* handle = scope_->window()->windowHandle();
     if (!handle || watched != handle) return false;
-    if (isTextEntry(focusedWidget())) return false;
-
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers();
     const KeyPress press{key->key(), modifiers.testAnyFlags(Qt::ControlModifier | Qt::MetaModifier),
                          modifiers.testFlag(Qt::ShiftModifier)};
     const std::optional<Command> command = commandForKey(press);
     if (!command) return false;
+    // Keys go to the focused text entry, except undo and redo in one of the
+    // editor's own fields whose value is applied: those undo the document.
+    if (QWidget* focus = focusedWidget(); isTextEntry(focus)) {
+        const bool history = *command == Command::Undo || *command == Command::Redo;
+        if (!history || !StoredFieldText::settled(focus)) return false;
+    }
     // A key that names a command belongs to it, whether or not its condition
     // holds: the focused control does not also act on it.
     commands_.trigger(*command);

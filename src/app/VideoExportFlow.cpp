@@ -171,11 +171,30 @@ std::string framesExportFolderName(const std::optional<std::string>& currentProj
     return stripExtension(defaultProjectFileName(currentProjectPath)) + "-frames";
 }
 
-void startVideoExport(const Stores& stores, HostServices& host, QWidget* parent, ExportDone done, bool transparent) {
-    diag::info(transparent ? "Starting transparent video export..." : "Starting video export...");
+namespace {
+
+// The video's inputs as the choices ask for them.
+VideoExportInputs chosenInputs(const Stores& stores, const ExportChoices& choices) {
     VideoExportInputs inputs = videoExportInputs(stores);
-    inputs.transparent = transparent;
-    const int frames = inputs.duration;
+    inputs.transparent = choices.transparent;
+    inputs.outputFps = choices.fps;
+    return inputs;
+}
+
+}  // namespace
+
+void startVideoExport(const Stores& stores, HostServices& host, QWidget* parent, ExportDone done, bool transparent) {
+    ExportChoices choices;
+    choices.transparent = transparent;
+    startVideoExport(stores, host, parent, std::move(done), choices);
+}
+
+void startVideoExport(const Stores& stores, HostServices& host, QWidget* parent, ExportDone done,
+                      const ExportChoices& choices) {
+    diag::info(choices.transparent ? "Starting transparent video export..." : "Starting video export...");
+    VideoExportInputs inputs = chosenInputs(stores, choices);
+    inputs.width = choices.width;
+    const int frames = exportFrameCount(inputs);
     new ExportRun(
         kVideo, frames,
         [inputs = std::move(inputs)](const VideoExportControl& control) { return renderVideo(inputs, control); },
@@ -184,40 +203,52 @@ void startVideoExport(const Stores& stores, HostServices& host, QWidget* parent,
 }
 
 void startGifExport(const Stores& stores, HostServices& host, QWidget* parent, ExportDone done) {
+    startGifExport(stores, host, parent, std::move(done), ExportChoices{});
+}
+
+void startGifExport(const Stores& stores, HostServices& host, QWidget* parent, ExportDone done,
+                    const ExportChoices& choices) {
     diag::info("Starting GIF export...");
-    VideoExportInputs inputs = videoExportInputs(stores);
-    const int frames = inputs.duration;
+    VideoExportInputs inputs = chosenInputs(stores, choices);
+    const int width = choices.gifWidth > 0 ? choices.gifWidth : kDefaultGifWidth;
+    const int frames = exportFrameCount(inputs);
     new ExportRun(
         kGif, frames,
-        [inputs = std::move(inputs)](const VideoExportControl& control) {
-            return renderGif(inputs, kDefaultGifWidth, control);
+        [inputs = std::move(inputs), width](const VideoExportControl& control) {
+            return renderGif(inputs, width, control);
         },
         saveAs(host, gifExportFileName(stores.editor.state().currentProjectPath), gifFileFilter()), host, parent,
         std::move(done));
 }
 
 void startFramesExport(const Stores& stores, HostServices& host, QWidget* parent, ExportDone done) {
+    startFramesExport(stores, host, parent, std::move(done), ExportChoices{});
+}
+
+void startFramesExport(const Stores& stores, HostServices& host, QWidget* parent, ExportDone done,
+                       const ExportChoices& choices) {
     // The folder is chosen first: the frames are written as they are drawn.
     SaveDialogOptions options;
     options.defaultPath = framesExportFolderName(stores.editor.state().currentProjectPath);
-    VideoExportInputs inputs = videoExportInputs(stores);
+    VideoExportInputs inputs = chosenInputs(stores, choices);
+    const int width = choices.width > 0 ? choices.width : kVideoWidth;
     QPointer<QWidget> owner(parent);
-    host.saveFileDialog(options, [&host, owner, inputs = std::move(inputs),
+    host.saveFileDialog(options, [&host, owner, inputs = std::move(inputs), width,
                                   done = std::move(done)](Result<std::optional<std::string>> chosen) mutable {
         if (!chosen) return reportFailure(host, kFrames, chosen.error(), done);
         if (!chosen.value()) return reportOutcome(host, kFrames, Written::success(std::nullopt), done);
         if (!owner) return;
         diag::info("Starting frame export...");
         const std::string folder = *chosen.value();
-        const int frames = inputs.duration;
+        const int frames = exportFrameCount(inputs);
         new ExportRun(
             kFrames, frames,
-            [inputs = std::move(inputs), folder](const VideoExportControl& control) -> Result<QByteArray> {
+            [inputs = std::move(inputs), folder, width](const VideoExportControl& control) -> Result<QByteArray> {
                 auto opened = FrameFolder::open(folder);
                 if (!opened) return Result<QByteArray>::failure(opened.error());
                 FrameFolder& frameFolder = *opened.value();
                 auto rendered = renderPngFrames(
-                    inputs, kVideoWidth,
+                    inputs, width,
                     [&frameFolder](int frameIndex, const QByteArray& png) {
                         return frameFolder.write(frameIndex, png);
                     },

@@ -26,11 +26,33 @@ class HostServices;
 // stores and the host must outlive `parent`, which owns the running flow.
 using ExportDone = std::function<void(std::optional<std::string>)>;
 
+// What the user chose for the exports drawn from frames, kept for the run.
+struct ExportChoices {
+    // Without the backdrop and the background picture: only the images are
+    // opaque (VP8 with alpha, PNGs with alpha, a GIF with a clear colour).
+    bool transparent = false;
+    // The width of the video and the frames, 16:9 kept; 0 draws 1920.
+    int width = 0;
+    // The GIF's width; 0 gives 480.
+    int gifWidth = 0;
+    // The frame rate of all three; 0 keeps the project's.
+    int fps = 0;
+
+    bool operator==(const ExportChoices&) const = default;
+};
+
 // `transparent`: VP8 with alpha, without the backdrop and the background picture.
 void startVideoExport(const Stores& stores, HostServices& host, QWidget* parent, ExportDone done = {},
                       bool transparent = false);
 void startGifExport(const Stores& stores, HostServices& host, QWidget* parent, ExportDone done = {});
 void startFramesExport(const Stores& stores, HostServices& host, QWidget* parent, ExportDone done = {});
+// The same with the user's choices of background, size and frame rate.
+void startVideoExport(const Stores& stores, HostServices& host, QWidget* parent, ExportDone done,
+                      const ExportChoices& choices);
+void startGifExport(const Stores& stores, HostServices& host, QWidget* parent, ExportDone done,
+                    const ExportChoices& choices);
+void startFramesExport(const Stores& stores, HostServices& host, QWidget* parent, ExportDone done,
+                       const ExportChoices& choices);
 
 // "<base of the current project file>-animation.webm",
 // "rigwell-project-animation.webm" without one; likewise for the others.

@@ -171,6 +171,7 @@ FrameExport frameExport(const Stores& stores, const FrameExportOptions& options)
     FrameExport job{videoExportInputs(stores), {}, isatty(STDERR_FILENO) != 0};
     job.inputs.camera = {options.camera.x, options.camera.y, options.camera.zoom};
     job.inputs.transparent = options.transparent;
+    job.inputs.outputFps = options.fps.value_or(0);
     if (job.terminal) {
         job.control.progress = [](int framesDone, int frameCount) {
             std::fprintf(stderr, "\rframe %d of %d", framesDone, frameCount);
@@ -220,6 +221,22 @@ const Attachment* shownAttachment(const std::vector<Attachment>& attachments, co
     return nullptr;
 }
 
+// How the slot looks at the frame: its colour [r, g, b, a], its dark colour
+// [r, g, b] (null without two-colour tint) and its blend mode.
+void addSlotLookJson(JsonValue& record, const Slot& slot) {
+    JsonValue color = JsonValue::array();
+    color.push(slot.tint.r).push(slot.tint.g).push(slot.tint.b).push(slot.tint.a);
+    record.add("color", std::move(color));
+    if (slot.dark) {
+        JsonValue dark = JsonValue::array();
+        dark.push(slot.dark->r).push(slot.dark->g).push(slot.dark->b);
+        record.add("dark", std::move(dark));
+    } else {
+        record.add("dark", nullptr);
+    }
+    record.add("blend", std::string(blendWord(slot.blend)));
+}
+
 // One frame of the pose as the command prints it.
 JsonValue poseFrameJson(int frame, const Pose& pose, const std::vector<Attachment>& attachments) {
     JsonValue bones = JsonValue::array();
@@ -254,6 +271,7 @@ JsonValue poseFrameJson(int frame, const Pose& pose, const std::vector<Attachmen
                 vertices.push(corner.x).push(corner.y);
         }
         record.add("vertices", std::move(vertices));
+        addSlotLookJson(record, slot);
         slots.push(std::move(record));
     }
     JsonValue drawOrder = JsonValue::array();
@@ -335,6 +353,7 @@ int runExportVideo(const std::string& inputPath, const std::string& outputPath, 
     if (!stores) return kExitFailure;
     if (!chooseNamedAnimation(*stores, options, inputPath)) return kExitUsage;
     FrameExport job = frameExport(*stores, options);
+    job.inputs.width = options.width.value_or(0);
     return saveRendered(job, inputPath, renderVideo(job.inputs, job.control), outputPath);
 }
 

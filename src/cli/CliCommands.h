@@ -70,6 +70,8 @@ std::optional<CliCamera> parseCliCamera(const std::string& text);
 struct FrameExportOptions {
     CliCamera camera;
     std::optional<int> width;
+    // The export's frame rate; the project's when none.
+    std::optional<int> fps;
     bool transparent = false;
     // The animation to draw, the first when none is named; a name no
     // animation has is a usage error naming the project's animations.

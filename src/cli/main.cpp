@@ -18,6 +18,7 @@
 #include "cli/CliCommands.h"
 #include "media/ScaledExport.h"
 #include "media/VideoEncoder.h"
+#include "media/VideoExport.h"
 
 namespace {
 
@@ -37,13 +38,16 @@ constexpr const char* kUsage =
     "                                    with the skeleton by S; the skeleton as JSON (default),\n"
     "                                    binary .skel or both. The project's remembered choices\n"
     "                                    come first, the options change them\n"
-    "  export-video <in.json> <out.webm> [--camera X,Y,ZOOM] [--animation NAME] [--transparent]\n"
-    "                                    write the 1920x1080 WebM video; transparent: with\n"
-    "                                    alpha, no backdrop and no background picture\n"
+    "  export-video <in.json> <out.webm> [--camera X,Y,ZOOM] [--animation NAME] [--width W]\n"
+    "               [--fps N] [--transparent]\n"
+    "                                    write the WebM video, 1920x1080 unless W gives the\n"
+    "                                    width (16:9 kept)\n"
     "  export-frames <in.json> <folder> [--camera X,Y,ZOOM] [--animation NAME] [--width W]\n"
+    "               [--fps N] [--transparent]\n"
     "                                    write one PNG per frame, frame-00000.png upwards,\n"
     "                                    1920x1080 unless W gives the width (16:9 kept)\n"
     "  export-gif <in.json> <out.gif> [--camera X,Y,ZOOM] [--animation NAME] [--width W]\n"
+    "               [--fps N] [--transparent]\n"
     "                                    write a looping animated GIF, 480 wide by default\n"
     "  pose <project.json> [--animation NAME] [--skin NAME] [--frame N]\n"
     "                                    print the computed pose of every frame (or of\n"
@@ -53,7 +57,9 @@ constexpr const char* kUsage =
     "\n"
     "The exports look through the camera 0,0,1 unless --camera says otherwise and\n"
     "draw the project's first animation unless --animation names another; so\n"
-    "does pose.\n"
+    "does pose. --fps N (1 to 120) draws them at N frames a second, the animation\n"
+    "keeping its length in seconds; --transparent leaves out the backdrop and the\n"
+    "background picture (alpha in the video and the PNGs, a clear colour in the GIF).\n"
     "\n"
     "Options:\n"
     "  --help                            show this help\n"
@@ -221,17 +227,21 @@ int main(int argc, char** argv) {
             if (!*animation) return usageError("--animation needs the name of an animation");
             call.frames.animation = **animation;
         }
-        if (call.command != "export-video") {
-            if (auto width = takeValue(args, "--width")) {
-                if (!*width) return usageError("--width needs a number of pixels");
-                const auto parsed = parseWidth(**width);
-                if (!parsed) return usageError("--width needs a whole number of pixels, not " + **width);
-                if (auto allowed = rigwell::checkExportWidth(*parsed); !allowed) return usageError(allowed.error());
-                call.frames.width = parsed;
-            }
-        } else {
-            call.frames.transparent = takeFlag(args, "--transparent");
+        if (auto width = takeValue(args, "--width")) {
+            if (!*width) return usageError("--width needs a number of pixels");
+            const auto parsed = parseWidth(**width);
+            if (!parsed) return usageError("--width needs a whole number of pixels, not " + **width);
+            if (auto allowed = rigwell::checkExportWidth(*parsed); !allowed) return usageError(allowed.error());
+            call.frames.width = parsed;
         }
+        if (auto fps = takeValue(args, "--fps")) {
+            if (!*fps) return usageError("--fps needs a number of frames a second");
+            const auto parsed = parseWidth(**fps);
+            if (!parsed) return usageError("--fps needs a whole number of frames a second, not " + **fps);
+            if (auto allowed = rigwell::checkExportFps(*parsed); !allowed) return usageError(allowed.error());
+            call.frames.fps = parsed;
+        }
+        call.frames.transparent = takeFlag(args, "--transparent");
     }
     if (call.command == "pose") {
         if (auto animation = takeValue(args, "--animation")) {

@@ -14,15 +14,19 @@ struct FileFilter {
 };
 
 struct OpenDialogOptions {
-    bool multiple = false;   // the editor always asks for exactly one file
+    bool multiple = false;   // several files may be picked at once
     bool directory = false;  // files only
     std::vector<FileFilter> filters;
+    // The folder the dialog starts in; empty leaves it to the desktop.
+    std::string folder = {};
 };
 
 struct SaveDialogOptions {
     // A bare file name, or a full path whose folder the dialog starts in.
     std::string defaultPath;
     std::vector<FileFilter> filters;
+    // The folder the dialog starts in for a bare file name; empty leaves it to the desktop.
+    std::string folder = {};
 };
 
 }  // namespace rigwell

@@ -53,6 +53,7 @@ void HostServices::permit(const std::string& path) {
 bool HostServices::isPathPermitted(const std::string& path) const { return permittedPaths_.count(path) > 0; }
 
 void HostServices::openFileDialog(OpenDialogOptions options, Completion<std::vector<std::string>> done) {
+    if (options.folder.empty()) options.folder = dialogFolder_;
     QPointer<HostServices> self(this);
     desktop_->openFileDialog(options, [self, done = std::move(done)](std::vector<std::string> paths) mutable {
         if (!self) return;
@@ -63,6 +64,7 @@ void HostServices::openFileDialog(OpenDialogOptions options, Completion<std::vec
 }
 
 void HostServices::saveFileDialog(SaveDialogOptions options, Completion<std::optional<std::string>> done) {
+    if (options.folder.empty()) options.folder = dialogFolder_;
     QPointer<HostServices> self(this);
     desktop_->saveFileDialog(options, [self, done = std::move(done)](std::optional<std::string> path) mutable {
         if (!self) return;

@@ -44,6 +44,10 @@ public:
     // --- dialog ---
     // Answers the chosen paths; empty when the user cancelled.
     void openFileDialog(OpenDialogOptions options, Completion<std::vector<std::string>> done);
+    // Where open and save dialogs start when their options name no folder:
+    // the current project's folder, or empty for the desktop's choice.
+    void setDialogFolder(std::string folder) { dialogFolder_ = std::move(folder); }
+    const std::string& dialogFolder() const { return dialogFolder_; }
     // Answers the chosen path exactly as the dialog gave it, or none.
     void saveFileDialog(SaveDialogOptions options, Completion<std::optional<std::string>> done);
     // Not awaited; its own failure goes unnoticed.
@@ -89,6 +93,7 @@ private:
 
     std::unique_ptr<NativeDesktop> desktop_;
     std::set<std::string> permittedPaths_;
+    std::string dialogFolder_;
     QThreadPool fileThread_;
 };
 

@@ -254,6 +254,33 @@ Skin readSkin(Json record, const Where& where) {
     return skin;
 }
 
+// A colour text "rrggbbaa" (or "rrggbb").
+Rgba colorText(Json value, const Where& where, bool withAlpha) {
+    const char* expected = withAlpha ? "a colour \"rrggbbaa\"" : "a colour \"rrggbb\"";
+    if (value.kind() != JsonKind::Text) refuse(where, expected, kindOf(value));
+    const auto color = parseHexColor(value.text());
+    if (!color || (!withAlpha && value.text().size() != 6))
+        refuse(where, expected, "\"" + std::string(value.text()) + "\"");
+    return *color;
+}
+
+// The members of how a slot looks and where it is drawn.
+void readSlotLook(Slot& slot, std::string_view name, Json value, const Where& at) {
+    if (name == "tint") slot.tint = colorText(value, at, true);
+    else if (name == "dark") slot.dark = colorText(value, at, false);
+    else if (name == "blend") {
+        const auto mode = value.kind() == JsonKind::Text ? blendByWord(value.text()) : std::nullopt;
+        if (!mode)
+            refuse(at, "a blend mode (normal, additive, multiply or screen)",
+                   value.kind() == JsonKind::Text ? "\"" + std::string(value.text()) + "\"" : kindOf(value));
+        slot.blend = *mode;
+    } else if (name == "drawIndex") {
+        const int index = wholeNumber(value, at);
+        if (index < 0) refuse(at, "a place in the draw order, 0 or more", std::to_string(index));
+        slot.drawIndex = index;
+    }
+}
+
 Slot readSlot(Json record, const Where& where) {
     Slot slot;
     bool hasId = false;
@@ -264,6 +291,7 @@ Slot readSlot(Json record, const Where& where) {
         else if (name == "color") slot.color = text(value, at);
         else if (name == "attachmentName") slot.attachmentName = textOrNull(value, at);
         else if (name == "drawOrder") slot.drawOrder = wholeNumber(value, at);
+        else readSlotLook(slot, name, value, at);
     });
     if (!hasId) refuse(where.member("id"), "a non-negative whole number", "nothing");
     return slot;
@@ -433,6 +461,7 @@ const char* targetWord(TrackTarget target) {
         case TrackTarget::Bone: return "bone";
         case TrackTarget::Slot: return "slot";
         case TrackTarget::Constraint: return "constraint";
+        case TrackTarget::Skeleton: return "skeleton";
     }
     return "";
 }
@@ -472,8 +501,36 @@ void readCurves(const TrackKindInfo& kind, Json value, const Where& where, Key& 
         const Json element = value.element(i);
         if (element.kind() == JsonKind::Text)
             refuse(where.element(i), kComponentCurveExpected, "\"" + std::string(element.text()) + "\"");
-        key.curves[i] = readCurve(element, where.element(i), kComponentCurveExpected);
+        key.setCurve(static_cast<int>(i), readCurve(element, where.element(i), kComponentCurveExpected));
     }
+}
+
+// A key that holds a list: the ids, in order (a draw order: slot ids, back to front).
+Key readListKey(const TrackKindInfo& kind, Json entry, const Where& at) {
+    const std::string expected = "an array of slot ids for the " + std::string(kind.word) + " key";
+    if (entry.kind() != JsonKind::Array) refuse(at, expected, kindOf(entry));
+    auto list = std::make_shared<KeyMore>();
+    for (std::size_t i = 0; i < entry.size(); ++i) {
+        const Json element = entry.element(i);
+        if (element.kind() != JsonKind::Number) refuse(at.element(i), "a slot id", kindOf(element));
+        list->numbers.push_back(id(element, at.element(i)));
+    }
+    Key key;
+    key.value.more = std::move(list);
+    key.setCurve(KeyCurve::stepped());  // an order holds until the next key
+    return key;
+}
+
+Key readTrackKey(const TrackKindInfo& kind, Json entry, const Where& at);
+
+// Frame -> key of the skeleton's one track of that kind, into `tracks`.
+void readSkeletonTrack(const TrackKindInfo& kind, Json value, const Where& where, Tracks& tracks) {
+    TrackKeys keys;
+    object(value, where).each([&](std::string_view frame, Json entry) {
+        const Where at = where.member(frame);
+        keys[frameName(frame, at)] = readTrackKey(kind, entry, at);
+    });
+    tracks.set({kind.kind, 0}, std::move(keys));
 }
 
 Key readTrackKey(const TrackKindInfo& kind, Json entry, const Where& at) {
@@ -485,11 +542,17 @@ Key readTrackKey(const TrackKindInfo& kind, Json entry, const Where& at) {
         key.setCurve(KeyCurve::stepped());  // a name holds until the next key
         return key;
     }
+    if (kind.listed) return readListKey(kind, entry, at);
     const auto components = static_cast<std::size_t>(kind.components);
-    for (std::size_t i = 0; i < components; ++i) key.value.numbers[i] = kind.defaults[i];
+    // Every number first, so that a curve read before some of them reaches them all.
+    for (std::size_t i = 0; i < components; ++i) key.value.set(static_cast<int>(i), kind.defaults[i]);
     readMembers(entry, at, [&](std::string_view member, Json v, const Where& w) {
-        for (std::size_t i = 0; i < components; ++i)
-            if (member == kind.members[i]) return readNumber(key.value.numbers[i], v, w);
+        for (std::size_t i = 0; i < components; ++i) {
+            if (member != kind.members[i]) continue;
+            double read = kind.defaults[i];
+            readNumber(read, v, w);
+            return key.value.set(static_cast<int>(i), read);
+        }
         if (kind.curved && member == "curve") readCurves(kind, v, w, key);
     });
     return key;
@@ -534,6 +597,8 @@ Animation readAnimation(Json record, const Where& where, bool tracksForm) {
             if (name == "bones") readTracks(value, at, TrackTarget::Bone, animation.tracks);
             else if (name == "slots") readTracks(value, at, TrackTarget::Slot, animation.tracks);
             else if (name == "constraints") readTracks(value, at, TrackTarget::Constraint, animation.tracks);
+            else if (const TrackKindInfo* kind = trackKindByWord(TrackTarget::Skeleton, name))
+                readSkeletonTrack(*kind, value, at, animation.tracks);
             else if (name == "keyframes") refuse(at, "bone keys under \"bones\" in a 1.3 file", "1.2 keyframes");
             else if (name == "slotKeys") refuse(at, "slot keys under \"slots\" in a 1.3 file", "1.2 slot keys");
         }

@@ -167,6 +167,11 @@ JsonValue slotJson(const Slot& slot) {
         .add("color", slot.color)
         .add("attachmentName", optionalText(slot.attachmentName))
         .add("drawOrder", slot.drawOrder);
+    // How it looks and where it is drawn, where that is not the default.
+    if (slot.tint != Rgba{}) out.add("tint", hexColor(slot.tint));
+    if (slot.dark) out.add("dark", hexColor(*slot.dark, false));
+    if (slot.blend != BlendMode::Normal) out.add("blend", std::string(blendWord(slot.blend)));
+    if (slot.drawIndex >= 0) out.add("drawIndex", slot.drawIndex);
     return out;
 }
 
@@ -272,6 +277,11 @@ JsonValue curveJson(const KeyCurve& curve) {
 // numbers under the kind's members, then the curve in its shortest form.
 JsonValue trackKeyJson(const TrackKindInfo& kind, const Key& key) {
     if (kind.named) return key.value.name ? JsonValue(*key.value.name) : JsonValue(nullptr);
+    if (kind.listed) {
+        JsonValue ids = JsonValue::array();
+        for (const double id : key.value.list()) ids.push(id);
+        return ids;
+    }
     JsonValue out = JsonValue::object();
     for (int i = 0; i < kind.components; ++i)
         out.add(std::string(kind.members[static_cast<std::size_t>(i)]), key.value[i]);
@@ -319,6 +329,14 @@ JsonValue trackAnimationJson(const Animation& animation) {
         .add("duration", animation.duration)
         .add("bones", tracksJson(animation.tracks, TrackTarget::Bone))
         .add("slots", tracksJson(animation.tracks, TrackTarget::Slot));
+    // The skeleton's own tracks (the draw order), each under its word, where the animation has one.
+    for (const auto& [id, keys] : animation.tracks.entries()) {
+        const TrackKindInfo& kind = trackKind(id.kind);
+        if (kind.target != TrackTarget::Skeleton) continue;
+        JsonValue frames = JsonValue::object();
+        for (const auto& [frame, key] : *keys) frames.add(std::to_string(frame), trackKeyJson(kind, key));
+        out.add(std::string(kind.word), std::move(frames));
+    }
     // Written only where some constraint is keyed.
     JsonValue constraints = tracksJson(animation.tracks, TrackTarget::Constraint);
     if (!constraints.members().empty()) out.add("constraints", std::move(constraints));
@@ -398,9 +416,13 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
     // A project of one animation whose keys neither take a setup edit nor
     // move to frame 0 is read where it lies, without copying its tracks.
     const bool onlyOne = animation.animations.size() == 1 && animation.current == 0;
-    // A bone in a runtime mode or sheared needs the tracks form (1.3).
+    // A bone in a runtime mode or sheared, how slots look and their own draw
+    // order need the tracks form (1.3).
+    const bool slotLooks = std::any_of(slots.slots.begin(), slots.slots.end(), [](const Slot& slot) {
+        return slot.tint != Rgba{} || slot.dark || slot.blend != BlendMode::Normal || slot.drawIndex >= 0;
+    });
     // So do IK constraints.
-    const bool transformModel = usesTransformModel(skeleton) || !skeleton.ikConstraints.empty();
+    const bool transformModel = usesTransformModel(skeleton) || slotLooks || !skeleton.ikConstraints.empty();
     const bool asItLies = onlyOne && !transformModel && !hasSetupDelta(skeleton) &&
                           earliestKey(animation.tracks).value_or(0) <= 0;
     if (asItLies) {

@@ -27,6 +27,7 @@ std::vector<Animation> documentAnimations(const ProjectDocument& document) {
     if (document.animations) return *document.animations;
     Animation only;
     if (document.keyframes) only.tracks = tracksFromTables(*document.keyframes);
+    if (document.duration) only.duration = *document.duration;
     return {std::move(only)};
 }
 

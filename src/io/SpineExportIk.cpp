@@ -26,12 +26,6 @@ std::vector<const IkConstraint*> spineIkConstraints(const std::vector<Bone>& bon
     return kept;
 }
 
-std::set<BoneId> spineIkChainBones(const std::vector<Bone>& bones, const std::vector<IkConstraint>& constraints) {
-    std::set<BoneId> chain;
-    for (const IkConstraint* c : spineIkConstraints(bones, constraints)) chain.insert(c->bones.begin(), c->bones.end());
-    return chain;
-}
-
 JsonValue spineIkJson(const std::vector<Bone>& bones, const std::vector<IkConstraint>& constraints) {
     const std::vector<const IkConstraint*> kept = spineIkConstraints(bones, constraints);
     if (kept.empty()) return JsonValue(nullptr);

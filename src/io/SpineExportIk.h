@@ -16,9 +16,6 @@ namespace rigwell {
 std::vector<const IkConstraint*> spineIkConstraints(const std::vector<Bone>& bones,
                                                     const std::vector<IkConstraint>& constraints);
 
-// The bones of those constraints' chains: their lengths are written.
-std::set<BoneId> spineIkChainBones(const std::vector<Bone>& bones, const std::vector<IkConstraint>& constraints);
-
 // skeleton.json's "ik" list: each constraint with its bones and target by
 // name and an "order" of 0, 1, 2, ... in list order (the runtime skips a
 // constraint whose order leaves a gap or repeats one). Null when none.

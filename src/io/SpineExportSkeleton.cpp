@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -10,11 +11,14 @@
 #include <utility>
 
 #include "io/JsonWriter.h"
+#include "io/SpineExportAppearance.h"
+#include "io/SpineExportLength.h"
 #include "io/SpineExportIk.h"
 #include "io/SpineExportImages.h"
 #include "io/SpineExportRules.h"
 #include "model/AttachmentKinds.h"
 #include "model/BoneWorld.h"
+#include "model/SlotDrawOrder.h"
 #include "model/TrackKinds.h"
 
 namespace rigwell {
@@ -58,6 +62,8 @@ JsonValue boneJson(const Bone& bone, const BonePose& setup, const Bone* parent) 
     JsonValue out = JsonValue::object();
     out.add("name", bone.name);
     if (parent) out.add("parent", parent->name);
+    // The runtime's bones have a length too; it draws and measures nothing else.
+    if (bone.length != 0) out.add("length", roundTo2(bone.length));
     if (setup.x != 0) out.add("x", roundTo2(setup.x));
     if (setup.y != 0) out.add("y", roundTo2(-setup.y));
     if (setup.rotation != 0) out.add("rotation", roundTo2(-setup.rotation));
@@ -265,6 +271,11 @@ std::vector<Slot> spineSlotsInDrawOrder(const std::vector<Bone>& bones, const st
         if (const auto it = slotsOf.find(bone.id); it != slotsOf.end())
             for (const Slot* slot : it->second) ordered.push_back(*slot);
     }
+    // Where the slots keep a setup order of their own, that order.
+    if (hasOwnDrawOrder(ordered))
+        std::stable_sort(ordered.begin(), ordered.end(), [](const Slot& a, const Slot& b) {
+            return (a.drawIndex < 0 ? INT_MAX : a.drawIndex) < (b.drawIndex < 0 ? INT_MAX : b.drawIndex);
+        });
     return ordered;
 }
 
@@ -307,13 +318,10 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
     const std::vector<std::size_t> order = spineBoneOrder(bones);
     std::vector<bool> placed(bones.size(), false);
     JsonValue bonesJson = JsonValue::array();
-    const std::set<BoneId> chains = spineIkChainBones(bones, constraints);
     for (const std::size_t i : order) {
         const std::size_t p = parents[i];
         const Bone* parent = (p != kNone && placed[p]) ? &bones[p] : nullptr;
         JsonValue bone = boneJson(bones[i], setupOf(bones[i], setupPose), parent);
-        // The runtime's IK reads the lengths of the bones it bends.
-        if (chains.count(bones[i].id)) bone.add("length", bones[i].length);
         bonesJson.push(std::move(bone));
         placed[i] = true;
     }
@@ -329,6 +337,7 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
         s.add("name", slot.name);
         s.add("bone", bones[boneIndex.find(slot.boneId)].name);
         if (slot.attachmentName && !slot.attachmentName->empty()) s.add("attachment", *slot.attachmentName);
+        addSpineSlotLook(s, slot, animations);
         slotsJson.push(std::move(s));
     }
     document.add("slots", std::move(slotsJson));
@@ -366,7 +375,13 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
     const std::vector<std::string> names = animationNames(animations);
     JsonValue animationsJson = JsonValue::object();
     for (std::size_t a = 0; a < animations.size(); ++a) {
-        const Tracks& tracks = animations[a].tracks;
+        // The runtime's animation ends at its last key: the tracks end at the duration.
+        const auto isExported = [&](TrackId track) {
+            if (trackKind(track.kind).spineTimeline.empty()) return false;
+            return trackKind(track.kind).target == TrackTarget::Bone ? boneIndex.find(track.target) != kNone
+                                                                      : drawnIds.count(track.target) > 0;
+        };
+        const Tracks tracks = spineTracksOfLength(animations[a].tracks, animations[a].duration, isExported);
         JsonValue animatedBones = JsonValue::object();
         for (const Bone& bone : bones) {
             JsonValue timelines = spineTimelines(tracks, TrackTarget::Bone, bone.id, setupOf(bone, setupPose), fps);
@@ -375,13 +390,27 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
         JsonValue animatedSlots = JsonValue::object();
         for (const Slot& slot : drawn) {
             JsonValue timelines = spineTimelines(tracks, TrackTarget::Slot, slot.id, BonePose{}, fps);
+            addSpineColorTimelines(timelines, tracks, slot.id, fps);
             if (!timelines.members().empty()) animatedSlots.set(slot.name, std::move(timelines));
         }
+        bool anyTimeline = !animatedSlots.members().empty() || !animatedBones.members().empty();
         JsonValue animation = JsonValue::object();
         if (!animatedSlots.members().empty()) animation.add("slots", std::move(animatedSlots));
         animation.add("bones", std::move(animatedBones));
-        if (JsonValue ik = spineIkTimelines(bones, constraints, tracks, fps); !ik.members().empty())
+        if (JsonValue ik = spineIkTimelines(bones, constraints, tracks, fps); !ik.members().empty()) {
             animation.add("ik", std::move(ik));
+            anyTimeline = true;
+        }
+        addSpineDrawOrder(animation, tracks, drawn, fps);
+        // With nothing keyed, a draw-order key at the end (the setup order)
+        // gives the animation its length and changes nothing.
+        if (!anyTimeline && !animation.find("drawOrder")) {
+            JsonValue end = JsonValue::object();
+            end.add("time", std::max(animations[a].duration, 1) / static_cast<double>(fps));
+            JsonValue order = JsonValue::array();
+            order.push(std::move(end));
+            animation.add("drawOrder", std::move(order));
+        }
         animationsJson.add(names[a], std::move(animation));
     }
     document.add("animations", std::move(animationsJson));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -10,6 +11,7 @@
 #include "model/IkConstraint.h"
 #include "model/BoneKeyTables.h"
 #include "model/Keyframes.h"
+#include "model/Playback.h"
 #include "model/Slot.h"
 
 namespace rigwell {
@@ -20,8 +22,9 @@ namespace rigwell {
 // is written without its parent.
 std::vector<std::size_t> spineBoneOrder(const std::vector<Bone>& bones);
 
-// The slots in the order the editor draws them: bone by bone in bone-list
-// order, then in slot-list order. Slots whose bone is gone are not drawn and
+// The slots in the setup order the editor draws them in: bone by bone in
+// bone-list order, then in slot-list order, or the slots' own order (their
+// drawIndex) where they keep one. Slots whose bone is gone are not drawn and
 // are left out.
 std::vector<Slot> spineSlotsInDrawOrder(const std::vector<Bone>& bones, const std::vector<Slot>& slots);
 
@@ -53,12 +56,14 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
                             const std::vector<Animation>& animations, int fps,
                             const std::vector<IkConstraint>& constraints = {});
 
-// The same for a project with one animation, named "animation", of these keys.
+// The same for a project with one animation, named "animation", of these
+// keys, lasting up to its last key.
 inline std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
                                      const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
                                      const KeyframeTable& keyframes, int fps) {
     Animation only;
     only.tracks = tracksFromTables(keyframes);
+    only.duration = std::max(1, lastKeyedFrame(only.tracks));
     return buildSkeletonJson(bones, setupPose, slots, attachments, std::vector<Animation>{std::move(only)}, fps);
 }
 

@@ -51,7 +51,7 @@ Result<void> renderPngFrames(const VideoExportInputs& inputs, int width, const P
     if (auto ok = checkExportWidth(width); !ok) return ok;
     PngConsumer consumer(width, write);
     auto rendered = renderFrames(inputs, control, consumer);
-    if (rendered && control.progress) control.progress(inputs.duration, inputs.duration);
+    if (rendered && control.progress) control.progress(exportFrameCount(inputs), exportFrameCount(inputs));
     return rendered;
 }
 

@@ -129,7 +129,8 @@ private:
 // in order; the palette is made once every frame has been seen.
 class GifConsumer : public FrameConsumer {
 public:
-    GifConsumer(int width, int height, int fps) : width_(width), height_(height), fps_(fps) {}
+    GifConsumer(int width, int height, int fps, bool transparent)
+        : width_(width), height_(height), fps_(fps), transparent_(transparent) {}
 
     Result<void> start() {
         graph_.reset(avfilter_graph_alloc());
@@ -158,10 +159,13 @@ public:
         outputs->filter_ctx = source_;
         inputs->name = av_strdup("out");
         inputs->filter_ctx = sink_;
-        // One palette for the whole animation, from every pixel of it.
-        const int parsed = avfilter_graph_parse_ptr(
-            graph_.get(), "split[frames][sample];[sample]palettegen=stats_mode=full[palette];[frames][palette]paletteuse",
-            &inputs, &outputs, nullptr);
+        // One palette for the whole animation, from every pixel of it; a
+        // transparent GIF keeps one entry for the pixels less than half covered.
+        const char* filters =
+            transparent_ ? "split[frames][sample];[sample]palettegen=stats_mode=full:reserve_transparent=1[palette];"
+                           "[frames][palette]paletteuse=alpha_threshold=128"
+                         : "split[frames][sample];[sample]palettegen=stats_mode=full[palette];[frames][palette]paletteuse";
+        const int parsed = avfilter_graph_parse_ptr(graph_.get(), filters, &inputs, &outputs, nullptr);
         avfilter_inout_free(&outputs);
         avfilter_inout_free(&inputs);
         if (auto ok = check(parsed, "Could not set up the GIF palette filters"); !ok) return ok;
@@ -179,7 +183,7 @@ public:
     Result<void> prepare(int place, const QImage& frame) override {
         scaled_[static_cast<std::size_t>(place)] =
             frame.scaled(width_, height_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                .convertToFormat(QImage::Format_RGB32);
+                .convertToFormat(transparent_ ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         return Result<void>::success();
     }
 
@@ -225,6 +229,7 @@ private:
     int width_;
     int height_;
     int fps_;
+    bool transparent_;
     std::unique_ptr<AVFilterGraph, FilterGraphFree> graph_;
     AVFilterContext* source_ = nullptr;
     AVFilterContext* sink_ = nullptr;
@@ -240,11 +245,11 @@ Result<QByteArray> renderGif(const VideoExportInputs& inputs, int width, const V
     // Also quiets the palette filter, which reports its colour count at the
     // informational level.
     if (auto loaded = loadCodecLibraries(); !loaded) return Answer::failure(loaded.error());
-    GifConsumer consumer(width, exportHeightFor(width), std::max(inputs.fps, 1));
+    GifConsumer consumer(width, exportHeightFor(width), std::max(exportFps(inputs), 1), inputs.transparent);
     if (auto started = consumer.start(); !started) return Answer::failure(started.error());
     if (auto rendered = renderFrames(inputs, control, consumer); !rendered) return Answer::failure(rendered.error());
     Answer gif = consumer.finish();
-    if (gif && control.progress) control.progress(inputs.duration, inputs.duration);
+    if (gif && control.progress) control.progress(exportFrameCount(inputs), exportFrameCount(inputs));
     return gif;
 }
 

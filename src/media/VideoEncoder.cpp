@@ -42,7 +42,7 @@ VideoPicture::~VideoPicture() {
 }
 
 Result<void> VideoPicture::fill(const QImage& image) {
-    if (image.width() != frame_->width || image.height() != frame_->height)
+    if (image.width() != sourceWidth_ || image.height() != sourceHeight_)
         return Result<void>::failure("frame size does not match the video");
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32 &&
         image.format() != QImage::Format_ARGB32_Premultiplied)
@@ -194,7 +194,11 @@ Result<std::unique_ptr<VideoPicture>> VideoEncoder::makePicture() const {
     // Same size both sides: only the colour conversion runs. Each colour
     // sample averages the pixels it stands for, rounded exactly; picking one
     // of them instead costs a decibel and fringes every sharp edge.
-    picture->scaler_ = sws_getContext(codec_->width, codec_->height, AV_PIX_FMT_RGB32, codec_->width, codec_->height,
+    const int sourceWidth = settings_.sourceWidth > 0 ? settings_.sourceWidth : codec_->width;
+    const int sourceHeight = settings_.sourceHeight > 0 ? settings_.sourceHeight : codec_->height;
+    picture->sourceWidth_ = sourceWidth;
+    picture->sourceHeight_ = sourceHeight;
+    picture->scaler_ = sws_getContext(sourceWidth, sourceHeight, AV_PIX_FMT_RGB32, codec_->width, codec_->height,
                                       codec_->pix_fmt, SWS_AREA | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (!picture->scaler_) return Answer::failure("Could not create the colour converter");
     return Answer::success(std::move(picture));

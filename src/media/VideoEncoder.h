@@ -22,6 +22,9 @@ namespace rigwell {
 struct VideoEncoderSettings {
     int width = 1920;
     int height = 1080;
+    // The size of the frames handed in, scaled to width x height; 0: the same.
+    int sourceWidth = 0;
+    int sourceHeight = 0;
     int fps = 24;
     std::int64_t bitRate = 5'000'000;
     // libvpx's speed step for real-time encoding (0 slowest .. 16 fastest).
@@ -57,6 +60,8 @@ private:
 
     AVFrame* frame_ = nullptr;
     SwsContext* scaler_ = nullptr;
+    int sourceWidth_ = 0;
+    int sourceHeight_ = 0;
 };
 
 // VP8 in WebM, written to memory, frame k at time k / fps. Errors carry

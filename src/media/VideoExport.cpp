@@ -1,5 +1,7 @@
 #include "media/VideoExport.h"
 
+#include "media/ScaledExport.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -69,10 +71,33 @@ VideoExportInputs videoExportInputs(const Stores& stores) {
     return inputs;
 }
 
+int exportFps(const VideoExportInputs& inputs) { return inputs.outputFps > 0 ? inputs.outputFps : inputs.fps; }
+
+int exportFrameCount(const VideoExportInputs& inputs) {
+    if (inputs.outputFps <= 0 || inputs.fps <= 0 || inputs.outputFps == inputs.fps) return inputs.duration;
+    // The same length in seconds, to the nearest frame, and at least one.
+    const std::int64_t scaled = (std::int64_t{inputs.duration} * inputs.outputFps * 2 + inputs.fps) / (2 * inputs.fps);
+    return static_cast<int>(std::clamp<std::int64_t>(scaled, 1, std::int64_t{kMaxDuration} * 120));
+}
+
+int animationFrameOf(const VideoExportInputs& inputs, int k) {
+    if (inputs.outputFps <= 0 || inputs.fps <= 0 || inputs.outputFps == inputs.fps) return k;
+    const std::int64_t nearest = (std::int64_t{k} * inputs.fps * 2 + inputs.outputFps) / (2 * inputs.outputFps);
+    return static_cast<int>(std::min<std::int64_t>(nearest, inputs.duration - 1));
+}
+
+Result<void> checkExportFps(int fps) {
+    if (fps >= 1 && fps <= 120) return Result<void>::success();
+    return Result<void>::failure("The frame rate must be from 1 to 120 fps, not " + std::to_string(fps));
+}
+
 Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportControl& control, FrameConsumer& consumer) {
     using Answer = Result<void>;
     if (inputs.fps < 1) return Answer::failure("The frame rate must be at least 1 fps to export a video");
     if (inputs.duration < 1) return Answer::failure("The animation must be at least one frame long to export a video");
+    if (inputs.outputFps != 0)
+        if (auto allowed = checkExportFps(inputs.outputFps); !allowed) return allowed;
+    const int count = exportFrameCount(inputs);
 
     QImage base;
     DecodedImages images;
@@ -117,7 +142,7 @@ Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportCont
         Pose pose;
         PoseCache cache;
         QImage frame;
-        for (int k = nextFrame++; k < inputs.duration; k = nextFrame++) {
+        for (int k = nextFrame++; k < count; k = nextFrame++) {
             const int place = k % ringSize;
             {
                 std::unique_lock lock(mutex);
@@ -128,7 +153,7 @@ Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportCont
             // A failure, thrown or not, becomes the frame's error: the encoding
             // loop reports it and stops the drawers.
             try {
-                computePose(inputs.bones, inputs.slots, &inputs.tracks, k, pose, &cache, &inputs.constraints);
+                computePose(inputs.bones, inputs.slots, &inputs.tracks, animationFrameOf(inputs, k), pose, &cache, &inputs.constraints);
                 drawVideoFrame(frame, base, pose, inputs.attachments, inputs.camera, images);
                 if (frame.isNull()) {
                     error = "Could not get canvas context";
@@ -165,7 +190,7 @@ Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportCont
     threads.reserve(static_cast<std::size_t>(drawers));
     for (int i = 0; i < drawers; ++i) threads.emplace_back(draw);
 
-    for (int k = 0; k < inputs.duration; ++k) {
+    for (int k = 0; k < count; ++k) {
         const int place = k % ringSize;
         RingPlace& held = ring[static_cast<std::size_t>(place)];
         std::string error;
@@ -190,7 +215,7 @@ Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportCont
             deliveredFrames = k + 1;
         }
         changed.notify_all();
-        if (control.progress && k + 1 < inputs.duration) control.progress(k + 1, inputs.duration);
+        if (control.progress && k + 1 < count) control.progress(k + 1, count);
     }
     stopDrawing();
     return Answer::success();
@@ -246,9 +271,13 @@ private:
 Result<QByteArray> renderVideo(VideoExportInputs inputs, const VideoExportControl& control) {
     using Answer = Result<QByteArray>;
     VideoEncoderSettings settings;
-    settings.width = kVideoWidth;
-    settings.height = kVideoHeight;
-    settings.fps = std::max(inputs.fps, 1);
+    if (inputs.width != 0)
+        if (auto allowed = checkExportWidth(inputs.width); !allowed) return Answer::failure(allowed.error());
+    settings.width = inputs.width > 0 ? inputs.width : kVideoWidth;
+    settings.height = inputs.width > 0 ? exportHeightFor(inputs.width) : kVideoHeight;
+    settings.sourceWidth = kVideoWidth;
+    settings.sourceHeight = kVideoHeight;
+    settings.fps = std::max(exportFps(inputs), 1);
     settings.bitRate = kVideoBitRate;
     settings.cpuUsed = control.cpuUsed;
     settings.threads = control.encoderThreads;
@@ -266,7 +295,7 @@ Result<QByteArray> renderVideo(VideoExportInputs inputs, const VideoExportContro
     if (!rendered) return Answer::failure(rendered.error());
     VideoEncoder& encoder = consumer.encoder();
     Answer video = encoder.finish();
-    if (video && control.progress) control.progress(inputs.duration, inputs.duration);
+    if (video && control.progress) control.progress(exportFrameCount(inputs), exportFrameCount(inputs));
     return video;
 }
 

@@ -36,7 +36,21 @@ struct VideoExportInputs {
     SharedText background;
     // No backdrop and no background picture: only the images are opaque.
     bool transparent = false;
+    // The frame rate of the export; 0 keeps the animation's. The animation
+    // keeps its length in seconds: each frame of the export shows the
+    // animation's frame nearest its time.
+    int outputFps = 0;
+    // The video's width (16:9 kept); 0 keeps 1920.
+    int width = 0;
 };
+
+// The frames an export of `inputs` holds, its frame rate, and which frame of
+// the animation its frame `k` shows.
+int exportFrameCount(const VideoExportInputs& inputs);
+int exportFps(const VideoExportInputs& inputs);
+int animationFrameOf(const VideoExportInputs& inputs, int k);
+// Fails, naming the limits, for an export frame rate outside 1 .. 120.
+Result<void> checkExportFps(int fps);
 
 VideoExportInputs videoExportInputs(const Stores& stores);
 
@@ -72,7 +86,7 @@ public:
     virtual Result<void> deliver(int place, int frameIndex) = 0;
 };
 
-// Draws the `duration` frames of 1920 x 1080 the video shows and hands them to
+// Draws the exportFrameCount frames of 1920 x 1080 the video shows and hands them to
 // `consumer`, reporting progress after every frame but the last, which the
 // output reports once it is complete. Blocks; may run on any thread. Every
 // picture is decoded before the first frame. Fails with the message of the

@@ -86,7 +86,7 @@ void AnimationStore::renameAnimation(int index, std::string name) {
 namespace {
 
 ChangeMask changeOf(TrackId track) {
-    return trackKind(track.kind).target == TrackTarget::Slot ? AnimationChange::SlotKeys : AnimationChange::Keys;
+    return trackKind(track.kind).target == TrackTarget::Bone ? AnimationChange::Keys : AnimationChange::SlotKeys;
 }
 
 }  // namespace

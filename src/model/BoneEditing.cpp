@@ -181,6 +181,26 @@ Bone createBone(Stores& stores, Bone bone) {
     return created;
 }
 
+namespace {
+// The field of the drag's key that sets a new bone's step apart from a move.
+constexpr int kNewBoneField = 1;
+}  // namespace
+
+Bone createBone(Stores& stores, Bone bone, std::int64_t drag) {
+    const EditScope edit(stores.history, "Create Bone", EditKey{kBoneDragEdit, drag, kNewBoneField});
+    const Bone created = stores.skeleton.addBone(std::move(bone));
+    stores.editor.selectBone(created.id);
+    return created;
+}
+
+void stretchNewBone(Stores& stores, std::int64_t drag, BoneId id, double length, double rotation) {
+    const EditScope edit(stores.history, "Create Bone", EditKey{kBoneDragEdit, drag, kNewBoneField});
+    BonePatch patch;
+    patch.length = length;
+    patch.rotation = rotation;
+    stores.skeleton.updateBone(id, patch);
+}
+
 void dragBones(Stores& stores, std::int64_t drag, const std::vector<std::pair<BoneId, BonePatch>>& patches) {
     const EditScope edit(stores.history, "Drag Bones", EditKey{kBoneDragEdit, drag, 0});
     if (stores.editor.state().mode != EditorMode::Animate) {

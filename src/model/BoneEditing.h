@@ -44,6 +44,13 @@ bool moveBoneOnto(Stores& stores, BoneId dragged, BoneId target);
 // selects it. Returns the bone as added.
 Bone createBone(Stores& stores, Bone bone);
 
+// The bone tool's press: the same, in the undo step of the drag numbered
+// `drag`, which the moves of stretchNewBone join, so that drawing a bone out
+// is one step.
+Bone createBone(Stores& stores, Bone bone, std::int64_t drag);
+// A move of that drag: the new bone's length and turn (its setup values).
+void stretchNewBone(Stores& stores, std::int64_t drag, BoneId id, double length, double rotation);
+
 // One move of a viewport drag of bones; every move of the drag numbered
 // `drag` (unique per press) joins one undo step.
 void dragBones(Stores& stores, std::int64_t drag, const std::vector<std::pair<BoneId, BonePatch>>& patches);

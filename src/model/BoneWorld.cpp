@@ -188,8 +188,11 @@ WorldMatrix placeBone(Bone& bone, const Bone* parent, const WorldMatrix& p, cons
         bone._wrot = parent->_wrot + bone.rotation;
         return keptWorldMatrix(bone, turn);
     }
-    if (bone.inherit == Inherit::Normal && uniform && parentPlacing.similar)
-        return placeUniformNormal(bone, *parent, parentPlacing, placing);
+    if (bone.inherit == Inherit::Normal && uniform && parentPlacing.similar) {
+        placing.scale = parentPlacing.scale * bone.scaleX;
+        return placeUniformNormal(bone, *parent, parentPlacing.turn.cos, parentPlacing.turn.sin, parentPlacing.scale,
+                                  turn.radians, turn.cos, turn.sin);
+    }
     WorldMatrix m;
     switch (bone.inherit) {
         case Inherit::Rigwell:

@@ -77,25 +77,23 @@ WorldMatrix placeBone(Bone& bone, const Bone* parent, const WorldMatrix& parentW
 // the parent's _wrot plus its rotation, with the Rigwell rule's arithmetic
 // (the parent's world scale in place of its own). The same numbers as the
 // runtime's matrix product, to rounding.
-inline WorldMatrix placeUniformNormal(Bone& bone, const Bone& parent, const Placing& parentPlacing, Placing& placing) {
-    const double k = parentPlacing.scale;
+// `cosP`, `sinP`: the parent's turn; `k` its uniform world scale; the bone's
+// turn is kept in `turnedBy`, `cos`, `sin` (rewritten only when it changes).
+inline WorldMatrix placeUniformNormal(Bone& bone, const Bone& parent, double cosP, double sinP, double k,
+                                      double& turnedBy, double& cos, double& sin) {
     const double ax = bone.x * k;
     const double ay = bone.y * k;
-    const double cosP = parentPlacing.turn.cos;
-    const double sinP = parentPlacing.turn.sin;
     bone._wx = parent._wx + ax * cosP - ay * sinP;
     bone._wy = parent._wy + ax * sinP + ay * cosP;
     bone._wrot = parent._wrot + bone.rotation;
     const double r = bone._wrot * std::numbers::pi / 180;
-    if (std::bit_cast<std::uint64_t>(r) != std::bit_cast<std::uint64_t>(placing.turn.radians)) {
-        placing.turn.radians = r;
-        placing.turn.cos = std::cos(r);
-        placing.turn.sin = std::sin(r);
+    if (std::bit_cast<std::uint64_t>(r) != std::bit_cast<std::uint64_t>(turnedBy)) {
+        turnedBy = r;
+        cos = std::cos(r);
+        sin = std::sin(r);
     }
-    placing.similar = true;
-    placing.scale = k * bone.scaleX;
-    const double s = placing.scale;
-    return {placing.turn.cos * s, -placing.turn.sin * s, placing.turn.sin * s, placing.turn.cos * s, bone._wx, bone._wy};
+    const double s = k * bone.scaleX;
+    return {cos * s, -sin * s, sin * s, cos * s, bone._wx, bone._wy};
 }
 
 // The matrix of a bone whose world values stand as they are (a root, or a

@@ -54,6 +54,7 @@ enum EditKind : int {
     kAudioVolumeEdit,
     kAudioOffsetEdit,
     kCurveDragEdit,
+    kSlotColorEdit,
     kIkFieldEdit,
 };
 

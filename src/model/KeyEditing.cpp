@@ -28,10 +28,13 @@ void commit(Stores& stores, KeyEdits edits) {
 }
 
 bool targetExists(const Stores& stores, TrackId track) {
-    if (trackKind(track.kind).target == TrackTarget::Bone) return stores.skeleton.findBone(track.target) != nullptr;
-    if (trackKind(track.kind).target == TrackTarget::Constraint)
-        return stores.skeleton.findIkConstraint(track.target) != nullptr;
-    return stores.slots.findSlot(track.target) != nullptr;
+    switch (trackKind(track.kind).target) {
+        case TrackTarget::Bone: return stores.skeleton.findBone(track.target) != nullptr;
+        case TrackTarget::Slot: return stores.slots.findSlot(track.target) != nullptr;
+        case TrackTarget::Skeleton: return true;
+        case TrackTarget::Constraint: return stores.skeleton.findIkConstraint(track.target) != nullptr;
+    }
+    return false;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "model/Playback.h"
 
 #include <algorithm>
-#include <limits>
 #include <set>
 
 #include "model/BoneKeyTables.h"
@@ -21,10 +20,10 @@ int lastKeyedFrame(const Tracks& tracks) {
     return last;
 }
 
-int nextPlaybackFrame(const Tracks& tracks, int frame) {
-    const int last = lastKeyedFrame(tracks);
-    if (frame >= last && last > 0) return 0;
-    return frame < std::numeric_limits<int>::max() ? frame + 1 : frame;
+int nextPlaybackFrame(int duration, int frame) {
+    // A frame scrubbed past the end, or before the start, starts again too.
+    if (frame < 0 || frame >= duration - 1) return 0;
+    return frame + 1;
 }
 
 void showFrame(Stores& stores, int frame) {

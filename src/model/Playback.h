@@ -11,9 +11,9 @@ struct Stores;
 // The greatest keyed frame over all bones, or 0 when there is none.
 int lastKeyedFrame(const Tracks& tracks);
 
-// The frame playback shows after `frame`: back to 0 from the last keyed
-// frame, otherwise one on, past the duration when nothing is keyed after 0.
-int nextPlaybackFrame(const Tracks& tracks, int frame);
+// The frame playback shows after `frame`: the animation plays frames
+// 0 .. duration - 1 and then starts again at 0, whatever its keys.
+int nextPlaybackFrame(int duration, int frame);
 
 // Moves the current frame; in animate mode the skeleton takes its pose.
 void showFrame(Stores& stores, int frame);

@@ -11,6 +11,7 @@
 #include "model/IkSolve.h"
 #include "model/KeySampler.h"
 #include "model/PoseMath.h"
+#include "model/SlotDrawOrder.h"
 #include "model/TrackKinds.h"
 
 namespace rigwell {
@@ -94,7 +95,11 @@ void forEachWithId(const std::vector<Item>& items, const std::vector<std::size_t
     if (!sameShape || out.slots.size() != slots.size()) {
         out.slots = slots;
     } else {
-        for (std::size_t i = 0; i < slots.size(); ++i) out.slots[i].attachmentName = slots[i].attachmentName;
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            out.slots[i].attachmentName = slots[i].attachmentName;
+            out.slots[i].tint = slots[i].tint;
+            out.slots[i].dark = slots[i].dark;
+        }
     }
     return beyond;
 }
@@ -109,6 +114,7 @@ void orderSlots(Pose& out) {
         if (found == slotsByBone.end()) continue;
         for (const std::size_t s : found->second) out.drawOrder.push_back({s, b});
     }
+    sortBySetupIndex(out.drawOrder, out.slots);
 }
 
 }  // namespace
@@ -134,6 +140,12 @@ void findParents(const std::vector<Bone>& bones, std::vector<std::size_t>& paren
 namespace {
 
 constexpr std::size_t kMany = kNone - 1;
+
+// Kinds whose numbers fit a stretch are sampled from flat keys; names,
+// lists and the rare wider kinds through a cursor.
+bool sampledFlat(const TrackKindInfo& kind) {
+    return !kind.named && !kind.listed && kind.components <= kMaxKeyNumbers;
+}
 
 // A track's keys laid out flat: read frame after frame, they stay close.
 PoseCache::FlatKeys flatten(const TrackKindInfo& kind, const TrackKeys& keys) {
@@ -259,9 +271,16 @@ bool sampleStretch(PoseCache::Stretch& s, const TrackKindInfo& kind, const Track
         case Mode::Between: break;
     }
     const double t = progress.at(frame, s.from, s.span);
+    // Components mostly share one curve (a colour's channels, x and y): it
+    // is eased once for them.
+    const KeyCurve* easedCurve = nullptr;
+    double eased = t;
     for (int i = 0; i < components; ++i) {
         const auto c = static_cast<std::size_t>(i);
-        const double eased = s.linear ? t : easedProgress(s.earlier->curves[c], t);
+        if (!s.linear && !(easedCurve && s.earlier->curves[c] == *easedCurve)) {
+            easedCurve = &s.earlier->curves[c];
+            eased = easedProgress(*easedCurve, t);
+        }
         // lerp's arithmetic.
         out[c] = s.a[c] + (s.b[c] - s.a[c]) * eased;
     }
@@ -278,6 +297,7 @@ void planTracks(PoseCache& c, const Pose& out, const Tracks& tracks) {
         std::size_t found = kNone;
         const auto count = [&](std::size_t i) { found = found == kNone ? i : kMany; };
         if (keys.empty()) return found;  // nothing to sample
+        if (kind.target == TrackTarget::Skeleton) return out.slots.empty() ? kNone : std::size_t{0};
         if (kind.target == TrackTarget::Bone) {
             forEachWithId(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_, id.target, count);
         } else if (kind.target == TrackTarget::Constraint) {
@@ -302,7 +322,7 @@ void planTracks(PoseCache& c, const Pose& out, const Tracks& tracks) {
             if (planned.keys != keys) {
                 PoseCache::PlannedTrack& track = c.plan_[i];
                 planned.keys = keys;
-                if (!track.kind->named)
+                if (sampledFlat(*track.kind))
                     planned.flat = std::make_shared<const PoseCache::FlatKeys>(flatten(*track.kind, *keys));
                 track.stretch = {};
                 track.place = place(*track.kind, id, *keys);
@@ -329,7 +349,7 @@ void planTracks(PoseCache& c, const Pose& out, const Tracks& tracks) {
         PoseCache::PlannedTrack track;
         track.kind = kind;
         std::shared_ptr<const PoseCache::FlatKeys> flat;
-        if (!kind->named) {
+        if (sampledFlat(*kind)) {
             while (before < previous.size() && previous[before].id < id) ++before;
             if (before < previous.size() && previous[before].id == id && previous[before].keys == keys) {
                 flat = previous[before].flat;
@@ -389,6 +409,8 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
         c.drawOrder_ = out.drawOrder;
         c.placesValid_ = true;
     }
+    // Each slot's place in the setup order; draw-order keys move them.
+    if (!out.slots.empty()) numberDrawOrder(c.drawOrder_, out.slots);
     if (tracks && !tracks->empty()) {
         if (!c.planValid_ || c.planStamp_ != tracks->stamp()) planTracks(c, out, *tracks);
         beyond = beyond || tracks->beginOf(TrackKind::BoneShear) != tracks->endOf(TrackKind::BoneShear);
@@ -400,30 +422,34 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
             PoseCache::PlannedTrack& track = c.plan_[t];
             if (track.place == kNone) continue;
             const TrackKindInfo& kind = *track.kind;
-            std::optional<KeyValue> named;
-            if (kind.named) {
-                named = c.cursors_[t].sample(kind, c.planKeys_[t].keys, frame);
-                if (!named) continue;
-            } else if (!sampleStretch(track.stretch, kind, *c.planKeys_[t].keys, *c.planKeys_[t].flat, frame,
-                                      numbers.numbers, progress)) {
+            const auto applyValue = [&](const KeyValue& value) {
+                if (track.place != kMany) {
+                    kind.apply(targets, track.place, value);
+                    return;
+                }
+                const auto apply = [&](std::size_t i) { kind.apply(targets, i, value); };
+                if (kind.target == TrackTarget::Bone) {
+                    forEachWithId(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_,
+                                  c.planKeys_[t].id.target, apply);
+                } else if (kind.target == TrackTarget::Constraint) {
+                    for (std::size_t i = 0; i < out.constraints.size(); ++i)
+                        if (out.constraints[i].id == c.planKeys_[t].id.target) apply(i);
+                } else {
+                    forEachWithId(out.slots, c.slotFirst_, c.slotNext_, c.slotBase_, c.slotSparse_,
+                                  c.planKeys_[t].id.target, apply);
+                }
+            };
+            // The sampled value of a cursor lives only in its own branch: a
+            // value made for every track would be cleared for every track.
+            if (!sampledFlat(kind)) {
+                if (const std::optional<KeyValue> sampled = c.cursors_[t].sample(kind, c.planKeys_[t].keys, frame))
+                    applyValue(*sampled);
                 continue;
             }
-            const KeyValue& value = kind.named ? *named : numbers;
-            if (track.place != kMany) {
-                kind.apply(targets, track.place, value);
+            if (!sampleStretch(track.stretch, kind, *c.planKeys_[t].keys, *c.planKeys_[t].flat, frame, numbers.numbers,
+                               progress))
                 continue;
-            }
-            const auto apply = [&](std::size_t i) { kind.apply(targets, i, value); };
-            if (kind.target == TrackTarget::Bone) {
-                forEachWithId(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_, c.planKeys_[t].id.target,
-                              apply);
-            } else if (kind.target == TrackTarget::Constraint) {
-                for (std::size_t i = 0; i < out.constraints.size(); ++i)
-                    if (out.constraints[i].id == c.planKeys_[t].id.target) apply(i);
-            } else {
-                forEachWithId(out.slots, c.slotFirst_, c.slotNext_, c.slotBase_, c.slotSparse_, c.planKeys_[t].id.target,
-                              apply);
-            }
+            applyValue(numbers);
         }
     }
     beyond = beyond || c.anyRuntimeMode_;
@@ -461,6 +487,19 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
                 const Bone* parent = p != kNone ? &out.bones[p] : nullptr;
                 const bool parentBeyond = parent && placedBeyondRigwellRule(*parent);
                 if (placedBeyondRigwellRule(bone) || parentBeyond) {
+                    // A normal-mode bone of uniform scale under a parent whose
+                    // matrix is a turn times a uniform scale, the usual case,
+                    // in place.
+                    if (parent && bone.inherit == Inherit::Normal && uniformUnsheared(bone)) {
+                        const double k = parentBeyond ? c.similarScale_[p]
+                                                      : (uniformUnsheared(*parent) ? parent->scaleX : 0.0);
+                        if (k > 0) {
+                            out.world[i] = placeUniformNormal(bone, *parent, c.cos_[p], c.sin_[p], k, c.turnedBy_[i],
+                                                              c.cos_[i], c.sin_[i]);
+                            c.similarScale_[i] = k * bone.scaleX;
+                            continue;
+                        }
+                    }
                     Placing placing{AxisTurn{c.turnedBy_[i], c.cos_[i], c.sin_[i]}};
                     if (parent) {
                         // A parent placed below has a turn by _wrot times its
@@ -470,9 +509,7 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
                                                    c.similarScale_[p] > 0, c.similarScale_[p]}
                                          : Placing{AxisTurn{c.turnedBy_[p], c.cos_[p], c.sin_[p]},
                                                    uniformUnsheared(*parent), parent->scaleX};
-                        out.world[i] = bone.inherit == Inherit::Normal && above.similar && uniformUnsheared(bone)
-                                           ? placeUniformNormal(bone, *parent, above, placing)
-                                           : placeBone(bone, parent, out.world[p], above, placing);
+                        out.world[i] = placeBone(bone, parent, out.world[p], above, placing);
                     } else if (!bone.parentId) {
                         out.world[i] = placeBone(bone, nullptr, WorldMatrix{}, placing, placing);
                     } else {
@@ -516,6 +553,8 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
         computeWorldTransforms(out.bones, out.world);
     }
     out.drawOrder = c.drawOrder_;
+    if (tracks && tracks->beginOf(TrackKind::DrawOrder) != tracks->endOf(TrackKind::DrawOrder))
+        sortByDrawIndex(out.drawOrder, out.slots);
 }
 
 Pose computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots, const Tracks* tracks, int frame,

@@ -46,10 +46,12 @@ struct Pose {
     std::vector<Bone> bones;
     // Parallel to `bones`.
     std::vector<WorldMatrix> world;
-    // The slots in list order, each with the attachment it shows.
+    // The slots in list order, each with the attachment it shows, its colour
+    // at the frame and its place in `drawOrder` as drawIndex (-1: not drawn).
     std::vector<Slot> slots;
-    // The slots whose bone exists, back to front: bone list order, and within
-    // a bone the slots' list order.
+    // The slots whose bone exists, back to front: the setup order (bone list
+    // order, and within a bone the slots' list order, unless the slots keep
+    // an order of their own), as the frame's draw-order key moves it.
     std::vector<DrawnSlot> drawOrder;
     // The IK constraints in list order with the frame's values (mix,
     // softness, bend, compress, stretch); empty when none was given.
@@ -122,7 +124,8 @@ private:
     };
     std::vector<PlannedKeys> planKeys_;
     std::vector<PlannedTrack> plan_;
-    // The draw order, which follows from the places alone.
+    // The setup draw order, which follows from the places and the slots' own
+    // order alone.
     std::vector<DrawnSlot> drawOrder_;
     std::uint64_t planStamp_ = 0;
     bool planValid_ = false;

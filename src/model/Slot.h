@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/Bone.h"
+#include "model/SlotLook.h"
 #include "base/SharedText.h"
 
 // Qt defines "slots" as a macro for its own class sections; in the Qt layers
@@ -23,6 +24,16 @@ struct Slot {
     std::string color = "#ffffff";
     std::optional<std::string> attachmentName;
     int drawOrder = 0;
+    // How the slot's image looks: multiplied by `tint`, with `dark` added
+    // where the image is dark (two-colour tint, off when none), laid over
+    // what is behind in `blend`.
+    Rgba tint;
+    std::optional<Rgba> dark;
+    BlendMode blend = BlendMode::Normal;
+    // The slot's place in the setup draw order, 0 at the back; -1 while the
+    // order is the bones' (bone-list order, then slot-list order). In a
+    // posed slot: its place in the pose's draw order (-1 when not drawn).
+    int drawIndex = -1;
 
     bool operator==(const Slot&) const = default;
 };
@@ -33,6 +44,10 @@ struct SlotPatch {
     std::optional<std::string> color;
     std::optional<std::optional<std::string>> attachmentName;
     std::optional<int> drawOrder;
+    std::optional<Rgba> tint;
+    std::optional<std::optional<Rgba>> dark;
+    std::optional<BlendMode> blend;
+    std::optional<int> drawIndex;
 };
 
 struct Attachment {

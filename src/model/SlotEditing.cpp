@@ -44,6 +44,13 @@ void attachToSlot(Stores& stores, SlotId slotId, const Attachment& attachment) {
     stores.slots.setSlotAttachment(slotId, attachment.name);
 }
 
+void attachAllToSlot(Stores& stores, SlotId slotId, const std::vector<Attachment>& attachments) {
+    if (attachments.empty()) return;
+    const EditScope edit(stores.history, "Attach Images");
+    for (const Attachment& attachment : attachments) stores.slots.addAttachment(slotId, attachment);
+    stores.slots.setSlotAttachment(slotId, attachments.front().name);
+}
+
 void removeSlot(Stores& stores, SlotId slotId) {
     const EditScope edit(stores.history, "Remove Slot");
     stores.slots.deleteSlot(slotId);

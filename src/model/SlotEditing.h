@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/Bone.h"
 #include "base/SharedText.h"
@@ -33,6 +34,9 @@ Attachment uploadedAttachment(std::string name, std::string path, SharedText dat
 // Adds the record to the slot and makes it the slot's active attachment, as
 // one undo step.
 void attachToSlot(Stores& stores, SlotId slotId, const Attachment& attachment);
+// Several images imported at once: all added in order as one undo step, the
+// first one shown. Nothing for an empty list.
+void attachAllToSlot(Stores& stores, SlotId slotId, const std::vector<Attachment>& attachments);
 
 // Deletes the slot with its attachments, as one undo step.
 void removeSlot(Stores& stores, SlotId slotId);

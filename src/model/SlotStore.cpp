@@ -34,6 +34,10 @@ bool applyPatch(Slot& slot, const SlotPatch& patch) {
     if (patch.color) changed |= put(slot.color, *patch.color);
     if (patch.attachmentName) changed |= put(slot.attachmentName, *patch.attachmentName);
     if (patch.drawOrder) changed |= put(slot.drawOrder, *patch.drawOrder);
+    if (patch.tint) changed |= put(slot.tint, *patch.tint);
+    if (patch.dark) changed |= put(slot.dark, *patch.dark);
+    if (patch.blend) changed |= put(slot.blend, *patch.blend);
+    if (patch.drawIndex) changed |= put(slot.drawIndex, *patch.drawIndex);
     return changed;
 }
 
@@ -65,6 +69,9 @@ Slot SlotStore::addSlot(BoneId boneId, std::string name) {
     slot.boneId = boneId;
     // The current count, not the largest order: after a deletion orders can repeat.
     slot.drawOrder = static_cast<int>(state_.slots.size());
+    // Where the slots keep an order of their own, a new one goes in front.
+    for (const Slot& other : state_.slots)
+        slot.drawIndex = std::max(slot.drawIndex, other.drawIndex < 0 ? -1 : other.drawIndex + 1);
     state_.slots.push_back(slot);
     state_.nextSlotId += 1;
     notify(SlotChange::Slots);
@@ -132,6 +139,16 @@ void SlotStore::reorderSlots(SlotId slotId, int newOrder) {
     }
     std::stable_sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) { return a.drawOrder < b.drawOrder; });
     notify(SlotChange::Slots);
+}
+
+void SlotStore::setDrawOrder(const std::vector<SlotId>& backToFront) {
+    bool changed = false;
+    for (Slot& slot : state_.slots) {
+        const auto at = std::find(backToFront.begin(), backToFront.end(), slot.id);
+        const int index = at == backToFront.end() ? -1 : static_cast<int>(at - backToFront.begin());
+        changed |= put(slot.drawIndex, index);
+    }
+    if (changed) notify(SlotChange::Slots);
 }
 
 std::vector<Slot> SlotStore::getSlotsByBone(BoneId boneId) const {

@@ -37,6 +37,10 @@ public:
     void deleteAttachment(SlotId slotId, const std::string& name);
     void setSlotAttachment(SlotId slotId, std::optional<std::string> name);
     void reorderSlots(SlotId slotId, int newOrder);
+    // Gives the slots a setup draw order of their own: each listed slot its
+    // place in `backToFront`, the others none; an empty list puts the bones'
+    // order back.
+    void setDrawOrder(const std::vector<SlotId>& backToFront);
 
     std::vector<Slot> getSlotsByBone(BoneId boneId) const;
     std::vector<Attachment> getAttachmentsBySlot(SlotId slotId) const;

@@ -10,18 +10,30 @@ extern const TrackKindInfo kBoneScaleKind;
 extern const TrackKindInfo kBoneLengthKind;
 extern const TrackKindInfo kBoneShearKind;
 extern const TrackKindInfo kSlotAttachmentKind;
+extern const TrackKindInfo kSlotColorKind;
+extern const TrackKindInfo kSlotRgbKind;
+extern const TrackKindInfo kSlotAlphaKind;
+extern const TrackKindInfo kSlotTwoColorKind;
+extern const TrackKindInfo kSlotTwoColorRgbKind;
+extern const TrackKindInfo kDrawOrderKind;
 extern const TrackKindInfo kIkConstraintKind;
 
 namespace {
 
 // The table: one line per kind, in TrackKind order.
-const std::array<const TrackKindInfo*, 7> kKinds{
+const std::array<const TrackKindInfo*, 13> kKinds{
     &kBoneRotateKind,
     &kBoneTranslateKind,
     &kBoneScaleKind,
     &kBoneLengthKind,
     &kBoneShearKind,
     &kSlotAttachmentKind,
+    &kSlotColorKind,
+    &kSlotRgbKind,
+    &kSlotAlphaKind,
+    &kSlotTwoColorKind,
+    &kSlotTwoColorRgbKind,
+    &kDrawOrderKind,
     &kIkConstraintKind,
 };
 

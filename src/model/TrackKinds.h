@@ -54,16 +54,16 @@ struct TrackKindInfo {
     bool named;
     // The file members of the numbers, in order ("x", "y"); the name's member
     // for a named kind.
-    std::array<std::string_view, kMaxKeyNumbers> members;
+    std::array<std::string_view, kMaxKindComponents> members;
     // A number a member takes when a file leaves it out.
-    std::array<double, kMaxKeyNumbers> defaults;
+    std::array<double, kMaxKindComponents> defaults;
     // The Spine 4.1 timeline the kind is exported as ("rotate"), or empty
     // when the runtime has none; its members, in the order `toSpine` gives
     // their values (a named kind's one member holds the name); whether those
     // are rounded to hundredths; where the timeline stands among its bone's
     // or slot's timelines.
     std::string_view spineTimeline;
-    std::array<std::string_view, kMaxKeyNumbers> spineMembers;
+    std::array<std::string_view, kMaxKindComponents> spineMembers;
     bool spineRounded;
     int spineOrder;
     // The key's values as the runtime reads them: y up, angles
@@ -79,6 +79,9 @@ struct TrackKindInfo {
     KeyValue (*valueOf)(const Bone* bone, const Slot* slot);
     // Sets the value on the bone or slot of the pose at `index`.
     void (*apply)(PoseTargets& pose, std::size_t index, const KeyValue& value);
+    // Whether a key holds a list of ids (KeyValue::list) instead of numbers
+    // or a name: a draw order's slot ids, back to front.
+    bool listed = false;
     // How many leading components follow their curves between keys; the
     // rest hold the earlier key's value (0: every component follows its
     // curve).

@@ -1,5 +1,6 @@
 #include "model/TrackSampler.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 
@@ -28,10 +29,29 @@ std::optional<KeyValue> sampleAround(const TrackKindInfo& kind, const TrackKeys&
     const double t = static_cast<double>(std::int64_t{frame} - prev->first) / span;
     const Key& b = next->second;
     KeyValue value = a.value;
+    // Components mostly share one curve (a colour's channels): it is eased once for them.
+    const KeyCurve* easedCurve = nullptr;
+    double eased = 0;
+    const auto progress = [&](const KeyCurve& curve) {
+        if (!easedCurve || !(curve == *easedCurve)) {
+            easedCurve = &curve;
+            eased = easedProgress(curve, t);
+        }
+        return eased;
+    };
+    // Components past the curved ones hold the earlier key's value.
     const int curved = kind.curvedComponents > 0 ? kind.curvedComponents : kind.components;
-    for (int i = 0; i < curved; ++i) {
+    const int inPlace = std::min(curved, kMaxKeyNumbers);
+    for (int i = 0; i < inPlace; ++i) {
         const auto c = static_cast<std::size_t>(i);
-        value.numbers[c] = lerp(a.value.numbers[c], b.value.numbers[c], easedProgress(a.curves[c], t));
+        value.numbers[c] = lerp(a.value.numbers[c], b.value.numbers[c], progress(a.curves[c]));
+    }
+    if (kind.components > kMaxKeyNumbers) {
+        auto more = std::make_shared<KeyMore>();
+        more->numbers.reserve(static_cast<std::size_t>(kind.components - kMaxKeyNumbers));
+        for (int i = kMaxKeyNumbers; i < kind.components; ++i)
+            more->numbers.push_back(lerp(a.value[i], b.value[i], progress(a.curve(i))));
+        value.more = std::move(more);
     }
     return value;
 }

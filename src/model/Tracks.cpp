@@ -52,9 +52,48 @@ void Tracks::erase(TrackId track) {
     if (entries_.erase(track) > 0) stampEdit();
 }
 
+void KeyValue::set(int i, double value) {
+    if (i < kMaxKeyNumbers) {
+        numbers[static_cast<std::size_t>(i)] = value;
+        return;
+    }
+    auto fresh = std::make_shared<KeyMore>(more ? *more : KeyMore{});
+    const auto at = static_cast<std::size_t>(i - kMaxKeyNumbers);
+    if (fresh->numbers.size() <= at) fresh->numbers.resize(at + 1, 0.0);
+    fresh->numbers[at] = value;
+    more = std::move(fresh);
+}
+
+const std::vector<double>& KeyValue::list() const {
+    static const std::vector<double> none;
+    return more ? more->numbers : none;
+}
+
+void Key::setCurve(const KeyCurve& c) {
+    curves.fill(c);
+    if (value.more && !value.more->numbers.empty()) {
+        auto fresh = std::make_shared<KeyMore>(*value.more);
+        fresh->curves.assign(fresh->numbers.size(), c);
+        value.more = std::move(fresh);
+    }
+}
+
+void Key::setCurve(int component, const KeyCurve& c) {
+    if (component < kMaxKeyNumbers) {
+        curves[static_cast<std::size_t>(component)] = c;
+        return;
+    }
+    auto fresh = std::make_shared<KeyMore>(value.more ? *value.more : KeyMore{});
+    const auto at = static_cast<std::size_t>(component - kMaxKeyNumbers);
+    if (fresh->curves.size() <= at) fresh->curves.resize(at + 1);
+    fresh->curves[at] = c;
+    value.more = std::move(fresh);
+}
+
 bool jsonEqual(TrackKind kind, const Key& a, const Key& b) {
     const TrackKindInfo& info = trackKind(kind);
     if (a.value.name != b.value.name) return false;
+    if (info.listed && a.value.list() != b.value.list()) return false;
     for (int i = 0; i < info.components; ++i) {
         if (!jsonEqual(a.value[i], b.value[i])) return false;
         if (info.curved && !(a.curve(i) == b.curve(i))) return false;

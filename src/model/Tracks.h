@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/KeyCurve.h"
 
@@ -21,12 +22,19 @@ enum class TrackKind : std::uint8_t {
     BoneLength,
     BoneShear,
     SlotAttachment,
+    SlotColor,
+    SlotRgb,
+    SlotAlpha,
+    SlotTwoColor,
+    SlotTwoColorRgb,
+    DrawOrder,
     IkConstraint,
 };
 
 // Which object a track's kind applies to.
+// Skeleton tracks (one per animation) have target id 0.
 // A constraint's target id is the constraint's id.
-enum class TrackTarget : std::uint8_t { Bone, Slot, Constraint };
+enum class TrackTarget : std::uint8_t { Bone, Slot, Skeleton, Constraint };
 
 // One track of an animation: a kind and the id of the bone or slot it moves.
 // Ordered by kind, then target, so one kind's tracks lie together.
@@ -37,16 +45,37 @@ struct TrackId {
     auto operator<=>(const TrackId&) const = default;
 };
 
-// The most numbers one key of any kind holds.
+// The numbers one key holds in place; a kind that needs more (two-colour
+// tint) keeps the rest in KeyValue::more.
 inline constexpr int kMaxKeyNumbers = 4;
+// The most numbers a key of any kind holds.
+inline constexpr int kMaxKindComponents = 7;
 
-// What one key sets: up to kMaxKeyNumbers numbers (a kind uses its first
-// `components`), or a name (nothing for none) for kinds that pick by name.
+// What a key holds beyond its first kMaxKeyNumbers numbers, shared and never
+// changed once made: the further numbers with their curves, or a kind's list
+// (a draw order's slot ids, back to front). Rare, so the common key stays small.
+struct KeyMore {
+    std::vector<double> numbers;
+    std::vector<KeyCurve> curves;
+};
+
+// What one key sets: up to kMaxKindComponents numbers (a kind uses its first
+// `components`), a name (nothing for none) for kinds that pick by name, or a
+// list for kinds that hold one.
 struct KeyValue {
     std::array<double, kMaxKeyNumbers> numbers{};
     std::optional<std::string> name;
+    std::shared_ptr<const KeyMore> more{};
 
-    double operator[](int i) const { return numbers[static_cast<std::size_t>(i)]; }
+    double operator[](int i) const {
+        if (i < kMaxKeyNumbers) return numbers[static_cast<std::size_t>(i)];
+        const auto at = static_cast<std::size_t>(i - kMaxKeyNumbers);
+        return more && at < more->numbers.size() ? more->numbers[at] : 0.0;
+    }
+    // Sets number i; numbers past the first few go into a fresh `more`.
+    void set(int i, double value);
+    // The list of a kind that holds one.
+    const std::vector<double>& list() const;
 };
 
 // A key: its value and the curves of the segment it starts, one per number
@@ -55,9 +84,15 @@ struct Key {
     KeyValue value;
     std::array<KeyCurve, kMaxKeyNumbers> curves{};
 
-    const KeyCurve& curve(int component = 0) const { return curves[static_cast<std::size_t>(component)]; }
+    const KeyCurve& curve(int component = 0) const {
+        if (component < kMaxKeyNumbers) return curves[static_cast<std::size_t>(component)];
+        const auto at = static_cast<std::size_t>(component - kMaxKeyNumbers);
+        static const KeyCurve linear{};
+        return value.more && at < value.more->curves.size() ? value.more->curves[at] : linear;
+    }
     // Sets every component's curve.
-    void setCurve(const KeyCurve& c) { curves.fill(c); }
+    void setCurve(const KeyCurve& c);
+    void setCurve(int component, const KeyCurve& c);
 };
 
 // Frame -> key, ascending by frame.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -17,6 +18,7 @@
 #include "model/WorldPlacement.h"
 #include "render/ImageCache.h"
 #include "render/RasterBands.h"
+#include "render/SlotLookDrawing.h"
 
 namespace rigwell {
 
@@ -103,7 +105,7 @@ public:
 std::optional<PlacedPicture> placeAttachmentPicture(const QTransform& world, const QTransform& device,
                                                    const Attachment& attachment, const Bone& bone,
                                                    const WorldMatrix& matrix, const WorldToScreen& worldToScreen,
-                                                   double zoom, AttachmentImages& images) {
+                                                   double zoom, AttachmentImages& images, const Slot* slot = nullptr) {
     if (!attachment.imageData || attachment.imageData->empty()) return std::nullopt;
     const QImage* full = images.full(attachment.imageData);
     if (!full || full->isNull()) return std::nullopt;
@@ -130,6 +132,11 @@ std::optional<PlacedPicture> placeAttachmentPicture(const QTransform& world, con
         placed.picture = level ? level : full;
     }
     placed.bounds = (placed.frame * world.inverted()).mapRect(placed.target).adjusted(-1, -1, 1, 1);
+    if (slot) {
+        placed.tinted = tintedPicture(*placed.picture, slot->tint, slot->dark);
+        if (placed.tinted) placed.picture = placed.tinted.get();
+        placed.blend = slot->blend;
+    }
     return placed;
 }
 
@@ -142,6 +149,7 @@ void drawPlacedPicture(QPainter& painter, const PlacedPicture& placed) {
     // nine times slower; the picture's transparent frame, sampled smoothly,
     // gives its edges the same soft fall.
     painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setCompositionMode(compositionOf(placed.blend));
     streamIntoCache(*placed.picture);
     drawImageInBands(painter, placed.target, *placed.picture);
     painter.restore();
@@ -149,9 +157,9 @@ void drawPlacedPicture(QPainter& painter, const PlacedPicture& placed) {
 
 void drawAttachmentPicture(QPainter& painter, const Attachment& attachment, const Bone& bone,
                            const WorldMatrix& matrix, const WorldToScreen& worldToScreen, double zoom,
-                           AttachmentImages& images) {
+                           AttachmentImages& images, const Slot* slot = nullptr) {
     if (const auto placed = placeAttachmentPicture(painter.worldTransform(), painter.deviceTransform(), attachment,
-                                                   bone, matrix, worldToScreen, zoom, images))
+                                                   bone, matrix, worldToScreen, zoom, images, slot))
         drawPlacedPicture(painter, *placed);
 }
 
@@ -163,7 +171,9 @@ void requestImage(const SharedText& dataUrl, const ImageReadyCallback& onImageRe
     });
 }
 
-// Bone by bone in list order, then the bone's slots in list order.
+// In draw order: bone by bone in list order, then the bone's slots in list
+// order, or by the slots' drawIndex where they have one. Slots of alpha 0 are
+// left out.
 template <class DrawOne>
 void forEachActiveAttachment(const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
                              const std::vector<Bone>& bones, const std::vector<WorldMatrix>& world,
@@ -180,22 +190,40 @@ void forEachActiveAttachment(const std::vector<Slot>& slotList, const std::vecto
     std::unordered_map<SlotId, std::vector<const Attachment*>> attachmentsBySlot;
     for (const Attachment& attachment : attachments) attachmentsBySlot[attachment.slotId].push_back(&attachment);
     const bool matrices = world.size() == bones.size();
+    struct Drawn {
+        const Attachment* attachment;
+        const Bone* bone;
+        WorldMatrix matrix;
+        const Slot* slot;
+    };
+    std::vector<Drawn> drawn;
+    bool ownOrder = false;
     for (std::size_t i = 0; i < bones.size(); ++i) {
         const Bone& bone = bones[i];
         const auto found = slotsByBone.find(bone.id);
         if (found == slotsByBone.end()) continue;
         const WorldMatrix matrix = matrices ? world[i] : worldMatrix(bone);
         for (const Slot* slot : found->second) {
+            if (slotDrawsNothing(*slot)) continue;
             const auto own = attachmentsBySlot.find(slot->id);
             if (own == attachmentsBySlot.end()) continue;
             for (const Attachment* attachment : own->second) {
                 if (attachment->name == *slot->attachmentName) {
-                    drawOne(*attachment, bone, matrix);
+                    drawn.push_back({attachment, &bone, matrix, slot});
+                    ownOrder = ownOrder || slot->drawIndex >= 0;
                     break;
                 }
             }
         }
     }
+    // Slots placed in a draw order of their own (a posed order, or the setup
+    // order the user chose) go by it; the others stay in front, in bone order.
+    if (ownOrder)
+        std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) {
+            const auto place = [](const Drawn& d) { return d.slot->drawIndex < 0 ? INT_MAX : d.slot->drawIndex; };
+            return place(a) < place(b);
+        });
+    for (const Drawn& d : drawn) drawOne(*d.attachment, *d.bone, d.matrix, *d.slot);
 }
 
 }  // namespace
@@ -257,10 +285,17 @@ void drawAttachmentOutline(QPainter& painter, const Attachment& attachment, cons
 void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
                          const std::vector<Bone>& bones, const std::vector<WorldMatrix>& world,
                          const WorldToScreen& worldToScreen, double zoom, const ImageReadyCallback& onImageReady) {
-    forEachActiveAttachment(slotList, attachments, bones, world,
-                            [&](const Attachment& attachment, const Bone& bone, const WorldMatrix& matrix) {
-                                drawAttachment(painter, attachment, bone, matrix, worldToScreen, zoom, onImageReady);
-                            });
+    forEachActiveAttachment(
+        slotList, attachments, bones, world,
+        [&](const Attachment& attachment, const Bone& bone, const WorldMatrix& matrix, const Slot& slot) {
+            if (!attachment.imageData || attachment.imageData->empty()) return;
+            if (!ImageCache::instance().find(attachment.imageData)) {
+                requestImage(attachment.imageData, onImageReady);
+                return;
+            }
+            SharedCacheImages images;
+            drawAttachmentPicture(painter, attachment, bone, matrix, worldToScreen, zoom, images, &slot);
+        });
 }
 
 void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
@@ -280,7 +315,7 @@ std::vector<PlacedPicture> placeSlotAttachments(const QTransform& world, const Q
     SharedCacheImages images;
     forEachActiveAttachment(
         slotList, attachments, bones, boneMatrices,
-        [&](const Attachment& attachment, const Bone& bone, const WorldMatrix& matrix) {
+        [&](const Attachment& attachment, const Bone& bone, const WorldMatrix& matrix, const Slot& slot) {
             // Each kind places what it draws; a region, its picture.
             switch (kindOf(attachment)) {
                 case AttachmentKind::Region: break;
@@ -291,7 +326,7 @@ std::vector<PlacedPicture> placeSlotAttachments(const QTransform& world, const Q
                 return;
             }
             if (auto one =
-                    placeAttachmentPicture(world, device, attachment, bone, matrix, worldToScreen, zoom, images))
+                    placeAttachmentPicture(world, device, attachment, bone, matrix, worldToScreen, zoom, images, &slot))
                 placed.push_back(*one);
         });
     return placed;
@@ -309,10 +344,11 @@ void drawPlacedPictures(QPainter& painter, const std::vector<PlacedPicture>& pic
 void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
                          const std::vector<Bone>& bones, const std::vector<WorldMatrix>& world,
                          const WorldToScreen& worldToScreen, double zoom, AttachmentImages& images) {
-    forEachActiveAttachment(slotList, attachments, bones, world,
-                            [&](const Attachment& attachment, const Bone& bone, const WorldMatrix& matrix) {
-                                drawAttachmentPicture(painter, attachment, bone, matrix, worldToScreen, zoom, images);
-                            });
+    forEachActiveAttachment(
+        slotList, attachments, bones, world,
+        [&](const Attachment& attachment, const Bone& bone, const WorldMatrix& matrix, const Slot& slot) {
+            drawAttachmentPicture(painter, attachment, bone, matrix, worldToScreen, zoom, images, &slot);
+        });
 }
 
 void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,

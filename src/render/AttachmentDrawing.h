@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QRectF>
@@ -38,8 +39,10 @@ public:
     virtual const QImage* framedForScale(const SharedText& /*dataUrl*/, double /*scale*/) { return nullptr; }
 };
 
-// The active attachment of every slot, bone by bone in list order, then slot
-// by slot. The bones must carry fresh world values and `world` their world
+// The active attachment of every slot in draw order (bone by bone in list
+// order, then slot by slot, or by the slots' drawIndex where they have one),
+// each in its slot's colour and blend mode; a slot of alpha 0 draws nothing.
+// The bones must carry fresh world values and `world` their world
 // matrices, parallel to `bones` (the pose's); each image is drawn through its
 // bone's matrix (model/WorldPlacement.h), with smooth edges. An empty `world`
 // takes each bone's matrix from its world values, which is right only for
@@ -67,6 +70,10 @@ struct PlacedPicture {
     QRectF target;
     const QImage* picture = nullptr;
     QRectF bounds;  // what it may cover, in the frame it was placed from
+    // The picture tinted by its slot's colour (what `picture` points at),
+    // kept alive here; null where the colour leaves it unchanged.
+    std::shared_ptr<const QImage> tinted{};
+    BlendMode blend = BlendMode::Normal;
 };
 
 // The pictures drawSlotAttachments would draw, in its order, for a painter

@@ -259,4 +259,41 @@ void OnionGhostPainter::draw(QPainter& painter, const std::vector<Bone>& bones, 
     });
 }
 
+OnionGhostLayer onionGhostLayer(const std::vector<PlacedPicture>& pictures, const QColor& colour, const QRectF& surface,
+                                qreal ratio) {
+    OnionGhostLayer out;
+    if (pictures.empty()) return out;
+    QRectF covered;
+    for (const PlacedPicture& placed : pictures) covered = covered.united(placed.bounds);
+    const QRectF area = surface.intersected(covered).toAlignedRect();
+    if (area.isEmpty()) return out;
+    out.image = QImage((area.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (out.image.isNull()) return out;
+    out.image.setDevicePixelRatio(ratio);
+    out.image.fill(Qt::transparent);
+    out.topLeft = area.topLeft();
+    QPainter into(&out.image);
+    const QTransform shift = QTransform::fromTranslate(-area.x(), -area.y());
+    std::vector<PlacedPicture> shifted = pictures;
+    for (PlacedPicture& placed : shifted) {
+        placed.frame = placed.frame * shift;
+        placed.bounds = placed.bounds.translated(-area.topLeft());
+    }
+    drawPlacedPictures(into, shifted);
+    // Half the ghost's colour over the pictures' own, where they cover.
+    into.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    QColor tint = colour;
+    tint.setAlphaF(0.55f);
+    into.fillRect(QRectF(QPointF(0, 0), area.size()), tint);
+    return out;
+}
+
+void drawOnionGhostLayer(QPainter& painter, const OnionGhostLayer& layer, const QColor& colour) {
+    if (layer.image.isNull()) return;
+    painter.save();
+    painter.setOpacity(painter.opacity() * std::min(1.0, colour.alphaF() * 1.1));
+    painter.drawImage(layer.topLeft, layer.image);
+    painter.restore();
+}
+
 }  // namespace rigwell

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QImage>
 #include <QLineF>
+#include <QPointF>
+#include <QRectF>
 #include <QRect>
 #include <array>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include "model/Bone.h"
 #include "model/Pose.h"
 #include "model/PoseMath.h"
+#include "render/AttachmentDrawing.h"
 
 class QPainter;
 
@@ -20,6 +23,18 @@ namespace rigwell {
 // before it, positive after) when `count` ghosts lie on that side: earlier
 // reddish, later greenish, each step further out fainter.
 QColor onionGhostColour(int distance, int count);
+
+// The images of a ghost pose, placed as the scene's are, drawn together into
+// one layer of the part of `surface` they cover and tinted with the ghost's
+// colour, so a ghost reads as the figure, not as its bones alone. Laid on
+// with drawOnionGhostLayer. Null when nothing shows.
+struct OnionGhostLayer {
+    QImage image;    // premultiplied, at the surface's pixel ratio
+    QPointF topLeft;  // in the surface's units
+};
+OnionGhostLayer onionGhostLayer(const std::vector<PlacedPicture>& pictures, const QColor& colour, const QRectF& surface,
+                                qreal ratio);
+void drawOnionGhostLayer(QPainter& painter, const OnionGhostLayer& layer, const QColor& colour);
 
 // Draws ghost poses: every bone as a line from its joint to its tip with round
 // ends and a dot at the joint, in one translucent colour. A ghost's bones are

@@ -67,6 +67,7 @@ TEST_F(MenuTest, HasTheFiveMenusWithTheirItems) {
     EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "Animation", "Window"}));
 
     EXPECT_EQ(describe(menuTitled(bar, "File")), (QStringList{
+                                                     "file-new | New | Ctrl+N",
                                                      "file-save | Save | Ctrl+S",
                                                      "file-save-as | Save As… | Ctrl+Shift+S",
                                                      "file-open | Open… | Ctrl+O",
@@ -76,7 +77,8 @@ TEST_F(MenuTest, HasTheFiveMenusWithTheirItems) {
                                                      "file-export-video | Export Video | ",
                                                      "file-export-gif | Export GIF | ",
                                                      "file-export-frames | Export Frames… | ",
-                                                     "file-transparent-video | Transparent Video | ",
+                                                     "file-transparent-video | Transparent Background | ",
+                                                     "file-export-settings | Export Size and Frame Rate… | ",
                                                      "---",
                                                      "Close Window",
                                                  }));
@@ -101,8 +103,8 @@ TEST(MenuInstaller, BuildsTheMenuOnlyOnce) {
     // Stand-ins for the editor's actions; only Save is watched.
     std::vector<std::unique_ptr<QAction>> owned;
     MenuActions actions;
-    for (QAction** slot : {&actions.save, &actions.saveAs, &actions.open, &actions.exportSpine, &actions.exportVideo,
-                           &actions.exportGif, &actions.exportFrames, &actions.transparentVideo, &actions.undo,
+    for (QAction** slot : {&actions.newProject, &actions.save, &actions.saveAs, &actions.open, &actions.exportSpine, &actions.exportVideo,
+                           &actions.exportGif, &actions.exportFrames, &actions.transparentVideo, &actions.exportSettings, &actions.undo,
                            &actions.redo, &actions.reload, &actions.toggleBoneIndicators, &actions.cut,
                            &actions.copy, &actions.paste, &actions.onionSkin, &actions.newAnimation,
                            &actions.duplicateAnimation, &actions.renameAnimation, &actions.deleteAnimation}) {

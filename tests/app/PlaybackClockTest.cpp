@@ -62,20 +62,27 @@ protected:
     Subscription recorder;
 };
 
-TEST_F(PlaybackClockTest, LoopsFromTheLastKeyBackToZero) {
-    keyHip(0, 0);
-    keyHip(30, 300);
-    s.animation.setFrame(0);
-    playFor(36);
-    std::vector<int> expected = range(1, 30);
-    for (const int f : range(0, 5)) expected.push_back(f);
-    EXPECT_EQ(shown, expected);
-}
-
-TEST_F(PlaybackClockTest, CountsPastTheDurationWithoutKeys) {
-    s.animation.setDuration(10);
-    playFor(15);
-    EXPECT_EQ(shown, range(1, 15));
+TEST_F(PlaybackClockTest, WrapsAtTheDurationWhateverTheKeys) {
+    struct Case {
+        const char* name;
+        int duration;
+        std::vector<std::pair<int, double>> keys;
+    };
+    const Case cases[] = {
+        {"keys end before the duration", 40, {{0, 0}, {30, 300}}},
+        {"keys reach past it", 20, {{0, 0}, {30, 300}}},
+        {"nothing keyed", 10, {}},
+    };
+    for (const Case& c : cases) {
+        s.animation.clearKeyframes(hip);
+        for (const auto& [frame, x] : c.keys) keyHip(frame, x);
+        s.animation.setDuration(c.duration);
+        s.animation.setFrame(0);
+        playFor(static_cast<std::size_t>(c.duration + 4));
+        std::vector<int> expected = range(1, c.duration - 1);
+        for (const int f : range(0, 4)) expected.push_back(f);
+        EXPECT_EQ(shown, expected) << c.name;
+    }
 }
 
 TEST_F(PlaybackClockTest, ScrubbingWhilePlayingContinuesFromTheNewFrame) {

@@ -115,6 +115,35 @@ TEST_F(SpineExportFlow, TheChosenSettingsLayOutThePackageAndItsReportIsHeard) {
     EXPECT_EQ(report.rfind("1 page (2 x 1), 100% filled, ", 0), 0u) << report;
 }
 
+// A bone on the Rigwell rule under an unevenly scaled parent: the report heard
+// after the package is written names it; without one it says nothing of bones.
+TEST_F(SpineExportFlow, TheReportNamesTheBonesTheRuntimePlaysDifferently) {
+    for (const bool uneven : {false, true}) {
+        SCOPED_TRACE(uneven ? "uneven parent" : "uniform parent");
+        BonePatch scale;
+        scale.scaleX = 2;
+        scale.scaleY = uneven ? 0.5 : 2;
+        stores.skeleton.updateBone(0, scale);
+        if (!stores.skeleton.findBone(1)) {
+            Bone arm;
+            arm.name = "arm";
+            arm.parentId = 0;
+            arm.x = 10;
+            stores.skeleton.addBone(arm);
+        }
+        script->saveAnswers.push_back(target(uneven ? "uneven.zip" : "uniform.zip"));
+        SpineExportHooks hooks;
+        std::string report;
+        hooks.report = [&report](const std::string& text) { report = text; };
+        ASSERT_TRUE(run(std::move(hooks)));
+        const std::string named =
+            "the Spine runtime plays 1 bone on the Rigwell rule differently, under a parent scaled non-uniformly or "
+            "negatively or sheared: \"arm\"";
+        EXPECT_EQ(report.find(named) != std::string::npos, uneven) << report;
+        EXPECT_EQ(report.find("differently") != std::string::npos, uneven) << report;
+    }
+}
+
 TEST_F(SpineExportFlow, CancelledSettingsWriteAndAskNothingMore) {
     SpineExportHooks hooks;
     hooks.askSettings = [](const SpineExportSettings&, std::function<void(std::optional<SpineExportSettings>)> answer) {

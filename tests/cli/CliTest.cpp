@@ -363,9 +363,12 @@ TEST_F(RigwellCli, ExportingTheSavedFileGivesTheEditorsPackageByteForByte) {
     EXPECT_EQ(skeleton["bones"][0]["x"], 65);
     EXPECT_EQ(skeleton["bones"][0]["rotation"], -25);
     const nlohmann::json& rotate = skeleton["animations"]["animation"]["bones"]["hip"]["rotate"];
-    ASSERT_EQ(rotate.size(), 3u);
+    ASSERT_EQ(rotate.size(), 4u);
     EXPECT_EQ(rotate[1]["time"], 7.0 / 30);
     EXPECT_EQ(rotate[1]["value"], -45);  // the key 55 carried on by the edit to 70, less the new setup 25, y up
+    // The last key is held to the end of the animation's 60 frames.
+    EXPECT_EQ(rotate[3]["time"], 60.0 / 30);
+    EXPECT_EQ(rotate[3]["value"], rotate[2]["value"]);
 }
 
 namespace {
@@ -498,8 +501,11 @@ TEST_F(RigwellCli, FrameExportUsageErrorsSayWhatIsWrong) {
         {{"export-frames", project, frames, "--width", "8"}, "The width must be from 16 to 7680 pixels, not 8"},
         {{"export-frames", project, frames, "--width", "9000"}, "The width must be from 16 to 7680 pixels, not 9000"},
         {{"export-frames", project, frames, "--camera", "1,2"}, "--camera needs three numbers X,Y,ZOOM, not 1,2"},
-        {{"export-gif", project, gif, "--transparent"}, "unknown option --transparent"},
-        {{"export-video", project, gif, "--width", "480"}, "unknown option --width"},
+        {{"export-gif", project, gif, "--fps"}, "--fps needs a number of frames a second"},
+        {{"export-video", project, gif, "--fps", "fast"}, "--fps needs a whole number of frames a second, not fast"},
+        {{"export-frames", project, frames, "--fps", "0"}, "The frame rate must be from 1 to 120 fps, not 0"},
+        {{"export-gif", project, gif, "--fps", "240"}, "The frame rate must be from 1 to 120 fps, not 240"},
+        {{"pose", project, "--transparent"}, "unknown option --transparent"},
         {{"export-spine", project, gif, "--transparent"}, "unknown option --transparent"},
     };
     for (const Case& c : cases) {
@@ -538,6 +544,42 @@ TEST_F(RigwellCli, ExportFramesWritesNumberedPngsAndGifALoopingAnimation) {
     EXPECT_EQ(video.frameCount, 3);
     EXPECT_EQ(video.width, 480);
     EXPECT_EQ(video.height, 270);
+}
+
+// The frame exports' choices on the command line: a transparent background
+// for the frames and the GIF, a frame rate and a width for every kind.
+TEST_F(RigwellCli, FrameExportsTakeTransparencyAFrameRateAndAWidth) {
+    const QString in = write("in.json", QByteArray::fromStdString(redSquareProject()));  // 3 frames at 12 fps
+    const QString folder = path("clear");
+    CliRun run = runCli({"export-frames", in, folder, "--transparent", "--fps", "24", "--width", "480"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    QDir written(folder);
+    EXPECT_EQ(written.entryList(QDir::Files).size(), 6) << "3 frames at 12 fps are 6 at 24";
+    const QImage frame(written.filePath("frame-00005.png"));
+    ASSERT_EQ(frame.size(), QSize(480, 270));
+    ASSERT_TRUE(frame.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(frame.pixel(5, 5)), 0);
+    EXPECT_EQ(qAlpha(frame.pixel(240, 135)), 255);
+
+    const QString gif = path("clear.gif");
+    run = runCli({"export-gif", in, gif, "--transparent", "--fps", "6"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto readGif = rigwell::testing::readWebm(read(gif), {0});
+    ASSERT_EQ(readGif.error, "");
+    EXPECT_EQ(readGif.frameCount, 2) << "3 frames at 12 fps are 2 at 6, to the nearest frame";
+    ASSERT_EQ(readGif.frames.size(), 1u);
+    EXPECT_EQ(readGif.frames[0].pixelColor(5, 5).alpha(), 0);
+    EXPECT_TRUE(isRed(readGif.frames[0], 240, 135));
+
+    const QString video = path("small.webm");
+    run = runCli({"export-video", in, video, "--width", "320", "--fps", "24"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto readVideo = rigwell::testing::readWebm(read(video));
+    ASSERT_EQ(readVideo.error, "");
+    EXPECT_EQ(readVideo.width, 320);
+    EXPECT_EQ(readVideo.height, 180);
+    EXPECT_EQ(readVideo.frameCount, 6);
+    EXPECT_EQ(av_cmp_q(readVideo.frameRate, AVRational{24, 1}), 0);
 }
 
 TEST_F(RigwellCli, AFailedFrameExportLeavesTheFolderAsItWas) {

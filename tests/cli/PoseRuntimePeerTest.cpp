@@ -176,20 +176,20 @@ std::string entry(const std::vector<rigwell::testing::ReadEntry>& entries, const
 QString runtimeDir() { return QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../runtime"; }
 
 // Runs the runtime's comparison on a package and our poses; its JSON answer.
-json playInRuntime(const QByteArray& package, const json& poses) {
+json playInRuntime(const QByteArray& package, const json& poses, const std::string& skeleton = "skeleton.json") {
     if (!QDir(runtimeDir() + "/node_modules/@esotericsoftware/spine-core").exists()) {
         ADD_FAILURE() << "the Spine runtime is not installed in tests/runtime: run scripts/setup";
         return {};
     }
     const auto entries = rigwell::testing::readZip(package);
     QTemporaryDir dir;
-    writeFile(dir.filePath("skeleton.json"), entry(entries, "skeleton.json"));
+    const QString skeletonFile = dir.filePath(QString::fromStdString(skeleton));
+    writeFile(skeletonFile, entry(entries, skeleton));
     writeFile(dir.filePath("atlas.atlas"), entry(entries, "atlas.atlas"));
     writeFile(dir.filePath("poses.json"), poses.dump());
     const QString script = QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../cli/pose-in-runtime.mjs";
     QProcess node;
-    node.start("node", {script, runtimeDir(), dir.filePath("skeleton.json"), dir.filePath("atlas.atlas"),
-                        dir.filePath("poses.json")});
+    node.start("node", {script, runtimeDir(), skeletonFile, dir.filePath("atlas.atlas"), dir.filePath("poses.json")});
     if (!node.waitForFinished(60000) || node.exitCode() != 0) {
         ADD_FAILURE() << "the runtime comparison failed: " << node.readAllStandardError().toStdString();
         return {};
@@ -300,4 +300,140 @@ TEST(PoseRuntimePeer, TheCommandsPoseAgreesWithTheRuntimeOnTheExportedFile) {
     const json turned = playInRuntime(bytes, poses);
     ASSERT_FALSE(turned.is_null());
     EXPECT_GT(turned["maxMatrix"].get<double>(), 0.01);
+}
+
+namespace {
+
+Key colorKey(std::initializer_list<double> values, std::initializer_list<KeyCurve> curves = {}) {
+    Key k;
+    int i = 0;
+    for (double v : values) k.value.set(i++, v);
+    i = 0;
+    for (const KeyCurve& c : curves) k.setCurve(i++, c);
+    return k;
+}
+
+Key orderKey(std::initializer_list<SlotId> backToFront) {
+    Key k;
+    auto list = std::make_shared<KeyMore>();
+    for (SlotId id : backToFront) list->numbers.push_back(id);
+    k.value.more = std::move(list);
+    return k;
+}
+
+// Five slots on one bone: setup colours, a dark colour, every blend mode, a
+// setup draw order of their own; keys of every colour kind, eased per
+// channel (one overshooting past 0 and 1), and draw-order keys that move
+// several slots at once forward and backward past each other.
+void addLookAnimation(Stores& stores, std::vector<SlotId>& ids) {
+    Bone root;
+    root.name = "root";
+    const BoneId bone = stores.skeleton.addBone(root).id;
+    const auto picture = rigwell::testing::pngDataUrl(rigwell::testing::solidImage(4, 4, QColor(255, 255, 255)));
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        const SlotId id = stores.slots.addSlot(bone, name).id;
+        Attachment image;
+        image.name = name;
+        image.imagePath = std::string(name) + ".png";
+        image.imageData = picture;
+        image.width = image.height = 4;
+        stores.slots.addAttachment(id, image);
+        stores.slots.setSlotAttachment(id, std::string(name));
+        ids.push_back(id);
+    }
+    const SlotId a = ids[0], b = ids[1], c = ids[2], d = ids[3], e = ids[4];
+    SlotPatch look;
+    look.tint = Rgba{1, 0.5, 0.25, 0.8};
+    look.blend = BlendMode::Additive;
+    stores.slots.updateSlot(a, look);
+    look = {};
+    look.dark = Rgba{0.2, 0.4, 0.6, 1};
+    look.blend = BlendMode::Multiply;
+    stores.slots.updateSlot(b, look);
+    look = {};
+    look.blend = BlendMode::Screen;
+    stores.slots.updateSlot(c, look);
+    // Setup order c, a, b, e, d (back to front).
+    stores.slots.setDrawOrder({c, a, b, e, d});
+
+    Tracks tracks;
+    const KeyCurve ease = KeyCurve::bezier(0.42, 0, 0.58, 1);
+    const KeyCurve over = KeyCurve::bezier(0.3, -0.6, 0.7, 1.6);
+    tracks.set({TrackKind::SlotColor, a},
+               {{2, colorKey({1, 0.5, 0.25, 0.8}, {ease, over, KeyCurve{}, KeyCurve::bezier(0, 0, 0.2, 1)})},
+                {14, colorKey({0.2, 0.9, 1, 0.3}, {KeyCurve::stepped(), KeyCurve::stepped(), KeyCurve::stepped(),
+                                                   KeyCurve::stepped()})},
+                {20, colorKey({0, 0, 0, 1})}});
+    tracks.set({TrackKind::SlotTwoColorRgb, b},
+               {{0, colorKey({1, 1, 1, 0.2, 0.4, 0.6}, {ease, ease, ease, over, KeyCurve{}, ease})},
+                {16, colorKey({0.5, 0, 0.75, 1, 0, 0.1})}});
+    tracks.set({TrackKind::SlotAlpha, b}, {{4, colorKey({1}, {over})}, {12, colorKey({0.1})}});
+    tracks.set({TrackKind::SlotTwoColor, c},
+               {{6, colorKey({1, 0, 0, 1, 0, 0, 0}, {ease, ease, ease, ease, over, over, ease})},
+                {18, colorKey({0, 1, 0, 0.5, 1, 0.5, 0})}});
+    tracks.set({TrackKind::SlotRgb, d}, {{3, colorKey({0, 0, 1}, {ease, KeyCurve{}, over})}, {9, colorKey({1, 0, 0})}});
+    // Setup c a b e d; at 5: d, e to the back, c to the front; at 11 several
+    // past each other the other way; at 17 back to a partial list; at 22 setup.
+    tracks.set({TrackKind::DrawOrder, 0}, {{5, orderKey({d, e, a, b, c})},
+                                           {11, orderKey({b, c, d, a, e})},
+                                           {17, orderKey({e, a})},
+                                           {22, orderKey({c, a, b, e, d})}});
+    stores.animation.setAnimations({Animation{"look", 26, tracks}}, 0);
+}
+
+}  // namespace
+
+TEST(PoseRuntimePeer, SlotColoursTwoColourTintBlendModesAndDrawOrderAgreeWithTheRuntime) {
+    Stores stores;
+    std::vector<SlotId> ids;
+    addLookAnimation(stores, ids);
+    QTemporaryDir dir;
+    const QString project = dir.filePath("look.json");
+    const QString package = dir.filePath("look.zip");
+    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
+    const CliRun exported = runCli({"export-spine", project, package, "--format", "both"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    const CliRun pose = runCli({"pose", project});
+    ASSERT_EQ(pose.exitCode, 0) << pose.err;
+    json poses = {{"animations", {json::parse(pose.out)}}};
+    QFile zip(package);
+    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
+    const QByteArray bytes = zip.readAll();
+
+    // The skeleton as JSON and as binary, each read by the runtime's own loader.
+    for (const char* skeleton : {"skeleton.json", "skeleton.skel"}) {
+        SCOPED_TRACE(skeleton);
+        const json result = playInRuntime(bytes, poses, skeleton);
+        ASSERT_FALSE(result.is_null());
+        std::cout << skeleton << ": runtime agreement: " << result["frames"] << " frames, " << result["colors"]
+                  << " slot colours, largest colour difference " << result["maxColor"] << ", largest dark difference "
+                  << result["maxDark"] << ", " << result["drawOrders"] << " draw orders, "
+                  << result["drawOrderMismatches"].size() << " different, " << result["blackDarkForNone"]
+                  << " black dark colours for none\n";
+        EXPECT_EQ(result["frames"], 26);
+        EXPECT_EQ(result["colors"], 26 * 5);
+        EXPECT_LE(result["maxColor"].get<double>(), 1.0 / 255);
+        EXPECT_LE(result["maxDark"].get<double>(), 1.0 / 255);
+        EXPECT_TRUE(result["lookMismatches"].empty()) << result["lookMismatches"].dump();
+        EXPECT_EQ(result["drawOrders"], 26);
+        EXPECT_TRUE(result["drawOrderMismatches"].empty()) << result["drawOrderMismatches"].dump();
+        EXPECT_TRUE(result["attachmentMismatches"].empty()) << result["attachmentMismatches"].dump();
+    }
+
+    // The orders at the keys are the ones keyed, and the pose says so.
+    const json& frames = poses["animations"][0]["frames"];
+    EXPECT_EQ(frames[4]["drawOrder"], json({"c", "a", "b", "e", "d"}));
+    EXPECT_EQ(frames[5]["drawOrder"], json({"d", "e", "a", "b", "c"}));
+    EXPECT_EQ(frames[11]["drawOrder"], json({"b", "c", "d", "a", "e"}));
+    // e and a swap the places they hold at 17 (a at 1, e at 3 in setup order).
+    EXPECT_EQ(frames[17]["drawOrder"], json({"c", "e", "b", "a", "d"}));
+
+    // A colour off by two levels, and a swapped draw order, are caught.
+    json off = poses;
+    off["animations"][0]["frames"][8]["slots"][0]["color"][1] = off["animations"][0]["frames"][8]["slots"][0]["color"][1].get<double>() + 2.0 / 255;
+    std::swap(off["animations"][0]["frames"][12]["drawOrder"][0], off["animations"][0]["frames"][12]["drawOrder"][1]);
+    const json caught = playInRuntime(bytes, off);
+    ASSERT_FALSE(caught.is_null());
+    EXPECT_GT(caught["maxColor"].get<double>(), 1.0 / 255);
+    EXPECT_EQ(caught["drawOrderMismatches"].size(), 1u);
 }

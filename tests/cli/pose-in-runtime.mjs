@@ -1,13 +1,15 @@
 // Plays an exported Spine package in the Spine 4.1 runtime and compares every
 // frame with the poses `rigwell-cli pose` prints.
 //
-//   node pose-in-runtime.mjs <runtime folder> <skeleton.json> <atlas.atlas> <poses.json>
+//   node pose-in-runtime.mjs <runtime folder> <skeleton.json or .skel> <atlas.atlas> <poses.json>
 //
 // poses.json: {"animations": [<the output of rigwell-cli pose>, ...]}, in the
 // editor's axes (x right, y down). The runtime's bones are turned into those
 // axes: (x, y) -> (x, -y), and the matrix [a b; c d] -> [a -b; -c d].
 // Prints one JSON line: the frames compared, the largest differences of
-// world positions and matrix entries, and the attachment mismatches.
+// world positions and matrix entries, and the attachment mismatches; where
+// the poses give them, the largest differences of slot colours and dark
+// colours, mismatched dark colours and blend modes, and mismatched draw orders.
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -21,15 +23,21 @@ const spine = await import(
     pathToFileURL(join(runtimeDir, "node_modules/@esotericsoftware/spine-core/dist/index.js")).href);
 
 const atlas = new spine.TextureAtlas(readFileSync(atlasPath, "utf8"));
-const reader = new spine.SkeletonJson(new spine.AtlasAttachmentLoader(atlas));
-const data = reader.readSkeletonData(readFileSync(skeletonPath, "utf8"));
+// A binary skeleton (.skel) is read by the runtime's binary loader.
+const loader = new spine.AtlasAttachmentLoader(atlas);
+const data = skeletonPath.endsWith(".skel")
+    ? new spine.SkeletonBinary(loader).readSkeletonData(new Uint8Array(readFileSync(skeletonPath)))
+    : new spine.SkeletonJson(loader).readSkeletonData(readFileSync(skeletonPath, "utf8"));
 const poses = JSON.parse(readFileSync(posesPath, "utf8"));
 const skeleton = new spine.Skeleton(data);
 
 const result = {
     animations: [], frames: 0, bones: 0, maxPosition: 0, maxMatrix: 0, regions: 0, maxVertex: 0, maxVertexBySlot: {},
-    attachmentMismatches: [], ikConstraints: 0, maxIkMix: 0
+    attachmentMismatches: [],
+    colors: 0, maxColor: 0, maxDark: 0, blackDarkForNone: 0, lookMismatches: [], drawOrders: 0, drawOrderMismatches: [], ikConstraints: 0, maxIkMix: 0
 };
+// The runtime's blend modes by their index (BlendMode in spine-core).
+const blendWords = ["normal", "additive", "multiply", "screen"];
 // The runtime's region corners (bottom-left, top-left, top-right,
 // bottom-right, y up) in the order the pose lists them (the image's top-left,
 // top-right, bottom-right, bottom-left).
@@ -68,6 +76,27 @@ for (const pose of poses.animations) {
             if (actual !== ours.attachment)
                 result.attachmentMismatches.push(
                     { animation: animation.name, frame: frame.frame, slot: ours.name, ours: ours.attachment, runtime: actual });
+            if (ours.color) {
+                // Slot colours: each channel from 0 to 1; the dark colour is null without two-colour tint.
+                const c = slot.color;
+                result.maxColor = Math.max(result.maxColor, Math.abs(c.r - ours.color[0]), Math.abs(c.g - ours.color[1]),
+                                           Math.abs(c.b - ours.color[2]), Math.abs(c.a - ours.color[3]));
+                // A slot keyed with two colours but without a dark colour of its own is
+                // exported with a black one: drawn alike, counted apart.
+                const dark = slot.darkColor;
+                const blackForNone = ours.dark === null && dark !== null && dark.r === 0 && dark.g === 0 && dark.b === 0;
+                if (blackForNone) result.blackDarkForNone++;
+                else if ((dark === null) !== (ours.dark === null))
+                    result.lookMismatches.push({ animation: animation.name, frame: frame.frame, slot: ours.name,
+                                                 ours: ours.dark, runtime: dark && [dark.r, dark.g, dark.b] });
+                else if (dark)
+                    result.maxDark = Math.max(result.maxDark, Math.abs(dark.r - ours.dark[0]),
+                                              Math.abs(dark.g - ours.dark[1]), Math.abs(dark.b - ours.dark[2]));
+                if (blendWords[slot.data.blendMode] !== ours.blend)
+                    result.lookMismatches.push({ animation: animation.name, frame: frame.frame, slot: ours.name,
+                                                 ours: ours.blend, runtime: blendWords[slot.data.blendMode] });
+                result.colors++;
+            }
             if (attachment instanceof spine.RegionAttachment && ours.vertices.length === 8) {
                 attachment.computeWorldVertices(slot, corners, 0, 2);
                 let gap = 0;
@@ -79,6 +108,13 @@ for (const pose of poses.animations) {
                 result.maxVertexBySlot[ours.name] = Math.max(result.maxVertexBySlot[ours.name] ?? 0, gap);
                 result.regions++;
             }
+        }
+        if (frame.drawOrder) {
+            const runtimeOrder = skeleton.drawOrder.map((slot) => slot.data.name);
+            if (JSON.stringify(runtimeOrder) !== JSON.stringify(frame.drawOrder))
+                result.drawOrderMismatches.push({ animation: animation.name, frame: frame.frame, ours: frame.drawOrder,
+                                                  runtime: runtimeOrder });
+            result.drawOrders++;
         }
         result.frames++;
     }

@@ -323,9 +323,10 @@ TEST(ProjectTracks, AKeyOfEveryKindKeyedAloneSurvivesSaving) {
         Key key;
         if (kind.named) key.value.name = "open";
         for (int i = 0; i < kind.components; ++i)
-            key.value.numbers[static_cast<std::size_t>(i)] = kind.defaults[static_cast<std::size_t>(i)] + 0.5 + i;
+            key.value.set(i, kind.defaults[static_cast<std::size_t>(i)] + 0.5 + i);
+        if (kind.listed) key.value.more = std::make_shared<KeyMore>(KeyMore{{2, 1}, {}});
         if (kind.curved) key.setCurve(kEaseIn);
-        setTrack(tracks, kind.kind, 1, {{4, key}});
+        setTrack(tracks, kind.kind, kind.target == TrackTarget::Skeleton ? 0 : 1, {{4, key}});
         Animation a;
         a.tracks = tracks;
         Stores stores;
@@ -400,7 +401,8 @@ TEST(ProjectTracks, RefusesBadVersion13FilesNamingTheMember) {
         {file(R"("bones": {"3": {"bend": {}}})"),
          "animations[1].bones[\"3\"].bend: expected a bone track kind (rotate, translate, scale, length or shear), found \"bend\""},
         {file(R"("slots": {"3": {"rotate": {}}})"),
-         "animations[1].slots[\"3\"].rotate: expected a slot track kind (attachment), found \"rotate\""},
+         "animations[1].slots[\"3\"].rotate: expected a slot track kind (attachment, rgba, rgb, alpha, rgba2 or rgb2), "
+         "found \"rotate\""},
         {file(R"("bones": [])"), "animations[1].bones: expected an object, found an array"},
         {file(R"("slots": "eye")"), "animations[1].slots: expected an object, found text"},
         {file(R"("bones": {"hip": {}})"), "animations[1].bones.hip: expected a bone id as the member name, found \"hip\""},

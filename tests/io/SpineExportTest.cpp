@@ -91,6 +91,8 @@ struct SmallRig {
         d.attachments = slots.attachments;
         d.keyframes = keyframes;
         d.fps = animation.fps;
+        // As long as its keys reach, as the text below says.
+        d.duration = std::max(1, lastKeyedFrame(tracksFromTables(keyframes)));
         return d;
     }
 
@@ -110,6 +112,7 @@ const char* kSmallRigSkeleton = R"({
   "bones": [
     {
       "name": "hip",
+      "length": 50,
       "x": 10,
       "y": -20,
       "rotation": 90,
@@ -119,6 +122,7 @@ const char* kSmallRigSkeleton = R"({
     {
       "name": "leg",
       "parent": "hip",
+      "length": 50,
       "x": 50,
       "rotation": -30,
       "transform": "noScale"
@@ -126,6 +130,7 @@ const char* kSmallRigSkeleton = R"({
     {
       "name": "tail",
       "parent": "hip",
+      "length": 50,
       "x": 5,
       "y": 5,
       "transform": "noScale"

@@ -70,7 +70,11 @@ TEST(SpineExportTransforms, ShearIsWrittenYUpWithTimelinesRelativeToTheSetup) {
     EXPECT_EQ(skeleton["bones"][0]["shearX"], -10);
     EXPECT_EQ(skeleton["bones"][0]["shearY"], 20);
     const json& shear = skeleton["animations"]["a"]["bones"]["hip"]["shear"];
-    ASSERT_EQ(shear.size(), 3u);  // the first key held from time 0
+    // The first key held from time 0; the last held to the animation's end (30 frames).
+    ASSERT_EQ(shear.size(), 4u);
+    EXPECT_EQ(shear[3]["time"], 2.5);
+    EXPECT_EQ(shear[3]["x"], shear[2]["x"]);
+    EXPECT_EQ(shear[3]["y"], shear[2]["y"]);
     EXPECT_EQ(shear[0], json::parse(R"({"time": 0, "x": 0, "y": 0})"));
     EXPECT_EQ(shear[1]["time"], 0.5);
     EXPECT_EQ(shear[1]["x"], 0);

@@ -306,3 +306,61 @@ TEST(SpineRuntimePeer, TracksKeyedAloneWithCurvesPerComponentPlayAsComputed) {
               << sabotaged["maxMatrix"] << "\n";
     EXPECT_GT(std::max(sabotaged["maxPosition"].get<double>(), 100 * sabotaged["maxMatrix"].get<double>()), 5);
 }
+
+// The runtime's animation ends at its last key; the export makes it last the
+// animation's duration, whatever the keys: before it, past it, or none.
+TEST(SpineRuntimePeer, EveryAnimationLastsItsDurationInTheRuntime) {
+    struct Case {
+        const char* name;
+        int duration;
+        Tracks tracks;
+    };
+    Stores stores;
+    const Rig rig = buildRig(stores);
+    std::vector<Case> cases;
+    {
+        Tracks t;  // bone keys up to 30, a blink at 40 and 44
+        t.set({TrackKind::BoneRotate, rig.arm}, {{0, numberKey({30})}, {30, numberKey({90})}});
+        t.set({TrackKind::SlotAttachment, rig.eye}, {{40, nameKey("closed")}, {44, nameKey("open")}});
+        cases.push_back({"blink", 60, t});
+    }
+    {
+        Tracks t;  // a long one whose last key lies ten frames before the end
+        t.set({TrackKind::BoneTranslate, rig.root}, {{0, numberKey({100, 50})}, {2390, numberKey({300, 80})}});
+        cases.push_back({"long", 2400, t});
+    }
+    {
+        Tracks t;  // keys past the end, the last segments eased, stepped and straight
+        t.set({TrackKind::BoneRotate, rig.root},
+              {{0, numberKey({0}, {kOvershoot})}, {14, numberKey({40}, {kEaseIn})}, {30, numberKey({-50})}});
+        t.set({TrackKind::BoneTranslate, rig.arm},
+              {{4, numberKey({60, 0}, {kLinear, kEaseIn})}, {26, numberKey({120, -40})}});
+        t.set({TrackKind::BoneScale, rig.arm}, {{0, numberKey({1, 1}, {KeyCurve::stepped(), KeyCurve::stepped()})}, {25, numberKey({2, 2})}});
+        t.set({TrackKind::SlotAttachment, rig.eye}, {{3, nameKey("closed")}, {21, nameKey(std::nullopt)}});
+        cases.push_back({"cut", 20, t});
+    }
+    cases.push_back({"still", 12, Tracks{}});
+
+    std::vector<Animation> animations;
+    for (const Case& c : cases) {
+        Animation a;
+        a.name = c.name;
+        a.duration = c.duration;
+        a.tracks = c.tracks;
+        animations.push_back(a);
+    }
+    stores.animation.setAnimations(animations, 0);
+    // Poses at every frame up to each duration, the frame after the last one included.
+    const json expected = editorPoses(stores);
+    const json result = playPackage(stores, expected);
+    ASSERT_FALSE(result.is_null());
+    for (const Case& c : cases) {
+        // The runtime keeps key times as 32-bit floats.
+        EXPECT_EQ(result["durations"][c.name].get<double>(), static_cast<double>(static_cast<float>(c.duration / double(kFps))))
+            << c.name;
+    }
+    EXPECT_LT(result["maxPosition"].get<double>(), 0.05);
+    EXPECT_LT(result["maxRotation"].get<double>(), 0.02);
+    EXPECT_LT(result["maxMatrix"].get<double>(), 0.001);
+    EXPECT_TRUE(result["attachmentMismatches"].empty()) << result["attachmentMismatches"].dump();
+}

@@ -13,6 +13,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -100,7 +101,9 @@ inline ReadVideo readWebm(const QByteArray& bytes, const std::set<int>& keep = {
             const int index = video.frameCount++;
             video.timestamps.push_back(av_rescale_q(frame->best_effort_timestamp, stream->time_base, perFrame));
             if (keep.contains(index)) {
-                const bool alpha = frame->format == AV_PIX_FMT_YUVA420P;
+                // VP8's alpha plane (through libvpx), or a GIF's clear colour.
+                const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+                const bool alpha = described && (described->flags & AV_PIX_FMT_FLAG_ALPHA);
                 QImage image(frame->width, frame->height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
                 toRgb = sws_getCachedContext(toRgb, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                              frame->width, frame->height, AV_PIX_FMT_RGB32, kDecodedColour, nullptr, nullptr,

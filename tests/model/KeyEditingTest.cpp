@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -190,14 +192,18 @@ protected:
         switch (trackKind(GetParam()).target) {
             case TrackTarget::Bone: return {GetParam(), bone};
             case TrackTarget::Slot: return {GetParam(), slot};
+            case TrackTarget::Skeleton: break;
             case TrackTarget::Constraint: return {GetParam(), constraint};
         }
-        return {};
+        return {GetParam(), 0};
     }
     Key keyWith(double number, const char* name) const {
         Key key;
-        key.value.numbers.fill(number);
-        if (trackKind(GetParam()).named) key.value.name = name;
+        const TrackKindInfo& kind = trackKind(GetParam());
+        for (int i = 0; i < kind.components; ++i) key.value.set(i, number + i);
+        if (kind.named) key.value.name = name;
+        // A list that differs with the number, as names differ.
+        if (kind.listed) key.value.more = std::make_shared<KeyMore>(KeyMore{{number, double(slot)}, {}});
         return key;
     }
     // Keys the track at `frame`.
@@ -223,12 +229,17 @@ TEST_P(EveryKind, CopyAndPasteKeepTheKind) {
     EXPECT_TRUE(jsonEqual(GetParam(), keys()->at(14), keys()->at(6)));
 }
 
-TEST_P(EveryKind, ALateKeyOfAnyKindIsTheLoopPoint) {
+TEST_P(EveryKind, ALateKeyOfAnyKindLengthensTheLoop) {
+    s.animation.setDuration(30);
     keyAt(0, 1);
     keyAt(40, 2);
     EXPECT_EQ(lastKeyedFrame(s.animation.state().tracks), 40);
-    EXPECT_EQ(nextPlaybackFrame(s.animation.state().tracks, 40), 0);
-    EXPECT_EQ(nextPlaybackFrame(s.animation.state().tracks, 39), 40);
+    // Looping mirrors the keys after the last one; the animation then lasts
+    // up to the mirrored first key, which is where playback wraps.
+    loopKeyframes(s);
+    EXPECT_EQ(s.animation.state().duration, 80);
+    EXPECT_EQ(nextPlaybackFrame(s.animation.state().duration, 79), 0);
+    EXPECT_EQ(nextPlaybackFrame(s.animation.state().duration, 40), 41);
 }
 
 TEST_P(EveryKind, DuplicatingTheBoneBringsItsTracks) {
@@ -238,6 +249,12 @@ TEST_P(EveryKind, DuplicatingTheBoneBringsItsTracks) {
     const std::vector<BoneId> copies = duplicateBones(s, {bone});
     ASSERT_EQ(copies.size(), 1u);
     const bool onBone = trackKind(GetParam()).target == TrackTarget::Bone;
+    if (trackKind(GetParam()).target == TrackTarget::Skeleton) {
+        // The skeleton's one track stays one track, as it was.
+        ASSERT_EQ(s.animation.state().tracks.size(), 1u);
+        EXPECT_TRUE(keys()->contains(3));
+        return;
+    }
     SlotId copiedSlot = 0;
     for (const Slot& each : s.slots.state().slots)
         if (each.boneId == copies[0]) copiedSlot = each.id;
@@ -278,15 +295,23 @@ TEST_P(EveryKind, DeletingTheBoneOrSlotKeepsItsTracks) {
     }
     ASSERT_NE(keys(), nullptr);
     EXPECT_TRUE(keys()->contains(1));
-    // A key of a target that is gone is not pasted.
-    EXPECT_TRUE(pasteKeys(s, copyKeys(s.animation, keysOfTrack(s.animation, track())), 5).empty());
+    // A key of a target that is gone is not pasted; the skeleton is never gone.
+    const bool skeleton = trackKind(GetParam()).target == TrackTarget::Skeleton;
+    EXPECT_EQ(pasteKeys(s, copyKeys(s.animation, keysOfTrack(s.animation, track())), 5).empty(), !skeleton);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind,
                          ::testing::Values(TrackKind::BoneRotate, TrackKind::BoneTranslate, TrackKind::BoneScale,
                                            TrackKind::BoneLength, TrackKind::BoneShear, TrackKind::SlotAttachment,
+                                           TrackKind::SlotColor, TrackKind::SlotRgb, TrackKind::SlotAlpha,
+                                           TrackKind::SlotTwoColor, TrackKind::SlotTwoColorRgb, TrackKind::DrawOrder,
                                            TrackKind::IkConstraint),
-                         [](const auto& info) { return std::string(trackKind(info.param).label); });
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char c : trackKind(info.param).label)
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name;
+                         });
 
 TEST(TrackKindTable, EveryKindIsDescribedOnceInTableOrder) {
     const auto kinds = trackKinds();

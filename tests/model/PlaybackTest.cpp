@@ -12,35 +12,28 @@ namespace {
 
 using testing::makeBone;
 
-KeyframeTable keysAt(std::initializer_list<std::pair<BoneId, std::vector<int>>> bones) {
-    KeyframeTable table;
-    for (const auto& [bone, frames] : bones) {
-        BoneKeys keys;
-        for (const int f : frames) keys[f] = Keyframe{};
-        table.set(bone, keys);
-    }
-    return table;
-}
-
-TEST(Playback, NextFrameLoopsFromTheLastKeyedFrame) {
+TEST(Playback, NextFrameWrapsAtTheDuration) {
     struct Case {
-        KeyframeTable keys;
+        int duration;
         int frame;
         int next;
     };
     const Case cases[] = {
-        {keysAt({{0, {0, 30}}}), 0, 1},
-        {keysAt({{0, {0, 30}}}), 29, 30},
-        {keysAt({{0, {0, 30}}}), 30, 0},
-        {keysAt({{0, {0, 30}}}), 45, 0},               // scrubbed past the last key
-        {keysAt({{0, {0, 12}}, {1, {30}}}), 12, 13},   // the last key of all bones counts
-        {keysAt({{0, {0, 12}}, {1, {30}}}), 30, 0},
-        {KeyframeTable{}, 60, 61},                     // nothing keyed: count on past the duration
-        {keysAt({{0, {0}}}), 75, 76},                  // a key at 0 alone does not loop
-        {KeyframeTable{}, std::numeric_limits<int>::max(), std::numeric_limits<int>::max()},
+        {60, 0, 1},
+        {60, 29, 30},
+        {60, 58, 59},
+        {60, 59, 0},   // the last frame of 0 .. duration - 1
+        {60, 60, 0},   // the loop point itself, scrubbed to
+        {60, 75, 0},   // scrubbed past the end
+        {60, -3, 0},
+        {1, 0, 0},     // one frame long: it stays
+        {2400, 2390, 2391},
+        {2400, 2399, 0},
+        {0, 5, 0},     // a document may carry no length at all
+        {std::numeric_limits<int>::max(), std::numeric_limits<int>::max() - 2, std::numeric_limits<int>::max() - 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(nextPlaybackFrame(tracksFromTables(c.keys), c.frame), c.next) << "from " << c.frame;
+        EXPECT_EQ(nextPlaybackFrame(c.duration, c.frame), c.next) << "duration " << c.duration << " from " << c.frame;
     }
 }
 

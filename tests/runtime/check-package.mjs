@@ -7,7 +7,8 @@
 // {"<bone>": [worldX, worldY, worldRotation, a, b, c, d]}, "slots": {"<slot>": name|null}}]}]},
 // frame k at time k / fps, in the runtime's axes (y up, counter-clockwise);
 // a, b, c, d (the linear part of the bone's world matrix) may be left out.
-// Prints one JSON line: the largest differences and the attachment mismatches.
+// Prints one JSON line: the largest differences, the attachment mismatches and
+// each animation's duration as the runtime reads it.
 import { readFileSync } from "node:fs";
 import * as spine from "@esotericsoftware/spine-core";
 
@@ -28,11 +29,12 @@ const angleGap = (a, b) => {
     return Math.abs(d);
 };
 
-const result = { animations: [], frames: 0, maxPosition: 0, maxRotation: 0, maxMatrix: 0, attachmentMismatches: [] };
+const result = { animations: [], durations: {}, frames: 0, maxPosition: 0, maxRotation: 0, maxMatrix: 0, attachmentMismatches: [] };
 for (const animationExpected of expected.animations) {
     const animation = data.findAnimation(animationExpected.name);
     if (!animation) throw new Error(`the package has no animation "${animationExpected.name}"`);
     result.animations.push(animation.name);
+    result.durations[animation.name] = animation.duration;
     animationExpected.frames.forEach((frameExpected, frame) => {
         // The time the runtime itself stores for a key on this frame.
         const time = Math.fround(frame / expected.fps);

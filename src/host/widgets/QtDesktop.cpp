@@ -39,6 +39,7 @@ void QtDesktop::openFileDialog(const OpenDialogOptions& options,
     dialog->setFileMode(options.directory ? QFileDialog::Directory
                         : options.multiple ? QFileDialog::ExistingFiles
                                            : QFileDialog::ExistingFile);
+    if (!options.folder.empty()) dialog->setDirectory(QString::fromStdString(options.folder));
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done = std::move(done)](int code) {
         std::vector<std::string> paths;
         if (code == QDialog::Accepted)
@@ -57,7 +58,11 @@ void QtDesktop::saveFileDialog(const SaveDialogOptions& options, std::function<v
         dialog->setDefaultSuffix(QString::fromStdString(options.filters.front().extensions.front()));
     const QString start = QString::fromStdString(options.defaultPath);
     const QFileInfo info(start);
-    if (start.contains(u'/') || start.contains(u'\\')) dialog->setDirectory(info.absolutePath());
+    if (start.contains(u'/') || start.contains(u'\\')) {
+        dialog->setDirectory(info.absolutePath());
+    } else if (!options.folder.empty()) {
+        dialog->setDirectory(QString::fromStdString(options.folder));
+    }
     dialog->selectFile(info.fileName());
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done = std::move(done)](int code) {
         std::optional<std::string> path;

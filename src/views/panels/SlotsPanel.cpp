@@ -12,6 +12,7 @@
 #include "model/Stores.h"
 #include "render/ImageCache.h"
 #include "views/panels/PanelHeader.h"
+#include "views/panels/SlotLookRow.h"
 #include "views/widgets/PanelIconButton.h"
 #include "views/widgets/PanelMessage.h"
 #include "views/widgets/PanelText.h"
@@ -125,6 +126,10 @@ SlotsPanel::View SlotsPanel::currentView() const {
         for (const Attachment& a : stores_.slots.state().attachments) {
             if (a.slotId == slot.id) row.attachmentNames.push_back(a.name);
         }
+        row.look = shown ? *shown : slot;
+        row.look.attachmentName.reset();  // the look only: the name is shown above
+        row.look.drawIndex = -1;
+        row.animate = stores_.editor.state().mode == EditorMode::Animate;
         view.slotRows.push_back(std::move(row));
     }
     return view;
@@ -210,6 +215,7 @@ QWidget* SlotsPanel::makeSlotBlock(const View::SlotRow& slot, QWidget* parent) {
     rowLayout->addWidget(upload);
     rowLayout->addWidget(remove);
     blockLayout->addWidget(row);
+    blockLayout->addWidget(new SlotLookRow(stores_, id, slot.look, slot.animate, this, block));
 
     if (!slot.attachmentNames.empty()) {
         auto* list = new QWidget(block);

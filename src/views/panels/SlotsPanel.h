@@ -46,6 +46,9 @@ private:
             std::optional<std::string> activeName;
             std::optional<std::string> activePath;
             std::vector<std::string> attachmentNames;
+            // How it looks as drawn now, and whether edits key it.
+            Slot look;
+            bool animate = false;
             bool operator==(const SlotRow&) const = default;
         };
         bool hasBone = false;

@@ -20,6 +20,35 @@ namespace rigwell {
 
 namespace {
 
+// A key of a colour row, filled with the colour it keys (alpha aside) and
+// ringed in the mark's colour; a draw-order key, a filled square.
+void drawLookMark(QPainter& p, TrackKind kind, const Key& key, const QRectF& mark, const QColor& ring, bool chosen) {
+    const TrackKindInfo& info = trackKind(kind);
+    QColor fill = ring;
+    if (!info.listed && info.components >= 3) {
+        const auto unit = [](double v) { return std::clamp(v, 0.0, 1.0); };
+        fill = QColor::fromRgbF(static_cast<float>(unit(key.value[0])), static_cast<float>(unit(key.value[1])),
+                                static_cast<float>(unit(key.value[2])));
+    } else if (!info.listed) {  // alpha alone: grey as light as the alpha
+        const auto v = static_cast<float>(std::clamp(key.value[0], 0.0, 1.0));
+        fill = QColor::fromRgbF(v, v, v);
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(ring, chosen ? 2 : 1.25));
+    p.setBrush(fill);
+    if (info.glyph == KeyGlyph::Diamond) {
+        const QPointF c = mark.center();
+        const double h = mark.width() / 2 + 0.5;
+        p.drawPolygon(QPolygonF({QPointF(c.x(), c.y() - h), QPointF(c.x() + h, c.y()), QPointF(c.x(), c.y() + h),
+                                 QPointF(c.x() - h, c.y())}));
+    } else {
+        p.drawRect(mark);
+    }
+    p.restore();
+}
+
+
 using namespace timeline;
 
 const QColor kTickMajor{255, 255, 255, 77};   // 0.3
@@ -321,6 +350,10 @@ void drawSlotRows(QPainter& p, const TimelineScene& scene, const TimelineGeometr
                 if (end < exposed.left() - half || cx - half > exposed.right()) continue;
                 const QColor colour = chosen ? kSelectedKeyframe : kSlotKey;
                 const QRectF mark(cx - half + 0.5, cy - half + 0.5, kDiamondSize - 1, kDiamondSize - 1);
+                if (!trackKind(track.kind).named) {
+                    drawLookMark(p, track.kind, key->second, mark, colour, chosen);
+                    continue;
+                }
                 const std::optional<std::string>& shows = key->second.value.name;
                 if (shows) {
                     p.fillRect(mark.adjusted(-0.5, -0.5, 0.5, 0.5), colour);

@@ -26,20 +26,36 @@ std::vector<TimelineRow> timelineRows(const std::vector<Bone>& bones, const std:
         ++ordinal;
     }
     if (boneRows) *boneRows = static_cast<int>(rows.size());
-    const auto first = tracks.beginOf(TrackKind::SlotAttachment);
-    const auto last = tracks.endOf(TrackKind::SlotAttachment);
-    if (first == last) return rows;
+    // Each slot's tracks under one another, its image swaps first; then the
+    // tracks of slots that no longer exist; then the skeleton's own tracks.
+    std::vector<TrackKind> slotKinds;
+    for (const TrackKindInfo& kind : trackKinds())
+        if (kind.target == TrackTarget::Slot) slotKinds.push_back(kind.kind);
+    const auto rowName = [](const std::string& slot, TrackKind kind) {
+        if (kind == TrackKind::SlotAttachment) return slot;
+        return slot + " \u00b7 " + std::string(trackKind(kind).label);
+    };
     std::set<SlotId> shown;
     for (const Slot& slot : slots) {
-        const TrackKeys* keys = tracks.find({TrackKind::SlotAttachment, slot.id});
-        if (!keys || keys->empty() || shown.contains(slot.id)) continue;
-        rows.push_back({TimelineRow::Kind::Slot, -1, slot.id, TrackKind::SlotAttachment, slot.name});
-        shown.insert(slot.id);
+        if (shown.contains(slot.id)) continue;
+        for (const TrackKind kind : slotKinds) {
+            const TrackKeys* keys = tracks.find({kind, slot.id});
+            if (!keys || keys->empty()) continue;
+            rows.push_back({TimelineRow::Kind::Slot, -1, slot.id, kind, rowName(slot.name, kind)});
+            shown.insert(slot.id);
+        }
     }
-    for (auto it = first; it != last; ++it) {
-        const SlotId id = it->first.target;
-        if (it->second->empty() || shown.contains(id)) continue;
-        rows.push_back({TimelineRow::Kind::Slot, -1, id, TrackKind::SlotAttachment, "slot " + std::to_string(id)});
+    for (const TrackKind kind : slotKinds) {
+        for (auto it = tracks.beginOf(kind); it != tracks.endOf(kind); ++it) {
+            const SlotId id = it->first.target;
+            if (it->second->empty() || shown.contains(id)) continue;
+            rows.push_back({TimelineRow::Kind::Slot, -1, id, kind, rowName("slot " + std::to_string(id), kind)});
+        }
+    }
+    for (const TrackKindInfo& kind : trackKinds()) {
+        if (kind.target != TrackTarget::Skeleton) continue;
+        const TrackKeys* keys = tracks.find({kind.kind, 0});
+        if (keys && !keys->empty()) rows.push_back({TimelineRow::Kind::Slot, -1, 0, kind.kind, std::string(kind.label)});
     }
     return rows;
 }

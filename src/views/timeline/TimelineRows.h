@@ -28,7 +28,8 @@ struct TimelineRow {
     // The property of a property row.
     TrackKind property = TrackKind::BoneRotate;
     // A slot row's name: the slot's, or "slot <id>" for keys of a slot that
-    // no longer exists.
+    // no longer exists, with the kind's label for tracks other than image
+    // swaps; the kind's label for a skeleton row ("Draw order").
     std::string name;
     // A bone or property row's depth in the bone tree (0 for a root) and its
     // bone's place among the bone rows shown.
@@ -42,9 +43,10 @@ struct TimelineRow {
 // children, siblings in list order; the children of a bone in `collapsed`
 // left out), each expanded one followed by its
 // property rows (the transform properties, and any other property it has
-// a track of); then the slots with image swaps in the slots' order, then
-// swaps of slots that no longer exist (named by their id), so that every key
-// can still be seen and deleted. `boneRows` is set to the number of rows
+// a track of); then the slots' tracks (image swaps, colours) in the slots'
+// order, a row per track, then those of slots that no longer exist (named by
+// their id), so that every key can still be seen and deleted; then the
+// skeleton's tracks (the draw order), which are Slot rows of target 0. `boneRows` is set to the number of rows
 // before the slot rows.
 std::vector<TimelineRow> timelineRows(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
                                       const Tracks& tracks, const std::set<BoneId>& expanded, int* boneRows = nullptr,

@@ -34,6 +34,34 @@ namespace rigwell {
 
 namespace {
 
+// What a key of a colour or draw-order row holds, for its tooltip.
+QString keyDescription(const Stores& stores, TrackKind kind, const Key& key) {
+    const TrackKindInfo& info = trackKind(kind);
+    if (info.listed) {
+        QStringList names;
+        for (const double id : key.value.list()) {
+            const Slot* slot = stores.slots.findSlot(static_cast<SlotId>(id));
+            names << (slot ? QString::fromStdString(slot->name) : QStringLiteral("slot %1").arg(id));
+        }
+        return QStringLiteral("draw order, back to front: %1").arg(names.join(QStringLiteral(", ")));
+    }
+    // The components by member: r g b [a] [r2 g2 b2], or a alone.
+    const auto component = [&](std::string_view member) {
+        for (int i = 0; i < info.components; ++i)
+            if (info.members[static_cast<std::size_t>(i)] == member) return std::optional(key.value[i]);
+        return std::optional<double>();
+    };
+    const auto r = component("r");
+    if (!r) return QStringLiteral("alpha %1").arg(component("a").value_or(1), 0, 'f', 2);
+    const auto a = component("a");
+    const Rgba light{*r, *component("g"), *component("b"), a.value_or(1)};
+    QString text = QStringLiteral("colour %1").arg(QString::fromStdString(hexColor(light, a.has_value())));
+    if (const auto r2 = component("r2"))
+        text += QStringLiteral(", dark %1")
+                    .arg(QString::fromStdString(hexColor(Rgba{*r2, *component("g2"), *component("b2"), 1}, false)));
+    return text;
+}
+
 // Pointer travel that turns a press into a drag.
 constexpr double kDragThreshold = 4;
 
@@ -45,7 +73,12 @@ bool addsToSelection(Qt::KeyboardModifiers modifiers) {
 void deleteMarkShown(Stores& stores, const TimelineRow& row, int frame) {
     switch (row.kind) {
         case TimelineRow::Kind::Bone: deleteKeyframe(stores, row.target, frame); break;
-        case TimelineRow::Kind::Slot: removeSlotKey(stores, row.target, frame); break;
+        case TimelineRow::Kind::Slot:
+            if (row.property == TrackKind::SlotAttachment) {
+                removeSlotKey(stores, row.target, frame);
+                break;
+            }
+            [[fallthrough]];  // a colour or the draw order: its one key
         case TimelineRow::Kind::Property:
             deleteKeys(stores, rowKeysAt(row, stores.animation.state().tracks, frame));
             break;
@@ -579,6 +612,13 @@ bool TimelineStrip::event(QEvent* event) {
             return true;
         }
         const Key* key = rowKeyAt(*row, stores_.animation.state().tracks, mark->frame);
+        if (!key) return QWidget::event(event);
+        if (!trackKind(row->property).named) {
+            QToolTip::showText(help->globalPos(),
+                               tr("Frame %1: %2").arg(mark->frame).arg(keyDescription(stores_, row->property, *key)),
+                               this);
+            return true;
+        }
         const auto& attachment = key->value.name;
         const QString text = attachment
                                  ? tr("Frame %1: shows %2").arg(mark->frame).arg(QString::fromStdString(*attachment))

@@ -97,9 +97,15 @@ const QImage& Viewport::baseLayer(QSize size, qreal devicePixelRatio) {
         baseLayer_.setDevicePixelRatio(devicePixelRatio);
     }
     QPointer<Viewport> self(this);
-    const ViewportSceneBase scene = prepareViewportSceneBase(stores_, surfaceOf(size), devicePixelRatio, background, [self] {
+    const auto redraw = [self] {
         if (self) self->update();
-    });
+    };
+    const ViewportSceneBase scene = prepareViewportSceneBase(stores_, surfaceOf(size), devicePixelRatio, background, redraw);
+    const SurfaceSize surface = surfaceOf(size);
+    onionSkin_.placePictures(QTransform(), QTransform::fromScale(devicePixelRatio, devicePixelRatio),
+                             [this, surface](double wx, double wy) { return stores_.camera.worldToScreen(wx, wy, surface); },
+                             stores_.camera.state().zoom, QRectF(0, 0, surface.width, surface.height),
+                             devicePixelRatio, redraw);
     // Every processor paints a band of the layer; the stores and the prepared
     // scene are only read meanwhile, and this thread waits for all bands.
     const int bands = bandsOverride_ > 0 ? bandsOverride_ : parallelBandCount(baseLayer_);

@@ -20,6 +20,8 @@ namespace rigwell {
 namespace {
 
 constexpr double kNewBoneLength = 50;
+// A press that moves less than this many pixels before the release is a click.
+constexpr double kClickSlop = 4;
 constexpr double kZoomIn = 1.1;
 constexpr double kZoomOut = 0.9;
 
@@ -82,9 +84,13 @@ void ViewportGestures::press(Button button, Point at) {
     if (editor.attachmentDragEnabled && editor.selectedBoneId) {
         if (const auto target = findDraggableAttachment(stores_)) {
             const Attachment& attachment = *target->attachment;
+            // A slot that shows nothing (alpha 0) is not there to grab.
+            const Slot* shown = stores_.pose.findSlot(target->slot->id);
+            const bool visible = !shown || colorByte(shown->tint.a) > 0;
             const auto toOffset = offsetPerWorldMove(attachment, *target->bone, target->world);
-            if (toOffset && hitTestAttachment(at.x, at.y, attachment, *target->bone, target->world, toScreen,
-                                              stores_.camera.state().zoom)) {
+            if (visible && toOffset &&
+                hitTestAttachment(at.x, at.y, attachment, *target->bone, target->world, toScreen,
+                                  stores_.camera.state().zoom)) {
                 AttachmentDrag drag{target->slot->id, attachment.name, attachment.x, attachment.y, at.x, at.y,
                                     *toOffset};
                 // The whole drag is one step: its moves share one edit key.
@@ -101,7 +107,7 @@ void ViewportGestures::press(Button button, Point at) {
     const bool ikTarget = hit && std::any_of(constraints.begin(), constraints.end(),
                                              [&](const IkConstraint& c) { return c.target == *hit; });
     if (editor.tool == Tool::Bone && !ikTarget) {
-        createBone(world, hit);
+        createBone(at, world, hit);
         return;
     }
 
@@ -132,26 +138,47 @@ void ViewportGestures::press(Button button, Point at) {
     boneDrag_ = std::move(drag);
 }
 
-void ViewportGestures::createBone(Point world, std::optional<BoneId> hit) {
+void ViewportGestures::createBone(Point at, Point world, std::optional<BoneId> hit) {
     Bone bone;
     bone.name = freeBoneName(stores_.skeleton.state().bones);
     const Bone* parent = hit ? stores_.pose.findBone(*hit) : nullptr;
+    double parentRotation = 0;
+    bone.x = world.x;
+    bone.y = world.y;
     if (parent) {
-        // On the parent's joint, turned back so that it points along world +x.
+        // Where the press was, in the parent's frame, turned back so that it
+        // points along world +x until it is drawn out.
         bone.parentId = parent->id;
-        bone.x = 0;
-        bone.y = 0;
-        bone.rotation = std::isfinite(parent->_wrot) ? -parent->_wrot : 0;
-    } else {
-        bone.x = world.x;
-        bone.y = world.y;
-        bone.rotation = 0;
+        parentRotation = std::isfinite(parent->_wrot) ? parent->_wrot : 0;
+        const Point local = worldToParentLocal(*parent, world.x, world.y);
+        // A parent scaled to nothing has no inverse: its joint then.
+        bone.x = std::isfinite(local.x) ? local.x : 0;
+        bone.y = std::isfinite(local.y) ? local.y : 0;
     }
+    bone.rotation = -parentRotation;
     bone.length = kNewBoneLength;
     bone.scaleX = 1;
     bone.scaleY = 1;
     bone.skinId = stores_.skeleton.state().activeSkinId;
-    rigwell::createBone(stores_, std::move(bone));
+    ++dragSerial_;
+    const Bone created = rigwell::createBone(stores_, std::move(bone), dragSerial_);
+    newBone_ = NewBone{created.id, at, world, parentRotation};
+}
+
+void ViewportGestures::stretchNewBone(Point at) {
+    NewBone& drawing = *newBone_;
+    if (!drawing.drawn && distance(at, drawing.pressScreen) < kClickSlop) return;
+    drawing.drawn = true;
+    const Point world = screenToWorld(at);
+    const double dx = world.x - drawing.pressWorld.x;
+    const double dy = world.y - drawing.pressWorld.y;
+    const double length = std::hypot(dx, dy);
+    if (!std::isfinite(length)) return;
+    // Back over the press point: no direction to take, the turn stays.
+    const Bone* now = stores_.skeleton.findBone(drawing.id);
+    if (!now) return;
+    const double rotation = length > 0 ? degrees(std::atan2(dy, dx)) - drawing.parentRotation : now->rotation;
+    rigwell::stretchNewBone(stores_, dragSerial_, drawing.id, length, rotation);
 }
 
 void ViewportGestures::move(Point at) {
@@ -162,6 +189,10 @@ void ViewportGestures::move(Point at) {
     }
     if (attachmentDrag_) {
         dragAttachment(at);
+        return;
+    }
+    if (newBone_) {
+        stretchNewBone(at);
         return;
     }
     if (boneDrag_) {
@@ -292,6 +323,7 @@ void ViewportGestures::release() {
     if (boneDrag_) finishBoneDrag(stores_, dragSerial_);
     attachmentDrag_.reset();
     boneDrag_.reset();
+    newBone_.reset();
 }
 
 void ViewportGestures::wheel(double amount) { stores_.camera.zoomBy(amount > 0 ? kZoomOut : kZoomIn); }

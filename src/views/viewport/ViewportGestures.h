@@ -33,6 +33,7 @@ public:
     bool isPanning() const { return panning_; }
     bool isDraggingBone() const { return boneDrag_.has_value(); }
     bool isDraggingAttachment() const { return attachmentDrag_.has_value(); }
+    bool isDrawingBone() const { return newBone_.has_value(); }
 
     // The size of the surface the points are on; the camera centres its view in it.
     void setSurface(SurfaceSize surface) { surface_ = surface; }
@@ -61,7 +62,8 @@ private:
 
     Point worldToScreen(double wx, double wy) const;
     Point screenToWorld(Point at) const;
-    void createBone(Point world, std::optional<BoneId> hit);
+    void createBone(Point at, Point world, std::optional<BoneId> hit);
+    void stretchNewBone(Point at);
     void dragBones(Point at);
     void moveBones(Point at, const std::vector<BoneId>& members);
     void turnBones(Point at, const Bone& anchor, const std::vector<BoneId>& members);
@@ -78,6 +80,14 @@ private:
     Point lastPan_;
     std::optional<AttachmentDrag> attachmentDrag_;
     std::optional<BoneDrag> boneDrag_;
+    // The bone the bone tool's press created, drawn out while the button is held.
+    struct NewBone {
+        BoneId id;
+        Point pressScreen, pressWorld;
+        double parentRotation;  // the parent's world rotation at the press, 0 for a root
+        bool drawn = false;     // moved far enough to be a drag, not a click
+    };
+    std::optional<NewBone> newBone_;
     std::function<void()> hoverChanged_;
 };
 

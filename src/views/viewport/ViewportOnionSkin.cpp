@@ -4,6 +4,11 @@
 #include "model/Stores.h"
 
 #include <QPainter>
+#include <QTransform>
+
+#include <future>
+
+#include "model/Pose.h"
 
 namespace rigwell {
 
@@ -35,11 +40,11 @@ void ViewportOnionSkin::refresh() {
     key_ = key;
     ++stamp_;
     ghosts_.clear();
+    const auto& bones = stores_.skeleton.state().bones;
+    const auto& slots = stores_.slots.state().slots;
+    const Tracks& tracks = stores_.animation.state().tracks;
     for (const auto& [distance, frame] : ghostFrames()) {
-        // The bones alone, each with its world matrix: a ghost draws no images.
-        ghosts_.emplace_back(distance,
-                             computePose(stores_.skeleton.state().bones, {}, &stores_.animation.state().tracks, frame,
-                                         &stores_.skeleton.state().ikConstraints));
+        ghosts_.push_back(Ghost{distance, computePose(bones, slots, &tracks, frame, &stores_.skeleton.state().ikConstraints), {}});
     }
 }
 
@@ -52,10 +57,33 @@ std::uint64_t ViewportOnionSkin::stamp() {
 void ViewportOnionSkin::draw(QPainter& painter, const WorldToScreen& worldToScreen, OnionGhostPainter& ghosts) const {
     if (!shown()) return;
     const OnionSkin& onion = stores_.editor.state().onionSkin;
-    for (const auto& [distance, pose] : ghosts_) {
-        ghosts.draw(painter, pose.bones, pose.world, worldToScreen,
-                           onionGhostColour(distance, distance < 0 ? onion.before : onion.after));
+    for (const Ghost& ghost : ghosts_) {
+        const QColor colour = onionGhostColour(ghost.distance, ghost.distance < 0 ? onion.before : onion.after);
+        drawOnionGhostLayer(painter, ghost.pictures, colour);
+        ghosts.draw(painter, ghost.pose.bones, ghost.pose.world, worldToScreen, colour);
     }
+}
+
+void ViewportOnionSkin::placePictures(const QTransform& world, const QTransform& device,
+                                      const WorldToScreen& worldToScreen, double zoom, const QRectF& surface,
+                                      qreal ratio, const ImageReadyCallback& onImageReady) {
+    if (!shown()) return;
+    const OnionSkin& onion = stores_.editor.state().onionSkin;
+    const auto& attachments = stores_.slots.state().attachments;
+    // Placed here, where the image cache lives; each ghost's layer is then
+    // drawn on a thread of its own, the pictures only read meanwhile.
+    std::vector<std::future<OnionGhostLayer>> layers;
+    layers.reserve(ghosts_.size());
+    for (Ghost& ghost : ghosts_) {
+        auto placed =
+            placeSlotAttachments(world, device, ghost.pose.slots, attachments, ghost.pose.bones, ghost.pose.world,
+                                 worldToScreen, zoom, onImageReady);
+        const QColor colour = onionGhostColour(ghost.distance, ghost.distance < 0 ? onion.before : onion.after);
+        layers.push_back(std::async(std::launch::async, [placed = std::move(placed), colour, surface, ratio] {
+            return onionGhostLayer(placed, colour, surface, ratio);
+        }));
+    }
+    for (std::size_t i = 0; i < ghosts_.size(); ++i) ghosts_[i].pictures = layers[i].get();
 }
 
 }  // namespace rigwell

@@ -9,9 +9,11 @@
 #include "model/EditorState.h"
 #include "model/Pose.h"
 #include "model/PoseMath.h"
+#include "model/Slot.h"
 #include "render/OnionSkin.h"
 
 class QPainter;
+class QTransform;
 
 namespace rigwell {
 
@@ -32,6 +34,10 @@ public:
     // Draws with `ghosts`' scratch layer, so that painters of separate bands
     // may draw at once; stamp() must have been called since the stores changed.
     void draw(QPainter& painter, const WorldToScreen& worldToScreen, OnionGhostPainter& ghosts) const;
+    // Places the ghosts' images through the camera, as the scene's own are
+    // placed; on the UI thread, before draw() and after stamp().
+    void placePictures(const QTransform& world, const QTransform& device, const WorldToScreen& worldToScreen,
+                       double zoom, const QRectF& surface, qreal ratio, const ImageReadyCallback& onImageReady);
 
     // The frames of the ghosts now, each with its distance in steps (negative
     // before the current frame), farthest first.
@@ -49,7 +55,12 @@ private:
     const Stores& stores_;
     std::optional<Key> key_;
     std::uint64_t stamp_ = 0;
-    std::vector<std::pair<int, Pose>> ghosts_;  // distance, pose of the frame
+    struct Ghost {
+        int distance = 0;
+        Pose pose;  // of the ghost's frame: bones with their world matrices, slots as shown
+        OnionGhostLayer pictures;
+    };
+    std::vector<Ghost> ghosts_;
 };
 
 }  // namespace rigwell

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include "model/SkinLookup.h"
 #include "model/Stores.h"
 #include "render/BoneIndicator.h"
+#include "render/BoneShape.h"
 #include "views/viewport/ViewportIk.h"
 #include "render/CoverImage.h"
 #include "render/Grid.h"
@@ -79,6 +81,22 @@ void drawViewportOverlay(QPainter& painter, const Stores& stores, SurfaceSize su
     // Markers far off the surface are skipped before any drawing: a large rig mostly out of view costs only the
     // bones in view.
     const bool rotating = editor.tool == Tool::Rotate;
+    // The bones' shapes and the links to their parents lie under every joint marker.
+    std::unordered_map<BoneId, const Bone*> byId;
+    byId.reserve(bones.size());
+    for (const Bone& bone : bones) byId.try_emplace(bone.id, &bone);
+    BoneShapeBatch shapes;
+    for (const Bone& bone : bones) {
+        const Bone* parent = nullptr;
+        if (bone.parentId)
+            if (const auto it = byId.find(*bone.parentId); it != byId.end()) parent = it->second;
+        if (!boneShapeReaches(bone, parent, toScreen, surface.width, surface.height)) continue;
+        const bool isSelected = selected.contains(bone.id);
+        const bool isHovered = hoveredBone == bone.id;
+        shapes.add(bone, parent, boneColor(findSkin(skins, bone.skinId), isSelected, isHovered), isSelected || isHovered,
+                   toScreen);
+    }
+    shapes.draw(painter);
     drawIkMarks(painter, stores, toScreen);
     const std::vector<WorldMatrix>& world = stores.pose.pose().world;
     Bone turned;

@@ -1,8 +1,36 @@
 #include "views/widgets/StoredFieldText.h"
 
+#include <QAbstractSpinBox>
 #include <QLineEdit>
 
+#include <unordered_map>
+
 namespace rigwell {
+
+namespace {
+
+// The fields by their line edits; widgets live on the one UI thread.
+std::unordered_map<const QLineEdit*, const StoredFieldText*>& fields() {
+    static std::unordered_map<const QLineEdit*, const StoredFieldText*> all;
+    return all;
+}
+
+}  // namespace
+
+StoredFieldText::StoredFieldText(QLineEdit* edit) : edit_(edit) {
+    fields()[edit_] = this;
+    // Enter applies the typing (every keystroke already did): the field is settled.
+    QObject::connect(edit_, &QLineEdit::returnPressed, edit_, [this] { typing_ = false; });
+}
+
+StoredFieldText::~StoredFieldText() { fields().erase(edit_); }
+
+bool StoredFieldText::settled(const QWidget* widget) {
+    const QLineEdit* edit = qobject_cast<const QLineEdit*>(widget);
+    if (const auto* box = qobject_cast<const QAbstractSpinBox*>(widget)) edit = box->findChild<QLineEdit*>();
+    const auto it = edit ? fields().find(edit) : fields().end();
+    return it != fields().end() && !it->second->typing();
+}
 
 bool StoredFieldText::typing() const {
     // hasFocus follows focus proxies, so this also holds for a spin box's edit.

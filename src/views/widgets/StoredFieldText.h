@@ -3,6 +3,7 @@
 #include <QString>
 
 class QLineEdit;
+class QWidget;
 
 namespace rigwell {
 
@@ -15,7 +16,16 @@ namespace rigwell {
 // The owning field forwards its text edits and focus changes.
 class StoredFieldText {
 public:
-    explicit StoredFieldText(QLineEdit* edit) : edit_(edit) {}
+    explicit StoredFieldText(QLineEdit* edit);
+    ~StoredFieldText();
+    StoredFieldText(const StoredFieldText&) = delete;
+    StoredFieldText& operator=(const StoredFieldText&) = delete;
+
+    // Whether `widget` is one of these fields (or the spin box around one)
+    // and holds no typing of its own: its text is the stored value, or Enter
+    // has applied what was typed. The document's undo and redo keys then act
+    // on the document, not on the field's text.
+    static bool settled(const QWidget* widget);
 
     // The stored value changed. `typedAgrees` lets a field keep typed text
     // only while it still stands for the stored value.

@@ -43,28 +43,6 @@ TEST_F(Gestures, BoneToolOnEmptySpaceCreatesASelectedRoot) {
     EXPECT_EQ(stores.skeleton.state().bones.size(), 1u);
 }
 
-TEST_F(Gestures, BoneToolOnABoneCreatesAChildOnItsJointPointingAlongX) {
-    const BoneId root = addBone("root", 10, 20, 20);
-    const BoneId parent = addBone("arm", 50, 0, 10, root);  // world rotation 30
-    stores.editor.setTool(Tool::Bone);
-    const QPoint joint = screenOf(bone(parent)._wx, bone(parent)._wy);
-    press(joint);
-    release(joint);
-
-    const Bone& child = stores.skeleton.state().bones.back();
-    EXPECT_EQ(child.name, "bone_0");
-    EXPECT_EQ(child.parentId, parent);
-    EXPECT_DOUBLE_EQ(child.x, 0);
-    EXPECT_DOUBLE_EQ(child.y, 0);
-    EXPECT_NEAR(child.rotation, -30, 1e-9);
-    const Bone& placed = bone(child.id);
-    EXPECT_NEAR(placed._wrot, 0, 1e-9);
-    EXPECT_NEAR(placed._wx, bone(parent)._wx, 1e-9);
-    EXPECT_NEAR(placed._wy, bone(parent)._wy, 1e-9);
-    EXPECT_EQ(stores.editor.state().selectedBoneId, child.id);
-    EXPECT_EQ(undoSteps(), 1u);
-}
-
 // ---- moving ----
 
 class MoveTools : public testing::ViewportFixture, public ::testing::WithParamInterface<Tool> {};
@@ -436,6 +414,29 @@ TEST_F(AttachmentGrab, PressOutsideTheBoxFallsThroughToTheTool) {
     release(screenOf(100, 0));
     EXPECT_EQ(stores.skeleton.state().bones.size(), 2u);
     EXPECT_DOUBLE_EQ(sleeve().x, 0);
+}
+
+// A slot drawn at alpha 0 shows nothing to grab: the press falls through.
+TEST_F(AttachmentGrab, AnInvisibleSlotIsNotGrabbed) {
+    stores.editor.setTool(Tool::Bone);
+    SlotPatch clear;
+    clear.tint = Rgba{1, 1, 1, 0};
+    stores.slots.updateSlot(slotId, clear);
+    press(screenOf(0, 0) + QPoint(4, 4));
+    moveTo(screenOf(0, 0) + QPoint(14, 4));
+    release(screenOf(0, 0) + QPoint(14, 4));
+    EXPECT_DOUBLE_EQ(sleeve().x, 0);
+    EXPECT_DOUBLE_EQ(sleeve().y, 0);
+    EXPECT_EQ(stores.skeleton.state().bones.size(), 2u);  // the bone tool took the press
+
+    // Barely visible (one level of alpha) is grabbed again.
+    clear.tint = Rgba{1, 1, 1, 1 / 255.0};
+    stores.slots.updateSlot(slotId, clear);
+    stores.editor.selectBone(boneId);
+    press(screenOf(0, 0) + QPoint(4, 4));
+    moveTo(screenOf(0, 0) + QPoint(14, 4));
+    release(screenOf(0, 0) + QPoint(14, 4));
+    EXPECT_NE(sleeve().y, 0);
 }
 
 // ---- one undo step per gesture ----

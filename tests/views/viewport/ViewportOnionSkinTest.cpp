@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QPainter>
+#include <QTest>
 #include <cstdlib>
 
 #include "model/KeyEditing.h"
@@ -104,6 +106,60 @@ TEST(OnionGhostColour, FadesWithDistance) {
     EXPECT_GT(onionGhostColour(-2, 3).alpha(), onionGhostColour(-3, 3).alpha());
     EXPECT_EQ(onionGhostColour(2, 2).alpha(), onionGhostColour(-2, 2).alpha());
     EXPECT_GT(onionGhostColour(-3, 3).alpha(), 0);
+}
+
+}  // namespace
+}  // namespace rigwell
+
+namespace rigwell {
+namespace {
+
+// The ghosts show the images too: a 40 x 40 white square on the arm appears,
+// tinted, where the arm was and will be, and not where no ghost stands.
+TEST_F(OnionSkinRender, GhostsShowTheImagesTintedAsTheirFrameShowsThem) {
+    const SlotId slot = stores.slots.addSlot(bone, "hand").id;
+    Attachment square;
+    square.name = "square";
+    QImage white(80, 80, QImage::Format_ARGB32);
+    white.fill(Qt::white);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        white.save(&buffer, "PNG");
+    }
+    square.imageData = makeSharedText("data:image/png;base64," + png.toBase64().toStdString());
+    square.width = 80;
+    square.height = 80;
+    square.x = 30;  // over the middle of the bone
+    stores.slots.addAttachment(slot, square);
+    stores.slots.setSlotAttachment(slot, std::string("square"));
+    stores.editor.setShowBoneIndicators(false);
+
+    const auto settled = [&] {
+        QImage image = redraw();
+        // The picture decodes in the background: draw until it shows at the current frame.
+        for (int i = 0; i < 200 && at(image, 0).red() < 200; ++i) {
+            QTest::qWait(10);
+            image = redraw();
+        }
+        return image;
+    };
+    onion(false);
+    const QImage plain = settled();
+    ASSERT_GT(at(plain, 0).red(), 200) << "the image itself shows at the current frame";
+    onion(true);
+    const QImage ghosts = settled();
+    // 15 units off the bone's line: only the image covers it, not the ghost's bone line.
+    const auto offLine = [&](const QImage& image, double worldX) { return image.pixelColor(screenOf(worldX + 30, 15)); };
+    const QColor before = offLine(ghosts, -100), after = offLine(ghosts, 100);
+    const QColor nothing = offLine(plain, -100);
+    EXPECT_GT(before.red() + before.green() + before.blue(), nothing.red() + nothing.green() + nothing.blue() + 60)
+        << "the earlier ghost's image shows";
+    EXPECT_GT(before.red(), before.blue() + 20) << "tinted reddish";
+    EXPECT_GT(after.green(), after.blue() + 20) << "the later one greenish";
+    EXPECT_LT(before.red(), 250) << "translucent, not the image itself";
+    EXPECT_EQ(offLine(ghosts, -200), offLine(plain, -200)) << "nothing where no ghost stands";
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ TEST_P(MarkerNearTheEdge, IsDrawnAsAloneWheneverItReachesTheSurface) {
         bone.rotation = c.rotation;
         bone.x = world.x;
         bone.y = world.y;
+        bone.length = 0;  // the joint marker alone, without the bone's shape
         const BoneId id = stores.skeleton.addBone(bone).id;
         if (mode == EditorMode::Animate) {
             // Keyed where it stands, so the pose shows it there.

@@ -305,6 +305,40 @@ TEST_F(ViewportRender, AttachmentAppearsInTheRedrawAfterItsDecode) {
     EXPECT_TRUE(near(pixelAt(redraw(), 200, 150), QColor(250, 250, 0)));
 }
 
+// The viewport draws each image in its slot's colour and in the slots' own
+// draw order, and leaves out a slot of alpha 0.
+TEST_F(ViewportRender, SlotColoursAndTheDrawOrderShowInTheViewport) {
+    stores.editor.setShowBoneIndicators(false);
+    const BoneId left = addBone("left", 0, 0);
+    const BoneId right = addBone("right", 10, 0);
+    const auto show = [&](BoneId bone, const QColor& colour) {
+        const SlotId id = stores.slots.addSlot(bone, "s").id;
+        Attachment attachment;
+        attachment.name = "img";
+        attachment.width = attachment.height = 80;
+        attachment.imageData = rigwell::testing::pngDataUrl(rigwell::testing::solidImage(8, 8, colour));
+        stores.slots.addAttachment(id, attachment);
+        stores.slots.setSlotAttachment(id, "img");
+        EXPECT_TRUE(rigwell::testing::waitUntil([&] { return ImageCache::instance().find(attachment.imageData); }));
+        return id;
+    };
+    const SlotId back = show(left, QColor(0, 200, 0));
+    const SlotId front = show(right, Qt::white);
+    const QPoint overlap = screenOf(5, 0);
+    const auto at = [&] { return pixelAt(redraw(), overlap.x(), overlap.y()); };
+    EXPECT_TRUE(near(at(), Qt::white));
+    SlotPatch red;
+    red.tint = Rgba{1, 0, 0, 1};
+    stores.slots.updateSlot(front, red);
+    EXPECT_TRUE(near(at(), Qt::red));
+    stores.slots.setDrawOrder({front, back});
+    EXPECT_TRUE(near(at(), QColor(0, 200, 0)));
+    SlotPatch clear;
+    clear.tint = Rgba{1, 1, 1, 0};
+    stores.slots.updateSlot(back, clear);
+    EXPECT_TRUE(near(at(), Qt::red));
+}
+
 // ---- surface size ----
 
 TEST_F(ViewportRender, SurfaceSizeFollowsTheWidgetAndKeepsTheCentre) {

@@ -1,0 +1,47 @@
+// A slot's colour track: the colour it multiplies the image by, leaving alpha
+// as it is. Channels run from 0 to 1; an overshooting curve takes them past
+// either end, as it takes the runtime's, and drawing clamps them.
+#include "model/TrackKinds.h"
+
+namespace rigwell {
+
+extern const TrackKindInfo kSlotRgbKind{
+    .kind = TrackKind::SlotRgb,
+    .target = TrackTarget::Slot,
+    .word = "rgb",
+    .label = "Colour (RGB)",
+    .glyph = KeyGlyph::Diamond,
+    .setupBeforeFirstKey = true,
+    .sampling = TrackSampling::Interpolated,
+    .components = 3,
+    .curved = true,
+    .named = false,
+    .members = {"r", "g", "b"},
+    .defaults = {1, 1, 1},
+    // Written by the appearance part of the export, as colour texts.
+    .spineTimeline = "",
+    .spineMembers = {},
+    .spineRounded = false,
+    .spineOrder = 0,
+    .toSpine = nullptr,
+    .boneProperty = false,
+    .keyedWithPose = false,
+    .valueOf =
+        [](const Bone*, const Slot* slot) {
+            KeyValue value;
+            value.set(0, slot->tint.r);
+            value.set(1, slot->tint.g);
+            value.set(2, slot->tint.b);
+            return value;
+        },
+    .apply =
+        [](PoseTargets& pose, std::size_t i, const KeyValue& v) {
+            Slot& slot = pose.slots[i];
+            slot.tint.r = v[0];
+            slot.tint.g = v[1];
+            slot.tint.b = v[2];
+        },
+    .listed = false,
+};
+
+}  // namespace rigwell

@@ -1,0 +1,58 @@
+// A slot's colour track: the light colour with alpha and the dark colour of its
+// two-colour tint. Channels run from 0 to 1; an overshooting curve takes them
+// past either end, as it takes the runtime's, and drawing clamps them.
+#include "model/TrackKinds.h"
+
+namespace rigwell {
+
+extern const TrackKindInfo kSlotTwoColorKind{
+    .kind = TrackKind::SlotTwoColor,
+    .target = TrackTarget::Slot,
+    .word = "rgba2",
+    .label = "Two-colour",
+    .glyph = KeyGlyph::Diamond,
+    .setupBeforeFirstKey = true,
+    .sampling = TrackSampling::Interpolated,
+    .components = 7,
+    .curved = true,
+    .named = false,
+    .members = {"r", "g", "b", "a", "r2", "g2", "b2"},
+    .defaults = {1, 1, 1, 1, 0, 0, 0},
+    // Written by the appearance part of the export, as colour texts.
+    .spineTimeline = "",
+    .spineMembers = {},
+    .spineRounded = false,
+    .spineOrder = 0,
+    .toSpine = nullptr,
+    .boneProperty = false,
+    .keyedWithPose = false,
+    .valueOf =
+        [](const Bone*, const Slot* slot) {
+            const Rgba dark = slot->dark.value_or(Rgba{0, 0, 0, 1});
+            KeyValue value;
+            value.set(0, slot->tint.r);
+            value.set(1, slot->tint.g);
+            value.set(2, slot->tint.b);
+            value.set(3, slot->tint.a);
+            value.set(4, dark.r);
+            value.set(5, dark.g);
+            value.set(6, dark.b);
+            return value;
+        },
+    .apply =
+        [](PoseTargets& pose, std::size_t i, const KeyValue& v) {
+            Slot& slot = pose.slots[i];
+            Rgba dark = slot.dark.value_or(Rgba{0, 0, 0, 1});
+            slot.tint.r = v[0];
+            slot.tint.g = v[1];
+            slot.tint.b = v[2];
+            slot.tint.a = v[3];
+            dark.r = v[4];
+            dark.g = v[5];
+            dark.b = v[6];
+            slot.dark = dark;
+        },
+    .listed = false,
+};
+
+}  // namespace rigwell
