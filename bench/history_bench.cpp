@@ -44,20 +44,30 @@ void fillLargeDocument(Stores& s, int boneCount = kBones, Inherit mode = Inherit
 
 // One frame posed: every bone's rotate, translate and scale tracks sampled
 // between two keys, and every bone's world values and matrix placed again.
-void applyKeyframesOver(benchmark::State& state, int boneCount, Inherit mode = Inherit::Rigwell) {
+// With `constraints`, that many two-bone IK constraints, each on the first
+// two bones below a chain's root, aiming at a bone of the next chain.
+void applyKeyframesOver(benchmark::State& state, int boneCount, Inherit mode = Inherit::Rigwell, int constraints = 0) {
     Stores s;
     fillLargeDocument(s, boneCount, mode);
+    for (int i = 0; i < constraints; ++i) {
+        IkConstraint c;
+        c.name = "ik " + std::to_string(i);
+        c.bones = {i * 20 + 1, i * 20 + 2};
+        c.target = i * 20 + 15;
+        s.skeleton.addIkConstraint(c);
+    }
     const int frame = kKeysPerBone / 2 * kKeySpacing + 1;
     const auto& bones = s.skeleton.state().bones;
     const auto& slots = s.slots.state().slots;
     const Tracks& tracks = s.animation.state().tracks;
+    const auto* ik = constraints > 0 ? &s.skeleton.state().ikConstraints : nullptr;
     Pose pose;
     PoseCache cache;
     // The first call lays the tracks out for the cache (once per edit of the
     // tracks); the frames after it are what is timed.
-    computePose(bones, slots, &tracks, frame, pose, &cache);
+    computePose(bones, slots, &tracks, frame, pose, &cache, ik);
     for (auto _ : state) {
-        computePose(bones, slots, &tracks, frame, pose, &cache);
+        computePose(bones, slots, &tracks, frame, pose, &cache, ik);
         benchmark::DoNotOptimize(pose.world.data());
     }
     state.counters["ns_per_bone"] = benchmark::Counter(
@@ -94,6 +104,11 @@ BENCHMARK(BM_ApplyKeyframes)->Unit(benchmark::kMicrosecond);
 
 // A production-sized rig and beyond: the figure should grow with the bones,
 // about sixteen times the one above.
+// The same frame with ten two-bone IK constraints, solved in the runtime's
+// order; side by side with the figure above.
+void BM_ApplyKeyframesIk(benchmark::State& state) { applyKeyframesOver(state, 1000, Inherit::Rigwell, 10); }
+BENCHMARK(BM_ApplyKeyframesIk)->Unit(benchmark::kMicrosecond);
+
 void BM_ApplyKeyframesLarge(benchmark::State& state) { applyKeyframesOver(state, 16000); }
 BENCHMARK(BM_ApplyKeyframesLarge)->Unit(benchmark::kMicrosecond);
 

@@ -25,6 +25,7 @@
 #include "views/panels/SkinsPanel.h"
 #include "views/panels/SlotsPanel.h"
 #include "views/panels/DrawOrderPanel.h"
+#include "views/panels/IkPanel.h"
 #include "app/StatusBar.h"
 #include "app/TimelineSplitter.h"
 #include "views/timeline/Timeline.h"
@@ -140,6 +141,7 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     right->setContentsMargins(1, 0, 0, 0);
     right->addWidget(new PropertiesPanel(stores_, rightColumn_));
     right->addWidget(new EventsPanel(stores_, importRequests(stores_, host_), rightColumn_));
+    right->addWidget(new IkPanel(stores_, rightColumn_));
     row->addWidget(rightColumn_);
 
     editingRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);

@@ -312,6 +312,21 @@ JsonValue poseFrameJson(const Stores& stores, int frame, const Pose& pose, const
     out.add("bones", std::move(bones));
     out.add("slots", std::move(slots));
     out.add("drawOrder", std::move(drawOrder));
+    // Each IK constraint's values at the frame, where the project has any.
+    if (!pose.constraints.empty()) {
+        JsonValue ik = JsonValue::array();
+        for (const IkConstraint& c : pose.constraints) {
+            JsonValue record = JsonValue::object();
+            record.add("name", c.name)
+                .add("mix", c.mix)
+                .add("softness", c.softness)
+                .add("bend", c.bend)
+                .add("compress", c.compress)
+                .add("stretch", c.stretch);
+            ik.push(std::move(record));
+        }
+        out.add("ik", std::move(ik));
+    }
     // The events keyed at this frame: those playback fires on reaching it.
     JsonValue events = JsonValue::array();
     for (const FiredEvent& event : eventsBetween(tracks, frame - 1, frame, stores.animation.state().events))
@@ -362,7 +377,7 @@ int runPose(const std::string& projectPath, const PoseOptions& options) {
     const int first = options.frame.value_or(0);
     const int end = options.frame ? first + 1 : inputs.duration;
     for (int frame = first; frame < end; ++frame) {
-        computePose(inputs.bones, inputs.slots, &inputs.tracks, frame, pose, &cache);
+        computePose(inputs.bones, inputs.slots, &inputs.tracks, frame, pose, &cache, &inputs.constraints);
         frames.push(poseFrameJson(*stores, frame, pose, inputs.attachments, inputs.tracks));
     }
     JsonValue out = JsonValue::object();

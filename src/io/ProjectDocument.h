@@ -8,6 +8,7 @@
 #include "model/AttachmentSkins.h"
 #include "model/Bone.h"
 #include "model/Events.h"
+#include "model/IkConstraint.h"
 #include "model/Keyframes.h"
 #include "base/SharedText.h"
 #include "model/Slot.h"
@@ -32,6 +33,8 @@ struct ProjectDocument {
     // text when empty.
     std::optional<std::vector<AttachmentSkin>> attachmentSkins;
     std::optional<std::vector<EventDefinition>> events;
+    // Version 1.3: the IK constraints in the order they act.
+    std::optional<std::vector<IkConstraint>> ik;
     std::optional<KeyframeTable> keyframes;
     std::optional<int> duration;
     // Versions 1.2 and 1.3: every animation in order, in place of keyframes and duration.

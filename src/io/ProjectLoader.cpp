@@ -15,6 +15,7 @@ void loadProjectDocument(Stores& stores, ProjectDocument document, std::optional
                             : skeleton.skins.empty() ? 0
                                                      : skeleton.skins.front().id;
     if (document.setupPose) skeleton.setupPose = std::move(*document.setupPose);
+    if (document.ik) skeleton.ikConstraints = std::move(*document.ik);
     if (document.slots) opened.slots.slots = std::move(*document.slots);
     if (document.attachments) opened.slots.attachments = std::move(*document.attachments);
     if (document.attachmentSkins) opened.slots.attachmentSkins = std::move(*document.attachmentSkins);

@@ -389,6 +389,67 @@ EventDefinition readEventDefinition(Json record, const Where& where) {
     return event;
 }
 
+bool boolean(Json value, const Where& where) {
+    if (value.kind() != JsonKind::Boolean) refuse(where, "true or false", kindOf(value));
+    return value.boolean();
+}
+
+IkConstraint readIkConstraint(Json record, const Where& where) {
+    IkConstraint c;
+    bool hasId = false, hasBones = false, hasTarget = false;
+    readMembers(record, where, [&](std::string_view name, Json value, const Where& at) {
+        if (name == "id") c.id = id(value, at), hasId = true;
+        else if (name == "name") c.name = text(value, at);
+        else if (name == "bones") {
+            const Json list = array(value, at);
+            if (list.size() < 1 || list.size() > 2)
+                refuse(at, "one bone id or two (a parent and its child)", std::to_string(list.size()) + " elements");
+            for (std::size_t i = 0; i < list.size(); ++i) c.bones.push_back(id(list.element(i), at.element(i)));
+            hasBones = true;
+        }
+        else if (name == "target") c.target = id(value, at), hasTarget = true;
+        else if (name == "mix") readNumber(c.mix, value, at);
+        else if (name == "softness") readNumber(c.softness, value, at);
+        else if (name == "bend") {
+            const int bend = wholeNumber(value, at);
+            if (bend != 1 && bend != -1) refuse(at, "1 or -1", std::to_string(bend));
+            c.bend = bend;
+        }
+        else if (name == "compress") c.compress = boolean(value, at);
+        else if (name == "stretch") c.stretch = boolean(value, at);
+        else if (name == "uniform") c.uniform = boolean(value, at);
+    });
+    if (!hasId) refuse(where.member("id"), "a non-negative whole number", "nothing");
+    if (!hasBones) refuse(where.member("bones"), "one bone id or two (a parent and its child)", "nothing");
+    if (!hasTarget) refuse(where.member("target"), "a bone id", "nothing");
+    if (c.name.empty()) refuse(where.member("name"), "a non-empty name", "empty text or nothing");
+    return c;
+}
+
+// The constraints name bones of the file, and no two share an id or a name.
+void checkIkConstraints(const std::vector<IkConstraint>& list, const std::vector<Bone>& bones, const Where& where) {
+    const auto known = [&](BoneId id) {
+        return std::any_of(bones.begin(), bones.end(), [id](const Bone& b) { return b.id == id; });
+    };
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Where at = where.element(i);
+        for (std::size_t b = 0; b < list[i].bones.size(); ++b)
+            if (!known(list[i].bones[b]))
+                refuse(at.member("bones").element(b), "the id of a bone of the project",
+                       std::to_string(list[i].bones[b]));
+        if (!known(list[i].target)) refuse(at.member("target"), "the id of a bone of the project",
+                                           std::to_string(list[i].target));
+        for (std::size_t j = 0; j < i; ++j) {
+            if (list[j].id == list[i].id)
+                refuse(at.member("id"), "an id no other constraint has",
+                       std::to_string(list[i].id) + ", the id of ik[" + std::to_string(j) + "]");
+            if (list[j].name == list[i].name)
+                refuse(at.member("name"), "a name no other constraint has",
+                       "\"" + list[i].name + "\", the name of ik[" + std::to_string(j) + "]");
+        }
+    }
+}
+
 template <class T, class ReadOne>
 std::vector<T> readList(Json value, const Where& where, ReadOne readOne) {
     const Json elements = array(value, where);
@@ -469,7 +530,13 @@ std::string withArticle(std::string_view word) {
 }
 
 const char* targetWord(TrackTarget target) {
-    return target == TrackTarget::Bone ? "bone" : target == TrackTarget::Slot ? "slot" : "skeleton";
+    switch (target) {
+        case TrackTarget::Bone: return "bone";
+        case TrackTarget::Slot: return "slot";
+        case TrackTarget::Constraint: return "constraint";
+        case TrackTarget::Skeleton: return "skeleton";
+    }
+    return "";
 }
 
 // "a bone track kind (rotate, translate, scale or length)", from the table.
@@ -623,6 +690,7 @@ Animation readAnimation(Json record, const Where& where, bool tracksForm) {
             if (name == "bones") readTracks(value, at, TrackTarget::Bone, animation.tracks);
             else if (name == "slots") readTracks(value, at, TrackTarget::Slot, animation.tracks);
             else if (name == "events") readEventTrack(value, at, animation.tracks);
+            else if (name == "constraints") readTracks(value, at, TrackTarget::Constraint, animation.tracks);
             else if (const TrackKindInfo* kind = trackKindByWord(TrackTarget::Skeleton, name))
                 readSkeletonTrack(*kind, value, at, animation.tracks);
             else if (name == "keyframes") refuse(at, "bone keys under \"bones\" in a 1.3 file", "1.2 keyframes");
@@ -722,6 +790,7 @@ ProjectDocument readDocument(Json root) {
         else if (name == "attachmentSkins")
             document.attachmentSkins = readList<AttachmentSkin>(value, at, readAttachmentSkin);
         else if (name == "events") document.events = readList<EventDefinition>(value, at, readEventDefinition);
+        else if (name == "ik") document.ik = readList<IkConstraint>(value, at, readIkConstraint);
         else if (name == "keyframes") document.keyframes = readKeyframes(value, at);
         else if (name == "duration") document.duration = countFromOne(value, at, kMaxDuration);
         else if (name == "animations") document.animations = readAnimations(value, at, tracksForm);
@@ -733,6 +802,10 @@ ProjectDocument readDocument(Json root) {
         else if (name == "audioOffsetFrames") document.audioOffsetFrames = wholeNumber(value, at);
         else if (name == "spineExport") document.spineExport = spineExportSettings(value, at);
     });
+    if (document.ik) {
+        if (!tracksForm) refuse(top.member("ik"), "IK constraints in a 1.3 file", "a " + document.version.value_or("1.1") + " file");
+        checkIkConstraints(*document.ik, document.bones ? *document.bones : std::vector<Bone>{}, top.member("ik"));
+    }
     if ((document.version == kProjectVersionAnimations || tracksForm) && !document.animations)
         refuse(top.member("animations"), "a non-empty array of animations", "nothing");
     return document;

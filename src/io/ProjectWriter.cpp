@@ -137,6 +137,23 @@ JsonValue boneJson(const Bone& bone) {
     return out;
 }
 
+JsonValue ikJson(const IkConstraint& c) {
+    JsonValue bones = JsonValue::array();
+    for (const BoneId id : c.bones) bones.push(id);
+    JsonValue out = JsonValue::object();
+    out.add("id", c.id)
+        .add("name", c.name)
+        .add("bones", std::move(bones))
+        .add("target", c.target)
+        .add("mix", c.mix)
+        .add("softness", c.softness)
+        .add("bend", c.bend)
+        .add("compress", c.compress)
+        .add("stretch", c.stretch)
+        .add("uniform", c.uniform);
+    return out;
+}
+
 JsonValue skinJson(const Skin& skin) {
     JsonValue out = JsonValue::object();
     out.add("id", skin.id).add("name", skin.name).add("color", skin.color);
@@ -326,6 +343,9 @@ JsonValue trackAnimationJson(const Animation& animation) {
         out.add(std::string(kind.word), std::move(frames));
     }
     if (auto events = eventTrackJson(animation.tracks)) out.add("events", std::move(*events));
+    // Written only where some constraint is keyed.
+    JsonValue constraints = tracksJson(animation.tracks, TrackTarget::Constraint);
+    if (!constraints.members().empty()) out.add("constraints", std::move(constraints));
     return out;
 }
 
@@ -409,6 +429,7 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
     if (!animation.events.empty()) document.events = animation.events;
     // Skins, events, guides and sequences are members of 1.3 alone.
     const bool looks = usesLooks(slots.attachments, slots.attachmentSkins, animation.events, allAnimations(animation));
+    if (!skeleton.ikConstraints.empty()) document.ik = skeleton.ikConstraints;
     // A project of one animation whose keys neither take a setup edit nor
     // move to frame 0 is read where it lies, without copying its tracks.
     const bool onlyOne = animation.animations.size() == 1 && animation.current == 0;
@@ -417,8 +438,9 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
     const bool slotLooks = std::any_of(slots.slots.begin(), slots.slots.end(), [](const Slot& slot) {
         return slot.tint != Rgba{} || slot.dark || slot.blend != BlendMode::Normal || slot.drawIndex >= 0;
     });
-    // So do skins, events, guides and sequences.
-    const bool transformModel = usesTransformModel(skeleton) || slotLooks || looks;
+    // So do skins, events, guides and sequences, and IK constraints.
+    const bool transformModel =
+        usesTransformModel(skeleton) || slotLooks || looks || !skeleton.ikConstraints.empty();
     const bool asItLies = onlyOne && !transformModel && !hasSetupDelta(skeleton) &&
                           earliestKey(animation.tracks).value_or(0) <= 0;
     if (asItLies) {
@@ -477,6 +499,7 @@ JsonValue projectJson(const ProjectDocument& document) {
         .add("attachments", listJson(document.attachments, attachmentJson));
     if (document.attachmentSkins) root.add("attachmentSkins", attachmentSkinsJson(*document.attachmentSkins));
     if (document.events) root.add("events", eventDefinitionsJson(*document.events));
+    if (document.ik && !document.ik->empty()) root.add("ik", listJson(document.ik, ikJson));
     if (document.animations) {
         // Versions 1.2 and 1.3: the list stands where keyframes and duration stand in 1.1.
         root.add("animations", std::move(animations->first));

@@ -53,7 +53,7 @@ Result<SpinePackageParts> buildSpinePackageParts(const ProjectDocument& document
     looks.events = listOrEmpty(document.events);
     SpinePackageParts parts;
     parts.skeleton = buildSkeletonTree(bones, document.setupPose ? *document.setupPose : noSetupPose, slots, attachments,
-                                       documentAnimations(document), fps, looks);
+                                       documentAnimations(document), fps, looks, listOrEmpty(document.ik));
     // Every image of a sequence is a region of its own, named as the runtime looks it up.
     parts.atlas = buildAtlas(withSequenceImages(attachments, spineImageNames(attachments)));
     // The events' sounds, under audio/ where the skeleton's "audio" path points.

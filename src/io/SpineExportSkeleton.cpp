@@ -13,6 +13,7 @@
 #include "io/JsonWriter.h"
 #include "io/SpineExportAppearance.h"
 #include "io/SpineExportLength.h"
+#include "io/SpineExportIk.h"
 #include "io/SpineExportImages.h"
 #include "io/SpineExportRules.h"
 #include "model/AttachmentKinds.h"
@@ -295,13 +296,15 @@ std::vector<Attachment> spineAttachmentsToExport(const std::vector<Bone>& bones,
 
 std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
                               const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
-                              const std::vector<Animation>& animations, int fps, const SpineExportLooks& looks) {
-    return toJsonText(buildSkeletonTree(bones, setupPose, slots, attachments, animations, fps, looks));
+                              const std::vector<Animation>& animations, int fps, const SpineExportLooks& looks,
+                              const std::vector<IkConstraint>& constraints) {
+    return toJsonText(buildSkeletonTree(bones, setupPose, slots, attachments, animations, fps, looks, constraints));
 }
 
 JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
                             const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
-                            const std::vector<Animation>& animations, int fps, const SpineExportLooks& looks) {
+                            const std::vector<Animation>& animations, int fps, const SpineExportLooks& looks,
+                            const std::vector<IkConstraint>& constraints) {
     JsonValue document = JsonValue::object();
 
     JsonValue header = JsonValue::object();
@@ -321,7 +324,8 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
     for (const std::size_t i : order) {
         const std::size_t p = parents[i];
         const Bone* parent = (p != kNone && placed[p]) ? &bones[p] : nullptr;
-        bonesJson.push(boneJson(bones[i], setupOf(bones[i], setupPose), parent));
+        JsonValue bone = boneJson(bones[i], setupOf(bones[i], setupPose), parent);
+        bonesJson.push(std::move(bone));
         placed[i] = true;
     }
     document.add("bones", std::move(bonesJson));
@@ -340,6 +344,7 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
         slotsJson.push(std::move(s));
     }
     document.add("slots", std::move(slotsJson));
+    if (JsonValue ik = spineIkJson(bones, constraints); !ik.isNull()) document.add("ik", std::move(ik));
 
     // The default skin first, then the named ones: each slot's attachments
     // of the skin under their placeholders.
@@ -405,13 +410,17 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
             addSpineColorTimelines(timelines, tracks, slot.id, fps);
             if (!timelines.members().empty()) animatedSlots.set(slot.name, std::move(timelines));
         }
-        const bool anyTimeline = !animatedSlots.members().empty() || !animatedBones.members().empty();
+        bool anyTimeline = !animatedSlots.members().empty() || !animatedBones.members().empty();
         JsonValue animation = JsonValue::object();
         if (!animatedSlots.members().empty()) animation.add("slots", std::move(animatedSlots));
         animation.add("bones", std::move(animatedBones));
         if (auto sequences = spineSequenceTimelines(tracks, drawn, attachments, looks.skins, fps))
             animation.add("attachments", std::move(*sequences));
         if (auto events = spineEventTimeline(tracks, looks.events, fps)) animation.add("events", std::move(*events));
+        if (JsonValue ik = spineIkTimelines(bones, constraints, tracks, fps); !ik.members().empty()) {
+            animation.add("ik", std::move(ik));
+            anyTimeline = true;
+        }
         addSpineDrawOrder(animation, tracks, drawn, fps);
         // With nothing keyed, a draw-order key at the end (the setup order)
         // gives the animation its length and changes nothing.

@@ -9,6 +9,7 @@
 #include "io/JsonWriter.h"
 #include "io/SpineExportLooks.h"
 #include "model/Bone.h"
+#include "model/IkConstraint.h"
 #include "model/BoneKeyTables.h"
 #include "model/Keyframes.h"
 #include "model/Playback.h"
@@ -44,16 +45,19 @@ std::vector<Attachment> spineAttachmentsToExport(const std::vector<Bone>& bones,
 // animation under its own (safe, unique) name; eases as "curve" values in
 // absolute time and value, slot keys as attachment timelines.
 // `looks`: the named skins (written after the default skin, each with its own
-// attachments) and the events (their definitions, and each animation's keys).
+// attachments) and the events (their definitions, and each animation's keys);
+// IK constraints and their timelines as io/SpineExportIk.h writes them.
 std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
                               const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
-                              const std::vector<Animation>& animations, int fps, const SpineExportLooks& looks = {});
+                              const std::vector<Animation>& animations, int fps, const SpineExportLooks& looks = {},
+                              const std::vector<IkConstraint>& constraints = {});
 
 // The tree that text prints, for the forms built from the same data (the
 // binary skeleton).
 JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
                             const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
-                            const std::vector<Animation>& animations, int fps, const SpineExportLooks& looks = {});
+                            const std::vector<Animation>& animations, int fps, const SpineExportLooks& looks = {},
+                            const std::vector<IkConstraint>& constraints = {});
 
 // The same for a project with one animation, named "animation", of these
 // keys, lasting up to its last key.

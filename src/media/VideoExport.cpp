@@ -61,6 +61,7 @@ VideoExportInputs videoExportInputs(const Stores& stores) {
     inputs.slots = stores.slots.state().slots;
     // Each slot's attachments as the shown skin resolves them.
     inputs.attachments = attachmentsShownIn(stores.slots.state().attachments, stores.slots.state().shownSkin);
+    inputs.constraints = stores.skeleton.state().ikConstraints;
     const auto current = static_cast<std::size_t>(std::max(animation.current, 0));
     if (current < entry.animations.size()) inputs.tracks = std::move(entry.animations[current].tracks);
     inputs.duration = animation.duration;
@@ -153,7 +154,7 @@ Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportCont
             // A failure, thrown or not, becomes the frame's error: the encoding
             // loop reports it and stops the drawers.
             try {
-                computePose(inputs.bones, inputs.slots, &inputs.tracks, animationFrameOf(inputs, k), pose, &cache);
+                computePose(inputs.bones, inputs.slots, &inputs.tracks, animationFrameOf(inputs, k), pose, &cache, &inputs.constraints);
                 drawVideoFrame(frame, base, pose, inputs.attachments, inputs.camera, images);
                 if (frame.isNull()) {
                     error = "Could not get canvas context";

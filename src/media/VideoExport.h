@@ -12,6 +12,7 @@ class QImage;
 #include "base/Result.h"
 #include "base/SharedText.h"
 #include "model/Bone.h"
+#include "model/IkConstraint.h"
 #include "model/Keyframes.h"
 #include "model/Slot.h"
 #include "render/VideoFrame.h"
@@ -26,6 +27,7 @@ struct VideoExportInputs {
     std::vector<Bone> bones;
     std::vector<Slot> slots;
     std::vector<Attachment> attachments;
+    std::vector<IkConstraint> constraints;
     // The current animation's tracks and length.
     Tracks tracks;
     int duration = 0;

@@ -229,7 +229,7 @@ void AnimationStore::stop() {
 }
 
 std::vector<Bone> AnimationStore::bonesAtFrame(int frame) const {
-    return computePose(skeleton_.state().bones, {}, &state_.tracks, frame).bones;
+    return computePose(skeleton_.state().bones, {}, &state_.tracks, frame, &skeleton_.state().ikConstraints).bones;
 }
 
 std::vector<int> AnimationStore::getKeyframesForBone(BoneId bone) const {

@@ -10,7 +10,8 @@ namespace rigwell {
 CurrentPose::CurrentPose(SkeletonStore& skeleton, SlotStore& slots, AnimationStore& animation, EditorState& editor)
     : skeleton_(skeleton), slots_(slots), animation_(animation), editor_(editor) {
     onSkeleton_ = skeleton_.subscribe([this](ChangeMask changed) {
-        if (changed & (SkeletonChange::Bones | SkeletonChange::Pose)) stale((changed & SkeletonChange::Bones) != 0);
+        if (changed & (SkeletonChange::Bones | SkeletonChange::Pose | SkeletonChange::Constraints))
+            stale((changed & SkeletonChange::Bones) != 0);
     });
     onSlots_ = slots_.subscribe([this](ChangeMask) { stale(true); });
     onAnimation_ = animation_.subscribe([this](ChangeMask changed) {
@@ -35,7 +36,7 @@ const Pose& CurrentPose::pose() const {
         const bool animating = editor_.state().mode == EditorMode::Animate;
         const AnimationFields& animation = animation_.state();
         computePose(skeleton_.state().bones, slots_.state().slots, animating ? &animation.tracks : nullptr,
-                    animation.frame, pose_, &cache_);
+                    animation.frame, pose_, &cache_, &skeleton_.state().ikConstraints);
         stale_ = false;
     }
     return pose_;

@@ -16,7 +16,8 @@ constexpr auto kEditorFields = std::make_tuple(&EditorFields::mode, &EditorField
                                                &EditorFields::selectedBoneIds, &EditorFields::backgroundImage);
 constexpr auto kSkeletonFields =
     std::make_tuple(&SkeletonFields::bones, &SkeletonFields::skins, &SkeletonFields::activeSkinId,
-                    &SkeletonFields::boneIdCounter, &SkeletonFields::skinIdCounter);
+                    &SkeletonFields::boneIdCounter, &SkeletonFields::skinIdCounter, &SkeletonFields::ikConstraints,
+                    &SkeletonFields::ikIdCounter);
 constexpr auto kAnimationFields =
     std::make_tuple(&AnimationFields::tracks, &AnimationFields::animations,
                     &AnimationFields::current, &AnimationFields::frame, &AnimationFields::duration,
@@ -73,7 +74,7 @@ void HistoryStore::applySnapshot(const Snapshot& snapshot) {
     editor_.assign([&](EditorFields& e) { copyFields(e, snapshot.editor, kEditorFields); },
                    EditorChange::Mode | EditorChange::Selection | EditorChange::Background);
     skeleton_.assign([&](SkeletonFields& sk) { copyFields(sk, snapshot.skeleton, kSkeletonFields); },
-                     SkeletonChange::Bones | SkeletonChange::Pose | SkeletonChange::Skins);
+                     SkeletonChange::Bones | SkeletonChange::Pose | SkeletonChange::Skins | SkeletonChange::Constraints);
     slots_.assign(
         [&](SlotFields& sl) {
             copyFields(sl, snapshot.slots, kSlotFields);

@@ -55,6 +55,7 @@ enum EditKind : int {
     kAudioOffsetEdit,
     kCurveDragEdit,
     kSlotColorEdit,
+    kIkFieldEdit,
 };
 
 // One undo step. In `past` the state before the edit, in `future` the state

@@ -32,6 +32,7 @@ bool targetExists(const Stores& stores, TrackId track) {
         case TrackTarget::Bone: return stores.skeleton.findBone(track.target) != nullptr;
         case TrackTarget::Slot: return stores.slots.findSlot(track.target) != nullptr;
         case TrackTarget::Skeleton: return true;  // the animation's own track
+        case TrackTarget::Constraint: return stores.skeleton.findIkConstraint(track.target) != nullptr;
     }
     return false;
 }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "model/BoneWorld.h"
+#include "model/IkSolve.h"
 #include "model/KeySampler.h"
 #include "model/PoseMath.h"
 #include "model/Sequences.h"
@@ -231,6 +232,10 @@ void locate(PoseCache::Stretch& s, const TrackKindInfo& kind, const TrackKeys& s
             s.a[c] = keys.numbers[prev * components + c];
             s.b[c] = keys.numbers[next * components + c];
         }
+        // Components past the curved ones hold the earlier key's value: a
+        // segment from it to itself.
+        if (kind.curvedComponents > 0)
+            for (std::size_t c = static_cast<std::size_t>(kind.curvedComponents); c < components; ++c) s.b[c] = s.a[c];
     }
 }
 
@@ -296,6 +301,9 @@ void planTracks(PoseCache& c, const Pose& out, const Tracks& tracks) {
         if (kind.target == TrackTarget::Skeleton) return out.slots.empty() ? kNone : std::size_t{0};
         if (kind.target == TrackTarget::Bone) {
             forEachWithId(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_, id.target, count);
+        } else if (kind.target == TrackTarget::Constraint) {
+            for (std::size_t i = 0; i < out.constraints.size(); ++i)
+                if (out.constraints[i].id == id.target) count(i);
         } else {
             forEachWithId(out.slots, c.slotFirst_, c.slotNext_, c.slotBase_, c.slotSparse_, id.target, count);
         }
@@ -376,13 +384,19 @@ WorldMatrix worldMatrix(const Bone& bone) {
 }
 
 void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots, const Tracks* tracks, int frame,
-                 Pose& out, PoseCache* cache) {
+                 Pose& out, PoseCache* cache, const std::vector<IkConstraint>* constraints) {
     PoseCache local;
     PoseCache& c = cache ? *cache : local;
     const bool sameShape = c.placesValid_;
     // Whether any bone may need the arithmetic for every mode: one in a
     // runtime mode or sheared in the setup, or a shear track to apply.
     bool beyond = startFromSetup(bones, slots, out, sameShape);
+    // The constraints are few: their values are copied whole.
+    if (constraints) {
+        out.constraints = *constraints;
+    } else {
+        out.constraints.clear();
+    }
     if (!c.placesValid_) {
         c.anyRuntimeMode_ = std::any_of(bones.begin(), bones.end(),
                                         [](const Bone& b) { return b.inherit != Inherit::Rigwell; });
@@ -403,7 +417,7 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
     if (tracks && !tracks->empty()) {
         if (!c.planValid_ || c.planStamp_ != tracks->stamp()) planTracks(c, out, *tracks);
         beyond = beyond || tracks->beginOf(TrackKind::BoneShear) != tracks->endOf(TrackKind::BoneShear);
-        PoseTargets targets{out.bones, out.slots};
+        PoseTargets targets{out.bones, out.slots, &out.constraints};
         // Numbers are sampled into one value kept for every track.
         KeyValue numbers;
         Progress progress;  // span 0 matches no segment
@@ -420,6 +434,9 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
                 if (kind.target == TrackTarget::Bone) {
                     forEachWithId(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_,
                                   c.planKeys_[t].id.target, apply);
+                } else if (kind.target == TrackTarget::Constraint) {
+                    for (std::size_t i = 0; i < out.constraints.size(); ++i)
+                        if (out.constraints[i].id == c.planKeys_[t].id.target) apply(i);
                 } else {
                     forEachWithId(out.slots, c.slotFirst_, c.slotNext_, c.slotBase_, c.slotSparse_,
                                   c.planKeys_[t].id.target, apply);
@@ -441,7 +458,17 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
     beyond = beyond || c.anyRuntimeMode_;
     const std::size_t count = out.bones.size();
     out.world.resize(count);
-    if (c.parentsFirst_) {
+    if (!out.constraints.empty()) {
+        // The runtime's order around the constraints (model/IkSolve.h).
+        if (!c.ik_) c.ik_ = std::make_shared<IkWork>();
+        IkWork& work = *c.ik_;
+        if (!work.valid || !ikOrderFits(work.order, out.constraints)) {
+            work.order = ikUpdateOrder(out.bones, c.parentPlace_, out.constraints);
+            work.valid = true;
+        }
+        placeWithConstraints(out, bones, c.parentPlace_, work);
+        c.turnsValid_ = false;
+    } else if (c.parentsFirst_) {
         // Every parent before its children: one walk places each bone from its
         // parent's final values, with the arithmetic of computeWorldTransforms
         // and worldMatrix, and turns each world rotation into its cosine and
@@ -540,9 +567,10 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
     }
 }
 
-Pose computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots, const Tracks* tracks, int frame) {
+Pose computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots, const Tracks* tracks, int frame,
+                 const std::vector<IkConstraint>* constraints) {
     Pose pose;
-    computePose(bones, slots, tracks, frame, pose);
+    computePose(bones, slots, tracks, frame, pose, nullptr, constraints);
     return pose;
 }
 

@@ -9,6 +9,7 @@
 
 #include "model/Bone.h"
 #include "model/CameraStore.h"
+#include "model/IkConstraint.h"
 #include "model/Slot.h"
 #include "model/TrackKinds.h"
 #include "model/TrackSampler.h"
@@ -54,11 +55,16 @@ struct Pose {
     std::vector<DrawnSlot> drawOrder;
     // Whether a sequence track set some slot's `sequence` (model/Sequences.h).
     bool sequencesSet = false;
+    // The IK constraints in list order with the frame's values (mix,
+    // softness, bend, compress, stretch); empty when none was given.
+    std::vector<IkConstraint> constraints;
 
     // The posed bone with that id (the first in list order), or null.
     const Bone* findBone(BoneId id) const;
     const Slot* findSlot(SlotId id) const;
 };
+
+struct IkWork;
 
 // What computePose keeps between calls that pose frame after frame: one
 // cursor per track, and the bones' and slots' places by id.
@@ -69,6 +75,7 @@ public:
         placesValid_ = false;
         planValid_ = false;
         turnsValid_ = false;
+        ik_.reset();
     }
 
     // Where one track of numbers stands: the stretch of frames around the
@@ -102,7 +109,8 @@ public:
 
 private:
     friend void planTracks(PoseCache& cache, const Pose& pose, const Tracks& tracks);
-    friend void computePose(const std::vector<Bone>&, const std::vector<Slot>&, const Tracks*, int, Pose&, PoseCache*);
+    friend void computePose(const std::vector<Bone>&, const std::vector<Slot>&, const Tracks*, int, Pose&, PoseCache*,
+                            const std::vector<IkConstraint>*);
     // One entry per track of the tracks last posed, in their order; what
     // a frame reads of it lies together, the rest in `planKeys_`.
     struct PlannedTrack {
@@ -152,17 +160,22 @@ private:
     SlotId slotBase_ = 0;
     bool boneSparse_ = false;
     bool slotSparse_ = false;
+    // The constraints' update order and working lists (model/IkSolve.h).
+    std::shared_ptr<IkWork> ik_;
 };
 
 // The one pose function. `bones` and `slots` are the setup data; `tracks`
 // the animation (null for the setup pose) sampled at `frame`. Writes every
 // member of `out`, reusing its storage. With `cache` (kept between calls on
 // the same bones and slots, invalidated when they change) each track is
-// sampled from where the last call left it.
+// sampled from where the last call left it. `constraints` (null for none)
+// are the IK constraints' setup values, applied in the runtime's order
+// (model/IkSolve.h); without any the bones are placed as always.
 void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots, const Tracks* tracks, int frame,
-                 Pose& out, PoseCache* cache = nullptr);
+                 Pose& out, PoseCache* cache = nullptr, const std::vector<IkConstraint>* constraints = nullptr);
 
-Pose computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots, const Tracks* tracks, int frame);
+Pose computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots, const Tracks* tracks, int frame,
+                 const std::vector<IkConstraint>* constraints = nullptr);
 
 // The bone's world transform from its world values and its own scale and
 // shear: the pose's matrix for a root or a bone on the Rigwell rule; a bone

@@ -96,7 +96,7 @@ void SkeletonStore::updateBones(const std::vector<std::pair<BoneId, BonePatch>>&
 void SkeletonStore::deleteBone(BoneId id) {
     // One level only: grandchildren stay behind with a parentId naming nothing.
     const auto removed = std::erase_if(state_.bones, [id](const Bone& b) { return b.id == id || b.parentId == id; });
-    if (removed > 0) notify(SkeletonChange::Bones);
+    if (removed > 0) notify(SkeletonChange::Bones | dropConstraintsOfMissingBones());
 }
 
 void SkeletonStore::reorderBones(int from, int to) {

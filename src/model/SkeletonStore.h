@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/Bone.h"
+#include "model/IkConstraint.h"
 #include "model/Store.h"
 
 namespace rigwell {
@@ -18,6 +19,9 @@ struct SkeletonFields {
     SkinId activeSkinId = 0;
     BoneId boneIdCounter = 0;
     SkinId skinIdCounter = 1;
+    // In the order they act.
+    std::vector<IkConstraint> ikConstraints;
+    IkId ikIdCounter = 0;
 };
 
 // The bits of a SkeletonStore notification.
@@ -27,8 +31,9 @@ struct SkeletonChange {
         Pose = 1 << 1,       // position, rotation, length or scale of some bone
         SetupPose = 1 << 2,
         Skins = 1 << 3,
+        Constraints = 1 << 4,  // IK constraints added, removed, reordered or changed
     };
-    static constexpr ChangeMask kDocument = Bones | Pose | SetupPose | Skins;
+    static constexpr ChangeMask kDocument = Bones | Pose | SetupPose | Skins | Constraints;
 };
 
 // The document's skeleton: ordered bones with their setup values, the setup
@@ -57,8 +62,20 @@ public:
     void setSetupEntries(const std::map<BoneId, BonePose>& entries);
     void restoreSetupPose();
 
+    // IK constraints (model/SkeletonConstraints.cpp). `constraint.id` is
+    // ignored on adding: the new one gets ikIdCounter. Deleting a bone
+    // drops the constraints that use it.
+    IkConstraint addIkConstraint(IkConstraint constraint);
+    void replaceIkConstraint(const IkConstraint& constraint);
+    void removeIkConstraint(IkId id);
+    void moveIkConstraint(int from, int to);
+    const IkConstraint* findIkConstraint(IkId id) const;
+
     // Linear search, as the pose math does; null when no bone has the id.
     const Bone* findBone(BoneId id) const;
+
+private:
+    ChangeMask dropConstraintsOfMissingBones();
 
 protected:
     // Every change of the bones reaches subscribers with their world values

@@ -38,6 +38,8 @@ void Stores::replaceDocument(OpenedDocument document, std::optional<std::string>
         s.setupPose = std::move(document.skeleton.setupPose);
         s.boneIdCounter = counterAfter(s.bones, [](const Bone& b) { return b.id; });
         s.skinIdCounter = counterAfter(s.skins, [](const Skin& k) { return k.id; });
+        s.ikConstraints = std::move(document.skeleton.ikConstraints);
+        s.ikIdCounter = counterAfter(s.ikConstraints, [](const IkConstraint& c) { return c.id; });
     });
     slots.assign([&](SlotFields& s) {
         s.slots = std::move(document.slots.slots);

@@ -18,11 +18,12 @@ extern const TrackKindInfo kSlotTwoColorRgbKind;
 extern const TrackKindInfo kDrawOrderKind;
 extern const TrackKindInfo kEventKind;
 extern const TrackKindInfo kSlotSequenceKind;
+extern const TrackKindInfo kIkConstraintKind;
 
 namespace {
 
 // The table: one line per kind, in TrackKind order.
-const std::array<const TrackKindInfo*, 14> kKinds{
+const std::array<const TrackKindInfo*, 15> kKinds{
     &kBoneRotateKind,
     &kBoneTranslateKind,
     &kBoneScaleKind,
@@ -37,6 +38,7 @@ const std::array<const TrackKindInfo*, 14> kKinds{
     &kDrawOrderKind,
     &kEventKind,
     &kSlotSequenceKind,
+    &kIkConstraintKind,
 };
 
 struct Table {

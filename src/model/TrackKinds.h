@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/Bone.h"
+#include "model/IkConstraint.h"
 #include "model/Slot.h"
 #include "model/Tracks.h"
 
@@ -17,6 +18,8 @@ namespace rigwell {
 struct PoseTargets {
     std::vector<Bone>& bones;
     std::vector<Slot>& slots;
+    // The constraints as posed, in list order; null where a pose has none.
+    std::vector<IkConstraint>* constraints = nullptr;
 };
 
 // How a kind's keys are read between keys.
@@ -79,6 +82,10 @@ struct TrackKindInfo {
     // Whether a key holds a list of ids (KeyValue::list) instead of numbers
     // or a name: a draw order's slot ids, back to front.
     bool listed = false;
+    // How many leading components follow their curves between keys; the
+    // rest hold the earlier key's value (0: every component follows its
+    // curve).
+    int curvedComponents = 0;
 };
 
 // Every kind, in TrackKind order.

@@ -39,7 +39,9 @@ std::optional<KeyValue> sampleAround(const TrackKindInfo& kind, const TrackKeys&
         }
         return eased;
     };
-    const int inPlace = std::min(kind.components, kMaxKeyNumbers);
+    // Components past the curved ones hold the earlier key's value.
+    const int curved = kind.curvedComponents > 0 ? kind.curvedComponents : kind.components;
+    const int inPlace = std::min(curved, kMaxKeyNumbers);
     for (int i = 0; i < inPlace; ++i) {
         const auto c = static_cast<std::size_t>(i);
         value.numbers[c] = lerp(a.value.numbers[c], b.value.numbers[c], progress(a.curves[c]));

@@ -31,11 +31,13 @@ enum class TrackKind : std::uint8_t {
     // Skins, events and sequences.
     Event,
     SlotSequence,
+    IkConstraint,
 };
 
 // Which object a track's kind applies to.
 // Skeleton tracks (one per animation) have target id 0.
-enum class TrackTarget : std::uint8_t { Bone, Slot, Skeleton };
+// A constraint's target id is the constraint's id.
+enum class TrackTarget : std::uint8_t { Bone, Slot, Skeleton, Constraint };
 
 // One track of an animation: a kind and the id of the bone or slot it moves.
 // Ordered by kind, then target, so one kind's tracks lie together.

@@ -38,7 +38,8 @@ const result = {
     animations: [], frames: 0, bones: 0, maxPosition: 0, maxMatrix: 0, regions: 0, maxVertex: 0, maxVertexBySlot: {},
     attachmentMismatches: [],
     guides: 0, maxGuide: 0, sequences: 0, sequenceMismatches: [], skinMismatches: [], events: 0, eventMismatches: [],
-    colors: 0, maxColor: 0, maxDark: 0, blackDarkForNone: 0, lookMismatches: [], drawOrders: 0, drawOrderMismatches: []
+    colors: 0, maxColor: 0, maxDark: 0, blackDarkForNone: 0, lookMismatches: [], drawOrders: 0, drawOrderMismatches: [],
+    ikConstraints: 0, maxIkMix: 0
 };
 // The runtime's blend modes by their index (BlendMode in spine-core).
 const blendWords = ["normal", "additive", "multiply", "screen"];
@@ -86,6 +87,12 @@ for (const pose of poses.animations) {
             result.maxMatrix = Math.max(result.maxMatrix, Math.abs(bone.a - ours.a), Math.abs(-bone.b - ours.b),
                                         Math.abs(-bone.c - ours.c), Math.abs(bone.d - ours.d));
             result.bones++;
+        }
+        for (const ours of frame.ik ?? []) {
+            const constraint = skeleton.findIkConstraint(ours.name);
+            if (!constraint) throw new Error(`the package has no IK constraint "${ours.name}"`);
+            result.maxIkMix = Math.max(result.maxIkMix, Math.abs(constraint.mix - ours.mix));
+            result.ikConstraints++;
         }
         for (const ours of frame.slots) {
             const slot = skeleton.findSlot(ours.name);

@@ -10,6 +10,7 @@
 #include "model/BoneEditing.h"
 #include "model/BoneKeyTables.h"
 #include "model/EditCommands.h"
+#include "model/IkEditing.h"
 #include "model/KeyEditing.h"
 #include "model/Playback.h"
 #include "model/SlotEditing.h"
@@ -179,6 +180,11 @@ protected:
         Attachment open;
         open.name = "open";
         s.slots.addAttachment(slot, open);
+        Bone leg = makeBone(0, "leg");
+        leg.parentId = bone;
+        const BoneId legId = s.skeleton.addBone(leg).id;
+        const BoneId target = s.skeleton.addBone(makeBone(0, "target")).id;
+        constraint = s.skeleton.addIkConstraint(IkConstraint{.name = "leg IK", .bones = {legId}, .target = target}).id;
         s.history.clearHistory();
     }
 
@@ -187,6 +193,7 @@ protected:
             case TrackTarget::Bone: return {GetParam(), bone};
             case TrackTarget::Slot: return {GetParam(), slot};
             case TrackTarget::Skeleton: break;
+            case TrackTarget::Constraint: return {GetParam(), constraint};
         }
         return {GetParam(), 0};
     }
@@ -210,6 +217,7 @@ protected:
     Stores s;
     BoneId bone = 0;
     SlotId slot = 0;
+    IkId constraint = 0;
 };
 
 TEST_P(EveryKind, CopyAndPasteKeepTheKind) {
@@ -236,6 +244,7 @@ TEST_P(EveryKind, ALateKeyOfAnyKindLengthensTheLoop) {
 }
 
 TEST_P(EveryKind, DuplicatingTheBoneBringsItsTracks) {
+    if (trackKind(GetParam()).target == TrackTarget::Constraint) GTEST_SKIP() << "a constraint's keys are not a bone's";
     keyAt(3, 5);
     if (ofSkeleton()) {
         // The animation's own track belongs to no bone: a copy of one leaves it alone.
@@ -294,6 +303,9 @@ TEST_P(EveryKind, DeletingTheBoneOrSlotKeepsItsTracks) {
         s.editor.selectBone(bone);
         deleteSelectedBones(s);
         EXPECT_EQ(s.skeleton.findBone(bone), nullptr);
+    } else if (trackKind(GetParam()).target == TrackTarget::Constraint) {
+        deleteIkConstraint(s, constraint);
+        EXPECT_EQ(s.skeleton.findIkConstraint(constraint), nullptr);
     } else {
         removeSlot(s, slot);
         EXPECT_EQ(s.slots.findSlot(slot), nullptr);
@@ -310,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind,
                                            TrackKind::BoneLength, TrackKind::BoneShear, TrackKind::SlotAttachment,
                                            TrackKind::SlotColor, TrackKind::SlotRgb, TrackKind::SlotAlpha,
                                            TrackKind::SlotTwoColor, TrackKind::SlotTwoColorRgb, TrackKind::DrawOrder,
-                                           TrackKind::Event, TrackKind::SlotSequence),
+                                           TrackKind::Event, TrackKind::SlotSequence, TrackKind::IkConstraint),
                          [](const auto& info) {
                              std::string name;
                              for (const char c : trackKind(info.param).label)

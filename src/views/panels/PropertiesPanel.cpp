@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "model/BoneInheritEditing.h"
+#include "model/IkSolve.h"
 #include "model/Stores.h"
 #include "views/panels/AttachmentSection.h"
 #include "views/panels/BoneParentList.h"
@@ -237,6 +238,13 @@ void PropertiesPanel::refresh() {
         } else {
             numbers_[i]->resetValue(value);
         }
+    }
+    // Values an IK constraint sets at full mix are shown solved and read only.
+    const IkDriven driven = drivenByIk(stores_.pose.pose(), bone->id);
+    for (std::size_t i = 0; i < std::size(kNumberRows); ++i) {
+        const BoneNumberField field = kNumberRows[i].field;
+        const bool scale = field == BoneNumberField::ScaleX || field == BoneNumberField::ScaleY;
+        numbers_[i]->setReadOnly((field == BoneNumberField::Rotation && driven.rotation) || (scale && driven.scale));
     }
     // A pose changes no parent: the field is filled again only for another bone or another tree.
     if (!sameBone || parentsStale_) refreshParents(stores_.skeleton.state().bones, *bone);

@@ -26,7 +26,8 @@ void addCurves(std::vector<GraphCurve>& out, const TrackKindInfo& kind, int targ
                const Tracks& tracks) {
     const TrackKeys* keys = tracks.find({kind.kind, target});
     if (!keys || keys->empty()) return;
-    for (int c = 0; c < kind.components; ++c) {
+    const int curved = kind.curvedComponents > 0 ? kind.curvedComponents : kind.components;
+    for (int c = 0; c < curved; ++c) {
         std::string property(kind.label);
         if (kind.components > 1) property += " " + std::string(kind.members[static_cast<std::size_t>(c)]);
         // The numbers of one track keep their hues (x red, y green, ...),
@@ -44,7 +45,8 @@ void addCurves(std::vector<GraphCurve>& out, const TrackKindInfo& kind, int targ
 }  // namespace
 
 std::vector<GraphCurve> graphCurves(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
-                                    const Tracks& tracks, const std::set<BoneId>& selectedBones) {
+                                    const Tracks& tracks, const std::set<BoneId>& selectedBones,
+                                    const std::vector<IkConstraint>& constraints) {
     std::vector<GraphCurve> out;
     for (const Bone& bone : bones) {
         if (!selectedBones.contains(bone.id)) continue;
@@ -60,8 +62,17 @@ std::vector<GraphCurve> graphCurves(const std::vector<Bone>& bones, const std::v
             }
         }
     }
+    for (const IkConstraint& c : constraints) {
+        const bool chosen = selectedBones.contains(c.target) ||
+                            std::any_of(c.bones.begin(), c.bones.end(), [&](BoneId b) { return selectedBones.contains(b); });
+        if (!chosen) continue;
+        for (const TrackKindInfo& kind : trackKinds())
+            if (isNumeric(kind) && kind.target == TrackTarget::Constraint) addCurves(out, kind, c.id, c.name, tracks);
+    }
     for (const TrackKindInfo& kind : trackKinds()) {
-        if (!isNumeric(kind) || kind.target == TrackTarget::Bone || kind.target == TrackTarget::Slot) continue;
+        if (!isNumeric(kind) || kind.target == TrackTarget::Bone || kind.target == TrackTarget::Slot ||
+            kind.target == TrackTarget::Constraint)
+            continue;
         for (auto it = tracks.beginOf(kind.kind); it != tracks.endOf(kind.kind); ++it)
             addCurves(out, kind, it->first.target, std::string(kind.word) + " " + std::to_string(it->first.target),
                       tracks);

@@ -10,6 +10,7 @@
 
 #include "model/Bone.h"
 #include "model/CurveEditing.h"
+#include "model/IkConstraint.h"
 #include "model/Slot.h"
 #include "model/TrackKinds.h"
 #include "model/Tracks.h"
@@ -32,10 +33,13 @@ struct GraphCurve {
 // The curves the graph shows: every number of every numeric track (any kind
 // of the kind table that holds numbers, not names) of the selected bones and
 // of the slots on them, in the bones' order, then the table's order of
-// kinds. Kinds that move neither a bone nor a slot show every track they
-// have. Empty tracks show nothing.
+// kinds. A constraint's tracks show while a bone of its chain or its target
+// is selected, only the numbers that follow curves (an IK track's mix and
+// softness). Kinds that move neither a bone, a slot nor a constraint show
+// every track they have. Empty tracks show nothing.
 std::vector<GraphCurve> graphCurves(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
-                                    const Tracks& tracks, const std::set<BoneId>& selectedBones);
+                                    const Tracks& tracks, const std::set<BoneId>& selectedBones,
+                                    const std::vector<IkConstraint>& constraints = {});
 
 // The mapping between frames and values and the graph's pixels: time runs
 // right from `frameLeft` at the plot's left edge, values run up from

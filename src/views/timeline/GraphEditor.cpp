@@ -97,7 +97,8 @@ GraphEditor::GraphEditor(Stores& stores, QWidget* parent) : QWidget(parent), sto
 
 void GraphEditor::refreshCurves() {
     std::vector<GraphCurve> curves = graphCurves(stores_.skeleton.state().bones, stores_.slots.state().slots,
-                                                 stores_.animation.state().tracks, selectedBones(stores_.editor.state()));
+                                                 stores_.animation.state().tracks, selectedBones(stores_.editor.state()),
+                                                 stores_.skeleton.state().ikConstraints);
     const auto ids = [](const std::vector<GraphCurve>& list) {
         std::vector<std::pair<TrackId, int>> out;
         for (const GraphCurve& c : list) out.emplace_back(c.track, c.component);

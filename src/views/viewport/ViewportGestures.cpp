@@ -101,7 +101,12 @@ void ViewportGestures::press(Button button, Point at) {
         }
     }
 
-    if (editor.tool == Tool::Bone) {
+    // The bone tool drags an IK target, as the pose and move tools do, so the
+    // chain can be tried while it is built; elsewhere it makes a bone.
+    const auto& constraints = stores_.skeleton.state().ikConstraints;
+    const bool ikTarget = hit && std::any_of(constraints.begin(), constraints.end(),
+                                             [&](const IkConstraint& c) { return c.target == *hit; });
+    if (editor.tool == Tool::Bone && !ikTarget) {
         createBone(at, world, hit);
         return;
     }
@@ -123,6 +128,7 @@ void ViewportGestures::press(Button button, Point at) {
     const std::vector<BoneId> members = topLevelSelection(stores_.editor.state(), stores_.pose.bones());
 
     BoneDrag drag{world.x, world.y, at.x, at.y, *target, {}};
+    drag.ikTarget = ikTarget;
     for (BoneId id : members) {
         if (const Bone* bone = stores_.pose.findBone(id)) {
             drag.bones.emplace(id, StartRecord{bone->x, bone->y, bone->rotation, bone->scaleX, bone->scaleY, bone->_wx,
@@ -228,7 +234,9 @@ void ViewportGestures::dragBones(Point at) {
             scaleBones(at, *anchor, members);
             break;
         case Tool::Bone:
-            break;  // only when the tool changed mid-drag
+            // An IK target pressed with the bone tool.
+            if (boneDrag_->ikTarget) moveBones(at, members);
+            break;
     }
 }
 

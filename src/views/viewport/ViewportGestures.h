@@ -51,6 +51,7 @@ private:
         double startWorldX, startWorldY, sx, sy;
         BoneId anchorBoneId;
         std::map<BoneId, StartRecord> bones;
+        bool ikTarget = false;  // an IK target, which the bone tool drags too
     };
     struct AttachmentDrag {
         SlotId slotId;

@@ -46,7 +46,7 @@ void ViewportOnionSkin::refresh() {
     const auto& slots = stores_.slots.state().slots;
     const Tracks& tracks = stores_.animation.state().tracks;
     for (const auto& [distance, frame] : ghostFrames()) {
-        ghosts_.push_back(Ghost{distance, computePose(bones, slots, &tracks, frame), {}, {}, {}, {}});
+        ghosts_.push_back(Ghost{distance, computePose(bones, slots, &tracks, frame, &stores_.skeleton.state().ikConstraints), {}, {}, {}, {}});
     }
 }
 

@@ -15,6 +15,7 @@
 #include "model/Stores.h"
 #include "render/BoneIndicator.h"
 #include "render/BoneShape.h"
+#include "views/viewport/ViewportIk.h"
 #include "render/CoverImage.h"
 #include "render/Grid.h"
 #include "views/viewport/ViewportTargets.h"
@@ -127,6 +128,7 @@ void drawViewportOverlay(QPainter& painter, const Stores& stores, SurfaceSize su
                    toScreen, matrix);
     }
     shapes.draw(painter);
+    drawIkMarks(painter, stores, toScreen);
     Bone turned;
     for (std::size_t i = 0; i < bones.size(); ++i) {
         const Bone& bone = bones[i];

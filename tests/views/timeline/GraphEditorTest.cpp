@@ -122,6 +122,8 @@ TEST_F(GraphEditing, CurvesComeFromTheKindTable) {
     std::map<TrackId, std::optional<TrackKeys>> tracks;
     std::vector<std::pair<TrackId, int>> expected;
     for (const TrackKindInfo& kind : trackKinds()) {
+        // A constraint's tracks follow its chain (below).
+        if (kind.target == TrackTarget::Constraint) continue;
         const TrackId track{kind.kind, kind.target == TrackTarget::Bone ? arm : slot.id};
         TrackKeys keys;
         keys[2].value.numbers = {1, 2, 3, 4};
@@ -147,6 +149,25 @@ TEST_F(GraphEditing, CurvesComeFromTheKindTable) {
     s.editor.selectBone(leg);
     ASSERT_EQ(graph.curves().size(), 1u);
     EXPECT_EQ(graph.curves()[0].track, (TrackId{TrackKind::BoneRotate, leg}));
+    s.editor.selectBone(std::nullopt);
+    EXPECT_TRUE(graph.curves().empty());
+}
+
+// An IK constraint's mix and softness show while a bone of its chain or its
+// target is selected; its held bend and fit are no curves.
+TEST_F(GraphEditing, AConstraintsCurvesFollowItsChain) {
+    const IkId ik = s.skeleton.addIkConstraint(IkConstraint{.name = "reach", .bones = {leg}, .target = arm}).id;
+    TrackKeys keys;
+    keys[2].value.numbers = {0.5, 3, 1, 0};
+    keys[8].value.numbers = {1, 0, -1, 2};
+    s.animation.replaceTracks({{TrackId{TrackKind::IkConstraint, ik}, keys}});
+    for (const BoneId selected : {leg, arm}) {
+        s.editor.selectBone(selected);
+        std::vector<int> components;
+        for (const GraphCurve& curve : graph.curves())
+            if (curve.track == TrackId{TrackKind::IkConstraint, ik}) components.push_back(curve.component);
+        EXPECT_EQ(components, (std::vector<int>{0, 1}));
+    }
     s.editor.selectBone(std::nullopt);
     EXPECT_TRUE(graph.curves().empty());
 }
