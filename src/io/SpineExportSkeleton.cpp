@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "io/JsonWriter.h"
+#include "io/SpineExportMeshes.h"
 #include "io/SpineExportImages.h"
 #include "io/SpineExportRules.h"
 #include "model/AttachmentKinds.h"
@@ -286,6 +287,8 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
         placed[i] = true;
     }
     document.add("bones", std::move(bonesJson));
+    std::map<BoneId, int> exportedBoneIndex;
+    for (std::size_t i = 0; i < order.size(); ++i) exportedBoneIndex.try_emplace(bones[order[i]].id, static_cast<int>(i));
 
     const std::vector<Slot> drawn = spineSlotsInDrawOrder(bones, slots);
     const BoneIndex boneIndex(bones);
@@ -317,6 +320,12 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
                                 regionJson(attachment, boneSetup,
                                            imageNames[static_cast<std::size_t>(&attachment - attachments.data())]));
                     break;
+                case AttachmentKind::Mesh:
+                case AttachmentKind::LinkedMesh:
+                    regions.set(attachment.name,
+                                spineMeshJson(attachment, imageNames[static_cast<std::size_t>(&attachment - attachments.data())],
+                                              exportedBoneIndex));
+                    break;
             }
             any = true;
         }
@@ -346,6 +355,8 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
         JsonValue animation = JsonValue::object();
         if (!animatedSlots.members().empty()) animation.add("slots", std::move(animatedSlots));
         animation.add("bones", std::move(animatedBones));
+        if (JsonValue deforms = spineDeformTimelines(tracks, drawn, attachments, fps); !deforms.isNull())
+            animation.add("attachments", std::move(deforms));
         animationsJson.add(names[a], std::move(animation));
     }
     document.add("animations", std::move(animationsJson));

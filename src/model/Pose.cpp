@@ -83,7 +83,10 @@ void startFromSetup(const std::vector<Bone>& bones, const std::vector<Slot>& slo
     if (!sameShape || out.slots.size() != slots.size()) {
         out.slots = slots;
     } else {
-        for (std::size_t i = 0; i < slots.size(); ++i) out.slots[i].attachmentName = slots[i].attachmentName;
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            out.slots[i].attachmentName = slots[i].attachmentName;
+            out.slots[i].deform = slots[i].deform;
+        }
     }
 }
 
@@ -262,6 +265,7 @@ void planTracks(PoseCache& c, const Pose& out, const Tracks& tracks) {
         std::size_t found = kNone;
         const auto count = [&](std::size_t i) { found = found == kNone ? i : kMany; };
         if (keys.empty()) return found;  // nothing to sample
+        if (kind.target == TrackTarget::Mesh) return found;  // sampled for the slots showing the mesh
         if (kind.target == TrackTarget::Bone) {
             forEachWithId(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_, id.target, count);
         } else {

@@ -224,6 +224,18 @@ bool hitTestAttachment(double px, double py, const Attachment& attachment, const
                        const WorldToScreen& worldToScreen, double zoom) {
     switch (kindOf(attachment)) {
         case AttachmentKind::Region: return hitTestRegion(px, py, attachment, bone, worldToScreen, zoom);
+        case AttachmentKind::Mesh: {
+            // Inside the hull, on screen.
+            const std::vector<Point> world = attachmentVertices(attachment, bone);
+            const std::size_t hull = attachment.mesh ? std::min(world.size(), static_cast<std::size_t>(attachment.mesh->hull)) : 0;
+            bool inside = false;
+            for (std::size_t i = 0, j = hull - 1; i < hull; j = i++) {
+                const Point a = worldToScreen(world[i].x, world[i].y), b = worldToScreen(world[j].x, world[j].y);
+                if ((a.y > py) != (b.y > py) && px < (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x) inside = !inside;
+            }
+            return inside;
+        }
+        case AttachmentKind::LinkedMesh: return false;
     }
     return false;
 }

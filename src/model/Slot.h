@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/Bone.h"
 #include "base/SharedText.h"
+#include "model/Mesh.h"
 
 // Qt defines "slots" as a macro for its own class sections; in the Qt layers
 // it would swallow the document's `slots` members. Those layers write Q_SLOTS.
@@ -23,6 +26,9 @@ struct Slot {
     std::string color = "#ffffff";
     std::optional<std::string> attachmentName;
     int drawOrder = 0;
+    // A posed slot's mesh deform: the offsets its shown mesh takes at the
+    // frame (none for the setup vertices). Never set in the document.
+    std::shared_ptr<const std::vector<double>> deform;
 
     bool operator==(const Slot&) const = default;
 };
@@ -48,6 +54,10 @@ struct Attachment {
     double rotation = 0;
     double scaleX = 1;
     double scaleY = 1;
+    // A mesh's geometry ("mesh"), or the mesh a linked mesh takes its
+    // geometry from ("linkedmesh"); null for the other kinds.
+    std::shared_ptr<const MeshData> mesh;
+    std::shared_ptr<const MeshLink> link;
 };
 
 struct AttachmentPatch {
@@ -55,6 +65,9 @@ struct AttachmentPatch {
     std::optional<std::string> imagePath;
     std::optional<SharedText> imageData;
     std::optional<double> width, height, x, y, rotation, scaleX, scaleY;
+    std::optional<std::string> type;
+    std::optional<std::shared_ptr<const MeshData>> mesh;
+    std::optional<std::shared_ptr<const MeshLink>> link;
 };
 
 }  // namespace rigwell

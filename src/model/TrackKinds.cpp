@@ -9,16 +9,18 @@ extern const TrackKindInfo kBoneTranslateKind;
 extern const TrackKindInfo kBoneScaleKind;
 extern const TrackKindInfo kBoneLengthKind;
 extern const TrackKindInfo kSlotAttachmentKind;
+extern const TrackKindInfo kMeshDeformKind;
 
 namespace {
 
 // The table: one line per kind, in TrackKind order.
-const std::array<const TrackKindInfo*, 5> kKinds{
+const std::array<const TrackKindInfo*, 6> kKinds{
     &kBoneRotateKind,
     &kBoneTranslateKind,
     &kBoneScaleKind,
     &kBoneLengthKind,
     &kSlotAttachmentKind,
+    &kMeshDeformKind,
 };
 
 struct Table {

@@ -76,6 +76,9 @@ struct TrackKindInfo {
     KeyValue (*valueOf)(const Bone* bone, const Slot* slot);
     // Sets the value on the bone or slot of the pose at `index`.
     void (*apply)(PoseTargets& pose, std::size_t index, const KeyValue& value);
+    // Whether a key holds its numbers in the value's list (any length, one
+    // curve for them all) instead of its fixed numbers.
+    bool listed = false;
 };
 
 // Every kind, in TrackKind order.

@@ -1,5 +1,6 @@
 #include "model/TrackSampler.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 
@@ -9,6 +10,20 @@
 namespace rigwell {
 
 namespace {
+
+// Two keys' lists at progress t between them; a missing list reads as zeros.
+std::shared_ptr<const std::vector<double>> blendLists(const std::shared_ptr<const std::vector<double>>& a,
+                                                      const std::shared_ptr<const std::vector<double>>& b, double t) {
+    if (!a && !b) return nullptr;
+    const std::size_t size = std::max(a ? a->size() : 0, b ? b->size() : 0);
+    auto out = std::make_shared<std::vector<double>>(size, 0.0);
+    for (std::size_t i = 0; i < size; ++i) {
+        const double from = a && i < a->size() ? (*a)[i] : 0.0;
+        const double to = b && i < b->size() ? (*b)[i] : 0.0;
+        (*out)[i] = lerp(from, to, t);
+    }
+    return out;
+}
 
 // The value at `frame`, given `next`, the first key at or after it, and
 // `prev`, the key before `next` (unused when `next` is the first).
@@ -32,6 +47,7 @@ std::optional<KeyValue> sampleAround(const TrackKindInfo& kind, const TrackKeys&
         const auto c = static_cast<std::size_t>(i);
         value.numbers[c] = lerp(a.value.numbers[c], b.value.numbers[c], easedProgress(a.curves[c], t));
     }
+    if (kind.listed) value.list = blendLists(a.value.list, b.value.list, easedProgress(a.curves[0], t));
     return value;
 }
 

@@ -55,6 +55,14 @@ void Tracks::erase(TrackId track) {
 bool jsonEqual(TrackKind kind, const Key& a, const Key& b) {
     const TrackKindInfo& info = trackKind(kind);
     if (a.value.name != b.value.name) return false;
+    if (info.listed) {
+        static const std::vector<double> none;
+        const std::vector<double>& la = a.value.list ? *a.value.list : none;
+        const std::vector<double>& lb = b.value.list ? *b.value.list : none;
+        if (la.size() != lb.size() || !(a.curve(0) == b.curve(0))) return false;
+        for (std::size_t i = 0; i < la.size(); ++i)
+            if (!jsonEqual(la[i], lb[i])) return false;
+    }
     for (int i = 0; i < info.components; ++i) {
         if (!jsonEqual(a.value[i], b.value[i])) return false;
         if (info.curved && !(a.curve(i) == b.curve(i))) return false;

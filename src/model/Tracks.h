@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/KeyCurve.h"
 
@@ -20,10 +21,11 @@ enum class TrackKind : std::uint8_t {
     BoneScale,
     BoneLength,
     SlotAttachment,
+    MeshDeform,
 };
 
 // Which object a track's kind applies to.
-enum class TrackTarget : std::uint8_t { Bone, Slot };
+enum class TrackTarget : std::uint8_t { Bone, Slot, Mesh };
 
 // One track of an animation: a kind and the id of the bone or slot it moves.
 // Ordered by kind, then target, so one kind's tracks lie together.
@@ -39,9 +41,12 @@ inline constexpr int kMaxKeyNumbers = 4;
 
 // What one key sets: up to kMaxKeyNumbers numbers (a kind uses its first
 // `components`), or a name (nothing for none) for kinds that pick by name.
+// Kinds whose keys hold more numbers than that keep them in `list`, an
+// immutable value shared by the key's copies (none for all zeros).
 struct KeyValue {
     std::array<double, kMaxKeyNumbers> numbers{};
     std::optional<std::string> name;
+    std::shared_ptr<const std::vector<double>> list;
 
     double operator[](int i) const { return numbers[static_cast<std::size_t>(i)]; }
 };

@@ -14,6 +14,7 @@
 
 #include "model/AttachmentKinds.h"
 #include "render/ImageCache.h"
+#include "render/MeshDrawing.h"
 #include "render/RasterBands.h"
 
 namespace rigwell {
@@ -85,7 +86,7 @@ std::optional<PlacedPicture> placeAttachmentPicture(const QTransform& world, con
     if (!attachment.imageData || attachment.imageData->empty()) return std::nullopt;
     const QImage* full = images.full(attachment.imageData);
     if (!full || full->isNull()) return std::nullopt;
-    PlacedPicture placed{world, {}, nullptr, {}};
+    PlacedPicture placed{world, {}, nullptr, {}, nullptr};
     const auto target = enterAttachmentFrame(placed.frame, attachment, bone, worldToScreen, zoom);
     if (!target || target->isEmpty()) return std::nullopt;
     placed.target = *target;
@@ -120,6 +121,32 @@ void drawAttachmentPicture(QPainter& painter, const Attachment& attachment, cons
         drawPlacedPicture(painter, *placed);
 }
 
+// The bones' matrices by id, made on first need: most frames have no weighted mesh.
+class MeshBones {
+public:
+    explicit MeshBones(const std::vector<Bone>& bones) : bones_(bones) {}
+    const BoneMatrices& get() {
+        if (!matrices_) matrices_.emplace(bones_);
+        return *matrices_;
+    }
+
+private:
+    const std::vector<Bone>& bones_;
+    std::optional<BoneMatrices> matrices_;
+};
+
+// A mesh placed with its full picture (the triangles map their own pieces).
+std::optional<PlacedMesh> placeMeshPicture(const QTransform& world, const MeshSource& source,
+                                           const Attachment& attachment, const Slot& slot, const Bone& bone,
+                                           MeshBones& bones, const WorldToScreen& worldToScreen,
+                                           AttachmentImages& images) {
+    if (!attachment.imageData || attachment.imageData->empty()) return std::nullopt;
+    const QImage* full = images.full(attachment.imageData);
+    if (!full || full->isNull()) return std::nullopt;
+    static const BoneMatrices none;
+    return placeMesh(world, source, slot, bone, source.mesh->weighted() ? bones.get() : none, worldToScreen, *full);
+}
+
 // Starts decoding a picture that is not cached yet.
 void requestImage(const SharedText& dataUrl, const ImageReadyCallback& onImageReady) {
     // A failed decode requests nothing, so a broken image cannot keep us redrawing.
@@ -151,7 +178,7 @@ void forEachActiveAttachment(const std::vector<Slot>& slotList, const std::vecto
             if (own == attachmentsBySlot.end()) continue;
             for (const Attachment* attachment : own->second) {
                 if (attachment->name == *slot->attachmentName) {
-                    drawOne(*attachment, bone);
+                    drawOne(*attachment, bone, *slot);
                     break;
                 }
             }
@@ -165,6 +192,8 @@ void drawAttachment(QPainter& painter, const Attachment& attachment, const Bone&
                     const WorldToScreen& worldToScreen, double zoom, const ImageReadyCallback& onImageReady) {
     switch (kindOf(attachment)) {
         case AttachmentKind::Region: break;  // its picture, below
+        case AttachmentKind::Mesh:
+        case AttachmentKind::LinkedMesh: return;  // drawn with its slot's pose (drawSlotAttachments)
     }
     if (!attachment.imageData || attachment.imageData->empty()) return;
     if (!ImageCache::instance().find(attachment.imageData)) {
@@ -194,7 +223,17 @@ void drawAttachmentOutline(QPainter& painter, const Attachment& attachment, cons
 void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
                          const std::vector<Bone>& bones, const WorldToScreen& worldToScreen, double zoom,
                          const ImageReadyCallback& onImageReady) {
-    forEachActiveAttachment(slotList, attachments, bones, [&](const Attachment& attachment, const Bone& bone) {
+    MeshBones meshBones(bones);
+    SharedCacheImages images;
+    forEachActiveAttachment(slotList, attachments, bones, [&](const Attachment& attachment, const Bone& bone, const Slot& slot) {
+        if (const auto source = meshSource(attachment, attachments)) {
+            if (!attachment.imageData || attachment.imageData->empty()) return;
+            if (!ImageCache::instance().find(attachment.imageData)) return requestImage(attachment.imageData, onImageReady);
+            if (auto placed = placeMeshPicture(painter.worldTransform(), *source, attachment, slot, bone, meshBones,
+                                               worldToScreen, images))
+                drawPlacedMesh(painter, *placed);
+            return;
+        }
         drawAttachment(painter, attachment, bone, worldToScreen, zoom, onImageReady);
     });
 }
@@ -206,15 +245,26 @@ std::vector<PlacedPicture> placeSlotAttachments(const QTransform& world, const Q
                                                double zoom, const ImageReadyCallback& onImageReady) {
     std::vector<PlacedPicture> placed;
     SharedCacheImages images;
-    forEachActiveAttachment(slotList, attachments, bones, [&](const Attachment& attachment, const Bone& bone) {
-        // Each kind places what it draws; a region, its picture.
-        switch (kindOf(attachment)) {
-            case AttachmentKind::Region: break;
-        }
+    MeshBones meshBones(bones);
+    forEachActiveAttachment(slotList, attachments, bones, [&](const Attachment& attachment, const Bone& bone, const Slot& slot) {
         if (!attachment.imageData || attachment.imageData->empty()) return;
         if (!ImageCache::instance().find(attachment.imageData)) {
             requestImage(attachment.imageData, onImageReady);
             return;
+        }
+        // Each kind places what it draws: a region its picture, a mesh its triangles.
+        switch (kindOf(attachment)) {
+            case AttachmentKind::Region: break;
+            case AttachmentKind::Mesh:
+            case AttachmentKind::LinkedMesh:
+                if (const auto source = meshSource(attachment, attachments)) {
+                    if (auto mesh = placeMeshPicture(world, *source, attachment, slot, bone, meshBones, worldToScreen, images)) {
+                        PlacedPicture one{world, {}, mesh->picture, mesh->bounds, nullptr};
+                        one.mesh = std::make_shared<const PlacedMesh>(std::move(*mesh));
+                        placed.push_back(std::move(one));
+                    }
+                }
+                return;
         }
         if (auto one = placeAttachmentPicture(world, device, attachment, bone, worldToScreen, zoom, images))
             placed.push_back(*one);
@@ -227,14 +277,22 @@ void drawPlacedPictures(QPainter& painter, const std::vector<PlacedPicture>& pic
     const QRectF clip = clipped ? painter.clipBoundingRect() : QRectF();
     for (const PlacedPicture& placed : pictures) {
         if (clipped && !placed.bounds.intersects(clip)) continue;
-        drawPlacedPicture(painter, placed);
+        if (placed.mesh) drawPlacedMesh(painter, *placed.mesh);
+        else drawPlacedPicture(painter, placed);
     }
 }
 
 void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
                          const std::vector<Bone>& bones, const WorldToScreen& worldToScreen, double zoom,
                          AttachmentImages& images) {
-    forEachActiveAttachment(slotList, attachments, bones, [&](const Attachment& attachment, const Bone& bone) {
+    MeshBones meshBones(bones);
+    forEachActiveAttachment(slotList, attachments, bones, [&](const Attachment& attachment, const Bone& bone, const Slot& slot) {
+        if (const auto source = meshSource(attachment, attachments)) {
+            if (auto placed = placeMeshPicture(painter.worldTransform(), *source, attachment, slot, bone, meshBones,
+                                               worldToScreen, images))
+                drawPlacedMesh(painter, *placed);
+            return;
+        }
         drawAttachmentPicture(painter, attachment, bone, worldToScreen, zoom, images);
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QRectF>
@@ -51,6 +52,8 @@ struct PlacedPicture {
     QRectF target;
     const QImage* picture = nullptr;
     QRectF bounds;  // what it may cover, in the frame it was placed from
+    // A mesh's triangles, drawn instead of the rectangle.
+    std::shared_ptr<const struct PlacedMesh> mesh;
 };
 
 // The pictures drawSlotAttachments would draw, in its order, for a painter

@@ -23,7 +23,7 @@ extern const TrackKindInfo kSlotAttachmentKind{
     .toSpine = nullptr,
     .boneProperty = false,
     .keyedWithPose = false,
-    .valueOf = [](const Bone*, const Slot* slot) { return KeyValue{{}, slot->attachmentName}; },
+    .valueOf = [](const Bone*, const Slot* slot) { return KeyValue{{}, slot->attachmentName, {}}; },
     .apply = [](PoseTargets& pose, std::size_t i, const KeyValue& v) { pose.slots[i].attachmentName = v.name; },
 };
 

@@ -1,0 +1,132 @@
+#include "render/MeshDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QBrush>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPen>
+#include <QPolygonF>
+
+namespace rigwell {
+
+std::optional<PlacedMesh> placeMesh(const QTransform& frame, const MeshSource& source, const Slot& slot,
+                                    const Bone& slotBone, const BoneMatrices& bones, const WorldToScreen& worldToScreen,
+                                    const QImage& picture) {
+    const MeshData& mesh = *source.mesh;
+    if (picture.isNull() || mesh.vertices.empty() || mesh.triangles.empty()) return std::nullopt;
+    PlacedMesh placed;
+    placed.frame = frame;
+    placed.picture = &picture;
+    placed.triangles = mesh.triangles;
+    const std::vector<Point> world = meshWorldVertices(mesh, slot.deform.get(), worldMatrix(slotBone), bones);
+    placed.points.reserve(world.size());
+    for (const Point& p : world) {
+        const Point screen = worldToScreen(p.x, p.y);
+        if (!std::isfinite(screen.x) || !std::isfinite(screen.y)) return std::nullopt;
+        placed.points.emplace_back(screen.x, screen.y);
+    }
+    placed.texels.reserve(mesh.uvs.size());
+    for (const Point& uv : mesh.uvs) placed.texels.emplace_back(uv.x * picture.width(), uv.y * picture.height());
+    placed.bounds = QPolygonF(QList<QPointF>(placed.points.begin(), placed.points.end())).boundingRect().adjusted(-1, -1, 1, 1);
+    return placed;
+}
+
+namespace {
+
+// The affine map taking the three image points to the three placed ones;
+// none for a triangle with no area in the image.
+std::optional<QTransform> triangleMap(const QPointF& s0, const QPointF& s1, const QPointF& s2, const QPointF& p0,
+                                      const QPointF& p1, const QPointF& p2) {
+    const double a = s1.x() - s0.x(), b = s2.x() - s0.x(), c = s1.y() - s0.y(), d = s2.y() - s0.y();
+    const double det = a * d - b * c;
+    if (std::abs(det) < 1e-12) return std::nullopt;
+    // S^-1
+    const double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+    const double pa = p1.x() - p0.x(), pb = p2.x() - p0.x(), pc = p1.y() - p0.y(), pd = p2.y() - p0.y();
+    const double m00 = pa * ia + pb * ic, m01 = pa * ib + pb * id;
+    const double m10 = pc * ia + pd * ic, m11 = pc * ib + pd * id;
+    const double dx = p0.x() - (m00 * s0.x() + m01 * s0.y());
+    const double dy = p0.y() - (m10 * s0.x() + m11 * s0.y());
+    return QTransform(m00, m10, m01, m11, dx, dy);
+}
+
+}  // namespace
+
+void drawPlacedMesh(QPainter& painter, const PlacedMesh& mesh) {
+    QPaintDevice* device = painter.device();
+    if (!device || !mesh.picture) return;
+    painter.save();
+    painter.setWorldTransform(mesh.frame);
+    const QTransform toDevice = painter.deviceTransform();
+    QRectF area = toDevice.mapRect(mesh.bounds);
+    area = area.intersected(QRectF(0, 0, device->width() * device->devicePixelRatioF(),
+                                   device->height() * device->devicePixelRatioF()));
+    if (painter.hasClipping()) area = area.intersected(toDevice.mapRect(painter.clipBoundingRect()));
+    const QRect box = area.toAlignedRect();
+    if (box.isEmpty()) {
+        painter.restore();
+        return;
+    }
+    QImage layer(box.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter into(&layer);
+        into.setTransform(toDevice * QTransform::fromTranslate(-box.left(), -box.top()));
+        into.setRenderHint(QPainter::Antialiasing, true);
+        into.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        into.setCompositionMode(QPainter::CompositionMode_Plus);
+        into.setPen(Qt::NoPen);
+        const auto count = static_cast<int>(mesh.points.size());
+        for (const auto& t : mesh.triangles) {
+            if (t[0] >= count || t[1] >= count || t[2] >= count || t[0] < 0 || t[1] < 0 || t[2] < 0) continue;
+            const auto i0 = static_cast<std::size_t>(t[0]), i1 = static_cast<std::size_t>(t[1]),
+                       i2 = static_cast<std::size_t>(t[2]);
+            if (i0 >= mesh.texels.size() || i1 >= mesh.texels.size() || i2 >= mesh.texels.size()) continue;
+            const auto map = triangleMap(mesh.texels[i0], mesh.texels[i1], mesh.texels[i2], mesh.points[i0],
+                                         mesh.points[i1], mesh.points[i2]);
+            if (!map) continue;
+            QBrush brush(*mesh.picture);
+            brush.setTransform(*map);
+            into.setBrush(brush);
+            const QPointF corners[3] = {mesh.points[i0], mesh.points[i1], mesh.points[i2]};
+            into.drawPolygon(corners, 3);
+        }
+    }
+    painter.resetTransform();
+    painter.setOpacity(1);
+    painter.drawImage(QPointF(box.left(), box.top()) / device->devicePixelRatioF(), layer);
+    painter.restore();
+}
+
+void drawMeshWireframe(QPainter& painter, const std::vector<QPointF>& points, const std::vector<std::array<int, 3>>& triangles,
+                       int hull, const std::vector<int>& selected) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    const auto count = static_cast<int>(points.size());
+    const auto at = [&](int i) { return points[static_cast<std::size_t>(i)]; };
+    QPen inner(QColor(56, 189, 248, 170));
+    inner.setWidthF(1);
+    painter.setPen(inner);
+    for (const auto& t : triangles) {
+        if (t[0] >= count || t[1] >= count || t[2] >= count) continue;
+        const QPointF corners[3] = {at(t[0]), at(t[1]), at(t[2])};
+        painter.drawPolygon(corners, 3);
+    }
+    QPen outline(QColor(250, 204, 21));
+    outline.setWidthF(2);
+    painter.setPen(outline);
+    for (int i = 0; i < hull && i < count; ++i) painter.drawLine(at(i), at((i + 1) % std::min(hull, count)));
+    for (int i = 0; i < count; ++i) {
+        const bool chosen = std::find(selected.begin(), selected.end(), i) != selected.end();
+        painter.setPen(QPen(QColor(15, 23, 42), 1));
+        painter.setBrush(chosen ? QColor(239, 68, 68) : QColor(255, 255, 255));
+        painter.drawEllipse(at(i), chosen ? 5.0 : 3.5, chosen ? 5.0 : 3.5);
+    }
+    painter.restore();
+}
+
+}  // namespace rigwell

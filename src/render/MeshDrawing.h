@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QPointF>
+#include <QRectF>
+#include <QTransform>
+
+#include "model/MeshPose.h"
+#include "model/PoseMath.h"
+
+class QImage;
+class QPainter;
+
+namespace rigwell {
+
+// A mesh ready to be drawn: its vertices where the painter's frame puts them,
+// the image point of each, its triangles and the picture.
+struct PlacedMesh {
+    QTransform frame;
+    std::vector<QPointF> points;
+    std::vector<QPointF> texels;
+    std::vector<std::array<int, 3>> triangles;
+    const QImage* picture = nullptr;
+    QRectF bounds;  // in the frame
+};
+
+// Places the mesh `source` of an attachment shown by `slot` (its deform
+// applied) on the posed bones, for a painter whose world transform is
+// `frame`. None when nothing can be drawn.
+std::optional<PlacedMesh> placeMesh(const QTransform& frame, const MeshSource& source, const Slot& slot,
+                                    const Bone& slotBone, const BoneMatrices& bones, const WorldToScreen& worldToScreen,
+                                    const QImage& picture);
+
+// Draws the triangles without seams: each is filled with its piece of the
+// picture, added into a layer, and the layer is laid on the painter's
+// picture once. Shared sides, covered part by one triangle and part by the
+// other, add up to the picture's own opacity.
+void drawPlacedMesh(QPainter& painter, const PlacedMesh& mesh);
+
+// The triangles' sides, the hull drawn stronger, and the vertices (the
+// selected ones filled) over a mesh placed as above.
+void drawMeshWireframe(QPainter& painter, const std::vector<QPointF>& points, const std::vector<std::array<int, 3>>& triangles,
+                       int hull, const std::vector<int>& selected);
+
+}  // namespace rigwell
