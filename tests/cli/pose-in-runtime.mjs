@@ -21,6 +21,14 @@ const spine = await import(
     pathToFileURL(join(runtimeDir, "node_modules/@esotericsoftware/spine-core/dist/index.js")).href);
 
 const atlas = new spine.TextureAtlas(readFileSync(atlasPath, "utf8"));
+// Meshes map their uvs into the page by the loaded texture's size: a texture
+// of the page's size stands for the picture, which nothing here draws.
+class PageTexture extends spine.Texture {
+    setFilters() {}
+    setWraps() {}
+    dispose() {}
+}
+for (const page of atlas.pages) page.setTexture(new PageTexture({ width: page.width, height: page.height }));
 const reader = new spine.SkeletonJson(new spine.AtlasAttachmentLoader(atlas));
 const data = reader.readSkeletonData(readFileSync(skeletonPath, "utf8"));
 const poses = JSON.parse(readFileSync(posesPath, "utf8"));
@@ -28,7 +36,9 @@ const skeleton = new spine.Skeleton(data);
 
 const result = {
     animations: [], frames: 0, bones: 0, maxPosition: 0, maxMatrix: 0, regions: 0, maxVertex: 0, maxVertexBySlot: {},
-    attachmentMismatches: []
+    attachmentMismatches: [],
+    // Meshes: every world vertex, in vertex order, against the pose's `vertices`.
+    meshes: 0, maxMeshVertex: 0, maxMeshVertexBySlot: {}, meshLengthMismatches: []
 };
 // The runtime's region corners (bottom-left, top-left, top-right,
 // bottom-right, y up) in the order the pose lists them (the image's top-left,
@@ -72,6 +82,22 @@ for (const pose of poses.animations) {
                 result.maxVertex = Math.max(result.maxVertex, gap);
                 result.maxVertexBySlot[ours.name] = Math.max(result.maxVertexBySlot[ours.name] ?? 0, gap);
                 result.regions++;
+            }
+            if (attachment instanceof spine.MeshAttachment) {
+                const world = new Array(attachment.worldVerticesLength);
+                attachment.computeWorldVertices(slot, 0, attachment.worldVerticesLength, world, 0, 2);
+                if (world.length !== ours.vertices.length) {
+                    result.meshLengthMismatches.push({ animation: animation.name, frame: frame.frame, slot: ours.name,
+                                                       ours: ours.vertices.length, runtime: world.length });
+                } else {
+                    let gap = 0;
+                    for (let i = 0; i < world.length; i += 2)
+                        gap = Math.max(gap, Math.abs(world[i] - ours.vertices[i]),
+                                       Math.abs(-world[i + 1] - ours.vertices[i + 1]));
+                    result.maxMeshVertex = Math.max(result.maxMeshVertex, gap);
+                    result.maxMeshVertexBySlot[ours.name] = Math.max(result.maxMeshVertexBySlot[ours.name] ?? 0, gap);
+                    result.meshes++;
+                }
             }
         }
         result.frames++;
