@@ -5,7 +5,6 @@
 
 #include <QBrush>
 #include <QImage>
-#include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
@@ -56,48 +55,32 @@ std::optional<QTransform> triangleMap(const QPointF& s0, const QPointF& s1, cons
 }  // namespace
 
 void drawPlacedMesh(QPainter& painter, const PlacedMesh& mesh) {
-    QPaintDevice* device = painter.device();
-    if (!device || !mesh.picture) return;
+    if (!mesh.picture) return;
     painter.save();
     painter.setWorldTransform(mesh.frame);
-    const QTransform toDevice = painter.deviceTransform();
-    QRectF area = toDevice.mapRect(mesh.bounds);
-    area = area.intersected(QRectF(0, 0, device->width() * device->devicePixelRatioF(),
-                                   device->height() * device->devicePixelRatioF()));
-    if (painter.hasClipping()) area = area.intersected(toDevice.mapRect(painter.clipBoundingRect()));
-    const QRect box = area.toAlignedRect();
-    if (box.isEmpty()) {
-        painter.restore();
-        return;
-    }
-    QImage layer(box.size(), QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
-    {
-        QPainter into(&layer);
-        into.setTransform(toDevice * QTransform::fromTranslate(-box.left(), -box.top()));
-        into.setRenderHint(QPainter::Antialiasing, true);
-        into.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        into.setCompositionMode(QPainter::CompositionMode_Plus);
-        into.setPen(Qt::NoPen);
-        const auto count = static_cast<int>(mesh.points.size());
-        for (const auto& t : mesh.triangles) {
-            if (t[0] >= count || t[1] >= count || t[2] >= count || t[0] < 0 || t[1] < 0 || t[2] < 0) continue;
-            const auto i0 = static_cast<std::size_t>(t[0]), i1 = static_cast<std::size_t>(t[1]),
-                       i2 = static_cast<std::size_t>(t[2]);
-            if (i0 >= mesh.texels.size() || i1 >= mesh.texels.size() || i2 >= mesh.texels.size()) continue;
-            const auto map = triangleMap(mesh.texels[i0], mesh.texels[i1], mesh.texels[i2], mesh.points[i0],
-                                         mesh.points[i1], mesh.points[i2]);
-            if (!map) continue;
-            QBrush brush(*mesh.picture);
-            brush.setTransform(*map);
-            into.setBrush(brush);
-            const QPointF corners[3] = {mesh.points[i0], mesh.points[i1], mesh.points[i2]};
-            into.drawPolygon(corners, 3);
-        }
-    }
-    painter.resetTransform();
     painter.setOpacity(1);
-    painter.drawImage(QPointF(box.left(), box.top()) / device->devicePixelRatioF(), layer);
+    // Aliased filling gives every pixel to exactly one of the triangles that
+    // share a side, so the sides leave no seam; antialiased triangles each
+    // cover a side's pixels in part, and their parts do not add up to a whole.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setPen(Qt::NoPen);
+    const auto count = mesh.points.size();
+    for (const auto& t : mesh.triangles) {
+        const auto i0 = static_cast<std::size_t>(t[0]), i1 = static_cast<std::size_t>(t[1]),
+                   i2 = static_cast<std::size_t>(t[2]);
+        if (i0 >= count || i1 >= count || i2 >= count || i0 >= mesh.texels.size() || i1 >= mesh.texels.size() ||
+            i2 >= mesh.texels.size())
+            continue;
+        const auto map = triangleMap(mesh.texels[i0], mesh.texels[i1], mesh.texels[i2], mesh.points[i0],
+                                     mesh.points[i1], mesh.points[i2]);
+        if (!map) continue;
+        QBrush brush(*mesh.picture);
+        brush.setTransform(*map);
+        painter.setBrush(brush);
+        const QPointF corners[3] = {mesh.points[i0], mesh.points[i1], mesh.points[i2]};
+        painter.drawPolygon(corners, 3);
+    }
     painter.restore();
 }
 

@@ -36,9 +36,7 @@ std::optional<PlacedMesh> placeMesh(const QTransform& frame, const MeshSource& s
                                     const QImage& picture);
 
 // Draws the triangles without seams: each is filled with its piece of the
-// picture, added into a layer, and the layer is laid on the painter's
-// picture once. Shared sides, covered part by one triangle and part by the
-// other, add up to the picture's own opacity.
+// picture, every pixel by exactly one triangle.
 void drawPlacedMesh(QPainter& painter, const PlacedMesh& mesh);
 
 // The triangles' sides, the hull drawn stronger, and the vertices (the

@@ -17,8 +17,9 @@ extern const TrackKindInfo kMeshDeformKind{
     .named = false,
     .members = {"offsets"},
     .defaults = {},
-    .spineTimeline = "deform",
-    .spineMembers = {"vertices"},
+    // Exported under its attachment, not its bone or slot (io/SpineExportMeshes.cpp).
+    .spineTimeline = "",
+    .spineMembers = {},
     .spineRounded = false,
     .spineOrder = 0,
     .toSpine = nullptr,

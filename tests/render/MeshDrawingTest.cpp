@@ -1,0 +1,144 @@
+// Meshes drawn as textured triangles: a flat-coloured image shows no seams
+// along the triangles' shared sides, and every triangle shows its own piece
+// of the picture where its deformed vertices put it.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include "model/MeshPose.h"
+#include "model/MeshTriangulation.h"
+#include "model/PoseMath.h"
+#include "render/DecodedImages.h"
+#include "render/ImageTestSupport.h"
+#include "render/VideoFrame.h"
+
+using namespace rigwell;
+
+namespace {
+
+// A 9 x 7 grid of vertices, its outline as the hull, over `width` x `height`
+// world units centred on the bone.
+MeshData grid(double width, double height) {
+    MeshData mesh;
+    mesh.id = 1;
+    const int nx = 8, ny = 6;
+    const auto add = [&](int i, int j) {
+        const double u = double(i) / nx, v = double(j) / ny;
+        mesh.vertices.push_back({(u - 0.5) * width, (v - 0.5) * height});
+        mesh.uvs.push_back({u, v});
+    };
+    for (int i = 0; i < nx; ++i) add(i, 0);
+    for (int j = 0; j < ny; ++j) add(nx, j);
+    for (int i = nx; i > 0; --i) add(i, ny);
+    for (int j = ny; j > 0; --j) add(0, j);
+    mesh.hull = static_cast<int>(mesh.vertices.size());
+    for (int i = 1; i < nx; ++i)
+        for (int j = 1; j < ny; ++j) add(i, j);
+    auto triangles = triangulateMesh(mesh.vertices, mesh.hull, {});
+    EXPECT_TRUE(triangles) << triangles.error();
+    mesh.triangles = triangles.value();
+    return mesh;
+}
+
+struct Scene {
+    std::vector<Bone> bones;
+    std::vector<Slot> slots;
+    std::vector<Attachment> attachments;
+    DecodedImages images;
+    VideoCamera camera{0, 0, 1};
+
+    Scene(const QImage& picture, MeshData mesh, std::shared_ptr<const std::vector<double>> deform = nullptr) {
+        Bone bone;
+        bone.id = 1;
+        bone._wx = 0;
+        bone._wy = 0;
+        bone._wrot = 17;  // turned, so the triangles' sides run across the pixels
+        bones.push_back(bone);
+        Slot slot;
+        slot.id = 1;
+        slot.boneId = 1;
+        slot.attachmentName = "cloth";
+        slot.deform = std::move(deform);
+        slots.push_back(slot);
+        Attachment a;
+        a.slotId = 1;
+        a.name = "cloth";
+        a.type = "mesh";
+        a.imageData = rigwell::testing::pngDataUrl(picture);
+        a.width = picture.width();
+        a.height = picture.height();
+        a.mesh = std::make_shared<const MeshData>(std::move(mesh));
+        attachments.push_back(a);
+        images.insert(a.imageData, picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+
+    QImage frame(int width, int height) {
+        QImage out;
+        drawVideoFrame(out, videoFrameBase(nullptr, width, height), bones, slots, attachments, camera, images);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(MeshDrawing, AFlatImageShowsNoSeamsAlongTheTrianglesSides) {
+    const QColor flat(200, 120, 40);
+    Scene scene(rigwell::testing::solidImage(64, 48, flat), grid(320, 240));
+    const QImage frame = scene.frame(640, 480);
+    const WorldToScreen toScreen = worldToVideo(scene.camera, 640, 480);
+    // Every pixel well inside the hull (the grid shrunk by 3 units) is the colour.
+    int checked = 0, worst = 0;
+    const WorldMatrix bone = worldMatrix(scene.bones[0]);
+    for (double u = -157; u <= 157; u += 0.75) {
+        for (double v = -117; v <= 117; v += 0.75) {
+            const Point w = bone.apply(u, v);
+            const Point s = toScreen(w.x, w.y);
+            const QColor got = frame.pixelColor(static_cast<int>(s.x), static_cast<int>(s.y));
+            worst = std::max({worst, std::abs(got.red() - flat.red()), std::abs(got.green() - flat.green()),
+                              std::abs(got.blue() - flat.blue())});
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100000);
+    EXPECT_LE(worst, 1) << "a seam shows through the mesh";
+}
+
+TEST(MeshDrawing, EachTriangleShowsItsPieceOfTheImageWhereItsVerticesAre) {
+    // A checker of 8-pixel squares, two colours, and the grid bent by a deform.
+    QImage checker(64, 48, QImage::Format_ARGB32);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            checker.setPixelColor(x, y, ((x / 8 + y / 8) % 2) ? QColor(250, 250, 250) : QColor(20, 60, 200));
+    MeshData mesh = grid(320, 240);
+    auto deform = std::make_shared<std::vector<double>>(mesh.deformLength(), 0.0);
+    for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
+        (*deform)[2 * v] = 25 * std::sin(mesh.vertices[v].y / 40);
+        (*deform)[2 * v + 1] = 15 * std::cos(mesh.vertices[v].x / 50);
+    }
+    Scene scene(checker, mesh, deform);
+    const QImage frame = scene.frame(640, 480);
+    const WorldToScreen toScreen = worldToVideo(scene.camera, 640, 480);
+    const auto world = meshWorldVertices(mesh, deform.get(), worldMatrix(scene.bones[0]), {});
+    int probes = 0, wrong = 0;
+    for (const auto& t : mesh.triangles) {
+        // Points of the triangle a little inside each corner: the image's colour there.
+        for (const auto& w : {std::array<double, 3>{0.6, 0.2, 0.2}, {0.2, 0.6, 0.2}, {0.2, 0.2, 0.6}, {1 / 3.0, 1 / 3.0, 1 / 3.0}}) {
+            const auto at = [&](int i) { return std::size_t(t[static_cast<std::size_t>(i)]); };
+            const double u = w[0] * mesh.uvs[at(0)].x + w[1] * mesh.uvs[at(1)].x + w[2] * mesh.uvs[at(2)].x;
+            const double v = w[0] * mesh.uvs[at(0)].y + w[1] * mesh.uvs[at(1)].y + w[2] * mesh.uvs[at(2)].y;
+            const double tx = u * 64, ty = v * 48;
+            // Away from the checker's edges only: the colour there is certain.
+            if (std::abs(tx / 8 - std::round(tx / 8)) < 0.2 || std::abs(ty / 8 - std::round(ty / 8)) < 0.2) continue;
+            const QColor expected = checker.pixelColor(static_cast<int>(tx), static_cast<int>(ty));
+            const double wx = w[0] * world[at(0)].x + w[1] * world[at(1)].x + w[2] * world[at(2)].x;
+            const double wy = w[0] * world[at(0)].y + w[1] * world[at(1)].y + w[2] * world[at(2)].y;
+            const Point s = toScreen(wx, wy);
+            const QColor got = frame.pixelColor(static_cast<int>(std::floor(s.x)), static_cast<int>(std::floor(s.y)));
+            ++probes;
+            if (std::abs(got.blue() - expected.blue()) > 40 || std::abs(got.red() - expected.red()) > 40) ++wrong;
+        }
+    }
+    EXPECT_GT(probes, 100);
+    EXPECT_EQ(wrong, 0) << "of " << probes << " probes";
+}
