@@ -66,19 +66,29 @@ void drawPlacedMesh(QPainter& painter, const PlacedMesh& mesh) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setPen(Qt::NoPen);
     const auto count = mesh.points.size();
+    // Under a clip (a band of the viewport) only the triangles reaching into it.
+    const bool clipped = painter.hasClipping();
+    const QRectF clip = clipped ? painter.clipBoundingRect() : QRectF();
+    QBrush brush(*mesh.picture);
     for (const auto& t : mesh.triangles) {
         const auto i0 = static_cast<std::size_t>(t[0]), i1 = static_cast<std::size_t>(t[1]),
                    i2 = static_cast<std::size_t>(t[2]);
         if (i0 >= count || i1 >= count || i2 >= count || i0 >= mesh.texels.size() || i1 >= mesh.texels.size() ||
             i2 >= mesh.texels.size())
             continue;
-        const auto map = triangleMap(mesh.texels[i0], mesh.texels[i1], mesh.texels[i2], mesh.points[i0],
-                                     mesh.points[i1], mesh.points[i2]);
+        const QPointF corners[3] = {mesh.points[i0], mesh.points[i1], mesh.points[i2]};
+        if (clipped) {
+            const double left = std::min({corners[0].x(), corners[1].x(), corners[2].x()});
+            const double right = std::max({corners[0].x(), corners[1].x(), corners[2].x()});
+            const double top = std::min({corners[0].y(), corners[1].y(), corners[2].y()});
+            const double bottom = std::max({corners[0].y(), corners[1].y(), corners[2].y()});
+            if (right < clip.left() - 1 || left > clip.right() + 1 || bottom < clip.top() - 1 || top > clip.bottom() + 1)
+                continue;
+        }
+        const auto map = triangleMap(mesh.texels[i0], mesh.texels[i1], mesh.texels[i2], corners[0], corners[1], corners[2]);
         if (!map) continue;
-        QBrush brush(*mesh.picture);
         brush.setTransform(*map);
         painter.setBrush(brush);
-        const QPointF corners[3] = {mesh.points[i0], mesh.points[i1], mesh.points[i2]};
         painter.drawPolygon(corners, 3);
     }
     painter.restore();
