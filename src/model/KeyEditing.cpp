@@ -1,3 +1,4 @@
+#include "model/MeshPose.h"
 #include "model/KeyEditing.h"
 
 #include <map>
@@ -29,6 +30,7 @@ void commit(Stores& stores, KeyEdits edits) {
 
 bool targetExists(const Stores& stores, TrackId track) {
     if (trackKind(track.kind).target == TrackTarget::Bone) return stores.skeleton.findBone(track.target) != nullptr;
+    if (trackKind(track.kind).target == TrackTarget::Mesh) return meshExists(stores.slots.state().attachments, track.target);
     return stores.slots.findSlot(track.target) != nullptr;
 }
 

@@ -309,6 +309,28 @@ std::optional<std::string> autoWeighMesh(Stores& stores, SlotId slot, const std:
     return setMeshWeights(stores, slot, name, autoWeights(*m.attachment->mesh, m.slotBone, chosen));
 }
 
+Attachment meshCopy(const Attachment& attachment, const std::vector<Attachment>& existing, Tracks& tracks,
+                    const Tracks& before) {
+    Attachment copy = attachment;
+    int from = 0;
+    const int id = nextMeshId(existing);
+    if (attachment.mesh) {
+        from = attachment.mesh->id;
+        auto mesh = std::make_shared<MeshData>(*attachment.mesh);
+        mesh->id = id;
+        copy.mesh = std::move(mesh);
+    } else if (attachment.link && !attachment.link->sharesDeform) {
+        from = attachment.link->id;
+        auto link = std::make_shared<MeshLink>(*attachment.link);
+        link->id = id;
+        copy.link = std::move(link);
+    } else {
+        return copy;
+    }
+    if (const auto* keys = before.findShared({TrackKind::MeshDeform, from})) tracks.setShared({TrackKind::MeshDeform, id}, *keys);
+    return copy;
+}
+
 std::vector<Point> currentMeshVertices(const Stores& stores, SlotId slot, const std::string& name) {
     const Attachment* a = findAttachment(stores, slot, name);
     if (!a) return {};

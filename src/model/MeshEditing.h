@@ -53,6 +53,12 @@ std::optional<std::string> autoWeighMesh(Stores& stores, SlotId slot, const std:
 std::optional<std::string> dragMeshVertices(Stores& stores, SlotId slot, const std::string& name,
                                             const std::vector<int>& dragged, Point move, double radius);
 
+// A copy of the attachment for another slot: a mesh (or a linked mesh with
+// keys of its own) gets a mesh id none of `existing` has, and its deform
+// track in `tracks` takes the keys the original's has in `before`.
+Attachment meshCopy(const Attachment& attachment, const std::vector<Attachment>& existing, Tracks& tracks,
+                    const Tracks& before);
+
 // The world positions of the mesh's vertices at the current pose; empty
 // when the slot shows no such mesh or the attachment is none.
 std::vector<Point> currentMeshVertices(const Stores& stores, SlotId slot, const std::string& name);

@@ -100,6 +100,12 @@ MeshData meshFromRegion(const Attachment& region, const Bone& bone, int id) {
     return mesh;
 }
 
+bool meshExists(const std::vector<Attachment>& attachments, int id) {
+    return std::any_of(attachments.begin(), attachments.end(), [id](const Attachment& a) {
+        return (a.mesh && a.mesh->id == id) || (a.link && !a.link->sharesDeform && a.link->id == id);
+    });
+}
+
 int nextMeshId(const std::vector<Attachment>& attachments) {
     int highest = 0;
     for (const Attachment& a : attachments) {

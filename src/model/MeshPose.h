@@ -56,6 +56,9 @@ void applyMeshDeforms(Pose& pose, const std::vector<Attachment>& attachments, co
 // `bone`, whose world values are the setup pose's; two triangles.
 MeshData meshFromRegion(const Attachment& region, const Bone& bone, int id);
 
+// Whether a mesh (or a linked mesh with keys of its own) has the mesh id.
+bool meshExists(const std::vector<Attachment>& attachments, int id);
+
 // A mesh id no attachment of the list uses.
 int nextMeshId(const std::vector<Attachment>& attachments);
 

@@ -176,17 +176,34 @@ protected:
         slot = s.slots.addSlot(bone, "eyes").id;
         Attachment open;
         open.name = "open";
+        // A mesh, for the kinds that move one: a triangle, mesh id 7.
+        if (trackKind(GetParam()).target == TrackTarget::Mesh) {
+            open.type = "mesh";
+            auto mesh = std::make_shared<MeshData>();
+            mesh->id = 7;
+            mesh->vertices = {{0, 0}, {10, 0}, {0, 10}};
+            mesh->uvs = {{0, 0}, {1, 0}, {0, 1}};
+            mesh->triangles = {{0, 1, 2}};
+            mesh->hull = 3;
+            open.mesh = std::move(mesh);
+        }
         s.slots.addAttachment(slot, open);
         s.history.clearHistory();
     }
 
     TrackId track() const {
-        return {GetParam(), trackKind(GetParam()).target == TrackTarget::Bone ? bone : slot};
+        switch (trackKind(GetParam()).target) {
+            case TrackTarget::Bone: return {GetParam(), bone};
+            case TrackTarget::Slot: return {GetParam(), slot};
+            case TrackTarget::Mesh: return {GetParam(), 7};
+        }
+        return {};
     }
     Key keyWith(double number, const char* name) const {
         Key key;
         key.value.numbers.fill(number);
         if (trackKind(GetParam()).named) key.value.name = name;
+        if (trackKind(GetParam()).listed) key.value.list = std::make_shared<const std::vector<double>>(6, number);
         return key;
     }
     // Keys the track at `frame`.
@@ -228,7 +245,14 @@ TEST_P(EveryKind, DuplicatingTheBoneBringsItsTracks) {
     SlotId copiedSlot = 0;
     for (const Slot& each : s.slots.state().slots)
         if (each.boneId == copies[0]) copiedSlot = each.id;
-    const TrackKeys* copied = s.animation.state().tracks.find({GetParam(), onBone ? copies[0] : copiedSlot});
+    int copiedTarget = onBone ? copies[0] : copiedSlot;
+    // A mesh's copy moves by a deform track of its own.
+    if (trackKind(GetParam()).target == TrackTarget::Mesh) {
+        for (const Attachment& each : s.slots.state().attachments)
+            if (each.slotId == copiedSlot && each.mesh) copiedTarget = each.mesh->id;
+        EXPECT_NE(copiedTarget, 7);
+    }
+    const TrackKeys* copied = s.animation.state().tracks.find({GetParam(), copiedTarget});
     ASSERT_NE(copied, nullptr);
     ASSERT_TRUE(copied->contains(3));
     // Only a translation follows the copy's offset.
@@ -268,7 +292,7 @@ TEST_P(EveryKind, DeletingTheBoneOrSlotKeepsItsTracks) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind,
                          ::testing::Values(TrackKind::BoneRotate, TrackKind::BoneTranslate, TrackKind::BoneScale,
-                                           TrackKind::BoneLength, TrackKind::SlotAttachment),
+                                           TrackKind::BoneLength, TrackKind::SlotAttachment, TrackKind::MeshDeform),
                          [](const auto& info) { return std::string(trackKind(info.param).label); });
 
 TEST(TrackKindTable, EveryKindIsDescribedOnceInTableOrder) {
