@@ -371,12 +371,14 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
         PoseTargets targets{out.bones, out.slots};
         // Numbers are sampled into one value kept for every track.
         KeyValue numbers;
+        // Named values too, kept out of the walk: a value made and dropped
+        // for every track costs the tracks of numbers their speed.
+        std::optional<KeyValue> named;
         Progress progress;  // span 0 matches no segment
         for (std::size_t t = 0; t < c.plan_.size(); ++t) {
             PoseCache::PlannedTrack& track = c.plan_[t];
             if (track.place == kNone) continue;
             const TrackKindInfo& kind = *track.kind;
-            std::optional<KeyValue> named;
             if (kind.named) {
                 named = c.cursors_[t].sample(kind, c.planKeys_[t].keys, frame);
                 if (!named) continue;
