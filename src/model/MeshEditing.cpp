@@ -1,6 +1,7 @@
 #include "model/MeshEditing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <variant>
@@ -145,6 +146,41 @@ std::optional<std::string> rebind(const Stores& stores, MeshData& mesh, const Me
     return bindWeights(mesh, slotBone, BoneMatrices(stores.skeleton.state().bones), weights);
 }
 
+// The image's top-left, top-right and bottom-left corners in the mesh's
+// frame: the affine map from uv to place that fits the vertices best
+// (exactly, for a mesh whose vertices were never moved apart from its image).
+std::optional<std::array<Point, 3>> imageFrame(const MeshData& mesh) {
+    // Least squares of place = A (u, v, 1): the normal equations, solved by Cramer's rule.
+    double m[3][3] = {}, bx[3] = {}, by[3] = {};
+    for (std::size_t i = 0; i < mesh.vertices.size() && i < mesh.uvs.size(); ++i) {
+        const double row[3] = {mesh.uvs[i].x, mesh.uvs[i].y, 1};
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) m[r][c] += row[r] * row[c];
+            bx[r] += row[r] * mesh.vertices[i].x;
+            by[r] += row[r] * mesh.vertices[i].y;
+        }
+    }
+    const auto det = [](const double a[3][3]) {
+        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    };
+    const double d = det(m);
+    if (std::abs(d) < 1e-12) return std::nullopt;
+    const auto solve = [&](const double b[3]) {
+        std::array<double, 3> out{};
+        for (int k = 0; k < 3; ++k) {
+            double a[3][3];
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) a[r][c] = c == k ? b[r] : m[r][c];
+            out[static_cast<std::size_t>(k)] = det(a) / d;
+        }
+        return out;
+    };
+    const auto x = solve(bx), y = solve(by);
+    const auto at = [&](double u, double v) { return Point{x[0] * u + x[1] * v + x[2], y[0] * u + y[1] * v + y[2]}; };
+    return std::array<Point, 3>{at(0, 0), at(1, 0), at(0, 1)};
+}
+
 }  // namespace
 
 std::optional<std::string> convertToMesh(Stores& stores, SlotId slot, const std::string& name) {
@@ -170,10 +206,13 @@ std::optional<std::string> traceMesh(Stores& stores, SlotId slot, const std::str
     const MeshAt& m = std::get<MeshAt>(at);
     const std::vector<Point> outline = traceOutline(alpha, vertexCount, padding);
     if (outline.size() < 3) return "the image of \"" + name + "\" has no opaque pixels to trace";
-    // The rectangle the image spans, from the mesh's uvs at its corners.
-    const Slot* s = stores.slots.findSlot(slot);
-    const Bone* bone = stores.skeleton.findBone(s->boneId);
-    const MeshData rectangle = meshFromRegion(*m.attachment, *bone, m.attachment->mesh->id);
+    // Where the image lies in the bone's frame, read from the mesh's own
+    // vertices and uvs, so a mesh keeps its place whatever was done to it.
+    const auto frame = imageFrame(*m.attachment->mesh);
+    if (!frame) return "the vertices of \"" + name + "\" do not say where its image lies";
+    MeshData rectangle;
+    rectangle.id = m.attachment->mesh->id;
+    rectangle.vertices = {(*frame)[0], (*frame)[1], {}, (*frame)[2]};
     MeshData traced = meshFromOutline(rectangle, outline, alpha.width, alpha.height);
     if (traced.triangles.empty()) return "the traced outline of \"" + name + "\" could not be triangulated";
     const EditScope edit(stores.history, "Trace Mesh");

@@ -308,6 +308,17 @@ TEST(MeshEditing, EveryEditIsOneUndoStepAndUndoRestoresTheAttachment) {
          }},
         {"edge", [](MeshDocument& m) { return addMeshEdge(m.s, m.slot, "sleeve", 5, 0); }},
         {"auto weights", [](MeshDocument& m) { return autoWeighMesh(m.s, m.slot, "sleeve", {m.bone, m.other}); }},
+        {"trace", [](MeshDocument& m) {
+             // A diamond of opaque pixels in a 40 x 20 image: a new hull of at most 8.
+             AlphaMask mask{40, 20, std::vector<std::uint8_t>(800, 0)};
+             for (int y = 0; y < 20; ++y)
+                 for (int x = 0; x < 40; ++x)
+                     if (std::abs(x - 20) / 2 + std::abs(y - 10) < 9) mask.alpha[static_cast<std::size_t>(y * 40 + x)] = 200;
+             auto error = traceMesh(m.s, m.slot, "sleeve", mask, 8, 1);
+             if (!error && (m.attachment().mesh->hull > 8 || m.attachment().mesh->weighted())) error = "not a traced hull";
+             return error;
+         }},
+        {"re-add weights", [](MeshDocument& m) { return autoWeighMesh(m.s, m.slot, "sleeve", {m.bone, m.other}); }},
         {"remove", [](MeshDocument& m) { return removeMeshVertex(m.s, m.slot, "sleeve", 1); }},
     };
     for (const Step& step : steps) {
@@ -325,7 +336,7 @@ TEST(MeshEditing, EveryEditIsOneUndoStepAndUndoRestoresTheAttachment) {
         ASSERT_TRUE(d.attachment().mesh && *d.attachment().mesh == *after.mesh) << step.name << " redone";
     }
     const MeshData& mesh = *d.attachment().mesh;
-    EXPECT_EQ(mesh.hull, 4);  // five on the hull, one removed
+    EXPECT_LE(mesh.hull, 8);  // the traced hull, one vertex removed
     EXPECT_TRUE(mesh.weighted());
     EXPECT_EQ(mesh.uvs.size(), mesh.vertices.size());
     // Bad edits change nothing and say why.
