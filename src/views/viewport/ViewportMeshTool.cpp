@@ -16,6 +16,8 @@ namespace rigwell {
 namespace {
 
 constexpr double kVertexHitRadius = 7;
+// How far outside the hull, on screen, a click still adds a hull vertex.
+constexpr double kHullReach = 40;
 
 const Attachment* target(const Stores& stores) {
     const auto& t = stores.meshSession.state().target;
@@ -98,6 +100,20 @@ bool ViewportMeshTool::press(Point screen, Qt::KeyboardModifiers modifiers, Surf
     } else if (hit) {
         stores_.meshSession.select({*hit});
     } else {
+        // Inside the hull or near its outline: a vertex; farther out the press
+        // is the other tools' (picking a bone, panning).
+        const auto placed = vertices();
+        const auto hull = static_cast<std::size_t>(std::min<int>(target(stores_)->mesh->hull, static_cast<int>(placed.size())));
+        bool inside = false;
+        double nearest = 1e300;
+        for (std::size_t i = 0, j = hull - 1; i < hull; j = i++) {
+            const Point a = stores_.camera.worldToScreen(placed[i].x, placed[i].y, surface);
+            const Point b = stores_.camera.worldToScreen(placed[j].x, placed[j].y, surface);
+            if ((a.y > screen.y) != (b.y > screen.y) && screen.x < (b.x - a.x) * (screen.y - a.y) / (b.y - a.y) + a.x)
+                inside = !inside;
+            nearest = std::min(nearest, pointSegmentDistance(screen, a, b));
+        }
+        if (!inside && nearest > kHullReach) return false;
         int added = -1;
         if (!addMeshVertex(stores_, slot, name, world, &added)) stores_.meshSession.select({added});
     }

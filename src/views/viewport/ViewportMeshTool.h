@@ -16,8 +16,9 @@ struct Stores;
 
 // The viewport's mesh editing, while the mesh session names a mesh:
 //  Vertices, setup mode: a click on a vertex selects it (Shift adds an edge
-//   from the selected vertex to it; Alt removes it); a click elsewhere adds a
-//   vertex there (inside the hull, or on its nearest side).
+//   from the selected vertex to it; Alt removes it); a click inside the hull
+//   adds a vertex there, one just outside it a hull vertex on its nearest
+//   side; farther out the press goes to the other tools.
 //  Vertices, animate mode: dragging a vertex (or the selection) records a
 //   deform key at the frame, the others following within the falloff radius.
 //  Weights: dragging paints the selected bone's weight with the brush.

@@ -111,3 +111,9 @@ TEST_F(ViewportMeshEditing, AStrokeInWeightsModePaintsTheSelectedBonesWeight) {
     const QColor cold = surface.pixelColor(screenOf(opposite.x * 0.85, opposite.y * 0.85));
     EXPECT_GT(hot.red() - hot.blue(), cold.red() - cold.blue());
 }
+
+TEST_F(ViewportMeshEditing, AClickFarFromTheMeshIsLeftToTheOtherTools) {
+    click(screenOf(180, 130));
+    EXPECT_EQ(mesh().vertices.size(), 4u);
+    EXPECT_TRUE(stores.history.state().past.empty());
+}
