@@ -182,7 +182,9 @@ std::vector<std::vector<WeightEntry>> autoWeights(const MeshData& mesh, const Wo
             // A distance below a unit counts as a unit: a vertex on a bone is
             // not that bone's alone unless no other bone is near.
             const double d = std::max(1.0, pointSegmentDistance(world, joint, boneTip(*bone)));
-            entries.push_back({bone->id, 1 / (d * d)});
+            // The fourth power keeps a bone's pull near it: with the square a
+            // long bone's far end still drags half the mesh along.
+            entries.push_back({bone->id, 1 / (d * d * d * d)});
         }
         out.push_back(normalised(std::move(entries)));
     }

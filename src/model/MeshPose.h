@@ -81,7 +81,7 @@ std::optional<std::string> bindWeights(MeshData& mesh, const WorldMatrix& slotBo
 
 // The weights each vertex takes from its distance to each of `bones` (setup
 // pose, world values current): the nearest kMaxInfluences, each by the
-// inverse square of its distance to the bone's line from joint to tip.
+// inverse fourth power of its distance to the bone's line from joint to tip.
 std::vector<std::vector<WeightEntry>> autoWeights(const MeshData& mesh, const WorldMatrix& slotBone,
                                                   const std::vector<const Bone*>& bones);
 

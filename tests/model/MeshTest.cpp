@@ -366,3 +366,34 @@ TEST(MeshEditing, DraggingVerticesInAnimateModeKeysTheDeformWithAFalloff) {
     EXPECT_FALSE(d.s.animation.state().tracks.find({TrackKind::MeshDeform, id}));
     EXPECT_NEAR(currentMeshVertices(d.s, d.slot, "sleeve")[0].x, before[0].x, 1e-9);
 }
+
+TEST(MeshWeights, AutoWeightsFavourTheNearestBonesAndKeepFour) {
+    // Six bones along x, 40 apart, each 30 long; vertices on the first, between
+    // the first two, and far out.
+    std::vector<Bone> bones(6);
+    std::vector<const Bone*> chosen;
+    for (int i = 0; i < 6; ++i) {
+        bones[static_cast<std::size_t>(i)].id = i + 1;
+        bones[static_cast<std::size_t>(i)]._wx = 40.0 * i;
+        bones[static_cast<std::size_t>(i)].length = 30;
+        chosen.push_back(&bones[static_cast<std::size_t>(i)]);
+    }
+    MeshData mesh;
+    mesh.vertices = {{10, 0}, {35, 0}, {100, 80}};
+    const auto weights = autoWeights(mesh, WorldMatrix{}, chosen);
+    ASSERT_EQ(weights.size(), 3u);
+    const auto weightOf = [](const std::vector<WeightEntry>& e, BoneId b) {
+        for (const auto& w : e)
+            if (w.bone == b) return w.weight;
+        return 0.0;
+    };
+    EXPECT_GT(weightOf(weights[0], 1), 0.99);  // on the first bone
+    EXPECT_NEAR(weightOf(weights[1], 1), 0.5, 0.01);  // 5 from the first's tip and from the second's joint
+    EXPECT_NEAR(weightOf(weights[1], 2), 0.5, 0.01);
+    for (const auto& w : weights) {
+        EXPECT_LE(w.size(), kMaxInfluences);
+        double sum = 0;
+        for (const auto& e : w) sum += e.weight;
+        EXPECT_NEAR(sum, 1, 1e-12);
+    }
+}
