@@ -5,6 +5,11 @@
 
 namespace rigwell {
 
+namespace {
+// The slots' image-swap rows.
+void addSlotRows(std::vector<TimelineRow>& rows, const std::vector<Slot>& slots, const Tracks& tracks);
+}  // namespace
+
 std::vector<TimelineRow> timelineRows(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
                                       const Tracks& tracks, const std::set<BoneId>& expanded, int* boneRows) {
     std::vector<TimelineRow> rows;
@@ -19,9 +24,22 @@ std::vector<TimelineRow> timelineRows(const std::vector<Bone>& bones, const std:
         }
     }
     if (boneRows) *boneRows = static_cast<int>(rows.size());
+    addSlotRows(rows, slots, tracks);
+    // Meshes' deform keys, by mesh.
+    for (auto it = tracks.beginOf(TrackKind::MeshDeform); it != tracks.endOf(TrackKind::MeshDeform); ++it) {
+        if (it->second->empty()) continue;
+        rows.push_back({TimelineRow::Kind::Mesh, -1, it->first.target, TrackKind::MeshDeform,
+                        "mesh " + std::to_string(it->first.target) + " deform"});
+    }
+    return rows;
+}
+
+namespace {
+
+void addSlotRows(std::vector<TimelineRow>& rows, const std::vector<Slot>& slots, const Tracks& tracks) {
     const auto first = tracks.beginOf(TrackKind::SlotAttachment);
     const auto last = tracks.endOf(TrackKind::SlotAttachment);
-    if (first == last) return rows;
+    if (first == last) return;
     std::set<SlotId> shown;
     for (const Slot& slot : slots) {
         const TrackKeys* keys = tracks.find({TrackKind::SlotAttachment, slot.id});
@@ -34,8 +52,9 @@ std::vector<TimelineRow> timelineRows(const std::vector<Bone>& bones, const std:
         if (it->second->empty() || shown.contains(id)) continue;
         rows.push_back({TimelineRow::Kind::Slot, -1, id, TrackKind::SlotAttachment, "slot " + std::to_string(id)});
     }
-    return rows;
 }
+
+}  // namespace
 
 std::vector<TrackId> rowTracks(const TimelineRow& row) {
     if (row.kind != TimelineRow::Kind::Bone) return {TrackId{row.property, row.target}};

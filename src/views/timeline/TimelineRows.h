@@ -19,7 +19,7 @@ namespace rigwell {
 // row per property track. Slot rows, after every bone, show a slot's image
 // swaps. Every row reaches its keys only through the tracks it shows.
 struct TimelineRow {
-    enum class Kind { Bone, Property, Slot };
+    enum class Kind { Bone, Property, Slot, Mesh };
     Kind kind = Kind::Bone;
     // The bone's place in the bone list (bone and property rows).
     int boneIndex = -1;
@@ -37,9 +37,10 @@ struct TimelineRow {
 // The rows: every bone in list order, each expanded one followed by its
 // property rows (the transform properties, and any other property it has
 // a track of); then the slots with image swaps in the slots' order, then
-// swaps of slots that no longer exist (named by their id), so that every key
-// can still be seen and deleted. `boneRows` is set to the number of rows
-// before the slot rows.
+// swaps of slots that no longer exist (named by their id), then a row per
+// mesh deform track (named by its mesh id), so that every key can still be
+// seen and deleted. `boneRows` is set to the number of rows before the slot
+// rows.
 std::vector<TimelineRow> timelineRows(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
                                       const Tracks& tracks, const std::set<BoneId>& expanded, int* boneRows = nullptr);
 

@@ -45,6 +45,7 @@ void deleteMarkShown(Stores& stores, const TimelineRow& row, int frame) {
     switch (row.kind) {
         case TimelineRow::Kind::Bone: deleteKeyframe(stores, row.target, frame); break;
         case TimelineRow::Kind::Slot: removeSlotKey(stores, row.target, frame); break;
+        case TimelineRow::Kind::Mesh:
         case TimelineRow::Kind::Property:
             deleteKeys(stores, rowKeysAt(row, stores.animation.state().tracks, frame));
             break;
@@ -53,6 +54,11 @@ void deleteMarkShown(Stores& stores, const TimelineRow& row, int frame) {
     KeySelection picked = stores.editor.state().selectedKeys;
     if (std::erase_if(picked, [&](const KeyRef& key) { return !existingKeys(stores.animation, {key}).size(); }) > 0)
         stores.editor.selectKeys(std::move(picked));
+}
+
+// Whether the row's target is a bone, which picking the row selects.
+bool ownsBone(const TimelineRow& row) {
+    return row.kind == TimelineRow::Kind::Bone || row.kind == TimelineRow::Kind::Property;
 }
 
 // Keys typed into a text field are text, never a command.
@@ -327,7 +333,7 @@ void TimelineStrip::press(QPointF pos, Qt::KeyboardModifiers modifiers, bool sec
         if (mark) {
             pressKey(*row, mark->frame, modifiers);
         } else {
-            startBand(modifiers, row->kind == TimelineRow::Kind::Slot ? std::nullopt : std::optional(row->target));
+            startBand(modifiers, ownsBone(*row) ? std::optional(row->target) : std::nullopt);
         }
     } else {
         // Below the last row: the playhead, as in the ruler.
@@ -368,7 +374,7 @@ void TimelineStrip::pressKey(const TimelineRow& row, int frame, Qt::KeyboardModi
         return;
     }
     if (!allPicked) {
-        if (row.kind != TimelineRow::Kind::Slot) stores_.editor.selectBone(row.target);
+        if (ownsBone(row)) stores_.editor.selectBone(row.target);
         keys = mark;
     }
     stores_.editor.selectKeys(std::move(keys));
@@ -383,7 +389,7 @@ void TimelineStrip::pressName(const TimelineRow& row, Qt::KeyboardModifiers modi
     if (addsToSelection(modifiers)) {
         const KeySelection& before = stores_.editor.state().selectedKeys;
         keys.insert(before.begin(), before.end());
-    } else if (row.kind != TimelineRow::Kind::Slot) {
+    } else if (ownsBone(row)) {
         stores_.editor.selectBone(row.target);
     }
     stores_.editor.selectKeys(std::move(keys));
