@@ -117,18 +117,26 @@ void addMeshes(Stores& stores) {
         MeshData mesh;
         mesh.id = i + 1;
         constexpr int n = 10;
-        for (int y = 0; y <= n; ++y)
-            for (int x = 0; x <= n; ++x) {
-                mesh.vertices.push_back({x * 12.8 - 64, y * 12.8 - 64});
-                mesh.uvs.push_back({x / double(n), y / double(n)});
-            }
-        const auto at = [](int x, int y) { return y * (n + 1) + x; };
+        // The grid's outline first (the hull), then the vertices inside.
+        std::vector<int> place((n + 1) * (n + 1), -1);
+        const auto add = [&](int x, int y) {
+            place[static_cast<std::size_t>(y * (n + 1) + x)] = static_cast<int>(mesh.vertices.size());
+            mesh.vertices.push_back({x * 12.8 - 64, y * 12.8 - 64});
+            mesh.uvs.push_back({x / double(n), y / double(n)});
+        };
+        for (int x = 0; x < n; ++x) add(x, 0);
+        for (int y = 0; y < n; ++y) add(n, y);
+        for (int x = n; x > 0; --x) add(x, n);
+        for (int y = n; y > 0; --y) add(0, y);
+        mesh.hull = static_cast<int>(mesh.vertices.size());
+        for (int y = 1; y < n; ++y)
+            for (int x = 1; x < n; ++x) add(x, y);
+        const auto at = [&](int x, int y) { return place[static_cast<std::size_t>(y * (n + 1) + x)]; };
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x) {
                 mesh.triangles.push_back({at(x, y), at(x + 1, y), at(x + 1, y + 1)});
                 mesh.triangles.push_back({at(x, y), at(x + 1, y + 1), at(x, y + 1)});
             }
-        mesh.hull = 4;  // drawing reads only the triangles
         Attachment attachment;
         attachment.name = "mesh_" + std::to_string(i);
         attachment.type = "mesh";

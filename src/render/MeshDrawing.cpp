@@ -20,6 +20,7 @@ std::optional<PlacedMesh> placeMesh(const QTransform& frame, const MeshSource& s
     placed.frame = frame;
     placed.picture = &picture;
     placed.triangles = mesh.triangles;
+    placed.hull = mesh.hull;
     const std::vector<Point> world = meshWorldVertices(mesh, slot.deform.get(), worldMatrix(slotBone), bones);
     placed.points.reserve(world.size());
     for (const Point& p : world) {
@@ -66,6 +67,9 @@ void drawPlacedMesh(QPainter& painter, const PlacedMesh& mesh) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setPen(Qt::NoPen);
     const auto count = mesh.points.size();
+    const auto hull = static_cast<std::size_t>(std::clamp<int>(mesh.hull, 0, static_cast<int>(count)));
+    // The map of the triangle on each hull side (side i joins hull vertices i and i + 1).
+    std::vector<std::optional<QTransform>> sideMaps(hull);
     // Under a clip (a band of the viewport) only the triangles reaching into it.
     const bool clipped = painter.hasClipping();
     const QRectF clip = clipped ? painter.clipBoundingRect() : QRectF();
@@ -82,14 +86,43 @@ void drawPlacedMesh(QPainter& painter, const PlacedMesh& mesh) {
             const double right = std::max({corners[0].x(), corners[1].x(), corners[2].x()});
             const double top = std::min({corners[0].y(), corners[1].y(), corners[2].y()});
             const double bottom = std::max({corners[0].y(), corners[1].y(), corners[2].y()});
-            if (right < clip.left() - 1 || left > clip.right() + 1 || bottom < clip.top() - 1 || top > clip.bottom() + 1)
+            if (right < clip.left() - 2 || left > clip.right() + 2 || bottom < clip.top() - 2 || top > clip.bottom() + 2)
                 continue;
         }
         const auto map = triangleMap(mesh.texels[i0], mesh.texels[i1], mesh.texels[i2], corners[0], corners[1], corners[2]);
         if (!map) continue;
+        const std::size_t ends[3][2] = {{i0, i1}, {i1, i2}, {i2, i0}};
+        for (const auto& e : ends) {
+            if (e[0] >= hull || e[1] >= hull) continue;
+            if ((e[0] + 1) % hull == e[1]) sideMaps[e[0]] = map;
+            else if ((e[1] + 1) % hull == e[0]) sideMaps[e[1]] = map;
+        }
         brush.setTransform(*map);
         painter.setBrush(brush);
         painter.drawPolygon(corners, 3);
+    }
+    // The outline smoothed: along each hull side a strip a pixel wide,
+    // centred on the side and antialiased, of the side's triangle's picture.
+    // Inside it lies over the triangle's own pixels, outside it fades the edge.
+    if (hull >= 3) {
+        const QTransform toDevice = painter.deviceTransform();
+        const double scale = std::sqrt(std::abs(toDevice.m11() * toDevice.m22() - toDevice.m12() * toDevice.m21()));
+        const double half = scale > 0 ? 0.5 / scale : 0;
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        for (std::size_t i = 0; i < hull; ++i) {
+            if (!sideMaps[i]) continue;
+            const QPointF a = mesh.points[i], b = mesh.points[(i + 1) % hull];
+            const QPointF d = b - a;
+            const double length = std::hypot(d.x(), d.y());
+            if (length <= 0) continue;
+            if (clipped && !QRectF(a, b).normalized().adjusted(-2, -2, 2, 2).intersects(clip)) continue;
+            const QPointF along = d * (half / length);
+            const QPointF across(-along.y(), along.x());
+            brush.setTransform(*sideMaps[i]);
+            painter.setBrush(brush);
+            const QPointF strip[4] = {a - along - across, b + along - across, b + along + across, a - along + across};
+            painter.drawPolygon(strip, 4);
+        }
     }
     painter.restore();
 }

@@ -24,6 +24,7 @@ struct PlacedMesh {
     std::vector<QPointF> points;
     std::vector<QPointF> texels;
     std::vector<std::array<int, 3>> triangles;
+    int hull = 0;  // the first `hull` points are the outline
     const QImage* picture = nullptr;
     QRectF bounds;  // in the frame
 };
@@ -35,8 +36,9 @@ std::optional<PlacedMesh> placeMesh(const QTransform& frame, const MeshSource& s
                                     const Bone& slotBone, const BoneMatrices& bones, const WorldToScreen& worldToScreen,
                                     const QImage& picture);
 
-// Draws the triangles without seams: each is filled with its piece of the
-// picture, every pixel by exactly one triangle.
+// Draws the triangles without seams: each triangle is filled with its piece
+// of the picture, every pixel by exactly one triangle; then the hull's
+// outline is smoothed by an antialiased strip a pixel wide along each side.
 void drawPlacedMesh(QPainter& painter, const PlacedMesh& mesh);
 
 // The triangles' sides, the hull drawn stronger, and the vertices (the

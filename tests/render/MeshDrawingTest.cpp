@@ -142,3 +142,23 @@ TEST(MeshDrawing, EachTriangleShowsItsPieceOfTheImageWhereItsVerticesAre) {
     EXPECT_GT(probes, 100);
     EXPECT_EQ(wrong, 0) << "of " << probes << " probes";
 }
+
+TEST(MeshDrawing, TheHullsOutlineIsSmoothed) {
+    // The turned grid's outline: the pixels it runs through are partly the
+    // image's colour and partly the backdrop's, as an antialiased edge is.
+    const QColor flat(240, 240, 240);
+    Scene scene(rigwell::testing::solidImage(64, 48, flat), grid(320, 240));
+    const QImage frame = scene.frame(640, 480);
+    const QColor backdrop = scene.frame(640, 480).pixelColor(2, 2);
+    const WorldToScreen toScreen = worldToVideo(scene.camera, 640, 480);
+    const WorldMatrix bone = worldMatrix(scene.bones[0]);
+    int samples = 0, between = 0;
+    for (double u = -150; u <= 150; u += 1.3) {
+        const Point w = bone.apply(u, -120);  // along the top side
+        const Point s = toScreen(w.x, w.y);
+        const int red = frame.pixelColor(static_cast<int>(s.x), static_cast<int>(s.y)).red();
+        ++samples;
+        if (red > backdrop.red() + 20 && red < flat.red() - 20) ++between;
+    }
+    EXPECT_GT(between, samples / 3) << between << " of " << samples << " edge pixels are between the two colours";
+}
