@@ -33,11 +33,12 @@ BENCHMARK(BM_EditUndoRedo)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // A frame change in animate mode on 1000 bones, every bone between two keys,
 // with every subscriber the model registers (undo history, unsaved changes),
 // and the pose the editor shows computed for it.
-void BM_PlaybackFrame(benchmark::State& state) {
+void playbackFrame(benchmark::State& state, Inherit mode) {
     constexpr int kBones = 1000;
     Stores s;
     for (int i = 0; i < kBones; ++i) {
         Bone b;
+        b.inherit = mode;
         b.name = "bone " + std::to_string(i);
         if (i % 10 != 0) b.parentId = i - 1;
         b.x = i;
@@ -60,6 +61,12 @@ void BM_PlaybackFrame(benchmark::State& state) {
     if (last.x == s.skeleton.state().bones.back().x) state.SkipWithError("the bones were not posed");
     if (s.changes.isModified()) state.SkipWithError("playing changed the document");
 }
+
+void BM_PlaybackFrame(benchmark::State& state) { playbackFrame(state, Inherit::Rigwell); }
 BENCHMARK(BM_PlaybackFrame)->Unit(benchmark::kMicrosecond);
+
+// The same with every bone in the runtime's normal mode.
+void BM_PlaybackFrameNormal(benchmark::State& state) { playbackFrame(state, Inherit::Normal); }
+BENCHMARK(BM_PlaybackFrameNormal)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

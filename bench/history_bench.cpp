@@ -16,9 +16,11 @@ constexpr int kKeysPerBone = 100;
 constexpr int kKeySpacing = 2;  // keys on even frames, so odd frames fall between
 
 // A large document: bones in chains of ten, 100 keys each, a 10 MB clip.
-void fillLargeDocument(Stores& s, int boneCount = kBones) {
+// Every bone inherits by `mode`.
+void fillLargeDocument(Stores& s, int boneCount = kBones, Inherit mode = Inherit::Rigwell) {
     for (int i = 0; i < boneCount; ++i) {
         Bone b;
+        b.inherit = mode;
         b.name = "bone " + std::to_string(i);
         if (i % 10 != 0) b.parentId = i - 1;
         b.x = i;
@@ -42,9 +44,9 @@ void fillLargeDocument(Stores& s, int boneCount = kBones) {
 
 // One frame posed: every bone's rotate, translate and scale tracks sampled
 // between two keys, and every bone's world values and matrix placed again.
-void applyKeyframesOver(benchmark::State& state, int boneCount) {
+void applyKeyframesOver(benchmark::State& state, int boneCount, Inherit mode = Inherit::Rigwell) {
     Stores s;
-    fillLargeDocument(s, boneCount);
+    fillLargeDocument(s, boneCount, mode);
     const int frame = kKeysPerBone / 2 * kKeySpacing + 1;
     const auto& bones = s.skeleton.state().bones;
     const auto& slots = s.slots.state().slots;
@@ -68,9 +70,9 @@ void applyKeyframesOver(benchmark::State& state, int boneCount) {
 // The same bones posed frame after frame through the whole animation, as
 // playback and the exports pose them: each frame's values differ from the
 // last one's, so nothing can be kept from it but where each track stands.
-void poseFrameAfterFrame(benchmark::State& state, int boneCount) {
+void poseFrameAfterFrame(benchmark::State& state, int boneCount, Inherit mode = Inherit::Rigwell) {
     Stores s;
-    fillLargeDocument(s, boneCount);
+    fillLargeDocument(s, boneCount, mode);
     const auto& bones = s.skeleton.state().bones;
     const auto& slots = s.slots.state().slots;
     const Tracks& tracks = s.animation.state().tracks;
@@ -100,6 +102,15 @@ BENCHMARK(BM_ApplyKeyframesMoving)->Unit(benchmark::kMicrosecond);
 
 void BM_ApplyKeyframesMovingLarge(benchmark::State& state) { poseFrameAfterFrame(state, 16000); }
 BENCHMARK(BM_ApplyKeyframesMovingLarge)->Unit(benchmark::kMicrosecond);
+
+// The same rigs with every bone in the runtime's normal mode: the whole
+// parent matrix times each bone's own, and its world rotation taken back
+// out of the matrix. Compared side by side with the figures above.
+void BM_ApplyKeyframesNormal(benchmark::State& state) { applyKeyframesOver(state, 1000, Inherit::Normal); }
+BENCHMARK(BM_ApplyKeyframesNormal)->Unit(benchmark::kMicrosecond);
+
+void BM_ApplyKeyframesMovingNormal(benchmark::State& state) { poseFrameAfterFrame(state, 1000, Inherit::Normal); }
+BENCHMARK(BM_ApplyKeyframesMovingNormal)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -104,7 +104,7 @@ void BM_RenderVideoFrame(benchmark::State& state) {
     PoseCache cache;
     for (auto _ : state) {
         computePose(inputs.bones, inputs.slots, &inputs.tracks, 0, pose, &cache);
-        drawVideoFrame(frame, base, pose.bones, pose.slots, inputs.attachments, inputs.camera, images);
+        drawVideoFrame(frame, base, pose, inputs.attachments, inputs.camera, images);
         benchmark::DoNotOptimize(frame.constBits());
     }
 }
@@ -184,7 +184,7 @@ void BM_ExportVideo(benchmark::State& state) {
     for (int k = 0; k < inputs.duration; ++k) all.insert(k);
     rigwell::testing::readWebm(video, all, nullptr, [&](int k, const QImage& got) {
         computePose(drawnInputs.bones, drawnInputs.slots, &drawnInputs.tracks, k, pose);
-        drawVideoFrame(drawn, base, pose.bones, pose.slots, drawnInputs.attachments, drawnInputs.camera, images);
+        drawVideoFrame(drawn, base, pose, drawnInputs.attachments, drawnInputs.camera, images);
         const double p = rigwell::testing::rgbPsnr(drawn, got);
         worst = std::min(worst, p);
         sum += p;

@@ -7,11 +7,14 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <memory>
+
 #include "app/DocumentFlows.h"
 #include "app/RecentFiles.h"
 #include "app/ShortcutsHandler.h"
 #include "host/HostServices.h"
 #include "app/SaveChangesQuestion.h"
+#include "app/SpineExportDialog.h"
 #include "app/SpineExportFlow.h"
 #include "model/AnimationEditing.h"
 #include "model/EditCommands.h"
@@ -51,9 +54,22 @@ EditorCommands::EditorCommands(Stores& stores, HostServices& host, QObject* pare
     });
     add(Command::ExportSpine, QStringLiteral("Export Spine"), [this] {
         const QPointer<EditorCommands> self(this);
-        runSpineExport(stores_, host_, [self](std::optional<std::string> path) {
-            if (self && self->status_) self->status_(exportStatus("Spine package", path));
-        });
+        auto report = std::make_shared<std::string>();
+        SpineExportHooks hooks;
+        hooks.askSettings = [this](const SpineExportSettings& remembered,
+                                   std::function<void(std::optional<SpineExportSettings>)> answer) {
+            askSpineExportSettings(stores_, remembered, std::move(answer));
+        };
+        hooks.report = [report](const std::string& text) { *report = text; };
+        runSpineExport(
+            stores_, host_,
+            [self, report](std::optional<std::string> path) {
+                if (!self || !self->status_) return;
+                std::string text = exportStatus("Spine package", path);
+                if (path && !report->empty()) text += ": " + *report;
+                self->status_(text);
+            },
+            std::move(hooks));
     });
     add(Command::ExportVideo, QStringLiteral("Export Video"), [this] {
         if (exportVideo_) exportVideo_();

@@ -20,6 +20,7 @@
 #include "views/panels/PropertiesPanel.h"
 #include "views/panels/SlotsPanel.h"
 #include "app/StatusBar.h"
+#include "app/TimelineSplitter.h"
 #include "views/timeline/Timeline.h"
 #include "views/timeline/TimelineControls.h"
 #include "views/widgets/Theme.h"
@@ -94,7 +95,8 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     auto* left = stackIn(leftColumn_);
     left->setContentsMargins(0, 0, 1, 0);  // the 1 px right border lies inside the column
     bonesArea_ = strip("bonesPanelArea", leftColumn_);
-    stackIn(bonesArea_)->addWidget(new BonesPanel(stores_, bonesArea_));
+    auto* bones = new BonesPanel(stores_, bonesArea_);
+    stackIn(bonesArea_)->addWidget(bones);
     slotsArea_ = strip("slotsPanelArea", leftColumn_);
     stackIn(slotsArea_)->addWidget(new SlotsPanel(stores_, importRequests(stores_, host_), slotsArea_));
     left->addWidget(bonesArea_, 1);
@@ -117,10 +119,9 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     row->addWidget(rightColumn_);
 
     editingRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    column->addWidget(editingRow, 1);
 
     timelineStrip_ = strip("timelineStrip", this);
-    timelineStrip_->setFixedHeight(theme::kTimelineHeight);
+    timelineStrip_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     auto* timeline = stackIn(timelineStrip_);
     timeline->setContentsMargins(0, 1, 0, 0);
     previewAudio_ = new PreviewAudio(stores_, this);
@@ -128,7 +129,11 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     timeline_ = new Timeline(stores_, *previewAudio_, importRequests(stores_, host_).importPreviewAudio, timelineStrip_);
     connect(timeline_->controls(), &TimelineControls::stopped, audioSync_, &AudioSync::rewind);
     timeline->addWidget(timeline_);
-    column->addWidget(timelineStrip_);
+    timeline_->setCollapsedBones(bones->collapsedBones());
+    connect(bones, &BonesPanel::collapsedChanged, timeline_, &Timeline::setCollapsedBones);
+    // The user sets the timeline's height with the handle over it.
+    splitter_ = new TimelineSplitter(editingRow, timelineStrip_, this);
+    column->addWidget(splitter_, 1);
 
     statusBarStrip_ = strip("statusBarStrip", this);
     statusBarStrip_->setFixedHeight(theme::kStatusBarHeight);

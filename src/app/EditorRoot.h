@@ -18,6 +18,7 @@ class PlaybackClock;
 class Timeline;
 class PreviewAudio;
 class AudioSync;
+class TimelineSplitter;
 
 // The editor's top-level view: lays out the strips and panels, owns the
 // editor's commands (menu, toolbar and keys share them) and the playback
@@ -40,6 +41,7 @@ public:
     QWidget* viewportArea() const { return viewportArea_; }
     QWidget* rightColumn() const { return rightColumn_; }
     QWidget* timelineStrip() const { return timelineStrip_; }
+    TimelineSplitter* timelineSplitter() const { return splitter_; }
     QWidget* statusBarStrip() const { return statusBarStrip_; }
 
     Toolbar* toolbar() const { return toolbar_; }
@@ -73,6 +75,7 @@ private:
     QWidget* viewportArea_ = nullptr;
     QWidget* rightColumn_ = nullptr;
     QWidget* timelineStrip_ = nullptr;
+    TimelineSplitter* splitter_ = nullptr;
     QWidget* statusBarStrip_ = nullptr;
     EditorCommands* commands_ = nullptr;
     PlaybackClock* clock_ = nullptr;

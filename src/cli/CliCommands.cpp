@@ -14,14 +14,17 @@
 #include "host/PathFiles.h"
 #include "io/ProjectFile.h"
 #include "io/SpineExport.h"
+#include "io/SpineExportTransforms.h"
 #include "io/FrameFolder.h"
 #include "io/JsonWriter.h"
 #include "media/FrameSequenceExport.h"
 #include "media/GifExport.h"
 #include "media/ScaledExport.h"
+#include "media/SpineGamePackage.h"
 #include "media/VideoExport.h"
 #include "model/MeshPose.h"
 #include "model/Pose.h"
+#include "model/WorldPlacement.h"
 #include "model/Stores.h"
 #include "model/TrackKinds.h"
 
@@ -112,15 +115,32 @@ int runFormat(const std::string& inputPath, const std::string& outputPath) {
     return finishWrite(writeProjectFile(outputPath, buildProjectDocument(*stores)));
 }
 
-int runExportSpine(const std::string& inputPath, const std::string& outputPath) {
+int runExportSpine(const std::string& inputPath, const std::string& outputPath, const SpineExportOptions& options) {
     const auto stores = openProject(inputPath);
     if (!stores) return kExitFailure;
-    Result<QByteArray> package = buildSpinePackage(*stores);
+    SpineExportSettings settings = stores->editor.state().spineExport.value_or(SpineExportSettings{});
+    if (options.maxPageSize) settings.maxPageSize = *options.maxPageSize;
+    if (options.padding) settings.padding = *options.padding;
+    if (options.noPowerOfTwo) settings.powerOfTwo = false;
+    if (options.noStrip) settings.stripWhitespace = false;
+    if (options.noRotate) settings.rotate = false;
+    if (options.premultipliedAlpha) settings.premultipliedAlpha = true;
+    if (options.scale) settings.scale = *options.scale;
+    if (options.format) settings.format = *options.format;
+    const ProjectDocument document = buildProjectDocument(*stores);
+    auto package = buildGameSpinePackage(document, settings);
     if (!package) {
         printError(inputPath + ": " + package.error());
         return kExitFailure;
     }
-    return finishWrite(writeFileAt(outputPath, package.value()));
+    const int written = finishWrite(writeFileAt(outputPath, package.value().bytes));
+    if (written == kExitOk) {
+        std::printf("%s: %s\n", outputPath.c_str(), spinePackageReportText(package.value().report).c_str());
+        std::fflush(stdout);
+        if (const std::string report = spineExportReport(document); !report.empty())
+            std::fprintf(stderr, "%s: %s\n", inputPath.c_str(), report.c_str());
+    }
+    return written;
 }
 
 std::optional<CliCamera> parseCliCamera(const std::string& text) {
@@ -230,15 +250,16 @@ JsonValue poseFrameJson(int frame, const Pose& pose, const std::vector<Attachmen
         JsonValue vertices = JsonValue::array();
         const Attachment* attachment = shownAttachment(attachments, slot);
         if (attachment && slotBones[i]) {
+            const WorldMatrix& world = pose.world[static_cast<std::size_t>(slotBones[i] - pose.bones.data())];
             if (const auto mesh = meshSource(*attachment, attachments)) {
                 // A mesh: every vertex's world position, in vertex order.
                 if (!matrices) matrices.emplace(pose.bones, pose.world);
-                const auto bone = static_cast<std::size_t>(slotBones[i] - pose.bones.data());
-                for (const Point& p : meshWorldVertices(*mesh->mesh, slot.deform.get(), pose.world[bone], *matrices))
+                for (const Point& p : meshWorldVertices(*mesh->mesh, slot.deform.get(), world, *matrices))
                     vertices.push(p.x).push(p.y);
             } else {
                 // A region: its four corners.
-                for (const Point& corner : regionCorners(*attachment, *slotBones[i])) vertices.push(corner.x).push(corner.y);
+                for (const Point& corner : regionCorners(*attachment, *slotBones[i], world))
+                    vertices.push(corner.x).push(corner.y);
             }
         }
         record.add("vertices", std::move(vertices));

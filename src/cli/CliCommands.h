@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "model/SpineExportSettings.h"
+
 namespace rigwell {
 
 // The exit codes of rigwell-cli.
@@ -18,8 +20,23 @@ inline constexpr int kExitUsage = 2;
 int runCheck(const std::string& projectPath);
 // Opens the project and saves it as the editor's Save in setup mode would.
 int runFormat(const std::string& inputPath, const std::string& outputPath);
-// Opens the project and writes its Spine 4.1 package.
-int runExportSpine(const std::string& inputPath, const std::string& outputPath);
+// What export-spine's options change of the project's remembered Spine
+// settings (the defaults when it has none).
+struct SpineExportOptions {
+    std::optional<int> maxPageSize;
+    std::optional<int> padding;
+    bool noPowerOfTwo = false;
+    bool noStrip = false;
+    bool noRotate = false;
+    bool premultipliedAlpha = false;
+    std::optional<double> scale;
+    std::optional<SpineSkeletonFormat> format;
+};
+
+// Opens the project and writes its Spine 4.1 package: packed texture pages
+// and the skeleton as JSON, binary or both; prints the pages, their fill and
+// the package's size.
+int runExportSpine(const std::string& inputPath, const std::string& outputPath, const SpineExportOptions& options = {});
 
 // What `pose` prints: an animation (the first when none is named), a skin
 // (one the project has; skins do not change a pose yet, so the choice is only

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <memory>
@@ -26,7 +27,16 @@ constexpr const char* kUsage =
     "Commands:\n"
     "  check <project.json>              open a project and print a summary\n"
     "  format <in.json> <out.json>       rewrite a project in its canonical form\n"
-    "  export-spine <in.json> <out.zip>  write the Spine 4.1 package of a project\n"
+    "  export-spine <in.json> <out.zip> [--max-page N] [--padding N] [--no-pot] [--no-strip]\n"
+    "               [--no-rotate] [--pma] [--scale S] [--format json|binary|both]\n"
+    "                                    write the Spine 4.1 package of a project: its images\n"
+    "                                    packed into pages of at most N pixels a side (2048),\n"
+    "                                    N pixels apart (2), power-of-two sizes, cut to their\n"
+    "                                    opaque part and turned where that packs tighter unless\n"
+    "                                    told otherwise; premultiplied alpha with --pma; scaled\n"
+    "                                    with the skeleton by S; the skeleton as JSON (default),\n"
+    "                                    binary .skel or both. The project's remembered choices\n"
+    "                                    come first, the options change them\n"
     "  export-video <in.json> <out.webm> [--camera X,Y,ZOOM] [--animation NAME] [--transparent]\n"
     "                                    write the 1920x1080 WebM video; transparent: with\n"
     "                                    alpha, no backdrop and no background picture\n"
@@ -62,6 +72,7 @@ struct Invocation {
     std::optional<std::string> output;
     rigwell::FrameExportOptions frames;
     rigwell::PoseOptions pose;
+    rigwell::SpineExportOptions spine;
 };
 
 bool drawsFrames(const std::string& command) {
@@ -102,11 +113,53 @@ std::optional<int> parseWidth(const std::string& text) {
     return std::stoi(text);
 }
 
+std::optional<int> parseCount(const std::string& text) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoi(text);
+}
+
+// export-spine's options, taken out of `args`; the problem when one is wrong.
+std::optional<std::string> takeSpineOptions(std::vector<std::string>& args, rigwell::SpineExportOptions& options) {
+    for (const auto& [name, field] : {std::pair{"--max-page", &options.maxPageSize}, std::pair{"--padding", &options.padding}}) {
+        if (auto value = takeValue(args, name)) {
+            if (!*value) return std::string(name) + " needs a number of pixels";
+            const auto parsed = parseCount(**value);
+            if (!parsed) return std::string(name) + " needs a whole number of pixels, not " + **value;
+            *field = parsed;
+        }
+    }
+    if (auto value = takeValue(args, "--scale")) {
+        if (!*value) return std::string("--scale needs a number");
+        char* end = nullptr;
+        const double scale = std::strtod((*value)->c_str(), &end);
+        if ((*value)->empty() || end != (*value)->c_str() + (*value)->size())
+            return "--scale needs a number such as 0.5, not " + **value;
+        options.scale = scale;
+    }
+    if (auto value = takeValue(args, "--format")) {
+        if (!*value) return std::string("--format needs json, binary or both");
+        options.format = rigwell::spineSkeletonFormatFromString(**value);
+        if (!options.format) return "--format needs json, binary or both, not " + **value;
+    }
+    options.noPowerOfTwo = takeFlag(args, "--no-pot");
+    options.noStrip = takeFlag(args, "--no-strip");
+    options.noRotate = takeFlag(args, "--no-rotate");
+    options.premultipliedAlpha = takeFlag(args, "--pma");
+    // The ranges, as the export checks them, before anything is read.
+    rigwell::SpineExportSettings checked;
+    if (options.maxPageSize) checked.maxPageSize = *options.maxPageSize;
+    if (options.padding) checked.padding = *options.padding;
+    if (options.scale) checked.scale = *options.scale;
+    if (auto problem = rigwell::checkSpineExportSettings(checked)) return problem;
+    return std::nullopt;
+}
+
 int run(const Invocation& call) {
     if (call.command == "check") return rigwell::runCheck(call.input);
     if (call.command == "pose") return rigwell::runPose(call.input, call.pose);
     if (call.command == "format") return rigwell::runFormat(call.input, *call.output);
-    if (call.command == "export-spine") return rigwell::runExportSpine(call.input, *call.output);
+    if (call.command == "export-spine") return rigwell::runExportSpine(call.input, *call.output, call.spine);
     if (call.command == "export-video") return rigwell::runExportVideo(call.input, *call.output, call.frames);
     if (call.command == "export-frames") return rigwell::runExportFrames(call.input, *call.output, call.frames);
     return rigwell::runExportGif(call.input, *call.output, call.frames);
@@ -155,7 +208,7 @@ int main(int argc, char** argv) {
         }
     }
     if (args.empty()) return usageError("no command given");
-    Invocation call{args[0], {}, std::nullopt, {}, {}};
+    Invocation call{args[0], {}, std::nullopt, {}, {}, {}};
     if (drawsFrames(call.command)) {
         // Values may start with a minus sign, so the options are taken out first.
         if (auto camera = takeValue(args, "--camera")) {
@@ -195,6 +248,9 @@ int main(int argc, char** argv) {
             if (!parsed) return usageError("--frame needs a whole number of frames from 0, not " + **frame);
             call.pose.frame = parsed;
         }
+    }
+    if (call.command == "export-spine") {
+        if (auto problem = takeSpineOptions(args, call.spine)) return usageError(*problem);
     }
     for (const std::string& arg : args) {
         if (arg.size() > 1 && arg[0] == '-') return usageError("unknown option " + arg);

@@ -102,6 +102,34 @@ void JsonValue::ObjectData::indexLast() {
 
 bool JsonValue::isNull() const { return std::holds_alternative<std::nullptr_t>(data_); }
 
+std::optional<double> JsonValue::number() const {
+    if (const double* n = std::get_if<double>(&data_)) return *n;
+    return std::nullopt;
+}
+
+std::optional<bool> JsonValue::boolean() const {
+    if (const bool* b = std::get_if<bool>(&data_)) return *b;
+    return std::nullopt;
+}
+
+std::optional<std::string_view> JsonValue::text() const {
+    if (const std::string* t = std::get_if<std::string>(&data_)) return std::string_view(*t);
+    if (const SharedText* t = std::get_if<SharedText>(&data_); t && *t) return std::string_view(**t);
+    return std::nullopt;
+}
+
+const JsonValue* JsonValue::find(std::string_view name) const {
+    const ObjectData* object = std::get_if<ObjectData>(&data_);
+    if (!object) return nullptr;
+    for (const Member& member : object->members)
+        if (member.name == name) return &member.value;
+    return nullptr;
+}
+
+JsonValue* JsonValue::find(std::string_view name) {
+    return const_cast<JsonValue*>(static_cast<const JsonValue&>(*this).find(name));
+}
+
 bool isArrayIndexName(std::string_view name) {
     if (name.empty() || name.size() > 10) return false;
     if (name.size() > 1 && name[0] == '0') return false;

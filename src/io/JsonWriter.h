@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -63,6 +64,18 @@ public:
     const Array& elements() const;
     const Object& members() const;
 
+    // Reading a built value back, for writers that turn the tree into
+    // another form: none when the value is of another kind.
+    std::optional<double> number() const;
+    std::optional<bool> boolean() const;
+    std::optional<std::string_view> text() const;
+    // Objects: the first member of that name, or none.
+    const JsonValue* find(std::string_view name) const;
+    // Arrays: the elements, to change in place.
+    Array& elements();
+    // Objects: a member's value, to change in place (names stay as they are).
+    JsonValue* find(std::string_view name);
+
 private:
     friend struct JsonPrinter;
     explicit JsonValue(Array a);
@@ -120,6 +133,7 @@ inline bool JsonValue::isArray() const { return std::holds_alternative<Array>(da
 inline bool JsonValue::isObject() const { return std::holds_alternative<ObjectData>(data_); }
 inline const JsonValue::Array& JsonValue::elements() const { return std::get<Array>(data_); }
 inline const JsonValue::Object& JsonValue::members() const { return std::get<ObjectData>(data_).members; }
+inline JsonValue::Array& JsonValue::elements() { return std::get<Array>(data_); }
 
 enum class JsonStyle {
     Indented,  // JSON.stringify(value, null, 2)

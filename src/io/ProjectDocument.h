@@ -9,6 +9,7 @@
 #include "model/Keyframes.h"
 #include "base/SharedText.h"
 #include "model/Slot.h"
+#include "model/SpineExportSettings.h"
 
 namespace rigwell {
 
@@ -35,6 +36,9 @@ struct ProjectDocument {
     std::optional<std::string> audioName;
     std::optional<double> audioVolume;
     std::optional<int> audioOffsetFrames;
+    // Since 1.3, in a file of any version: how the Spine package is laid
+    // out; written only once the user has chosen.
+    std::optional<SpineExportSettings> spineExport;
 };
 
 inline constexpr const char* kProjectVersion = "1.1";

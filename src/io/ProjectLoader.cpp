@@ -31,6 +31,7 @@ void loadProjectDocument(Stores& stores, ProjectDocument document, std::optional
     opened.audioVolume = document.audioVolume.value_or(opened.audioVolume);
     opened.audioOffsetFrames = document.audioOffsetFrames.value_or(opened.audioOffsetFrames);
     opened.backgroundImage = std::move(document.backgroundImage);
+    opened.spineExport = document.spineExport;
     stores.replaceDocument(std::move(opened), std::move(path));
 }
 

@@ -13,6 +13,8 @@
 #include "io/JsonWriter.h"
 #include "io/MemberPath.h"
 #include "io/ProjectFile.h"
+#include "io/ProjectSpineExport.h"
+#include "model/BoneWorld.h"
 #include "model/BoneKeyTables.h"
 #include "model/TrackKinds.h"
 #include "model/AnimationStore.h"
@@ -197,7 +199,26 @@ void readPose(std::string_view name, Json value, const Where& at, BonePose& pose
     else if (name == "rotation") readNumber(pose.rotation, value, at);
     else if (name == "scaleX") readNumber(pose.scaleX, value, at);
     else if (name == "scaleY") readNumber(pose.scaleY, value, at);
+    else if (name == "shearX") readNumber(pose.shearX, value, at);
+    else if (name == "shearY") readNumber(pose.shearY, value, at);
 }
+// The members of a bone record that say how it takes its parent's transform.
+void readTransformModel(Bone& bone, std::string_view name, Json value, const Where& at) {
+    if (name == "shearX") readNumber(bone.shearX, value, at);
+    else if (name == "shearY") readNumber(bone.shearY, value, at);
+    else if (name == "inherit") {
+        const auto words = inheritWords();
+        std::string expected = "an inheritance mode (";
+        for (std::size_t i = 0; i < words.size(); ++i)
+            expected += std::string(i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + std::string(words[i]);
+        expected += ")";
+        if (value.kind() != JsonKind::Text) refuse(at, expected, kindOf(value));
+        const auto mode = inheritByWord(value.text());
+        if (!mode) refuse(at, expected, "\"" + std::string(value.text()) + "\"");
+        bone.inherit = *mode;
+    }
+}
+
 Bone readBone(Json record, const Where& where) {
     Bone bone;
     bool hasId = false;
@@ -215,6 +236,7 @@ Bone readBone(Json record, const Where& where) {
         else if (name == "_wx") readNumber(bone._wx, value, at);
         else if (name == "_wy") readNumber(bone._wy, value, at);
         else if (name == "_wrot") readNumber(bone._wrot, value, at);
+        else readTransformModel(bone, name, value, at);
     });
     if (!hasId) refuse(where.member("id"), "a non-negative whole number", "nothing");
     return bone;
@@ -617,6 +639,12 @@ void readKeyframeTracks(Json value, const Where& where, WholeRecordTracks& track
     });
 }
 
+SpineExportSettings spineExportSettings(Json value, const Where& where) {
+    auto settings = readSpineExportSettings(value, where.text());
+    if (!settings) throw Refusal{settings.error()};
+    return settings.value();
+}
+
 ProjectDocument readDocument(Json root) {
     const Where top;
     if (root.kind() != JsonKind::Object) throw Refusal{"the project must be a JSON object, found " + kindOf(root)};
@@ -645,6 +673,7 @@ ProjectDocument readDocument(Json root) {
         else if (name == "audioName") document.audioName = textOrNull(value, at);
         else if (name == "audioVolume") document.audioVolume = std::clamp(number(value, at), 0.0, 1.0);
         else if (name == "audioOffsetFrames") document.audioOffsetFrames = wholeNumber(value, at);
+        else if (name == "spineExport") document.spineExport = spineExportSettings(value, at);
     });
     if ((document.version == kProjectVersionAnimations || tracksForm) && !document.animations)
         refuse(top.member("animations"), "a non-empty array of animations", "nothing");

@@ -6,8 +6,10 @@
 #include "io/JsonWriter.h"
 #include "io/PathRules.h"
 #include "io/ProjectFile.h"
+#include "io/ProjectSpineExport.h"
 #include "model/AttachmentKinds.h"
 #include "model/BoneKeyTables.h"
+#include "model/BoneWorld.h"
 #include "model/PoseMath.h"
 #include "model/Stores.h"
 #include "model/TrackKinds.h"
@@ -71,6 +73,16 @@ std::map<BoneId, BonePose> setupPoseOf(const std::vector<Bone>& bones) {
     return pose;
 }
 
+// Whether any bone, or any entry of the setup pose, is in a runtime mode or sheared.
+bool usesTransformModel(const SkeletonFields& skeleton) {
+    const auto sheared = [](const BonePose& p) { return p.shearX != 0 || p.shearY != 0; };
+    for (const Bone& bone : skeleton.bones)
+        if (bone.inherit != Inherit::Rigwell || sheared(bone.pose())) return true;
+    for (const auto& [id, pose] : skeleton.setupPose)
+        if (sheared(pose)) return true;
+    return false;
+}
+
 JsonValue optionalText(const std::optional<std::string>& text) {
     return text ? JsonValue(*text) : JsonValue(nullptr);
 }
@@ -83,6 +95,9 @@ JsonValue optionalNumber(const std::optional<T>& number) {
 JsonValue poseJson(const BonePose& pose) {
     JsonValue out = JsonValue::object();
     out.add("x", pose.x).add("y", pose.y).add("rotation", pose.rotation).add("scaleX", pose.scaleX).add("scaleY", pose.scaleY);
+    // Written only where the bone is sheared.
+    if (pose.shearX != 0) out.add("shearX", pose.shearX);
+    if (pose.shearY != 0) out.add("shearY", pose.shearY);
     return out;
 }
 
@@ -114,6 +129,10 @@ JsonValue boneJson(const Bone& bone) {
         .add("_wx", bone._wx)
         .add("_wy", bone._wy)
         .add("_wrot", bone._wrot);
+    // Written only where they differ from the Rigwell rule's unsheared bone.
+    if (bone.inherit != Inherit::Rigwell) out.add("inherit", std::string(inheritWord(bone.inherit)));
+    if (bone.shearX != 0) out.add("shearX", bone.shearX);
+    if (bone.shearY != 0) out.add("shearY", bone.shearY);
     return out;
 }
 
@@ -422,7 +441,10 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
     // A project of one animation whose keys neither take a setup edit nor
     // move to frame 0 is read where it lies, without copying its tracks.
     const bool onlyOne = animation.animations.size() == 1 && animation.current == 0;
-    const bool asItLies = onlyOne && !hasSetupDelta(skeleton) && earliestKey(animation.tracks).value_or(0) <= 0;
+    // A bone in a runtime mode or sheared needs the tracks form (1.3).
+    const bool transformModel = usesTransformModel(skeleton);
+    const bool asItLies = onlyOne && !transformModel && !hasSetupDelta(skeleton) &&
+                          earliestKey(animation.tracks).value_or(0) <= 0;
     if (asItLies) {
         if (auto keys = singleAnimationKeys(animation.animations.front().name, animation.tracks)) {
             document.setupPose = setupPoseOf(skeleton.bones);
@@ -444,7 +466,7 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
         // Meshes are written only in the tracks form.
         const bool meshes = std::any_of(slots.attachments.begin(), slots.attachments.end(),
                                         [](const Attachment& a) { return a.mesh || a.link; });
-        if (!asItLies && animations.size() == 1 && !meshes)
+        if (!asItLies && !transformModel && !meshes && animations.size() == 1)
             keys = singleAnimationKeys(animations.front().name, animations.front().tracks);
         if (keys) {
             document.keyframes = std::move(*keys);
@@ -452,7 +474,7 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
         } else {
             const bool fit = std::all_of(animations.begin(), animations.end(),
                                          [](const Animation& each) { return fitsWholeRecords(each.tracks); });
-            document.version = fit && !meshes ? kProjectVersionAnimations : kProjectVersionTracks;
+            document.version = fit && !transformModel && !meshes ? kProjectVersionAnimations : kProjectVersionTracks;
             document.animations = std::move(animations);
         }
     }
@@ -462,6 +484,7 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
     document.audioName = animation.audioName;
     document.audioVolume = animation.audioVolume;
     document.audioOffsetFrames = animation.audioOffsetFrames;
+    document.spineExport = editor.spineExport;
     return document;
 }
 
@@ -491,6 +514,7 @@ JsonValue projectJson(const ProjectDocument& document) {
         .add("audioName", optionalText(document.audioName))
         .add("audioVolume", optionalNumber(document.audioVolume))
         .add("audioOffsetFrames", optionalNumber(document.audioOffsetFrames));
+    if (document.spineExport) root.add("spineExport", spineExportJson(*document.spineExport));
     return root;
 }
 

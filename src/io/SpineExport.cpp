@@ -32,11 +32,11 @@ std::vector<Animation> documentAnimations(const ProjectDocument& document) {
 
 }  // namespace
 
-Result<QByteArray> buildSpinePackage(const ProjectDocument& document, std::chrono::system_clock::time_point modified) {
+Result<SpinePackageParts> buildSpinePackageParts(const ProjectDocument& document) {
     const int fps = document.fps.value_or(AnimationFields{}.fps);
     // Key times are frame / fps; anything else would write null times.
     if (fps <= 0) {
-        return Result<QByteArray>::failure("the frame rate must be positive, found " + std::to_string(fps));
+        return Result<SpinePackageParts>::failure("the frame rate must be positive, found " + std::to_string(fps));
     }
     static const std::map<BoneId, BonePose> noSetupPose;
     std::vector<Bone> bones = listOrEmpty(document.bones);
@@ -45,10 +45,18 @@ Result<QByteArray> buildSpinePackage(const ProjectDocument& document, std::chron
     makeRecordNamesUnique(slots, "slot");
 
     const std::vector<Attachment> attachments = spineAttachmentsToExport(bones, slots, listOrEmpty(document.attachments));
-    const std::string skeletonJson =
-        buildSkeletonJson(bones, document.setupPose ? *document.setupPose : noSetupPose, slots, attachments,
-                          documentAnimations(document), fps);
-    const SpineAtlas atlas = buildAtlas(attachments);
+    SpinePackageParts parts;
+    parts.skeleton = buildSkeletonTree(bones, document.setupPose ? *document.setupPose : noSetupPose, slots, attachments,
+                                       documentAnimations(document), fps);
+    parts.atlas = buildAtlas(attachments);
+    return Result<SpinePackageParts>::success(std::move(parts));
+}
+
+Result<QByteArray> buildSpinePackage(const ProjectDocument& document, std::chrono::system_clock::time_point modified) {
+    auto parts = buildSpinePackageParts(document);
+    if (!parts) return Result<QByteArray>::failure(parts.error());
+    const std::string skeletonJson = toJsonText(parts.value().skeleton);
+    const SpineAtlas& atlas = parts.value().atlas;
 
     std::vector<QByteArray> images;
     images.reserve(atlas.images.size());

@@ -5,7 +5,9 @@
 #include <chrono>
 
 #include "base/Result.h"
+#include "io/JsonWriter.h"
 #include "io/ProjectDocument.h"
+#include "io/SpineExportAtlas.h"
 
 namespace rigwell {
 
@@ -20,6 +22,16 @@ struct Stores;
 // time stamp.
 Result<QByteArray> buildSpinePackage(const ProjectDocument& document,
                                      std::chrono::system_clock::time_point modified = std::chrono::system_clock::now());
+
+// What every form of the package is made from: the skeleton JSON tree and
+// the atlas of one page per image (its images each named as their atlas
+// region). Fails, as buildSpinePackage, when the frame rate is not
+// positive; the images are not read yet.
+struct SpinePackageParts {
+    JsonValue skeleton;
+    SpineAtlas atlas;
+};
+Result<SpinePackageParts> buildSpinePackageParts(const ProjectDocument& document);
 
 // The package of the document Save would write now (buildProjectDocument),
 // so the editor's export and the export of the saved file are the same

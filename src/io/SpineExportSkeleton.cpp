@@ -14,6 +14,7 @@
 #include "io/SpineExportImages.h"
 #include "io/SpineExportRules.h"
 #include "model/AttachmentKinds.h"
+#include "model/BoneWorld.h"
 #include "model/TrackKinds.h"
 
 namespace rigwell {
@@ -63,9 +64,19 @@ JsonValue boneJson(const Bone& bone, const BonePose& setup, const Bone* parent) 
     // Scales keep every digit: two decimals would resize whole limbs.
     if (setup.scaleX != 1) out.add("scaleX", setup.scaleX);
     if (setup.scaleY != 1) out.add("scaleY", setup.scaleY);
-    // The editor scales a child's offset by its parent's own scale only and
-    // never bends angles by scale; with uniform scales noScale does the same.
-    if (parent) out.add("transform", "noScale");
+    // Angles, so y up turns them round, to hundredths as rotations are.
+    if (setup.shearX != 0) out.add("shearX", roundTo2(-setup.shearX));
+    if (setup.shearY != 0) out.add("shearY", roundTo2(-setup.shearY));
+    // The Rigwell rule scales a child's offset by its parent's own scale only
+    // and never bends angles by scale; under uniform positive scales noScale
+    // does the same (io/SpineExportTransforms.h names the bones where it
+    // does not). The runtime's own modes are written by name, normal (its
+    // default) left out.
+    if (bone.inherit == Inherit::Rigwell) {
+        if (parent) out.add("transform", "noScale");
+    } else if (bone.inherit != Inherit::Normal) {
+        out.add("transform", std::string(inheritWord(bone.inherit)));
+    }
     return out;
 }
 
@@ -76,7 +87,10 @@ double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 // with its offset in that frame and not scaled by the bone. The runtime puts
 // a region's x, y in the bone's own frame, scaled by the bone, and turns only
 // the image by the region's rotation. `bone` is the setup pose of the slot's bone.
-JsonValue regionJson(const Attachment& attachment, const BonePose& bone, const std::string& imageName) {
+// A bone in one of the runtime's modes draws its image as the runtime does
+// (model/WorldPlacement.h): offset, turn and scale go over as they are, read y up.
+JsonValue regionJson(const Attachment& attachment, const BonePose& bone, Inherit inherit,
+                     const std::string& imageName) {
     const double mirrorX = attachment.scaleX * bone.scaleX < 0 ? -1 : 1;
     const double mirrorY = attachment.scaleY * bone.scaleY < 0 ? -1 : 1;
     const double ox = mirrorX * attachment.x;
@@ -90,7 +104,12 @@ JsonValue regionJson(const Attachment& attachment, const BonePose& bone, const s
     if (bone.scaleY != 0) y /= bone.scaleY;
     // The runtime mirrors the region with the bone, after the region's own
     // turn: a bone mirrored along one axis turns it the other way round.
-    const bool boneMirrored = (bone.scaleX < 0) != (bone.scaleY < 0);
+    bool boneMirrored = (bone.scaleX < 0) != (bone.scaleY < 0);
+    if (inherit != Inherit::Rigwell) {
+        x = attachment.x;
+        y = attachment.y;
+        boneMirrored = false;
+    }
 
     JsonValue out = JsonValue::object();
     out.add("type", std::string(attachmentKind(AttachmentKind::Region).spineType));
@@ -267,6 +286,12 @@ std::vector<Attachment> spineAttachmentsToExport(const std::vector<Bone>& bones,
 std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
                               const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
                               const std::vector<Animation>& animations, int fps) {
+    return toJsonText(buildSkeletonTree(bones, setupPose, slots, attachments, animations, fps));
+}
+
+JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
+                            const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
+                            const std::vector<Animation>& animations, int fps) {
     JsonValue document = JsonValue::object();
 
     JsonValue header = JsonValue::object();
@@ -308,7 +333,8 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
     const std::vector<std::string> imageNames = spineImageNames(attachments);
     for (const Slot& slot : slots) {
         if (!drawnIds.count(slot.id)) continue;
-        const BonePose boneSetup = setupOf(bones[boneIndex.find(slot.boneId)], setupPose);
+        const Bone& slotBone = bones[boneIndex.find(slot.boneId)];
+        const BonePose boneSetup = setupOf(slotBone, setupPose);
         JsonValue regions = JsonValue::object();
         bool any = false;
         for (const Attachment& attachment : attachments) {
@@ -317,7 +343,7 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
             switch (kindOf(attachment)) {
                 case AttachmentKind::Region:
                     regions.set(attachment.name,
-                                regionJson(attachment, boneSetup,
+                                regionJson(attachment, boneSetup, slotBone.inherit,
                                            imageNames[static_cast<std::size_t>(&attachment - attachments.data())]));
                     break;
                 case AttachmentKind::Mesh:
@@ -360,8 +386,7 @@ std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<Bon
         animationsJson.add(names[a], std::move(animation));
     }
     document.add("animations", std::move(animationsJson));
-
-    return toJsonText(document);
+    return document;
 }
 
 }  // namespace rigwell

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "io/JsonWriter.h"
 #include "model/Bone.h"
 #include "model/BoneKeyTables.h"
 #include "model/Keyframes.h"
@@ -41,6 +42,12 @@ std::vector<Attachment> spineAttachmentsToExport(const std::vector<Bone>& bones,
 std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
                               const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
                               const std::vector<Animation>& animations, int fps);
+
+// The tree that text prints, for the forms built from the same data (the
+// binary skeleton).
+JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,
+                            const std::vector<Slot>& slots, const std::vector<Attachment>& attachments,
+                            const std::vector<Animation>& animations, int fps);
 
 // The same for a project with one animation, named "animation", of these keys.
 inline std::string buildSkeletonJson(const std::vector<Bone>& bones, const std::map<BoneId, BonePose>& setupPose,

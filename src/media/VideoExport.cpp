@@ -130,7 +130,7 @@ Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportCont
             try {
                 computePose(inputs.bones, inputs.slots, &inputs.tracks, k, pose, &cache);
                 applyMeshDeforms(pose, inputs.attachments, &inputs.tracks, k);
-                drawVideoFrame(frame, base, pose.bones, pose.slots, inputs.attachments, inputs.camera, images);
+                drawVideoFrame(frame, base, pose, inputs.attachments, inputs.camera, images);
                 if (frame.isNull()) {
                     error = "Could not get canvas context";
                 } else if (auto prepared = consumer.prepare(place, frame); !prepared) {

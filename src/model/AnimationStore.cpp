@@ -246,6 +246,7 @@ void shiftKeys(Tracks& tracks, const std::map<BoneId, PoseDelta>& deltas) {
             {TrackKind::BoneRotate, {d.dRot, 0}},
             {TrackKind::BoneTranslate, {d.dx, d.dy}},
             {TrackKind::BoneScale, {d.dScaleX, d.dScaleY}},
+            {TrackKind::BoneShear, {d.dShearX, d.dShearY}},
         };
         for (const auto& [kind, by] : moves) {
             const TrackKeys* old = tracks.find({kind, bone});
@@ -272,9 +273,12 @@ std::map<BoneId, PoseDelta> setupDeltas(const SkeletonFields& sk) {
             const double d = now - recorded;
             return std::isfinite(d) ? d : 0.0;
         };
-        const PoseDelta d{by(bone.x, s.x), by(bone.y, s.y), by(bone.rotation, s.rotation), by(bone.scaleX, s.scaleX),
-                          by(bone.scaleY, s.scaleY)};
-        if (d.dx != 0 || d.dy != 0 || d.dRot != 0 || d.dScaleX != 0 || d.dScaleY != 0) deltas[bone.id] = d;
+        const PoseDelta d{by(bone.x, s.x),           by(bone.y, s.y),           by(bone.rotation, s.rotation),
+                          by(bone.scaleX, s.scaleX), by(bone.scaleY, s.scaleY), by(bone.shearX, s.shearX),
+                          by(bone.shearY, s.shearY)};
+        if (d.dx != 0 || d.dy != 0 || d.dRot != 0 || d.dScaleX != 0 || d.dScaleY != 0 || d.dShearX != 0 ||
+            d.dShearY != 0)
+            deltas[bone.id] = d;
     }
     return deltas;
 }

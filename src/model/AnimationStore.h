@@ -42,6 +42,8 @@ struct PoseDelta {
     double dRot = 0;
     double dScaleX = 0;
     double dScaleY = 0;
+    double dShearX = 0;
+    double dShearY = 0;
 };
 
 // The bits of an AnimationStore notification.

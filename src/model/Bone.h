@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -8,13 +9,33 @@ namespace rigwell {
 using BoneId = int;
 using SkinId = int;
 
-// The five animatable values of a bone: setup-pose entries and keyframes.
+// How a bone takes its parent's transform. `Rigwell`, the rule every bone
+// follows unless told otherwise: the bone's offset is scaled by its parent's
+// own scale, rotations add, and no scale of any ancestor bends an angle or
+// reaches the bone's own scale. The others are the Spine runtime's modes,
+// with its world maths: `Normal` takes the parent's whole affine transform;
+// `OnlyTranslation` only its position; `NoRotationOrReflection` drops the
+// parent's rotation and mirroring; `NoScale` drops its scale but keeps a
+// mirroring; `NoScaleOrReflection` drops scale and mirroring.
+enum class Inherit : std::uint8_t {
+    Rigwell,
+    Normal,
+    OnlyTranslation,
+    NoRotationOrReflection,
+    NoScale,
+    NoScaleOrReflection,
+};
+
+// The animatable values of a bone: setup-pose entries and keyframes. Shear is
+// in degrees: shearX turns the bone's x axis, shearY its y axis.
 struct BonePose {
     double x = 0;
     double y = 0;
     double rotation = 0;
     double scaleX = 1;
     double scaleY = 1;
+    double shearX = 0;
+    double shearY = 0;
 
     bool operator==(const BonePose&) const = default;
 };
@@ -30,12 +51,15 @@ struct Bone {
     double scaleX = 1;
     double scaleY = 1;
     SkinId skinId = 0;
+    double shearX = 0;
+    double shearY = 0;
+    Inherit inherit = Inherit::Rigwell;
     // Cached world values, written in place by computeWorldTransforms.
     double _wx = 0;
     double _wy = 0;
     double _wrot = 0;
 
-    BonePose pose() const { return {x, y, rotation, scaleX, scaleY}; }
+    BonePose pose() const { return {x, y, rotation, scaleX, scaleY, shearX, shearY}; }
 };
 
 // Partial record for updateBone: only the members that hold a value change.
@@ -44,6 +68,8 @@ struct BonePatch {
     std::optional<std::optional<BoneId>> parentId;
     std::optional<double> x, y, rotation, length, scaleX, scaleY;
     std::optional<SkinId> skinId;
+    std::optional<double> shearX, shearY;
+    std::optional<Inherit> inherit;
 
     static BonePatch fromPose(const BonePose& p) {
         BonePatch patch;
@@ -52,6 +78,8 @@ struct BonePatch {
         patch.rotation = p.rotation;
         patch.scaleX = p.scaleX;
         patch.scaleY = p.scaleY;
+        patch.shearX = p.shearX;
+        patch.shearY = p.shearY;
         return patch;
     }
 };

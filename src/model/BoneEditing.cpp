@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 
+#include "model/ShearKeying.h"
 #include "model/Stores.h"
 #include "model/TrackKinds.h"
 
@@ -202,7 +203,8 @@ void dragBones(Stores& stores, std::int64_t drag, const std::vector<std::pair<Bo
         if (patch.scaleY) pose.scaleY = *patch.scaleY;
         poses.emplace_back(id, pose);
     }
-    for (const auto& [id, pose] : poses) stores.animation.insertKeyframe(id, Keyframe(pose));
+    const bool shear = projectKeysShear(stores);
+    for (const auto& [id, pose] : poses) stores.animation.insertKeyframe(id, poseKeyframe(shear, pose));
 }
 
 void finishBoneDrag(Stores& stores, std::int64_t drag) {
@@ -214,7 +216,8 @@ void finishBoneDrag(Stores& stores, std::int64_t drag) {
     for (BoneId id : editor.selectedBoneIds) {
         if (const Bone* bone = stores.pose.findBone(id)) poses.emplace_back(id, bone->pose());
     }
-    for (const auto& [id, pose] : poses) stores.animation.insertKeyframe(id, Keyframe(pose));
+    const bool shear = projectKeysShear(stores);
+    for (const auto& [id, pose] : poses) stores.animation.insertKeyframe(id, poseKeyframe(shear, pose));
 }
 
 }  // namespace rigwell

@@ -19,6 +19,9 @@ Key keyOf(TrackKind kind, const Keyframe& record) {
         case TrackKind::BoneTranslate: key.value.numbers = {record.x, record.y}; break;
         case TrackKind::BoneScale: key.value.numbers = {record.scaleX, record.scaleY}; break;
         case TrackKind::BoneLength: key.value.numbers = {record.length.value_or(0)}; break;
+        case TrackKind::BoneShear:
+            if (record.shear) key.value.numbers = {(*record.shear)[0], (*record.shear)[1]};
+            break;
         default: break;
     }
     return key;
@@ -36,6 +39,7 @@ void putValue(Keyframe& record, TrackKind kind, const KeyValue& value) {
             record.scaleY = value[1];
             break;
         case TrackKind::BoneLength: record.length = value[0]; break;
+        case TrackKind::BoneShear: record.shear = std::array<double, 2>{value[0], value[1]}; break;
         default: break;
     }
 }
@@ -227,6 +231,7 @@ bool setWholeBoneKey(Tracks& tracks, BoneId bone, int frame, const Keyframe& rec
     };
     for (const TrackKind kind : kTransformKinds) put(kind);
     if (record.length) put(TrackKind::BoneLength);
+    if (record.shear) put(TrackKind::BoneShear);
     return changed;
 }
 

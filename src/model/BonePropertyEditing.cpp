@@ -5,7 +5,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "model/BoneWorld.h"
 #include "model/ParentSpace.h"
+#include "model/ShearKeying.h"
 #include "model/Stores.h"
 
 namespace rigwell {
@@ -40,6 +42,41 @@ double finiteOr(double value, double fallback) {
     return std::isfinite(value) ? value : fallback;
 }
 
+// The local values that keep an unsheared bone on the Rigwell rule at its
+// world position and rotation under `parent` (null: a root).
+BonePatch keptOnRigwellRule(const Bone& bone, const Bone* parent) {
+    double x = bone._wx;
+    double y = bone._wy;
+    double rotation = bone._wrot;
+    if (parent) {
+        const Point local = worldToParentLocal(*parent, bone._wx, bone._wy);
+        x = local.x;
+        y = local.y;
+        rotation = bone._wrot - parent->_wrot;
+    }
+    BonePatch patch;
+    patch.x = finiteOr(x, bone.x);
+    patch.y = finiteOr(y, bone.y);
+    patch.rotation = finiteOr(rotation, bone.rotation);
+    return patch;
+}
+
+// A bone in a runtime mode, sheared, or going under such a parent keeps its
+// whole world matrix, solved in its mode under the new parent.
+BonePatch keptInAnyMode(const Stores& stores, const Bone& bone, std::optional<BoneId> parent) {
+    const Pose setup = computePose(stores.skeleton.state().bones, {}, nullptr, 0);
+    const auto placeOf = [&](BoneId of) {
+        for (std::size_t i = 0; i < setup.bones.size(); ++i)
+            if (setup.bones[i].id == of) return i;
+        return setup.bones.size();
+    };
+    const std::size_t self = placeOf(bone.id);
+    const std::size_t above = parent ? placeOf(*parent) : setup.bones.size();
+    const bool hasParent = above < setup.bones.size();
+    return BonePatch::fromPose(localForWorld(bone, bone.inherit, hasParent ? &setup.bones[above] : nullptr,
+                                             hasParent ? setup.world[above] : WorldMatrix{}, setup.world[self]));
+}
+
 }  // namespace
 
 bool editBoneNumber(Stores& stores, BoneId id, BoneNumberField field, double value) {
@@ -58,12 +95,16 @@ bool editBoneNumber(Stores& stores, BoneId id, BoneNumberField field, double val
         case BoneNumberField::ScaleX: patch.scaleX = key.scaleX = value; break;
         case BoneNumberField::ScaleY: patch.scaleY = key.scaleY = value; break;
         case BoneNumberField::Length: patch.length = keyLength = value; break;
+        case BoneNumberField::ShearX: patch.shearX = key.shearX = value; break;
+        case BoneNumberField::ShearY: patch.shearY = key.shearY = value; break;
     }
 
     // Typing a number and clicking its arrows merge into one step per field.
     const EditScope edit(stores.history, "Edit Bone", EditKey{kBoneNumberEdit, id, static_cast<int>(field)});
     if (animate) {
-        stores.animation.insertKeyframe(id, Keyframe(key, keyLength));
+        const bool shear =
+            field == BoneNumberField::ShearX || field == BoneNumberField::ShearY || projectKeysShear(stores);
+        stores.animation.insertKeyframe(id, poseKeyframe(shear, key, keyLength));
     } else {
         stores.skeleton.updateBone(id, patch);
     }
@@ -95,21 +136,11 @@ bool reparentBone(Stores& stores, BoneId id, std::optional<BoneId> parent) {
     const EditScope edit(stores.history, "Reparent Bone");
 
     const Bone& bone = *stores.skeleton.findBone(id);
-    double x = bone._wx;
-    double y = bone._wy;
-    double rotation = bone._wrot;
-    if (const Bone* p = parent ? stores.skeleton.findBone(*parent) : nullptr) {
-        const Point local = worldToParentLocal(*p, bone._wx, bone._wy);
-        x = local.x;
-        y = local.y;
-        rotation = bone._wrot - p->_wrot;
-    }
-
-    BonePatch patch;
+    const Bone* newParent = parent ? stores.skeleton.findBone(*parent) : nullptr;
+    BonePatch patch = placedBeyondRigwellRule(bone) || (newParent && placedBeyondRigwellRule(*newParent))
+                          ? keptInAnyMode(stores, bone, parent)
+                          : keptOnRigwellRule(bone, newParent);
     patch.parentId.emplace(parent);
-    patch.x = finiteOr(x, bone.x);
-    patch.y = finiteOr(y, bone.y);
-    patch.rotation = finiteOr(rotation, bone.rotation);
     stores.skeleton.updateBone(id, patch);
     // A new parent is setup data in either mode: in animate mode the recorded
     // setup pose follows, so that leaving animate mode keeps the bone where it is.

@@ -11,12 +11,13 @@ namespace rigwell {
 struct Stores;
 
 // The numeric members the properties panel edits.
-enum class BoneNumberField { X, Y, Length, Rotation, ScaleX, ScaleY };
+enum class BoneNumberField { X, Y, Length, Rotation, ScaleX, ScaleY, ShearX, ShearY };
 
 // One property edit. Consecutive edits of the same field of the same bone
 // (typing a number, arrow clicks) are one undo step. In animate mode a
 // numeric edit also keys the bone at the current frame (a Length edit's key
-// carries the new length). Returns false, changing nothing, when no bone has
+// carries the new length; the key carries the shear once the project keys
+// shear, which a shear edit makes it do). Returns false, changing nothing, when no bone has
 // the id or the value is not finite.
 bool editBoneNumber(Stores& stores, BoneId id, BoneNumberField field, double value);
 bool editBoneName(Stores& stores, BoneId id, const std::string& name);

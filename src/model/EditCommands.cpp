@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/BoneKeyTables.h"
+#include "model/ShearKeying.h"
 #include "model/Stores.h"
 
 namespace rigwell {
@@ -19,6 +20,7 @@ void mirrorSelectedBones(Stores& stores, MirrorAxis axis) {
     if (ids.empty()) return;
     const EditScope edit(stores.history, "Mirror");
     const bool animate = stores.editor.state().mode == EditorMode::Animate;
+    const bool shear = animate && projectKeysShear(stores);
     for (const BoneId id : ids) {
         // In animate mode the pose shown is mirrored and keyed; in setup mode the bone itself.
         const Bone* bone = animate ? stores.pose.findBone(id) : stores.skeleton.findBone(id);
@@ -30,7 +32,7 @@ void mirrorSelectedBones(Stores& stores, MirrorAxis axis) {
             pose.scaleY = -pose.scaleY;
         }
         if (animate) {
-            stores.animation.insertKeyframe(id, Keyframe(pose));
+            stores.animation.insertKeyframe(id, poseKeyframe(shear, pose));
             continue;
         }
         BonePatch patch;
@@ -44,10 +46,11 @@ void keySelectedBones(Stores& stores) {
     const std::vector<BoneId> ids = stores.editor.state().selectedBoneIds;
     if (ids.empty()) return;
     const EditScope edit(stores.history, "Insert Keyframe");
+    const bool shear = projectKeysShear(stores);
     for (const BoneId id : ids) {
         // Looked up afresh: each insertion notifies, and a listener may change bones.
         if (const Bone* bone = stores.pose.findBone(id)) {
-            stores.animation.insertKeyframe(id, Keyframe(bone->pose()));
+            stores.animation.insertKeyframe(id, poseKeyframe(shear, bone->pose()));
         }
     }
 }

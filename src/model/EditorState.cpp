@@ -110,6 +110,12 @@ void EditorState::setAttachmentDragEnabled(bool flag) {
     notify(EditorChange::AttachmentDrag);
 }
 
+void EditorState::setSpineExportSettings(std::optional<SpineExportSettings> settings) {
+    if (state_.spineExport == settings) return;
+    state_.spineExport = std::move(settings);
+    notify(EditorChange::SpineExport);
+}
+
 void EditorState::setBackgroundImage(SharedText dataUrl) {
     if (sameText(state_.backgroundImage, dataUrl)) return;
     state_.backgroundImage = std::move(dataUrl);

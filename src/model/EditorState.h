@@ -7,6 +7,7 @@
 
 #include "model/Bone.h"
 #include "model/KeyEditing.h"
+#include "model/SpineExportSettings.h"
 #include "base/SharedText.h"
 #include "model/Store.h"
 
@@ -46,6 +47,9 @@ struct EditorFields {
     // picking bones elsewhere drops them.
     KeySelection selectedKeys;
     OnionSkin onionSkin;
+    // How the project's Spine package was last laid out; none until the
+    // user chooses. Kept in the project file, outside the history.
+    std::optional<SpineExportSettings> spineExport;
 };
 
 // The bits of an EditorState notification.
@@ -60,6 +64,7 @@ struct EditorChange {
         ProjectPath = 1 << 6,
         KeySelection = 1 << 7,
         OnionSkin = 1 << 8,
+        SpineExport = 1 << 9,
     };
     // What the project file keeps of this store.
     static constexpr ChangeMask kDocument = Background;
@@ -83,6 +88,7 @@ public:
     void setAttachmentDragEnabled(bool flag);
     void setBackgroundImage(SharedText dataUrl);
     void setCurrentProjectPath(std::optional<std::string> path);
+    void setSpineExportSettings(std::optional<SpineExportSettings> settings);
 
 private:
     // Picking bones drops the picked keys; returns the bit when it did.

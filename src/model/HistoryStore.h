@@ -53,6 +53,7 @@ enum EditKind : int {
     kDurationEdit,
     kAudioVolumeEdit,
     kAudioOffsetEdit,
+    kCurveDragEdit,
 };
 
 // One undo step. In `past` the state before the edit, in `future` the state

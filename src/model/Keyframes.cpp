@@ -54,6 +54,8 @@ bool jsonEqual(const Keyframe& a, const Keyframe& b) {
         return false;
     // A written length is a member of the text; an absent one is not.
     if (a.length.has_value() != b.length.has_value()) return false;
+    if (a.shear.has_value() != b.shear.has_value()) return false;
+    if (a.shear && (!jsonEqual((*a.shear)[0], (*b.shear)[0]) || !jsonEqual((*a.shear)[1], (*b.shear)[1]))) return false;
     return !a.length || jsonEqual(*a.length, *b.length);
 }
 

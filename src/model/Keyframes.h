@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +25,9 @@ struct Keyframe {
     double scaleY = 1;
     std::optional<double> length;
     KeyCurve curve;
+    // The shear (x, y) keyed with the rest where the project keys shear
+    // (model/ShearKeying.h); never part of a whole record of a file.
+    std::optional<std::array<double, 2>> shear;
 
     Keyframe() = default;
     Keyframe(const BonePose& p, std::optional<double> len = std::nullopt, KeyCurve c = {})

@@ -31,14 +31,32 @@ struct MeshAt {
     BoneId bone = 0;
 };
 
+// The setup pose: every bone's world matrix as the skeleton stands.
+Pose setupPose(const Stores& stores) {
+    return computePose(stores.skeleton.state().bones, stores.slots.state().slots, nullptr, 0);
+}
+
+// The setup world matrix of the bone with the id; none for no such bone.
+std::optional<WorldMatrix> setupMatrix(const Pose& setup, BoneId id) {
+    for (std::size_t i = 0; i < setup.bones.size(); ++i)
+        if (setup.bones[i].id == id) return setup.world[i];
+    return std::nullopt;
+}
+
+BoneMatrices setupMatrices(const Stores& stores) {
+    const Pose setup = setupPose(stores);
+    return BoneMatrices(setup.bones, setup.world);
+}
+
 std::variant<MeshAt, std::string> meshAt(const Stores& stores, SlotId slot, const std::string& name) {
     const Attachment* a = findAttachment(stores, slot, name);
     if (!a) return missing(slot, name);
     if (!a->mesh) return "\"" + name + "\" is not a mesh";
     const Slot* s = stores.slots.findSlot(slot);
     const Bone* bone = s ? stores.skeleton.findBone(s->boneId) : nullptr;
-    if (!bone) return "the slot of \"" + name + "\" has no bone";
-    return MeshAt{a, worldMatrix(*bone), bone->id};
+    const auto matrix = bone ? setupMatrix(setupPose(stores), bone->id) : std::nullopt;
+    if (!matrix) return "the slot of \"" + name + "\" has no bone";
+    return MeshAt{a, *matrix, bone->id};
 }
 
 void storeMesh(Stores& stores, SlotId slot, const std::string& name, MeshData mesh) {
@@ -143,7 +161,7 @@ std::optional<std::string> rebind(const Stores& stores, MeshData& mesh, const Me
         weights.push_back(entries[static_cast<std::size_t>(was)]);
     }
     mesh.weights.clear();
-    return bindWeights(mesh, slotBone, BoneMatrices(stores.skeleton.state().bones), weights);
+    return bindWeights(mesh, slotBone, setupMatrices(stores), weights);
 }
 
 // The image's top-left, top-right and bottom-left corners in the mesh's
@@ -190,7 +208,9 @@ std::optional<std::string> convertToMesh(Stores& stores, SlotId slot, const std:
     const Slot* s = stores.slots.findSlot(slot);
     const Bone* bone = s ? stores.skeleton.findBone(s->boneId) : nullptr;
     if (!bone) return "the slot of \"" + name + "\" has no bone";
-    MeshData mesh = meshFromRegion(*a, *bone, nextMeshId(stores.slots.state().attachments));
+    const auto matrix = setupMatrix(setupPose(stores), bone->id);
+    if (!matrix) return "the slot of \"" + name + "\" has no bone";
+    MeshData mesh = meshFromRegion(*a, *bone, *matrix, nextMeshId(stores.slots.state().attachments));
     const EditScope edit(stores.history, "Convert to Mesh");
     AttachmentPatch patch;
     patch.type = "mesh";
@@ -316,12 +336,12 @@ std::optional<std::string> setMeshWeights(Stores& stores, SlotId slot, const std
         if (mesh.weighted())
             mesh.vertices = [&] {
                 std::vector<Point> placed;
-                for (const Point& p : meshWorldVertices(mesh, nullptr, m.slotBone, BoneMatrices(stores.skeleton.state().bones)))
+                for (const Point& p : meshWorldVertices(mesh, nullptr, m.slotBone, setupMatrices(stores)))
                     placed.push_back(toBoneFrame(m.slotBone, p));
                 return placed;
             }();
         mesh.weights.clear();
-    } else if (auto error = bindWeights(mesh, m.slotBone, BoneMatrices(stores.skeleton.state().bones), weights)) {
+    } else if (auto error = bindWeights(mesh, m.slotBone, setupMatrices(stores), weights)) {
         return error;
     }
     const EditScope edit(stores.history, "Edit Weights");

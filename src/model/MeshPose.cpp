@@ -9,6 +9,7 @@
 #include "model/PoseMath.h"
 #include "model/TrackKinds.h"
 #include "model/TrackSampler.h"
+#include "model/WorldPlacement.h"
 
 namespace rigwell {
 
@@ -89,11 +90,10 @@ void applyMeshDeforms(Pose& pose, const std::vector<Attachment>& attachments, co
     }
 }
 
-MeshData meshFromRegion(const Attachment& region, const Bone& bone, int id) {
+MeshData meshFromRegion(const Attachment& region, const Bone& bone, const WorldMatrix& world, int id) {
     MeshData mesh;
     mesh.id = id;
-    const WorldMatrix m = worldMatrix(bone);
-    for (const Point& corner : regionCorners(region, bone)) mesh.vertices.push_back(toBoneFrame(m, corner));
+    for (const Point& corner : regionCorners(region, bone, world)) mesh.vertices.push_back(toBoneFrame(world, corner));
     mesh.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     mesh.hull = 4;
     mesh.triangles = {{0, 1, 2}, {0, 2, 3}};

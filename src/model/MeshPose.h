@@ -30,7 +30,8 @@ public:
     BoneMatrices() = default;
     // From posed bones and their matrices (parallel lists).
     BoneMatrices(const std::vector<Bone>& bones, const std::vector<WorldMatrix>& world);
-    // From bones with current world values.
+    // From bones with current world values, each matrix of its turn and
+    // scale alone (right for bones on the Rigwell rule without shear).
     explicit BoneMatrices(const std::vector<Bone>& bones);
     const WorldMatrix* find(BoneId id) const;
 
@@ -53,8 +54,8 @@ void applyMeshDeforms(Pose& pose, const std::vector<Attachment>& attachments, co
 
 // A region turned into a mesh: its four corners (top-left, top-right,
 // bottom-right, bottom-left of the image) as the hull, in the frame of
-// `bone`, whose world values are the setup pose's; two triangles.
-MeshData meshFromRegion(const Attachment& region, const Bone& bone, int id);
+// `bone` at the setup pose (`world` its matrix there); two triangles.
+MeshData meshFromRegion(const Attachment& region, const Bone& bone, const WorldMatrix& world, int id);
 
 // Whether a mesh (or a linked mesh with keys of its own) has the mesh id.
 bool meshExists(const std::vector<Attachment>& attachments, int id);

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "model/BoneWorld.h"
 #include "model/KeySampler.h"
 #include "model/PoseMath.h"
 #include "model/TrackKinds.h"
@@ -78,6 +79,9 @@ void startFromSetup(const std::vector<Bone>& bones, const std::vector<Slot>& slo
             to.length = from.length;
             to.scaleX = from.scaleX;
             to.scaleY = from.scaleY;
+            to.shearX = from.shearX;
+            to.shearY = from.shearY;
+            to.inherit = from.inherit;
         }
     }
     if (!sameShape || out.slots.size() != slots.size()) {
@@ -341,10 +345,8 @@ const Slot* Pose::findSlot(SlotId id) const {
 }
 
 WorldMatrix worldMatrix(const Bone& bone) {
-    const double r = radians(bone._wrot);
-    const double cosR = std::cos(r);
-    const double sinR = std::sin(r);
-    return {cosR * bone.scaleX, -sinR * bone.scaleY, sinR * bone.scaleX, cosR * bone.scaleY, bone._wx, bone._wy};
+    AxisTurn turn{std::numeric_limits<double>::quiet_NaN(), 0, 0};
+    return keptWorldMatrix(bone, turn);
 }
 
 void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots, const Tracks* tracks, int frame,
@@ -417,6 +419,22 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
         for (std::size_t i = 0; i < count; ++i) {
             Bone& bone = out.bones[i];
             const std::size_t p = c.parentPlace_[i];
+            // A bone in a runtime mode or sheared, or one on the Rigwell rule
+            // under such a parent, is placed by the arithmetic for every mode
+            // (model/BoneWorld.h); the others, as every bone once was, here.
+            if (placedBeyondRigwellRule(bone) || (p != kNone && placedBeyondRigwellRule(out.bones[p]))) {
+                AxisTurn turn{c.turnedBy_[i], c.cos_[i], c.sin_[i]};
+                if (!bone.parentId || p != kNone) {
+                    out.world[i] = placeBone(bone, bone.parentId ? &out.bones[p] : nullptr,
+                                             bone.parentId ? out.world[p] : WorldMatrix{}, turn);
+                } else {
+                    out.world[i] = keptWorldMatrix(bone, turn);
+                }
+                c.turnedBy_[i] = turn.radians;
+                c.cos_[i] = turn.cos;
+                c.sin_[i] = turn.sin;
+                continue;
+            }
             if (!bone.parentId) {
                 bone._wx = bone.x;
                 bone._wy = bone.y;
@@ -443,8 +461,7 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
                             bone._wx, bone._wy};
         }
     } else {
-        computeWorldTransforms(out.bones);
-        for (std::size_t i = 0; i < count; ++i) out.world[i] = worldMatrix(out.bones[i]);
+        computeWorldTransforms(out.bones, out.world);
     }
     out.drawOrder = c.drawOrder_;
 }

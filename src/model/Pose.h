@@ -152,7 +152,9 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
 
 Pose computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots, const Tracks* tracks, int frame);
 
-// The bone's world transform from its world values.
+// The bone's world transform from its world values and its own scale and
+// shear: the pose's matrix for a root or a bone on the Rigwell rule; a bone
+// in one of the runtime's modes has its matrix in the pose's `world` only.
 WorldMatrix worldMatrix(const Bone& bone);
 
 // The four corners of an image attachment as it is drawn on the posed bone,

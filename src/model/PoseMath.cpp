@@ -1,6 +1,9 @@
 #include "model/PoseMath.h"
 
 #include "model/AttachmentKinds.h"
+#include "model/BoneWorld.h"
+#include "model/MeshPose.h"
+#include "model/WorldPlacement.h"
 
 #include <algorithm>
 #include <bit>
@@ -135,7 +138,53 @@ bool placeFromParent(Bone& bone, const Bone& parent) {
 
 }  // namespace
 
+namespace {
+
+// Every bone placed with the arithmetic for every mode: the passes of the
+// Rigwell rule's placing (below), each placing every bone from its parent's
+// values as they stand.
+void placeEveryMode(std::vector<Bone>& bones, std::vector<WorldMatrix>& world) {
+    const std::size_t count = bones.size();
+    std::vector<std::size_t> parents = parentPositions(gatherLinksPlacingRoots(bones));
+    bool parentsFirst = true;
+    for (std::size_t i = 0; i < count && parentsFirst; ++i) parentsFirst = parents[i] == kNoParent || parents[i] < i;
+    if (!parentsFirst) detachCycles(parents);
+    world.resize(count);
+    std::vector<AxisTurn> turns(count, AxisTurn{std::numeric_limits<double>::quiet_NaN(), 0, 0});
+    // Roots and bones that keep their values first: a later bone may hang from them.
+    for (std::size_t i = 0; i < count; ++i)
+        if (parents[i] == kNoParent) world[i] = keptWorldMatrix(bones[i], turns[i]);
+    for (int pass = 1; pass <= (parentsFirst ? 1 : kPasses); ++pass) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t p = parents[i];
+            if (p == kNoParent) continue;
+            world[i] = placeBone(bones[i], &bones[p], world[p], turns[i]);
+        }
+    }
+}
+
+bool anyBeyondRigwellRule(const std::vector<Bone>& bones) {
+    return std::any_of(bones.begin(), bones.end(), [](const Bone& b) { return placedBeyondRigwellRule(b); });
+}
+
+}  // namespace
+
+void computeWorldTransforms(std::vector<Bone>& bones, std::vector<WorldMatrix>& world) {
+    if (anyBeyondRigwellRule(bones)) {
+        placeEveryMode(bones, world);
+        return;
+    }
+    computeWorldTransforms(bones);
+    world.resize(bones.size());
+    for (std::size_t i = 0; i < bones.size(); ++i) world[i] = worldMatrix(bones[i]);
+}
+
 void computeWorldTransforms(std::vector<Bone>& bones) {
+    if (anyBeyondRigwellRule(bones)) {
+        std::vector<WorldMatrix> world;
+        placeEveryMode(bones, world);
+        return;
+    }
     const std::size_t count = bones.size();
     std::vector<std::size_t> parents = parentPositions(gatherLinksPlacingRoots(bones));
     // Where every parent stands before its children, the usual order, there is
@@ -200,37 +249,18 @@ std::optional<std::size_t> hitTestBone(Point screen, const std::vector<Bone>& bo
     return std::nullopt;
 }
 
-namespace {
-
-bool hitTestRegion(double px, double py, const Attachment& attachment, const Bone& bone,
-                   const WorldToScreen& worldToScreen, double zoom) {
-    const Point origin = worldToScreen(bone._wx, bone._wy);
-    const double theta = radians(bone._wrot + attachment.rotation);
-    const double c = px - origin.x;
-    const double l = py - origin.y;
-    const double cosT = std::cos(-theta);
-    const double sinT = std::sin(-theta);
-    const double f = (c * cosT - l * sinT) / zoom;
-    const double g = (c * sinT + l * cosT) / zoom;
-    const double w = attachment.width * std::abs(attachment.scaleX * bone.scaleX) * 0.5;
-    const double h = attachment.height * std::abs(attachment.scaleY * bone.scaleY) * 0.5;
-    return attachment.x - w / 2 <= f && f <= attachment.x + w / 2 && attachment.y - h / 2 <= g &&
-           g <= attachment.y + h / 2;
-}
-
-}  // namespace
-
 bool hitTestAttachment(double px, double py, const Attachment& attachment, const Bone& bone,
-                       const WorldToScreen& worldToScreen, double zoom) {
+                       const WorldMatrix& world, const WorldToScreen& worldToScreen, double zoom) {
     switch (kindOf(attachment)) {
-        case AttachmentKind::Region: return hitTestRegion(px, py, attachment, bone, worldToScreen, zoom);
+        case AttachmentKind::Region: return hitTestRegion(px, py, attachment, bone, world, worldToScreen, zoom);
         case AttachmentKind::Mesh: {
-            // Inside the hull, on screen.
-            const std::vector<Point> world = attachmentVertices(attachment, bone);
-            const std::size_t hull = attachment.mesh ? std::min(world.size(), static_cast<std::size_t>(attachment.mesh->hull)) : 0;
+            // Inside the hull, on screen; a weighted mesh follows bones this test does not see.
+            if (!attachment.mesh || attachment.mesh->weighted()) return false;
+            const std::vector<Point> placed = meshWorldVertices(*attachment.mesh, nullptr, world, {});
+            const std::size_t hull = std::min(placed.size(), static_cast<std::size_t>(attachment.mesh->hull));
             bool inside = false;
             for (std::size_t i = 0, j = hull - 1; i < hull; j = i++) {
-                const Point a = worldToScreen(world[i].x, world[i].y), b = worldToScreen(world[j].x, world[j].y);
+                const Point a = worldToScreen(placed[i].x, placed[i].y), b = worldToScreen(placed[j].x, placed[j].y);
                 if ((a.y > py) != (b.y > py) && px < (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x) inside = !inside;
             }
             return inside;
@@ -238,6 +268,11 @@ bool hitTestAttachment(double px, double py, const Attachment& attachment, const
         case AttachmentKind::LinkedMesh: return false;
     }
     return false;
+}
+
+bool hitTestAttachment(double px, double py, const Attachment& attachment, const Bone& bone,
+                       const WorldToScreen& worldToScreen, double zoom) {
+    return hitTestAttachment(px, py, attachment, bone, worldMatrix(bone), worldToScreen, zoom);
 }
 
 }  // namespace rigwell

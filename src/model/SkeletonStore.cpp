@@ -36,6 +36,9 @@ ChangeMask applyPatch(Bone& bone, const BonePatch& patch) {
     if (patch.scaleX) changed |= putNumber(bone.scaleX, *patch.scaleX);
     if (patch.scaleY) changed |= putNumber(bone.scaleY, *patch.scaleY);
     if (patch.skinId) changed |= put(bone.skinId, *patch.skinId, SkeletonChange::Bones);
+    if (patch.shearX) changed |= putNumber(bone.shearX, *patch.shearX);
+    if (patch.shearY) changed |= putNumber(bone.shearY, *patch.shearY);
+    if (patch.inherit) changed |= put(bone.inherit, *patch.inherit, SkeletonChange::Bones | SkeletonChange::Pose);
     return changed;
 }
 
@@ -45,6 +48,8 @@ void applyPose(Bone& bone, const BonePose& pose) {
     bone.rotation = pose.rotation;
     bone.scaleX = pose.scaleX;
     bone.scaleY = pose.scaleY;
+    bone.shearX = pose.shearX;
+    bone.shearY = pose.shearY;
 }
 
 // Edits in place: the per-frame pose update touches every bone, and copying

@@ -58,6 +58,7 @@ void Stores::replaceDocument(OpenedDocument document, std::optional<std::string>
     });
     editor.assign([&](EditorFields& e) {
         e.backgroundImage = std::move(document.backgroundImage);
+        e.spineExport = document.spineExport;
         e.currentProjectPath = std::move(path);
         e.selectedBoneId.reset();
         e.selectedBoneIds.clear();

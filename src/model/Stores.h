@@ -29,6 +29,7 @@ struct OpenedDocument {
     double audioVolume = AnimationFields{}.audioVolume;
     int audioOffsetFrames = AnimationFields{}.audioOffsetFrames;
     SharedText backgroundImage;
+    std::optional<SpineExportSettings> spineExport;
     // True when the file holds no setup pose: the bones' own values become it.
     bool recordSetupPose = false;
 };

@@ -8,17 +8,19 @@ extern const TrackKindInfo kBoneRotateKind;
 extern const TrackKindInfo kBoneTranslateKind;
 extern const TrackKindInfo kBoneScaleKind;
 extern const TrackKindInfo kBoneLengthKind;
+extern const TrackKindInfo kBoneShearKind;
 extern const TrackKindInfo kSlotAttachmentKind;
 extern const TrackKindInfo kMeshDeformKind;
 
 namespace {
 
 // The table: one line per kind, in TrackKind order.
-const std::array<const TrackKindInfo*, 6> kKinds{
+const std::array<const TrackKindInfo*, 7> kKinds{
     &kBoneRotateKind,
     &kBoneTranslateKind,
     &kBoneScaleKind,
     &kBoneLengthKind,
+    &kBoneShearKind,
     &kSlotAttachmentKind,
     &kMeshDeformKind,
 };

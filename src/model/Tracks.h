@@ -20,6 +20,7 @@ enum class TrackKind : std::uint8_t {
     BoneTranslate,
     BoneScale,
     BoneLength,
+    BoneShear,
     SlotAttachment,
     MeshDeform,
 };

@@ -9,10 +9,12 @@
 #include <QColor>
 #include <QPainter>
 #include <QPen>
+#include <QPolygonF>
 #include <QRectF>
 #include <QTransform>
 
 #include "model/AttachmentKinds.h"
+#include "model/WorldPlacement.h"
 #include "render/ImageCache.h"
 #include "render/MeshDrawing.h"
 #include "render/RasterBands.h"
@@ -27,15 +29,32 @@ bool allFinite(std::initializer_list<double> values) {
     return true;
 }
 
-// The attachment's mirrored frame, entered from `frame`, and the image
-// rectangle there; none when a value is not finite and nothing can be placed.
-// Painter and transform take the same steps, so either gives the same frame.
+void combine(QPainter& painter, const QTransform& by) { painter.setWorldTransform(by, true); }
+void combine(QTransform& frame, const QTransform& by) { frame = by * frame; }
+
+// The attachment's frame, entered from `frame`, and the image rectangle there;
+// none when a value is not finite and nothing can be placed. Painter and
+// transform take the same steps, so either gives the same frame.
+//
+// The Rigwell rule's plain placement is entered as it always was: turned by
+// the bone's and the attachment's rotation, mirrored where the combined
+// scale is negative, the rectangle sized there. Every other placement maps
+// the image's own rectangle through its affine map onto the screen, so a
+// sheared or unevenly scaled bone draws a parallelogram.
 template <class Frame>
 std::optional<QRectF> enterAttachmentFrame(Frame& frame, const Attachment& a, const Bone& bone,
-                                           const WorldToScreen& worldToScreen, double zoom) {
-    if (!allFinite({bone._wx, bone._wy, bone._wrot, bone.scaleX, bone.scaleY, a.x, a.y, a.rotation, a.scaleX,
-                    a.scaleY, a.width, a.height, zoom}))
-        return std::nullopt;
+                                           const WorldMatrix& world, const WorldToScreen& worldToScreen,
+                                           double zoom) {
+    if (!std::isfinite(zoom)) return std::nullopt;
+    const auto placed = placeRegion(a, bone, world);
+    if (!placed) return std::nullopt;
+    if (!placed->plain) {
+        const WorldMatrix& m = placed->map;
+        const Point origin = worldToScreen(m.x, m.y);
+        if (!allFinite({origin.x, origin.y})) return std::nullopt;
+        combine(frame, QTransform(m.a * zoom, m.c * zoom, m.b * zoom, m.d * zoom, origin.x, origin.y));
+        return QRectF(0, 0, a.width, a.height);
+    }
     const Point origin = worldToScreen(bone._wx, bone._wy);
     if (!allFinite({origin.x, origin.y})) return std::nullopt;
 
@@ -77,27 +96,41 @@ public:
     const QImage* forScale(const SharedText& dataUrl, double scale) override {
         return ImageCache::instance().findForScale(dataUrl, scale);
     }
+    const QImage* framedForScale(const SharedText& dataUrl, double scale) override {
+        return ImageCache::instance().findFramedForScale(dataUrl, scale);
+    }
 };
 
 std::optional<PlacedPicture> placeAttachmentPicture(const QTransform& world, const QTransform& device,
                                                    const Attachment& attachment, const Bone& bone,
-                                                   const WorldToScreen& worldToScreen, double zoom,
-                                                   AttachmentImages& images) {
+                                                   const WorldMatrix& matrix, const WorldToScreen& worldToScreen,
+                                                   double zoom, AttachmentImages& images) {
     if (!attachment.imageData || attachment.imageData->empty()) return std::nullopt;
     const QImage* full = images.full(attachment.imageData);
     if (!full || full->isNull()) return std::nullopt;
     PlacedPicture placed{world, {}, nullptr, {}, nullptr};
-    const auto target = enterAttachmentFrame(placed.frame, attachment, bone, worldToScreen, zoom);
+    const auto target = enterAttachmentFrame(placed.frame, attachment, bone, matrix, worldToScreen, zoom);
     if (!target || target->isEmpty()) return std::nullopt;
     placed.target = *target;
-    placed.bounds = (placed.frame * world.inverted()).mapRect(*target).adjusted(-1, -1, 1, 1);
     // Device pixels per image pixel, along the image's wider-drawn axis.
     QTransform onDevice = device;
-    enterAttachmentFrame(onDevice, attachment, bone, worldToScreen, zoom);
-    const double deviceScale = std::hypot(onDevice.m11(), onDevice.m12());
-    const double scale = std::max(target->width() / full->width(), target->height() / full->height()) * deviceScale;
-    const QImage* image = images.forScale(attachment.imageData, scale);
-    placed.picture = image ? image : full;
+    enterAttachmentFrame(onDevice, attachment, bone, matrix, worldToScreen, zoom);
+    const double alongX = std::hypot(onDevice.m11(), onDevice.m12()) * target->width() / full->width();
+    const double alongY = std::hypot(onDevice.m21(), onDevice.m22()) * target->height() / full->height();
+    const double scale = std::max(alongX, alongY);
+    if (const QImage* framed = images.framedForScale(attachment.imageData, scale);
+        framed && framed->width() > 2 && framed->height() > 2) {
+        // The frame's pixel of transparency goes round the target too: the
+        // picture keeps its place and its edges fade out across the boundary.
+        const double px = target->width() / (framed->width() - 2);
+        const double py = target->height() / (framed->height() - 2);
+        placed.target = target->adjusted(-px, -py, px, py);
+        placed.picture = framed;
+    } else {
+        const QImage* image = images.forScale(attachment.imageData, scale);
+        placed.picture = image ? image : full;
+    }
+    placed.bounds = (placed.frame * world.inverted()).mapRect(placed.target).adjusted(-1, -1, 1, 1);
     return placed;
 }
 
@@ -106,8 +139,9 @@ void drawPlacedPicture(QPainter& painter, const PlacedPicture& placed) {
     painter.setWorldTransform(placed.frame);
     painter.setOpacity(1);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    // Antialiased edges make Qt rasterise a rotated image as a path, several
-    // times slower; pictures mostly end in transparent margins anyway.
+    // Antialiased edges make Qt rasterise a turned image as a path, about
+    // nine times slower; the picture's transparent frame, sampled smoothly,
+    // gives its edges the same soft fall.
     painter.setRenderHint(QPainter::Antialiasing, false);
     streamIntoCache(*placed.picture);
     drawImageInBands(painter, placed.target, *placed.picture);
@@ -115,36 +149,41 @@ void drawPlacedPicture(QPainter& painter, const PlacedPicture& placed) {
 }
 
 void drawAttachmentPicture(QPainter& painter, const Attachment& attachment, const Bone& bone,
-                           const WorldToScreen& worldToScreen, double zoom, AttachmentImages& images) {
+                           const WorldMatrix& matrix, const WorldToScreen& worldToScreen, double zoom,
+                           AttachmentImages& images) {
     if (const auto placed = placeAttachmentPicture(painter.worldTransform(), painter.deviceTransform(), attachment,
-                                                   bone, worldToScreen, zoom, images))
+                                                   bone, matrix, worldToScreen, zoom, images))
         drawPlacedPicture(painter, *placed);
 }
 
 // The bones' matrices by id, made on first need: most frames have no weighted mesh.
 class MeshBones {
 public:
-    explicit MeshBones(const std::vector<Bone>& bones) : bones_(bones) {}
+    MeshBones(const std::vector<Bone>& bones, const std::vector<WorldMatrix>& world) : bones_(bones), world_(world) {}
     const BoneMatrices& get() {
-        if (!matrices_) matrices_.emplace(bones_);
+        if (!matrices_) {
+            if (world_.size() == bones_.size()) matrices_.emplace(bones_, world_);
+            else matrices_.emplace(bones_);
+        }
         return *matrices_;
     }
 
 private:
     const std::vector<Bone>& bones_;
+    const std::vector<WorldMatrix>& world_;
     std::optional<BoneMatrices> matrices_;
 };
 
 // A mesh placed with its full picture (the triangles map their own pieces).
 std::optional<PlacedMesh> placeMeshPicture(const QTransform& world, const MeshSource& source,
-                                           const Attachment& attachment, const Slot& slot, const Bone& bone,
+                                           const Attachment& attachment, const Slot& slot, const WorldMatrix& slotBone,
                                            MeshBones& bones, const WorldToScreen& worldToScreen,
                                            AttachmentImages& images) {
     if (!attachment.imageData || attachment.imageData->empty()) return std::nullopt;
     const QImage* full = images.full(attachment.imageData);
     if (!full || full->isNull()) return std::nullopt;
     static const BoneMatrices none;
-    return placeMesh(world, source, slot, bone, source.mesh->weighted() ? bones.get() : none, worldToScreen, *full);
+    return placeMesh(world, source, slot, slotBone, source.mesh->weighted() ? bones.get() : none, worldToScreen, *full);
 }
 
 // Starts decoding a picture that is not cached yet.
@@ -158,7 +197,8 @@ void requestImage(const SharedText& dataUrl, const ImageReadyCallback& onImageRe
 // Bone by bone in list order, then the bone's slots in list order.
 template <class DrawOne>
 void forEachActiveAttachment(const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
-                             const std::vector<Bone>& bones, DrawOne drawOne) {
+                             const std::vector<Bone>& bones, const std::vector<WorldMatrix>& world,
+                             DrawOne drawOne) {
     if (slotList.empty()) return;
     // Index once per redraw instead of scanning every slot for every bone.
     std::unordered_map<BoneId, std::vector<const Slot*>> slotsByBone;
@@ -170,15 +210,18 @@ void forEachActiveAttachment(const std::vector<Slot>& slotList, const std::vecto
     // would make a frame quadratic.
     std::unordered_map<SlotId, std::vector<const Attachment*>> attachmentsBySlot;
     for (const Attachment& attachment : attachments) attachmentsBySlot[attachment.slotId].push_back(&attachment);
-    for (const Bone& bone : bones) {
+    const bool matrices = world.size() == bones.size();
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        const Bone& bone = bones[i];
         const auto found = slotsByBone.find(bone.id);
         if (found == slotsByBone.end()) continue;
+        const WorldMatrix matrix = matrices ? world[i] : worldMatrix(bone);
         for (const Slot* slot : found->second) {
             const auto own = attachmentsBySlot.find(slot->id);
             if (own == attachmentsBySlot.end()) continue;
             for (const Attachment* attachment : own->second) {
                 if (attachment->name == *slot->attachmentName) {
-                    drawOne(*attachment, bone, *slot);
+                    drawOne(*attachment, bone, matrix, *slot);
                     break;
                 }
             }
@@ -188,7 +231,7 @@ void forEachActiveAttachment(const std::vector<Slot>& slotList, const std::vecto
 
 }  // namespace
 
-void drawAttachment(QPainter& painter, const Attachment& attachment, const Bone& bone,
+void drawAttachment(QPainter& painter, const Attachment& attachment, const Bone& bone, const WorldMatrix& world,
                     const WorldToScreen& worldToScreen, double zoom, const ImageReadyCallback& onImageReady) {
     switch (kindOf(attachment)) {
         case AttachmentKind::Region: break;  // its picture, below
@@ -201,74 +244,113 @@ void drawAttachment(QPainter& painter, const Attachment& attachment, const Bone&
         return;
     }
     SharedCacheImages images;
-    drawAttachmentPicture(painter, attachment, bone, worldToScreen, zoom, images);
+    drawAttachmentPicture(painter, attachment, bone, world, worldToScreen, zoom, images);
+}
+
+void drawAttachment(QPainter& painter, const Attachment& attachment, const Bone& bone,
+                    const WorldToScreen& worldToScreen, double zoom, const ImageReadyCallback& onImageReady) {
+    drawAttachment(painter, attachment, bone, worldMatrix(bone), worldToScreen, zoom, onImageReady);
+}
+
+void drawAttachmentOutline(QPainter& painter, const Attachment& attachment, const Bone& bone, const WorldMatrix& world,
+                           const WorldToScreen& worldToScreen, double zoom) {
+    const auto placed = placeRegion(attachment, bone, world);
+    if (!placed) return;
+    painter.save();
+    QPen pen(QColor(124, 58, 237, qRound(0.95 * 255)));
+    pen.setWidthF(2);
+    pen.setDashPattern({3, 2});  // in pen widths: 6 px drawn, 4 px blank
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    if (placed->plain) {
+        if (const auto box = enterAttachmentFrame(painter, attachment, bone, world, worldToScreen, zoom))
+            painter.drawRect(*box);
+    } else {
+        // The corners on the screen, so the stroke keeps its width on a
+        // sheared or stretched image.
+        QPolygonF outline;
+        for (const Point& corner : regionCorners(attachment, bone, world)) {
+            const Point at = worldToScreen(corner.x, corner.y);
+            outline << QPointF(at.x, at.y);
+        }
+        if (std::all_of(outline.begin(), outline.end(),
+                        [](const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }))
+            painter.drawPolygon(outline);
+    }
+    painter.restore();
 }
 
 void drawAttachmentOutline(QPainter& painter, const Attachment& attachment, const Bone& bone,
                            const WorldToScreen& worldToScreen, double zoom) {
-    painter.save();
-    if (const auto box = enterAttachmentFrame(painter, attachment, bone, worldToScreen, zoom)) {
-        QPen pen(QColor(124, 58, 237, qRound(0.95 * 255)));
-        pen.setWidthF(2);
-        pen.setDashPattern({3, 2});  // in pen widths: 6 px drawn, 4 px blank
-        pen.setCapStyle(Qt::FlatCap);
-        pen.setJoinStyle(Qt::MiterJoin);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(*box);
-    }
-    painter.restore();
+    drawAttachmentOutline(painter, attachment, bone, worldMatrix(bone), worldToScreen, zoom);
+}
+
+void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
+                         const std::vector<Bone>& bones, const std::vector<WorldMatrix>& world,
+                         const WorldToScreen& worldToScreen, double zoom, const ImageReadyCallback& onImageReady) {
+    MeshBones meshBones(bones, world);
+    SharedCacheImages images;
+    forEachActiveAttachment(
+        slotList, attachments, bones, world,
+        [&](const Attachment& attachment, const Bone& bone, const WorldMatrix& matrix, const Slot& slot) {
+            if (const auto source = meshSource(attachment, attachments)) {
+                if (!attachment.imageData || attachment.imageData->empty()) return;
+                if (!ImageCache::instance().find(attachment.imageData))
+                    return requestImage(attachment.imageData, onImageReady);
+                if (auto placed = placeMeshPicture(painter.worldTransform(), *source, attachment, slot, matrix,
+                                                   meshBones, worldToScreen, images))
+                    drawPlacedMesh(painter, *placed);
+                return;
+            }
+            drawAttachment(painter, attachment, bone, matrix, worldToScreen, zoom, onImageReady);
+        });
 }
 
 void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
                          const std::vector<Bone>& bones, const WorldToScreen& worldToScreen, double zoom,
                          const ImageReadyCallback& onImageReady) {
-    MeshBones meshBones(bones);
-    SharedCacheImages images;
-    forEachActiveAttachment(slotList, attachments, bones, [&](const Attachment& attachment, const Bone& bone, const Slot& slot) {
-        if (const auto source = meshSource(attachment, attachments)) {
-            if (!attachment.imageData || attachment.imageData->empty()) return;
-            if (!ImageCache::instance().find(attachment.imageData)) return requestImage(attachment.imageData, onImageReady);
-            if (auto placed = placeMeshPicture(painter.worldTransform(), *source, attachment, slot, bone, meshBones,
-                                               worldToScreen, images))
-                drawPlacedMesh(painter, *placed);
-            return;
-        }
-        drawAttachment(painter, attachment, bone, worldToScreen, zoom, onImageReady);
-    });
+    drawSlotAttachments(painter, slotList, attachments, bones, {}, worldToScreen, zoom, onImageReady);
 }
 
 std::vector<PlacedPicture> placeSlotAttachments(const QTransform& world, const QTransform& device,
                                                const std::vector<Slot>& slotList,
                                                const std::vector<Attachment>& attachments,
-                                               const std::vector<Bone>& bones, const WorldToScreen& worldToScreen,
-                                               double zoom, const ImageReadyCallback& onImageReady) {
+                                               const std::vector<Bone>& bones,
+                                               const std::vector<WorldMatrix>& boneMatrices,
+                                               const WorldToScreen& worldToScreen, double zoom,
+                                               const ImageReadyCallback& onImageReady) {
     std::vector<PlacedPicture> placed;
     SharedCacheImages images;
-    MeshBones meshBones(bones);
-    forEachActiveAttachment(slotList, attachments, bones, [&](const Attachment& attachment, const Bone& bone, const Slot& slot) {
-        if (!attachment.imageData || attachment.imageData->empty()) return;
-        if (!ImageCache::instance().find(attachment.imageData)) {
-            requestImage(attachment.imageData, onImageReady);
-            return;
-        }
-        // Each kind places what it draws: a region its picture, a mesh its triangles.
-        switch (kindOf(attachment)) {
-            case AttachmentKind::Region: break;
-            case AttachmentKind::Mesh:
-            case AttachmentKind::LinkedMesh:
-                if (const auto source = meshSource(attachment, attachments)) {
-                    if (auto mesh = placeMeshPicture(world, *source, attachment, slot, bone, meshBones, worldToScreen, images)) {
-                        PlacedPicture one{world, {}, mesh->picture, mesh->bounds, nullptr};
-                        one.mesh = std::make_shared<const PlacedMesh>(std::move(*mesh));
-                        placed.push_back(std::move(one));
-                    }
-                }
+    MeshBones meshBones(bones, boneMatrices);
+    forEachActiveAttachment(
+        slotList, attachments, bones, boneMatrices,
+        [&](const Attachment& attachment, const Bone& bone, const WorldMatrix& matrix, const Slot& slot) {
+            if (!attachment.imageData || attachment.imageData->empty()) return;
+            if (!ImageCache::instance().find(attachment.imageData)) {
+                requestImage(attachment.imageData, onImageReady);
                 return;
-        }
-        if (auto one = placeAttachmentPicture(world, device, attachment, bone, worldToScreen, zoom, images))
-            placed.push_back(*one);
-    });
+            }
+            // Each kind places what it draws: a region its picture, a mesh its triangles.
+            switch (kindOf(attachment)) {
+                case AttachmentKind::Region: break;
+                case AttachmentKind::Mesh:
+                case AttachmentKind::LinkedMesh:
+                    if (const auto source = meshSource(attachment, attachments)) {
+                        if (auto mesh = placeMeshPicture(world, *source, attachment, slot, matrix, meshBones,
+                                                         worldToScreen, images)) {
+                            PlacedPicture one{world, {}, mesh->picture, mesh->bounds, nullptr};
+                            one.mesh = std::make_shared<const PlacedMesh>(std::move(*mesh));
+                            placed.push_back(std::move(one));
+                        }
+                    }
+                    return;
+            }
+            if (auto one =
+                    placeAttachmentPicture(world, device, attachment, bone, matrix, worldToScreen, zoom, images))
+                placed.push_back(*one);
+        });
     return placed;
 }
 
@@ -283,18 +365,26 @@ void drawPlacedPictures(QPainter& painter, const std::vector<PlacedPicture>& pic
 }
 
 void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
+                         const std::vector<Bone>& bones, const std::vector<WorldMatrix>& world,
+                         const WorldToScreen& worldToScreen, double zoom, AttachmentImages& images) {
+    MeshBones meshBones(bones, world);
+    forEachActiveAttachment(
+        slotList, attachments, bones, world,
+        [&](const Attachment& attachment, const Bone& bone, const WorldMatrix& matrix, const Slot& slot) {
+            if (const auto source = meshSource(attachment, attachments)) {
+                if (auto placed = placeMeshPicture(painter.worldTransform(), *source, attachment, slot, matrix, meshBones,
+                                                   worldToScreen, images))
+                    drawPlacedMesh(painter, *placed);
+                return;
+            }
+            drawAttachmentPicture(painter, attachment, bone, matrix, worldToScreen, zoom, images);
+        });
+}
+
+void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
                          const std::vector<Bone>& bones, const WorldToScreen& worldToScreen, double zoom,
                          AttachmentImages& images) {
-    MeshBones meshBones(bones);
-    forEachActiveAttachment(slotList, attachments, bones, [&](const Attachment& attachment, const Bone& bone, const Slot& slot) {
-        if (const auto source = meshSource(attachment, attachments)) {
-            if (auto placed = placeMeshPicture(painter.worldTransform(), *source, attachment, slot, bone, meshBones,
-                                               worldToScreen, images))
-                drawPlacedMesh(painter, *placed);
-            return;
-        }
-        drawAttachmentPicture(painter, attachment, bone, worldToScreen, zoom, images);
-    });
+    drawSlotAttachments(painter, slotList, attachments, bones, {}, worldToScreen, zoom, images);
 }
 
 }  // namespace rigwell

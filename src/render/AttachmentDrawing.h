@@ -8,6 +8,7 @@
 #include <QTransform>
 
 #include "model/Bone.h"
+#include "model/Pose.h"
 #include "model/PoseMath.h"
 #include "model/Slot.h"
 
@@ -31,16 +32,30 @@ public:
     // The picture or a halved copy fit for drawing at `scale` device pixels per
     // image pixel; null when there is none.
     virtual const QImage* forScale(const SharedText& dataUrl, double scale) = 0;
+    // That level with a transparent frame of one pixel all round, so that its
+    // edges come out smooth; null when the set keeps none (the drawing then
+    // takes forScale's picture as it is).
+    virtual const QImage* framedForScale(const SharedText& /*dataUrl*/, double /*scale*/) { return nullptr; }
 };
 
 // The active attachment of every slot, bone by bone in list order, then slot
-// by slot. The bones must carry fresh world values. `onImageReady` may be empty.
+// by slot. The bones must carry fresh world values and `world` their world
+// matrices, parallel to `bones` (the pose's); each image is drawn through its
+// bone's matrix (model/WorldPlacement.h), with smooth edges. An empty `world`
+// takes each bone's matrix from its world values, which is right only for
+// bones whose matrix is their turn and scale. `onImageReady` may be empty.
+void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
+                         const std::vector<Bone>& bones, const std::vector<WorldMatrix>& world,
+                         const WorldToScreen& worldToScreen, double zoom, const ImageReadyCallback& onImageReady = {});
 void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
                          const std::vector<Bone>& bones, const WorldToScreen& worldToScreen, double zoom,
                          const ImageReadyCallback& onImageReady = {});
 
 // The same, with the pictures taken from `images`; an attachment whose picture
 // is missing there is skipped.
+void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
+                         const std::vector<Bone>& bones, const std::vector<WorldMatrix>& world,
+                         const WorldToScreen& worldToScreen, double zoom, AttachmentImages& images);
 void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
                          const std::vector<Bone>& bones, const WorldToScreen& worldToScreen, double zoom,
                          AttachmentImages& images);
@@ -64,19 +79,27 @@ struct PlacedPicture {
 std::vector<PlacedPicture> placeSlotAttachments(const QTransform& world, const QTransform& device,
                                                const std::vector<Slot>& slotList,
                                                const std::vector<Attachment>& attachments,
-                                               const std::vector<Bone>& bones, const WorldToScreen& worldToScreen,
-                                               double zoom, const ImageReadyCallback& onImageReady = {});
+                                               const std::vector<Bone>& bones,
+                                               const std::vector<WorldMatrix>& boneMatrices,
+                                               const WorldToScreen& worldToScreen, double zoom,
+                                               const ImageReadyCallback& onImageReady = {});
 
 // Draws placed pictures exactly as drawSlotAttachments draws them; under a
 // clip, those wholly outside it are passed over.
 void drawPlacedPictures(QPainter& painter, const std::vector<PlacedPicture>& pictures);
 
 // One attachment image on its bone, at half its pixel size times its and the
-// bone's scale times the zoom. Nothing while its image is still decoding.
+// bone's scale times the zoom, through the bone's world matrix `world`.
+// Nothing while its image is still decoding. Without `world`, the matrix of
+// the bone's world values.
+void drawAttachment(QPainter& painter, const Attachment& attachment, const Bone& bone, const WorldMatrix& world,
+                    const WorldToScreen& worldToScreen, double zoom, const ImageReadyCallback& onImageReady = {});
 void drawAttachment(QPainter& painter, const Attachment& attachment, const Bone& bone,
                     const WorldToScreen& worldToScreen, double zoom, const ImageReadyCallback& onImageReady = {});
 
-// The dashed box of the draggable attachment, placed exactly as the image.
+// The dashed outline of the draggable attachment, placed exactly as the image.
+void drawAttachmentOutline(QPainter& painter, const Attachment& attachment, const Bone& bone, const WorldMatrix& world,
+                           const WorldToScreen& worldToScreen, double zoom);
 void drawAttachmentOutline(QPainter& painter, const Attachment& attachment, const Bone& bone,
                            const WorldToScreen& worldToScreen, double zoom);
 

@@ -36,4 +36,11 @@ const QImage* DecodedImages::forScale(const SharedText& dataUrl, double scale) {
     return halvedForScale(entry->image, entry->halves->levels, scale);
 }
 
+const QImage* DecodedImages::framedForScale(const SharedText& dataUrl, double scale) {
+    Entry* entry = lookup(dataUrl);
+    if (!entry) return nullptr;
+    const std::lock_guard lock(entry->halves->mutex);
+    return rigwell::framedForScale(entry->image, entry->halves->levels, entry->halves->framed, scale);
+}
+
 }  // namespace rigwell

@@ -38,6 +38,7 @@ public:
 
     const QImage* full(const SharedText& dataUrl) override;
     const QImage* forScale(const SharedText& dataUrl, double scale) override;
+    const QImage* framedForScale(const SharedText& dataUrl, double scale) override;
 
 private:
     // The halved copies of one picture, shared by every copy of the set: an
@@ -46,9 +47,13 @@ private:
     // the lock into room reserved for all of them, so a level handed out
     // never moves.
     struct Halves {
-        Halves() { levels.reserve(32); }
+        Halves() {
+            levels.reserve(32);
+            framed.reserve(33);
+        }
         std::mutex mutex;
         std::vector<QImage> levels;
+        std::vector<QImage> framed;  // level k framed at index k, the picture at 0
     };
     struct Entry {
         SharedText text;  // owns the bytes the key views

@@ -47,6 +47,12 @@ const QImage* ImageCache::findForScale(const SharedText& dataUrl, double scale) 
     return halvedForScale(*image, halves_[image], scale);
 }
 
+const QImage* ImageCache::findFramedForScale(const SharedText& dataUrl, double scale) {
+    const QImage* image = find(dataUrl);
+    if (!image) return nullptr;
+    return framedForScale(*image, halves_[image], framed_[image], scale);
+}
+
 std::size_t ImageCache::releaseUnused() {
     // A text is in use when someone besides the cache holds it. The entry
     // holds its own text once; other texts with the same bytes (the same
@@ -66,6 +72,7 @@ std::size_t ImageCache::releaseUnused() {
         const QImage* image = &item.second.image;
         if (used.contains(image) || item.second.text.use_count() > 1) return false;
         halves_.erase(image);
+        framed_.erase(image);
         return true;
     });
     if (released == 0) return 0;

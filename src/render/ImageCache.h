@@ -35,6 +35,8 @@ public:
     // half-size level that is still at least as large as the drawing. Levels
     // are made on first use and kept with the image. Null when not cached.
     const QImage* findForScale(const SharedText& dataUrl, double scale);
+    // The same level with a transparent frame of one pixel (framedCopy).
+    const QImage* findFramedForScale(const SharedText& dataUrl, double scale);
 
     // Grows with every image added or released, so a drawing made while an
     // image was still missing can tell that it is out of date.
@@ -83,6 +85,8 @@ private:
     // Halved copies of cached images, by the address of the full image
     // (released together with it).
     std::unordered_map<const QImage*, std::vector<QImage>> halves_;
+    // Their framed copies, level 0 being the full image's (released with it).
+    std::unordered_map<const QImage*, std::vector<QImage>> framed_;
 };
 
 // Completes at once (before returning) with the cached image when there is

@@ -1,6 +1,7 @@
 #include "render/ImageHalving.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace rigwell {
@@ -21,6 +22,8 @@ const QImage* halvedForScale(const QImage& full, std::vector<QImage>& halves, do
     for (int k = 1; k <= wanted; ++k) {
         if (level->width() < 2 || level->height() < 2) break;
         if (halves.size() < static_cast<std::size_t>(k)) {
+            // Room for every level at once: a level handed out never moves.
+            if (halves.capacity() < kMostHalvings) halves.reserve(kMostHalvings);
             QImage half = level->scaled(level->width() / 2, level->height() / 2, Qt::IgnoreAspectRatio,
                                         Qt::SmoothTransformation);
             if (half.isNull()) break;
@@ -31,6 +34,34 @@ const QImage* halvedForScale(const QImage& full, std::vector<QImage>& halves, do
         level = &halves[static_cast<std::size_t>(k - 1)];
     }
     return level;
+}
+
+QImage framedCopy(const QImage& picture) {
+    const QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied
+                              ? picture
+                              : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage framed(source.width() + 2, source.height() + 2, QImage::Format_ARGB32_Premultiplied);
+    if (framed.isNull() || source.isNull()) return {};
+    framed.fill(Qt::transparent);
+    const auto rowBytes = static_cast<std::size_t>(source.width()) * 4;
+    for (int y = 0; y < source.height(); ++y)
+        std::memcpy(framed.scanLine(y + 1) + 4, source.constScanLine(y), rowBytes);
+    return framed;
+}
+
+const QImage* framedForScale(const QImage& full, std::vector<QImage>& halves, std::vector<QImage>& framed,
+                             double scale) {
+    const QImage* level = halvedForScale(full, halves, scale);
+    std::size_t index = 0;
+    for (std::size_t k = 0; k < halves.size(); ++k) {
+        if (&halves[k] == level) index = k + 1;
+    }
+    // Room for every level at once, as for the halves.
+    if (framed.capacity() < kMostHalvings + 1) framed.reserve(kMostHalvings + 1);
+    if (framed.size() <= index) framed.resize(index + 1);
+    QImage& copy = framed[index];
+    if (copy.isNull()) copy = framedCopy(*level);
+    return copy.isNull() ? nullptr : &copy;
 }
 
 }  // namespace rigwell

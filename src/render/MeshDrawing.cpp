@@ -12,8 +12,8 @@
 namespace rigwell {
 
 std::optional<PlacedMesh> placeMesh(const QTransform& frame, const MeshSource& source, const Slot& slot,
-                                    const Bone& slotBone, const BoneMatrices& bones, const WorldToScreen& worldToScreen,
-                                    const QImage& picture) {
+                                    const WorldMatrix& slotBone, const BoneMatrices& bones,
+                                    const WorldToScreen& worldToScreen, const QImage& picture) {
     const MeshData& mesh = *source.mesh;
     if (picture.isNull() || mesh.vertices.empty() || mesh.triangles.empty()) return std::nullopt;
     PlacedMesh placed;
@@ -21,7 +21,7 @@ std::optional<PlacedMesh> placeMesh(const QTransform& frame, const MeshSource& s
     placed.picture = &picture;
     placed.triangles = mesh.triangles;
     placed.hull = mesh.hull;
-    const std::vector<Point> world = meshWorldVertices(mesh, slot.deform.get(), worldMatrix(slotBone), bones);
+    const std::vector<Point> world = meshWorldVertices(mesh, slot.deform.get(), slotBone, bones);
     placed.points.reserve(world.size());
     for (const Point& p : world) {
         const Point screen = worldToScreen(p.x, p.y);

@@ -30,11 +30,12 @@ struct PlacedMesh {
 };
 
 // Places the mesh `source` of an attachment shown by `slot` (its deform
-// applied) on the posed bones, for a painter whose world transform is
-// `frame`. None when nothing can be drawn.
+// applied) on the posed bones (`slotBone` the world matrix of the slot's
+// bone), for a painter whose world transform is `frame`. None when nothing
+// can be drawn.
 std::optional<PlacedMesh> placeMesh(const QTransform& frame, const MeshSource& source, const Slot& slot,
-                                    const Bone& slotBone, const BoneMatrices& bones, const WorldToScreen& worldToScreen,
-                                    const QImage& picture);
+                                    const WorldMatrix& slotBone, const BoneMatrices& bones,
+                                    const WorldToScreen& worldToScreen, const QImage& picture);
 
 // Draws the triangles without seams: each triangle is filled with its piece
 // of the picture, every pixel by exactly one triangle; then the hull's

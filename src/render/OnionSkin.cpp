@@ -1,5 +1,7 @@
 #include "render/OnionSkin.h"
 
+#include "model/WorldPlacement.h"
+
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
@@ -147,12 +149,19 @@ void OnionGhostPainter::stampDots(DotMasks& masks, double radius, double ratio, 
 
 void OnionGhostPainter::draw(QPainter& painter, const std::vector<Bone>& bones, const WorldToScreen& worldToScreen,
                              const QColor& colour) {
+    draw(painter, bones, {}, worldToScreen, colour);
+}
+
+void OnionGhostPainter::draw(QPainter& painter, const std::vector<Bone>& bones, const std::vector<WorldMatrix>& world,
+                             const WorldToScreen& worldToScreen, const QColor& colour) {
     const QRectF view = surfaceRect(painter).adjusted(-kMargin, -kMargin, kMargin, kMargin);
     lines_.clear();
     QRectF reach;
-    for (const Bone& bone : bones) {
+    const bool matrices = world.size() == bones.size();
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        const Bone& bone = bones[i];
         const Point joint = worldToScreen(bone._wx, bone._wy);
-        const Point tipWorld = boneTip(bone);
+        const Point tipWorld = matrices ? boneTip(bone, world[i]) : boneTip(bone);
         const Point tip = worldToScreen(tipWorld.x, tipWorld.y);
         if (!finite(joint) || !finite(tip)) continue;
         const QLineF line(joint.x, joint.y, tip.x, tip.y);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/Bone.h"
+#include "model/Pose.h"
 #include "model/PoseMath.h"
 
 class QPainter;
@@ -34,6 +35,11 @@ public:
     // The bones must carry fresh world values. The painter's frame must not
     // rotate or scale (the viewport's surface frame).
     void draw(QPainter& painter, const std::vector<Bone>& bones, const WorldToScreen& worldToScreen,
+              const QColor& colour);
+    // The same with each bone's tip through its world matrix (`world`
+    // parallel to `bones`, the pose's).
+    void draw(QPainter& painter, const std::vector<Bone>& bones, const std::vector<WorldMatrix>& world,
+              const WorldToScreen& worldToScreen,
               const QColor& colour);
 
     // Dot masks are drawn at this many positions per pixel along each axis;

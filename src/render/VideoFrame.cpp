@@ -36,16 +36,31 @@ QImage videoFrameBase(const QImage* background, int width, int height) {
     return base;
 }
 
-void drawVideoFrame(QImage& frame, const QImage& base, const std::vector<Bone>& bones, const std::vector<Slot>& slotList,
-                    const std::vector<Attachment>& attachments, const VideoCamera& camera, AttachmentImages& images) {
+namespace {
+
+void drawFrame(QImage& frame, const QImage& base, const std::vector<Bone>& bones, const std::vector<WorldMatrix>& world,
+               const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments, const VideoCamera& camera,
+               AttachmentImages& images) {
     if (frame.size() != base.size() || frame.format() != base.format()) frame = QImage(base.size(), base.format());
     if (frame.isNull()) return;
     // The backdrop and the background never change: one copy instead of a fill
     // and a scaled picture per frame.
     std::memcpy(frame.bits(), base.constBits(), static_cast<std::size_t>(base.sizeInBytes()));
     QPainter painter(&frame);
-    drawSlotAttachments(painter, slotList, attachments, bones, worldToVideo(camera, frame.width(), frame.height()),
+    drawSlotAttachments(painter, slotList, attachments, bones, world, worldToVideo(camera, frame.width(), frame.height()),
                         camera.zoom, images);
+}
+
+}  // namespace
+
+void drawVideoFrame(QImage& frame, const QImage& base, const std::vector<Bone>& bones, const std::vector<Slot>& slotList,
+                    const std::vector<Attachment>& attachments, const VideoCamera& camera, AttachmentImages& images) {
+    drawFrame(frame, base, bones, {}, slotList, attachments, camera, images);
+}
+
+void drawVideoFrame(QImage& frame, const QImage& base, const Pose& pose, const std::vector<Attachment>& attachments,
+                    const VideoCamera& camera, AttachmentImages& images) {
+    drawFrame(frame, base, pose.bones, pose.world, pose.slots, attachments, camera, images);
 }
 
 }  // namespace rigwell

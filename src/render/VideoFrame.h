@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "model/Bone.h"
+#include "model/Pose.h"
 #include "model/PoseMath.h"
 #include "model/Slot.h"
 #include "render/AttachmentDrawing.h"
@@ -34,5 +35,8 @@ QImage videoFrameBase(const QImage* background, int width = kVideoWidth, int hei
 // markers, grid or origin cross. `frame` is reused when its size and format fit.
 void drawVideoFrame(QImage& frame, const QImage& base, const std::vector<Bone>& bones, const std::vector<Slot>& slotList,
                     const std::vector<Attachment>& attachments, const VideoCamera& camera, AttachmentImages& images);
+// The same for a pose: each image through its bone's world matrix.
+void drawVideoFrame(QImage& frame, const QImage& base, const Pose& pose, const std::vector<Attachment>& attachments,
+                    const VideoCamera& camera, AttachmentImages& images);
 
 }  // namespace rigwell

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -14,6 +15,7 @@
 #include "app/EditorRoot.h"
 #include "app/MainWindow.h"
 #include "app/Menu.h"
+#include "app/SpineExportDialog.h"
 #include "host/HostServices.h"
 #include "host/widgets/HostMenu.h"
 #include "model/BoneEditing.h"
@@ -126,6 +128,14 @@ TEST_F(MenuTest, ItemsRunTheRootsActions) {
 
     window.stores().skeleton.addBone(Bone{});
     itemWithId(window, "file-export-spine")->trigger();
+    // The settings come first; taken as they are, the save dialog follows.
+    SpineExportDialog* settings = nullptr;
+    ASSERT_TRUE(waitUntil([&settings] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<SpineExportDialog*>(w); d && d->isVisible()) settings = d;
+        return settings != nullptr;
+    }));
+    settings->accept();
     ASSERT_TRUE(waitUntil([this] { return script->saves.size() == 1; }));
     EXPECT_EQ(script->saves[0].defaultPath, "rigwell-project-export.zip");
 

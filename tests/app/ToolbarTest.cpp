@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QLayout>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <string>
 
+#include "app/SpineExportDialog.h"
 #include "app/EditorCommands.h"
 #include "app/ImportFlows.h"
 #include "host/HostServices.h"
@@ -267,6 +269,14 @@ TEST_F(ToolbarTest, ExportActionsRunTheirFlows) {
     EXPECT_EQ(videoRuns, 1);
 
     commands.action(Command::ExportSpine)->trigger();
+    // The package's settings come first; taken as they are, the save dialog follows.
+    SpineExportDialog* settings = nullptr;
+    ASSERT_TRUE(waitUntil([&settings] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<SpineExportDialog*>(w); d && d->isVisible()) settings = d;
+        return settings != nullptr;
+    }));
+    settings->accept();
     ASSERT_TRUE(waitUntil([this] { return script->saves.size() == 1; }));
     EXPECT_EQ(script->saves[0].defaultPath, "rigwell-project-export.zip");
     EXPECT_EQ(script->saves[0].filters, (std::vector<FileFilter>{{"ZIP Archive", {"zip"}}}));

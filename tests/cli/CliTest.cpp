@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "host/HostServices.h"
 #include "io/ProjectFile.h"
 #include "io/SpineExport.h"
+#include "media/SpineGamePackage.h"
 #include "io/ZipArchiveTestReading.h"
 #include "media/WebmReading.h"
 #include "render/ImageTestSupport.h"
@@ -212,22 +215,65 @@ TEST_F(RigwellCli, FailedFormatLeavesTheOutputAsItWas) {
     EXPECT_NE(write.err.find(unwritable.toStdString()), std::string::npos) << write.err;
 }
 
+// kProject with its shoe a real 4 x 2 picture.
+std::string projectWithPicture() {
+    std::string project = kProject;
+    const std::string picture = *rigwell::testing::pngDataUrl(rigwell::testing::solidImage(4, 2, QColor(200, 40, 40)));
+    project.replace(project.find("data:image/png;base64,YWJj"), std::strlen("data:image/png;base64,YWJj"), picture);
+    return project;
+}
+
 TEST_F(RigwellCli, ExportSpineWritesThePackage) {
-    const QString in = write("in.json", kProject);
+    const std::string project = projectWithPicture();
+    const QString in = write("in.json", QByteArray::fromStdString(project));
     const QString out = path("out.zip");
     const CliRun run = runCli({"export-spine", in, out});
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    char size[32];
+    std::snprintf(size, sizeof size, "%.1f KB\n", static_cast<double>(read(out).size()) / 1024);
+    EXPECT_EQ(run.out, out.toStdString() + ": 1 page (4 x 2), 100% filled, " + size);
 
     Stores stores;
-    const auto expected = buildSpinePackage(open(stores, kProject, in));
-    ASSERT_TRUE(expected.ok());
+    const auto expected = buildGameSpinePackage(buildProjectDocument(open(stores, project.c_str(), in)),
+                                                SpineExportSettings{});
+    ASSERT_TRUE(expected.ok()) << expected.error();
     const auto written = rigwell::testing::readZip(read(out));
-    const auto wanted = rigwell::testing::readZip(expected.value());
+    const auto wanted = rigwell::testing::readZip(expected.value().bytes);
     ASSERT_EQ(written.size(), 3u);
     ASSERT_EQ(wanted.size(), 3u);
     for (std::size_t i = 0; i < written.size(); ++i) {
         EXPECT_EQ(written[i].name, wanted[i].name);
         EXPECT_EQ(written[i].data, wanted[i].data);
+    }
+}
+
+// The options change the project's remembered settings; wrong ones are usage errors.
+TEST_F(RigwellCli, ExportSpineOptionsAndTheirMistakes) {
+    const QString in = write("in.json", QByteArray::fromStdString(projectWithPicture()));
+    const QString out = path("out.zip");
+    const CliRun both = runCli({"export-spine", in, out, "--format", "both", "--pma", "--scale", "0.5"});
+    ASSERT_EQ(both.exitCode, 0) << both.err;
+    const auto entries = rigwell::testing::readZip(read(out));
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].name, "skeleton.json");
+    EXPECT_EQ(entries[1].name, "skeleton.skel");
+    EXPECT_NE(entries[2].data.find("size: 2, 1\nfilter: Linear, Linear\npma: true"), std::string::npos) << entries[2].data;
+    QFile::remove(out);
+    struct Mistake {
+        QStringList args;
+        const char* message;
+    };
+    for (const Mistake& m : std::vector<Mistake>{{{"--format", "xml"}, "--format needs json, binary or both, not xml"},
+                                                 {{"--format"}, "--format needs json, binary or both"},
+                                                 {{"--max-page", "big"}, "--max-page needs a whole number of pixels"},
+                                                 {{"--max-page", "32"}, "the largest page size must be from 64"},
+                                                 {{"--padding", "99"}, "the padding must be from 0 to 64"},
+                                                 {{"--scale", "0"}, "the scale must be from 0.01 to 4"},
+                                                 {{"--scale", "half"}, "--scale needs a number such as 0.5"}}) {
+        const CliRun run = runCli(QStringList{"export-spine", in, out} + m.args);
+        EXPECT_EQ(run.exitCode, 2) << m.args.join(' ').toStdString();
+        EXPECT_NE(run.err.find(m.message), std::string::npos) << run.err;
+        EXPECT_FALSE(QFile::exists(out));
     }
 }
 
@@ -240,6 +286,13 @@ TEST_F(RigwellCli, ExportSpineWithABadImageWritesNothing) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find(in.toStdString()), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Base64"), std::string::npos) << run.err;
+    EXPECT_FALSE(QFile::exists(out));
+
+    // Valid Base64 that holds no picture cannot be packed either.
+    const QString notAPicture = write("abc.json", kProject);
+    const CliRun packed = runCli({"export-spine", notAPicture, out});
+    EXPECT_EQ(packed.exitCode, 1);
+    EXPECT_NE(packed.err.find("image \"shoe\" cannot be read"), std::string::npos) << packed.err;
     EXPECT_FALSE(QFile::exists(out));
 }
 
@@ -262,7 +315,7 @@ TEST_F(RigwellCli, ExportingTheSavedFileGivesTheEditorsPackageByteForByte) {
     const Slot slot = stores.slots.addSlot(legId, "foot");
     Attachment shoe;
     shoe.name = "shoe";
-    shoe.imageData = makeSharedText("data:image/png;base64,YWJj");
+    shoe.imageData = rigwell::testing::pngDataUrl(rigwell::testing::solidImage(64, 32, QColor(20, 20, 200)));
     shoe.width = 64;
     shoe.height = 32;
     shoe.x = 10;

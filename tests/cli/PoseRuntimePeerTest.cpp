@@ -26,6 +26,7 @@
 #include "model/MeshPose.h"
 #include "model/MeshTriangulation.h"
 #include "model/Pose.h"
+#include "model/WorldPlacement.h"
 #include "model/Stores.h"
 #include "render/ImageTestSupport.h"
 
@@ -242,14 +243,14 @@ json poseInProcess(const Stores& stores) {
             const Bone* bone = pose.findBone(slot.boneId);
             for (const Attachment& a : inputs.attachments) {
                 if (!bone || !slot.attachmentName || a.slotId != slot.id || a.name != *slot.attachmentName) continue;
+                const WorldMatrix& world = pose.world[static_cast<std::size_t>(bone - pose.bones.data())];
                 if (const auto mesh = meshSource(a, inputs.attachments)) {
-                    const auto place = static_cast<std::size_t>(bone - pose.bones.data());
-                    for (const Point& p : meshWorldVertices(*mesh->mesh, slot.deform.get(), pose.world[place],
+                    for (const Point& p : meshWorldVertices(*mesh->mesh, slot.deform.get(), world,
                                                             BoneMatrices(pose.bones, pose.world)))
                         vertices.insert(vertices.end(), {p.x, p.y});
                     break;
                 }
-                for (const Point& p : regionCorners(a, *bone)) vertices.insert(vertices.end(), {p.x, p.y});
+                for (const Point& p : regionCorners(a, *bone, world)) vertices.insert(vertices.end(), {p.x, p.y});
                 break;
             }
             slots.push_back({{"name", slot.name},

@@ -397,8 +397,8 @@ TEST(ProjectTracks, RefusesBadVersion13FilesNamingTheMember) {
     };
     const Case cases[] = {
         {R"({"version": "1.3"})", "animations: expected a non-empty array of animations, found nothing"},
-        {file(R"("bones": {"3": {"shear": {}}})"),
-         "animations[1].bones[\"3\"].shear: expected a bone track kind (rotate, translate, scale or length), found \"shear\""},
+        {file(R"("bones": {"3": {"bend": {}}})"),
+         "animations[1].bones[\"3\"].bend: expected a bone track kind (rotate, translate, scale, length or shear), found \"bend\""},
         {file(R"("slots": {"3": {"rotate": {}}})"),
          "animations[1].slots[\"3\"].rotate: expected a slot track kind (attachment), found \"rotate\""},
         {file(R"("bones": [])"), "animations[1].bones: expected an object, found an array"},

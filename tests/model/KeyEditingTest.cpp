@@ -292,7 +292,8 @@ TEST_P(EveryKind, DeletingTheBoneOrSlotKeepsItsTracks) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind,
                          ::testing::Values(TrackKind::BoneRotate, TrackKind::BoneTranslate, TrackKind::BoneScale,
-                                           TrackKind::BoneLength, TrackKind::SlotAttachment, TrackKind::MeshDeform),
+                                           TrackKind::BoneLength, TrackKind::BoneShear, TrackKind::SlotAttachment,
+                                           TrackKind::MeshDeform),
                          [](const auto& info) { return std::string(trackKind(info.param).label); });
 
 TEST(TrackKindTable, EveryKindIsDescribedOnceInTableOrder) {

@@ -148,6 +148,7 @@ void BonesPanel::revealPrimaryBone() {
 void BonesPanel::toggleCollapsed(BoneId id) {
     if (!collapsed_.erase(id)) collapsed_.insert(id);
     rebuildTree();
+    emit collapsedChanged(collapsed_);
 }
 
 BonesPanelRow* BonesPanel::rowAtGlobal(QPoint globalPos) const {

@@ -53,6 +53,11 @@ public:
     const std::set<BoneId>& collapsedBones() const { return collapsed_; }
     void toggleCollapsed(BoneId id);
 
+signals:
+    // A bone's children were hidden or shown again.
+    void collapsedChanged(const std::set<BoneId>& collapsed);
+
+public:
     // The bone whose row is being dragged, if any.
     std::optional<BoneId> dragSource() const { return dragSource_; }
 

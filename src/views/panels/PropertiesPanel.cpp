@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "model/BoneInheritEditing.h"
 #include "model/Stores.h"
 #include "views/panels/AttachmentSection.h"
 #include "views/panels/BoneParentList.h"
@@ -38,6 +39,22 @@ constexpr NumberRow kNumberRows[] = {
     {BoneNumberField::Rotation, "Rotation", 1, 1},
     {BoneNumberField::ScaleX, "Scale X", 2, 0.1},
     {BoneNumberField::ScaleY, "Scale Y", 2, 0.1},
+    {BoneNumberField::ShearX, "Shear X", 1, 1},
+    {BoneNumberField::ShearY, "Shear Y", 1, 1},
+};
+
+// The inheritance choices, in the order the field lists them.
+struct InheritChoice {
+    Inherit mode;
+    const char* text;
+};
+constexpr InheritChoice kInheritChoices[] = {
+    {Inherit::Rigwell, "Rigwell (offset scaled by parent)"},
+    {Inherit::Normal, "Normal"},
+    {Inherit::OnlyTranslation, "Only translation"},
+    {Inherit::NoRotationOrReflection, "No rotation or reflection"},
+    {Inherit::NoScale, "No scale"},
+    {Inherit::NoScaleOrReflection, "No scale or reflection"},
 };
 
 double valueOf(const Bone& bone, BoneNumberField field) {
@@ -48,6 +65,8 @@ double valueOf(const Bone& bone, BoneNumberField field) {
         case BoneNumberField::Rotation: return bone.rotation;
         case BoneNumberField::ScaleX: return bone.scaleX;
         case BoneNumberField::ScaleY: return bone.scaleY;
+        case BoneNumberField::ShearX: return bone.shearX;
+        case BoneNumberField::ShearY: return bone.shearY;
     }
     return 0;
 }
@@ -127,6 +146,19 @@ PropertiesPanel::PropertiesPanel(Stores& stores, QWidget* parent) : QWidget(pare
     connect(parent_, &QComboBox::activated, this, &PropertiesPanel::chooseParent);
     blockLayout->addWidget(new PropertyRow(QStringLiteral("Parent"), parent_, block));
     labels_ << QStringLiteral("Parent");
+
+    inherit_ = new QComboBox();
+    for (const InheritChoice& choice : kInheritChoices)
+        inherit_->addItem(QString::fromLatin1(choice.text), static_cast<int>(choice.mode));
+    inherit_->setFont(panelFont(theme::kFontLabel));
+    inherit_->setAccessibleName(QStringLiteral("Inherit"));
+    inherit_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    inherit_->setMinimumContentsLength(0);
+    inherit_->setMinimumWidth(0);
+    inherit_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    connect(inherit_, &QComboBox::activated, this, &PropertiesPanel::chooseInherit);
+    blockLayout->addWidget(new PropertyRow(QStringLiteral("Inherit"), inherit_, block));
+    labels_ << QStringLiteral("Inherit");
     blockLayout->addStretch(1);
 
     rows_ = new QScrollArea(this);
@@ -208,6 +240,43 @@ void PropertiesPanel::refresh() {
     }
     // A pose changes no parent: the field is filled again only for another bone or another tree.
     if (!sameBone || parentsStale_) refreshParents(stores_.skeleton.state().bones, *bone);
+    refreshInherit();
+}
+
+namespace {
+
+// The bones the inheritance choice applies to: the selection, or the primary
+// bone when nothing else is listed.
+std::vector<BoneId> inheritTargets(const EditorFields& editor) {
+    if (!editor.selectedBoneIds.empty()) return editor.selectedBoneIds;
+    if (editor.selectedBoneId) return {*editor.selectedBoneId};
+    return {};
+}
+
+}  // namespace
+
+void PropertiesPanel::refreshInherit() {
+    std::optional<Inherit> shared;
+    bool mixed = false;
+    for (const BoneId id : inheritTargets(stores_.editor.state())) {
+        const Bone* bone = stores_.skeleton.findBone(id);
+        if (!bone) continue;
+        if (shared && *shared != bone->inherit) mixed = true;
+        shared = bone->inherit;
+    }
+    int row = -1;  // blank: the bones differ
+    if (shared && !mixed) row = inherit_->findData(static_cast<int>(*shared));
+    const QSignalBlocker blocker(inherit_);
+    if (inherit_->currentIndex() != row) inherit_->setCurrentIndex(row);
+}
+
+void PropertiesPanel::chooseInherit(int index) {
+    if (!boneId_ || index < 0) return;
+    const auto mode = static_cast<Inherit>(inherit_->itemData(index).toInt());
+    // The model keeps every bone where it is and makes it one step; choosing
+    // the mode all of them already have changes nothing.
+    setBonesInherit(stores_, inheritTargets(stores_.editor.state()), mode);
+    refreshInherit();
 }
 
 void PropertiesPanel::refreshParents(const std::vector<Bone>& bones, const Bone& bone) {

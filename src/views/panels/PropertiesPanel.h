@@ -26,8 +26,8 @@ class PanelNumberField;
 class PanelTextField;
 
 // The primary selected bone's properties: name, position, length, rotation,
-// scale and parent, with the attachment section between the header and the
-// rows. Every change of a field is one undo step (and, for numbers in
+// scale, shear, parent and how it inherits from the parent, with the
+// attachment section between the header and the rows. Every change of a field is one undo step (and, for numbers in
 // animate mode, a keyframe); a new parent keeps the bone where it is drawn.
 class PropertiesPanel : public QWidget {
     Q_OBJECT
@@ -44,11 +44,15 @@ public:
     PanelTextField* nameField() const { return name_; }
     PanelNumberField* numberField(BoneNumberField field) const;
     QComboBox* parentField() const { return parent_; }
+    // How the selected bones inherit from their parents; blank when they differ.
+    QComboBox* inheritField() const { return inherit_; }
 
 private:
     void refresh();
     void refreshParents(const std::vector<Bone>& bones, const Bone& bone);
     void chooseParent(int index);
+    void refreshInherit();
+    void chooseInherit(int index);
 
     Stores& stores_;
     std::optional<BoneId> boneId_;
@@ -61,8 +65,9 @@ private:
     QScrollArea* rows_;
     QStringList labels_;
     PanelTextField* name_;
-    std::array<PanelNumberField*, 6> numbers_{};
+    std::array<PanelNumberField*, 8> numbers_{};
     QComboBox* parent_;
+    QComboBox* inherit_;
     BoneParentList* parentList_;
 
     Subscription editorSubscription_;

@@ -49,10 +49,9 @@ void drawAudioRow(QPainter& p, const AudioLaneInfo& lane, const TimelineGeometry
 
     const QRectF laneRect(left, kLaneTop, w - left, kLaneHeight);
     p.fillRect(laneRect, kLaneTint);
-    // Scrolled frames stay out of the name column; unscrolled, the start
-    // marker of offset 0 straddles its edge.
+    // Frames stay out of the name column; offset 0 lies clear of its edge.
     p.save();
-    p.setClipRect(QRectF(g.scrollX > 0 ? left : 0, kTop, w, kHeight), Qt::IntersectClip);
+    p.setClipRect(QRectF(left, kTop, w, kHeight), Qt::IntersectClip);
 
     const auto peaks = lane.waveformPeaks.size();
     if (lane.audioDurationFrames > 0 && peaks >= 2 &&

@@ -10,7 +10,7 @@ double TimelineGeometry::frameWidth() const {
     // A document may carry a duration of 0 or less; keep the minimum width
     // rather than dividing by it.
     if (duration <= 0) return timeline::kMinFrameWidth;
-    return std::max(timeline::kMinFrameWidth, (width - timeline::kLabelWidth) / duration);
+    return std::max(timeline::kMinFrameWidth, (width - timeline::kFramesLeft) / duration);
 }
 
 double TimelineGeometry::fitZoom() const {
@@ -21,7 +21,7 @@ double TimelineGeometry::fitZoom() const {
 
 int TimelineGeometry::frameAt(double x) const {
     const double last = std::max(0, duration);
-    double value = (x - timeline::kLabelWidth + scrollX) / frameWidth();
+    double value = (x - timeline::kFramesLeft + scrollX) / frameWidth();
     value = value > 0 ? std::min(value, last) : 0.0;  // NaN falls to 0 too
     double whole = std::floor(value);
     if (value - whole >= 0.5) whole += 1;  // halves upwards
@@ -29,13 +29,15 @@ int TimelineGeometry::frameAt(double x) const {
 }
 
 std::optional<int> TimelineGeometry::rowAt(double y) const {
+    if (y < headerBottom()) return std::nullopt;
     const double index = std::floor((y - timeline::kRulerHeight - audioRowHeight()) / timeline::kRowHeight);
     if (!(index >= 0) || index >= boneCount + slotRowCount) return std::nullopt;
     return static_cast<int>(index);
 }
 
 bool TimelineGeometry::inAudioRow(double y) const {
-    return audioRow && y >= timeline::kRulerHeight && y <= timeline::kRulerHeight + timeline::kAudioRowHeight;
+    const double top = headerTop + timeline::kRulerHeight;
+    return audioRow && y >= top && y <= top + timeline::kAudioRowHeight;
 }
 
 }  // namespace rigwell

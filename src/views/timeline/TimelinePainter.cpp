@@ -50,6 +50,10 @@ constexpr double kPlayheadHead = 6;
 constexpr double kPlayheadHeadHeight = 10;
 constexpr double kNumberReach = 80;  // wider than any frame number in 9 px type
 
+// Names step right with their depth in the bone tree, up to a limit that
+// leaves a deep chain's names room in the column.
+double indent(const TimelineRow& row) { return 8.0 * std::min(row.depth, 6); }
+
 // A 1 px line centred on its coordinate, as a stroke of width 1 would cover it.
 void verticalLine(QPainter& p, double x, double y0, double y1, const QColor& colour) {
     p.fillRect(QRectF(x - 0.5, y0, 1, y1 - y0), colour);
@@ -78,32 +82,43 @@ int tickUnit(double frameWidth) {
 }
 
 void drawRuler(QPainter& p, const TimelineScene& scene, const TimelineGeometry& g, const QRectF& exposed) {
-    p.fillRect(QRectF(kLabelWidth, 0, scene.width - kLabelWidth, kRulerHeight), theme::panel2);
-    if (exposed.top() > kRulerHeight) return;
+    const double top = g.headerTop;
+    p.fillRect(QRectF(0, top, kLabelWidth, kRulerHeight), theme::panel);
+    p.fillRect(QRectF(kLabelWidth, top, scene.width - kLabelWidth, kRulerHeight), theme::panel2);
+    if (exposed.top() > top + kRulerHeight || exposed.bottom() < top) return;
 
     const double f = g.frameWidth();
     const int unit = tickUnit(f);
     p.save();
-    p.setClipRect(QRectF(kLabelWidth, 0, scene.width - kLabelWidth, kRulerHeight), Qt::IntersectClip);
-    p.setFont(theme::monoFont(theme::kFontTiny));
+    p.setClipRect(QRectF(kLabelWidth, top, scene.width - kLabelWidth, kRulerHeight), Qt::IntersectClip);
+    const QFont font = theme::monoFont(theme::kFontTiny);
+    const QFontMetricsF metrics(font);
+    p.setFont(font);
     p.setPen(kTickNumber);
     // Ticks past the right edge cannot show; stopping there keeps a huge
     // duration from costing a loop over every frame.
     const double right = std::min(scene.width, exposed.right()) + 0.5;
-    // A number is written to the right of its tick and may reach into the
-    // exposed area from a tick left of it.
-    const double firstSeen = std::floor((exposed.left() - kNumberReach - kLabelWidth + g.scrollX) / f);
+    // A number is written to the right of its tick (or left of it, at the
+    // right edge) and may reach into the exposed area from a tick beside it.
+    const double firstSeen = std::floor((exposed.left() - kNumberReach - kFramesLeft + g.scrollX) / f);
     const int first = firstSeen <= 0 ? 0 : static_cast<int>(std::min(firstSeen, 2e9)) / unit * unit;
     for (long long t = first; t <= scene.duration; t += unit) {
         const double x = g.frameX(static_cast<double>(t));
-        if (x - 0.5 > right) break;
+        if (x - 0.5 > right + kNumberReach) break;
         if (t % (10 * unit) == 0) {
-            verticalLine(p, x, 0, kRulerHeight, kTickMajor);
-            if (x < scene.width) p.drawText(QPointF(x + 2, 14), QString::number(t));
+            verticalLine(p, x, top, top + kRulerHeight, kTickMajor);
+            // Numbers are written whole or not at all: one that would run
+            // past the right edge goes left of its tick, one cut by the name
+            // column is left out.
+            const QString number = QString::number(t);
+            const double w = metrics.horizontalAdvance(number);
+            double at = x + 2;
+            if (at + w > scene.width) at = x - 2 - w;
+            if (at >= kLabelWidth && at + w <= scene.width) p.drawText(QPointF(at, top + 14), number);
         } else if (t % (5 * unit) == 0) {
-            verticalLine(p, x, 6, kRulerHeight, kTickMid);
+            verticalLine(p, x, top + 6, top + kRulerHeight, kTickMid);
         } else {
-            verticalLine(p, x, 12, kRulerHeight, kTickMinor);
+            verticalLine(p, x, top + 12, top + kRulerHeight, kTickMinor);
         }
     }
     p.restore();
@@ -140,9 +155,10 @@ void drawEasedSegments(QPainter& p, const TimelineRow& row, const std::vector<in
     for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
         const Key* key = rowKeyAt(row, tracks, frames[i]);
         if (!key || key->curve(0).isLinear()) continue;
-        const double x0 = g.frameX(frames[i]);
+        // Scrolled frames' segments stay out of the name column.
+        const double x0 = std::max(g.frameX(frames[i]), kLabelWidth);
         const double x1 = g.frameX(frames[i + 1]);
-        if (x1 < left || x0 > right) continue;
+        if (x1 <= x0 || x1 < left || x0 > right) continue;
         const bool stepped = key->curve(0).kind == KeyCurve::Kind::Stepped;
         p.setPen(QPen(stepped ? theme::textDim : theme::accent2, 2, stepped ? Qt::DashLine : Qt::SolidLine));
         p.drawLine(QPointF(x0, cy), QPointF(x1, cy));
@@ -183,10 +199,9 @@ void drawRows(QPainter& p, QImage& surface, QPoint origin, const TimelineScene& 
 
     static const DiamondStamp stamp(kKeyframe, kDiamondSize);
     static const DiamondStamp selectedStamp(kSelectedKeyframe, kDiamondSize);
-    // Unscrolled, the first frame's diamond may reach into the name column;
-    // scrolled frames stay out of it.
+    // Frames stay out of the name column; frame 0's diamond lies clear of it.
     QRectF framesArea = exposed;
-    if (g.scrollX > 0) framesArea.setLeft(std::max(exposed.left(), kLabelWidth));
+    framesArea.setLeft(std::max(exposed.left(), kLabelWidth));
     const QRect clip = framesArea.toAlignedRect().translated(-origin);
     std::vector<QPointF> diamonds;
     std::vector<QPointF> selectedDiamonds;
@@ -201,7 +216,7 @@ void drawRows(QPainter& p, QImage& surface, QPoint origin, const TimelineScene& 
         if (row.kind == TimelineRow::Kind::Property) {
             p.fillRect(rowRect, kPropertyRow);
             p.setPen(selected ? kSelectedName : kPropertyName);
-            p.drawStaticText(QPointF(kNameX + kPropertyIndent, y + kNameBaseline - labels.ascent()),
+            p.drawStaticText(QPointF(kNameX + indent(row) + kPropertyIndent, y + kNameBaseline - labels.ascent()),
                              labels.layout(QString::fromUtf8(trackKind(row.property).label.data(),
                                                              static_cast<int>(trackKind(row.property).label.size()))));
             p.fillRect(QRectF(0, y, kStripeWidth, kRowHeight), stripeColour(bone, scene.skins));
@@ -210,10 +225,10 @@ void drawRows(QPainter& p, QImage& surface, QPoint origin, const TimelineScene& 
                 p.fillRect(rowRect, theme::panel);
                 p.fillRect(rowRect, kSelectedTint);
             } else {
-                p.fillRect(rowRect, row.boneIndex % 2 == 0 ? theme::panel : kRowOdd);
+                p.fillRect(rowRect, row.boneOrdinal % 2 == 0 ? theme::panel : kRowOdd);
             }
             p.setPen(selected ? kSelectedName : kName);
-            p.drawStaticText(QPointF(kNameX, y + kNameBaseline - labels.ascent()),
+            p.drawStaticText(QPointF(kNameX + indent(row), y + kNameBaseline - labels.ascent()),
                              labels.layout(QString::fromStdString(bone.name)));
             p.fillRect(QRectF(0, y, kStripeWidth, kRowHeight), stripeColour(bone, scene.skins));
             const bool expanded = scene.expanded && scene.expanded->contains(bone.id);
@@ -227,7 +242,7 @@ void drawRows(QPainter& p, QImage& surface, QPoint origin, const TimelineScene& 
             const double cy = y + kRowHeight / 2 - origin.y();
             diamonds.clear();
             selectedDiamonds.clear();
-            const double firstFrame = std::ceil((left - kLabelWidth + g.scrollX) / f);
+            const double firstFrame = std::ceil((left - kFramesLeft + g.scrollX) / f);
             const int shift = scene.selectedKeysShift;
             // Dragged keys leave frame order; their row is walked whole.
             auto it = firstFrame <= 0 || shift != 0
@@ -275,9 +290,9 @@ void drawSlotRows(QPainter& p, const TimelineScene& scene, const TimelineGeometr
                   TimelineLabels& labels) {
     const QFont nameFont = labels.font();
     const QFont swapFont = theme::monoFont(theme::kFontTiny);
-    // As for the diamonds: scrolled frames stay out of the name column.
+    // As for the diamonds: frames stay out of the name column.
     QRectF framesArea = exposed;
-    if (g.scrollX > 0) framesArea.setLeft(std::max(exposed.left(), kLabelWidth));
+    framesArea.setLeft(std::max(exposed.left(), kLabelWidth));
     for (int i = scene.boneRows; i < static_cast<int>(scene.rows.size()); ++i) {
         const double y = g.rowTop(i);
         if (y > exposed.bottom() || y + kRowHeight < exposed.top()) continue;
@@ -339,9 +354,11 @@ void drawSlotRows(QPainter& p, const TimelineScene& scene, const TimelineGeometr
 void drawPlayhead(QPainter& p, const TimelineScene& scene, const TimelineGeometry& g) {
     const double x = g.frameX(scene.frame);
     // Scrolled out of view to the left, it must not cross the name column.
-    if (g.scrollX > 0 && x < kLabelWidth) return;
+    if (x < kLabelWidth) return;
     p.fillRect(QRectF(x - 1, 0, 2, scene.height), theme::accent);
-    const QPointF head[] = {{x - kPlayheadHead, 0}, {x + kPlayheadHead, 0}, {x, kPlayheadHeadHeight}};
+    // Its head stays on the pinned ruler.
+    const double top = g.headerTop;
+    const QPointF head[] = {{x - kPlayheadHead, top}, {x + kPlayheadHead, top}, {x, top + kPlayheadHeadHeight}};
     p.setPen(Qt::NoPen);
     p.setBrush(theme::accent);
     p.drawPolygon(head, 3);
@@ -359,8 +376,12 @@ void beginOn(QPainter& p, QImage& surface, QPoint origin, const QRectF& area) {
 
 void drawTimelineStrip(QImage& surface, QPoint origin, const TimelineScene& scene, const AudioRowPainter& audioRow,
                        TimelineLabels* labels) {
-    const TimelineGeometry g{scene.width, scene.duration, scene.audio.enabled, scene.boneRows, scene.zoom, scene.scrollX,
-                             static_cast<int>(scene.rows.size()) - scene.boneRows};
+    const TimelineGeometry g{scene.width,   scene.duration,
+                             scene.audio.enabled,
+                             scene.boneRows,
+                             scene.zoom,    scene.scrollX,
+                             static_cast<int>(scene.rows.size()) - scene.boneRows,
+                             scene.headerTop};
     const QRectF area = QRectF(QRect(origin, surface.size())).intersected(QRectF(0, 0, scene.width, scene.height));
     if (area.isEmpty()) return;
 
@@ -375,18 +396,26 @@ void drawTimelineStrip(QImage& surface, QPoint origin, const TimelineScene& scen
     if (scene.height > g.surfaceHeight()) {
         painter.fillRect(QRectF(0, g.surfaceHeight(), scene.width, scene.height - g.surfaceHeight()), theme::panel);
     }
-    drawRuler(painter, scene, g, area);
-    if (scene.audio.enabled && audioRow) {
-        painter.save();
-        audioRow(painter, scene.audio, g);
-        painter.restore();
-    }
     std::optional<TimelineLabels> ownLabels;
     if (!labels) labels = &ownLabels.emplace(theme::monoFont(theme::kFontSmall));
     drawRows(painter, surface, origin, scene, g, area, *labels);
     drawSlotRows(painter, scene, g, area, *labels);
     labels->sweep();
     verticalLine(painter, kLabelWidth, 0, scene.height, theme::border);
+    // The ruler and the audio row over the rows scrolled under them.
+    drawRuler(painter, scene, g, area);
+    if (scene.audio.enabled) {
+        painter.fillRect(QRectF(0, g.headerTop + kRulerHeight, scene.width, kAudioRowHeight), theme::panel);
+        if (audioRow) {
+            painter.save();
+            painter.translate(0, g.headerTop);
+            TimelineGeometry unpinned = g;
+            unpinned.headerTop = 0;
+            audioRow(painter, scene.audio, unpinned);
+            painter.restore();
+        }
+    }
+    verticalLine(painter, kLabelWidth, g.headerTop, g.headerTop + kRulerHeight, theme::border);
     drawPlayhead(painter, scene, g);
 }
 

@@ -42,6 +42,9 @@ struct TimelineScene {
     int selectedKeysShift = 0;
     // Bones whose property rows are shown; the control on their row points down.
     const std::set<BoneId>* expanded = nullptr;
+    // How far down the surface the pinned ruler and audio row are drawn:
+    // the top of the part in view.
+    double headerTop = 0;
 };
 
 // Draws the strip, or the part of it that `surface` covers: the image's

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "views/panels/BoneTree.h"
+
 namespace rigwell {
 
 namespace {
@@ -11,17 +13,22 @@ void addSlotRows(std::vector<TimelineRow>& rows, const std::vector<Slot>& slots,
 }  // namespace
 
 std::vector<TimelineRow> timelineRows(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
-                                      const Tracks& tracks, const std::set<BoneId>& expanded, int* boneRows) {
+                                      const Tracks& tracks, const std::set<BoneId>& expanded, int* boneRows,
+                                      const std::set<BoneId>& collapsed) {
     std::vector<TimelineRow> rows;
     rows.reserve(bones.size());
-    for (std::size_t i = 0; i < bones.size(); ++i) {
-        const BoneId id = bones[i].id;
-        rows.push_back({TimelineRow::Kind::Bone, static_cast<int>(i), id, {}, {}});
-        if (expanded.empty() || !expanded.contains(id)) continue;
-        for (const TrackKind kind : bonePropertyKinds()) {
-            if (!trackKind(kind).keyedWithPose && !tracks.find({kind, id})) continue;
-            rows.push_back({TimelineRow::Kind::Property, static_cast<int>(i), id, kind, {}});
+    int ordinal = 0;
+    for (const BoneTreeRow& tree : boneTreeRows(bones, collapsed)) {
+        const BoneId id = tree.id;
+        const int i = static_cast<int>(tree.index);
+        rows.push_back({TimelineRow::Kind::Bone, i, id, {}, {}, tree.depth, ordinal});
+        if (!expanded.empty() && expanded.contains(id)) {
+            for (const TrackKind kind : bonePropertyKinds()) {
+                if (!trackKind(kind).keyedWithPose && !tracks.find({kind, id})) continue;
+                rows.push_back({TimelineRow::Kind::Property, i, id, kind, {}, tree.depth, ordinal});
+            }
         }
+        ++ordinal;
     }
     if (boneRows) *boneRows = static_cast<int>(rows.size());
     addSlotRows(rows, slots, tracks);

@@ -30,11 +30,17 @@ struct TimelineRow {
     // A slot row's name: the slot's, or "slot <id>" for keys of a slot that
     // no longer exists.
     std::string name;
+    // A bone or property row's depth in the bone tree (0 for a root) and its
+    // bone's place among the bone rows shown.
+    int depth = 0;
+    int boneOrdinal = 0;
 
     bool operator==(const TimelineRow&) const = default;
 };
 
-// The rows: every bone in list order, each expanded one followed by its
+// The rows: every bone in the bone tree's order (each bone followed by its
+// children, siblings in list order; the children of a bone in `collapsed`
+// left out), each expanded one followed by its
 // property rows (the transform properties, and any other property it has
 // a track of); then the slots with image swaps in the slots' order, then
 // swaps of slots that no longer exist (named by their id), then a row per
@@ -42,7 +48,8 @@ struct TimelineRow {
 // seen and deleted. `boneRows` is set to the number of rows before the slot
 // rows.
 std::vector<TimelineRow> timelineRows(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
-                                      const Tracks& tracks, const std::set<BoneId>& expanded, int* boneRows = nullptr);
+                                      const Tracks& tracks, const std::set<BoneId>& expanded, int* boneRows = nullptr,
+                                      const std::set<BoneId>& collapsed = {});
 
 // The tracks whose keys the row shows.
 std::vector<TrackId> rowTracks(const TimelineRow& row);

@@ -23,6 +23,7 @@
 #include "model/AnimationEditing.h"
 #include "model/Stores.h"
 #include "views/timeline/CurveEditorDialog.h"
+#include "views/timeline/EasePresets.h"
 #include "views/widgets/Theme.h"
 #include "views/timeline/TimelinePainter.h"
 #include "model/KeyEditing.h"
@@ -96,6 +97,7 @@ TimelineStrip::TimelineStrip(Stores& stores, QWidget* parent)
     animationSubscription_ = stores_.animation.subscribe([this](ChangeMask changed) {
         // Slot rows come and go with the current animation's swap keys, a
         // Length row with its bone's length keys.
+        if (changed & AnimationChange::Animations) keepViewOfAnimation();
         if (changed & (AnimationChange::Keys | AnimationChange::SlotKeys | AnimationChange::Animations)) refitHeight();
         clampScroll();
         followPlayhead();
@@ -109,6 +111,9 @@ TimelineStrip::TimelineStrip(Stores& stores, QWidget* parent)
         update();
     });
 
+    viewedAnimation_ = currentAnimationName();
+    viewedIndex_ = stores_.animation.state().current;
+    generation_ = stores_.documentGeneration;
     // The deletion keys work wherever the keyboard focus is in the window.
     qApp->installEventFilter(this);
     fitWidth(width());
@@ -125,12 +130,18 @@ TimelineGeometry TimelineStrip::layoutNow() const {
                             boneRows,
                             zoom_,
                             scrollX_,
-                            static_cast<int>(all.size()) - boneRows};
+                            static_cast<int>(all.size()) - boneRows,
+                            pinnedTop()};
+}
+
+double TimelineStrip::pinnedTop() const {
+    // The surface scrolls up inside its area: the part in view starts here.
+    return std::max(0, -y());
 }
 
 std::vector<TimelineRow> TimelineStrip::rows(int* boneRows) const {
     return timelineRows(stores_.skeleton.state().bones, stores_.slots.state().slots, stores_.animation.state().tracks,
-                        expanded_, boneRows);
+                        expanded_, boneRows, collapsed_);
 }
 
 std::vector<TimelineRow> TimelineStrip::slotRows() const {
@@ -166,6 +177,59 @@ void TimelineStrip::setExpanded(BoneId bone, bool expanded) {
     update();
 }
 
+void TimelineStrip::setCollapsedBones(std::set<BoneId> collapsed) {
+    if (collapsed == collapsed_) return;
+    collapsed_ = std::move(collapsed);
+    refitHeight();
+    refreshHover();
+    update();
+}
+
+std::string TimelineStrip::currentAnimationName() const {
+    const AnimationFields& a = stores_.animation.state();
+    if (a.current < 0 || a.current >= static_cast<int>(a.animations.size())) return {};
+    return a.animations[static_cast<std::size_t>(a.current)].name;
+}
+
+void TimelineStrip::keepViewOfAnimation() {
+    // Each animation keeps the zoom and scroll it was left at, by its name
+    // (names are unique): one first seen is shown whole.
+    const AnimationFields& a = stores_.animation.state();
+    const std::string name = currentAnimationName();
+    if (stores_.documentGeneration != generation_) {
+        // Another document: its animations start shown whole.
+        generation_ = stores_.documentGeneration;
+        views_.clear();
+        viewedAnimation_ = name;
+        viewedIndex_ = a.current;
+        zoom_ = 0;
+        scrollX_ = 0;
+        shownFrame_ = a.frame;
+        return;
+    }
+    if (name == viewedAnimation_) {
+        viewedIndex_ = a.current;
+        return;
+    }
+    const bool renamed = a.current == viewedIndex_ &&
+                         std::none_of(a.animations.begin(), a.animations.end(),
+                                      [this](const Animation& each) { return each.name == viewedAnimation_; });
+    if (!renamed) views_[viewedAnimation_] = {zoom_, scrollX_};
+    // Animations that are gone take their views along.
+    std::erase_if(views_, [&a](const auto& entry) {
+        return std::none_of(a.animations.begin(), a.animations.end(),
+                            [&](const Animation& each) { return each.name == entry.first; });
+    });
+    viewedAnimation_ = name;
+    viewedIndex_ = a.current;
+    if (renamed) return;  // the same animation under its new name: the view stays
+    const auto found = views_.find(name);
+    zoom_ = found == views_.end() ? 0 : found->second.zoom;
+    scrollX_ = found == views_.end() ? 0 : found->second.scrollX;
+    // The view comes back as it was left, wherever the playhead is.
+    shownFrame_ = a.frame;
+}
+
 void TimelineStrip::fitWidth(int w) {
     TimelineGeometry g = layoutNow();
     g.width = w;
@@ -177,9 +241,9 @@ void TimelineStrip::fitWidth(int w) {
 
 void TimelineStrip::setZoom(double pixelsPerFrame, double anchorX) {
     const TimelineGeometry before = layoutNow();
-    const double frameUnder = (anchorX - timeline::kLabelWidth + scrollX_) / before.frameWidth();
+    const double frameUnder = (anchorX - timeline::kFramesLeft + scrollX_) / before.frameWidth();
     zoom_ = std::clamp(pixelsPerFrame, before.minZoom(), timeline::kMaxFrameWidth);
-    scrollX_ = frameUnder * zoom_ - (anchorX - timeline::kLabelWidth);
+    scrollX_ = frameUnder * zoom_ - (anchorX - timeline::kFramesLeft);
     clampScroll();
     refreshHover();
     emit horizontalViewChanged();
@@ -220,11 +284,11 @@ void TimelineStrip::revealFrame(int frame) {
     const TimelineGeometry g = layoutNow();
     const double x = g.frameX(frame);
     const double margin = std::min(g.visibleFramesWidth() / 4, 40.0);
-    if (x < timeline::kLabelWidth) {
-        setScrollX(scrollX_ - (timeline::kLabelWidth - x) - margin);
+    if (x < timeline::kFramesLeft) {
+        setScrollX(scrollX_ - (timeline::kFramesLeft - x) - margin);
     } else if (x > width() - timeline::kEndMargin) {
         // A page on, so playback moves the view in steps, not every frame.
-        setScrollX(scrollX_ + (x - timeline::kLabelWidth) - margin);
+        setScrollX(scrollX_ + (x - timeline::kFramesLeft) - margin);
     }
 }
 
@@ -283,7 +347,7 @@ void TimelineStrip::paintEvent(QPaintEvent* event) {
     TimelineScene scene{s.bones,         s.skins,          a.tracks,    shown,     boneRows,
                         a.frame,         a.duration,       e.selectedBoneId, e.selectedBoneIds, audioLane_,
                         double(width()), double(height()), zoom_,       scrollX_,  &e.selectedKeys,
-                        keyShift_,       &expanded_};
+                        keyShift_,       &expanded_,       pinnedTop()};
     // One drawing unit per pixel, whatever the screen's density; only the
     // exposed part is drawn, into a buffer kept for the next paint.
     const QRect exposed = event->rect();
@@ -322,8 +386,8 @@ void TimelineStrip::press(QPointF pos, Qt::KeyboardModifiers modifiers, bool sec
         pressName(*row, modifiers);
         return;
     }
-    if (pos.y() <= timeline::kRulerHeight) {
-        stores_.editor.selectBone(std::nullopt);
+    if (g.inRuler(pos.y())) {
+        // Scrubbing leaves the selection as it is.
         drag_ = Drag::Playhead;
         showFrame(stores_, g.frameAt(pos.x()));
     } else if (g.inAudioRow(pos.y())) {
@@ -549,24 +613,12 @@ void TimelineStrip::openKeyMenu(const TimelineRow& row, int frame, QPoint global
     const auto ease = [this, row, frame](const KeyCurve& curve) {
         setKeysEase(stores_, rowKeysAt(row, stores_.animation.state().tracks, frame), curve);
     };
-    struct Ease {
-        QString text;
-        KeyCurve curve;
-    };
-    // The usual presets: CSS's ease-in, ease-out and ease-in-out handles.
-    const Ease eases[] = {
-        {tr("Linear"), KeyCurve::linear()},
-        {tr("Stepped"), KeyCurve::stepped()},
-        {tr("Ease In"), KeyCurve::bezier(0.42, 0, 1, 1)},
-        {tr("Ease Out"), KeyCurve::bezier(0, 0, 0.58, 1)},
-        {tr("Ease In-Out"), KeyCurve::bezier(0.42, 0, 0.58, 1)},
-    };
     bool preset = false;
-    for (const Ease& preset_ : eases) {
-        QAction* action = keyMenu_->addAction(preset_.text, this, [ease, curve = preset_.curve] { ease(curve); });
+    for (const EasePreset& each : easePresets()) {
+        QAction* action = keyMenu_->addAction(easePresetText(each), this, [ease, curve = each.curve] { ease(curve); });
         action->setCheckable(true);
-        action->setChecked(preset_.curve == current);
-        preset = preset || preset_.curve == current;
+        action->setChecked(each.curve == current);
+        preset = preset || each.curve == current;
     }
     QAction* custom = keyMenu_->addAction(tr("Custom…"), this, [this, ease, current] {
         CurveEditorDialog dialog(current, this);
@@ -584,6 +636,9 @@ void TimelineStrip::leaveEvent(QEvent* event) {
 }
 
 void TimelineStrip::moveEvent(QMoveEvent* event) {
+    // Scrolling the rows leaves the ruler and the audio row where they are:
+    // drawn afresh at the top of the part in view.
+    update();
     // Scrolling moves the surface under a resting pointer.
     if (pointer_) {
         const QPointF pos = mapFromGlobal(QCursor::pos());

@@ -4,8 +4,11 @@
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "model/Store.h"
@@ -20,14 +23,18 @@ namespace rigwell {
 
 struct Stores;
 
-// The timeline's drawing surface: ruler, one row per bone with its keyframe
+// The timeline's drawing surface: ruler, one row per bone (in the bone tree's
+// order, a collapsed bone's children left out) with its keyframe
 // diamonds (a mark wherever any of the bone's properties is keyed; the
 // triangle at the name column's right shows one row per property track under
 // it, Rotate, Translate, Scale and Length once keyed, whose keys are picked,
 // moved, eased and deleted on their own), under them one row per slot with
 // image swaps in the current animation (a square per swap key, picked, moved
 // and deleted as the bone keys are), and the playhead. The frames scroll and
-// zoom sideways under the fixed name column. A press in the ruler scrubs. In
+// zoom sideways under the fixed name column, each animation keeping its own
+// zoom and scroll; the rows scroll up and down under the ruler and the audio
+// row, which stay in view. A press in the ruler scrubs and never changes the
+// selection. In
 // a row a press on a mark picks its keys (Shift or Ctrl adds or removes them)
 // and dragging moves the picked keys; a press elsewhere in a row selects the
 // row's bone (in a slot row it drops the picked keys) and moves the playhead
@@ -61,6 +68,11 @@ public:
     // slot rows), and the slot rows alone.
     std::vector<TimelineRow> rows(int* boneRows = nullptr) const;
     std::vector<TimelineRow> slotRows() const;
+    // Bones whose children's rows are hidden, as in the bone tree.
+    const std::set<BoneId>& collapsedBones() const { return collapsed_; }
+    void setCollapsedBones(std::set<BoneId> collapsed);
+    // Where the pinned ruler and audio row are drawn on the surface.
+    double pinnedTop() const;
     // Whether a bone's row shows its property rows under it.
     bool isExpanded(BoneId bone) const;
     void setExpanded(BoneId bone, bool expanded);
@@ -111,6 +123,8 @@ private:
     void finishDrag(QPointF pos);
     int keyDragShift(QPointF pos) const;
     void clampScroll();
+    void keepViewOfAnimation();
+    std::string currentAnimationName() const;
     void followPlayhead();
     void endDrag();
     bool isOverSurface(QPointF pos) const;
@@ -131,8 +145,18 @@ private:
     std::optional<QPointF> pointer_;  // last position over the surface
     std::optional<TimelineMark> hovered_;
     std::set<BoneId> expanded_;
+    std::set<BoneId> collapsed_;
     double zoom_ = 0;
     double scrollX_ = 0;
+    // The zoom and scroll of the animations not shown, by their names.
+    struct HorizontalView {
+        double zoom = 0;
+        double scrollX = 0;
+    };
+    std::map<std::string, HorizontalView> views_;
+    std::string viewedAnimation_;
+    int viewedIndex_ = 0;
+    std::uint64_t generation_ = 0;
     int shownFrame_ = 0;
     // The press that started a key drag or a band, and the band's start:
     // the picked keys before it, kept when Shift or Ctrl adds to them.

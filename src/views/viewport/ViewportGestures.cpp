@@ -11,6 +11,7 @@
 #include "model/ParentSpace.h"
 #include "model/PoseMath.h"
 #include "model/SlotEditing.h"
+#include "model/WorldPlacement.h"
 #include "model/Stores.h"
 #include "views/viewport/ViewportTargets.h"
 
@@ -22,7 +23,6 @@ constexpr double kNewBoneLength = 50;
 constexpr double kZoomIn = 1.1;
 constexpr double kZoomOut = 0.9;
 
-double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 double degrees(double radians) { return radians * 180 / std::numbers::pi; }
 
 Bone* findFirst(std::vector<Bone>& bones, BoneId id) {
@@ -75,16 +75,18 @@ void ViewportGestures::press(Button button, Point at) {
     const Point world = screenToWorld(at);
     const auto& bones = stores_.pose.bones();
     std::optional<BoneId> hit;
-    if (const auto index = hitTestBone(at, bones, toScreen)) hit = bones[*index].id;
+    if (const auto index = hitTestBone(at, bones, stores_.pose.pose().world, toScreen)) hit = bones[*index].id;
 
     // The attachment grab wins over every tool.
     const EditorFields& editor = stores_.editor.state();
     if (editor.attachmentDragEnabled && editor.selectedBoneId) {
         if (const auto target = findDraggableAttachment(stores_)) {
             const Attachment& attachment = *target->attachment;
-            if (hitTestAttachment(at.x, at.y, attachment, *target->bone, toScreen, stores_.camera.state().zoom)) {
+            const auto toOffset = offsetPerWorldMove(attachment, *target->bone, target->world);
+            if (toOffset && hitTestAttachment(at.x, at.y, attachment, *target->bone, target->world, toScreen,
+                                              stores_.camera.state().zoom)) {
                 AttachmentDrag drag{target->slot->id, attachment.name, attachment.x, attachment.y, at.x, at.y,
-                                    radians(target->bone->_wrot + attachment.rotation)};
+                                    *toOffset};
                 // The whole drag is one step: its moves share one edit key.
                 ++dragSerial_;
                 attachmentDrag_ = std::move(drag);
@@ -162,7 +164,7 @@ void ViewportGestures::move(Point at) {
     }
     const WorldToScreen toScreen = [this](double wx, double wy) { return worldToScreen(wx, wy); };
     const auto& bones = stores_.pose.bones();
-    const auto index = hitTestBone(at, bones, toScreen);
+    const auto index = hitTestBone(at, bones, stores_.pose.pose().world, toScreen);
     setHovered(index ? std::optional<BoneId>(bones[*index].id) : std::nullopt);
 }
 
@@ -171,9 +173,9 @@ void ViewportGestures::dragAttachment(Point at) {
     const double zoom = stores_.camera.state().zoom;
     const double dx = at.x - drag.startSx;
     const double dy = at.y - drag.startSy;
-    const double t = -drag.totalRotation;
-    const double lx = (dx * std::cos(t) - dy * std::sin(t)) / zoom;
-    const double ly = (dx * std::sin(t) + dy * std::cos(t)) / zoom;
+    const WorldMatrix& m = drag.toOffset;
+    const double lx = (m.a * dx + m.b * dy) / zoom;
+    const double ly = (m.c * dx + m.d * dy) / zoom;
     if (!std::isfinite(lx) || !std::isfinite(ly)) return;
     rigwell::dragAttachment(stores_, dragSerial_, drag.slotId, drag.attachmentName, drag.initialX + lx,
                             drag.initialY + ly);

@@ -8,6 +8,7 @@
 
 #include "model/Bone.h"
 #include "model/CameraStore.h"
+#include "model/Pose.h"
 #include "model/Slot.h"
 
 namespace rigwell {
@@ -53,7 +54,8 @@ private:
     struct AttachmentDrag {
         SlotId slotId;
         std::string attachmentName;
-        double initialX, initialY, startSx, startSy, totalRotation;
+        double initialX, initialY, startSx, startSy;
+        WorldMatrix toOffset;  // a move in the world -> the offset's move
     };
 
     Point worldToScreen(double wx, double wy) const;

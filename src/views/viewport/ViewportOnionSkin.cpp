@@ -36,7 +36,9 @@ void ViewportOnionSkin::refresh() {
     ++stamp_;
     ghosts_.clear();
     for (const auto& [distance, frame] : ghostFrames()) {
-        ghosts_.emplace_back(distance, stores_.animation.bonesAtFrame(frame));
+        // The bones alone, each with its world matrix: a ghost draws no images.
+        ghosts_.emplace_back(distance,
+                             computePose(stores_.skeleton.state().bones, {}, &stores_.animation.state().tracks, frame));
     }
 }
 
@@ -49,8 +51,8 @@ std::uint64_t ViewportOnionSkin::stamp() {
 void ViewportOnionSkin::draw(QPainter& painter, const WorldToScreen& worldToScreen, OnionGhostPainter& ghosts) const {
     if (!shown()) return;
     const OnionSkin& onion = stores_.editor.state().onionSkin;
-    for (const auto& [distance, bones] : ghosts_) {
-        ghosts.draw(painter, bones, worldToScreen,
+    for (const auto& [distance, pose] : ghosts_) {
+        ghosts.draw(painter, pose.bones, pose.world, worldToScreen,
                            onionGhostColour(distance, distance < 0 ? onion.before : onion.after));
     }
 }

@@ -7,6 +7,7 @@
 
 #include "model/Bone.h"
 #include "model/EditorState.h"
+#include "model/Pose.h"
 #include "model/PoseMath.h"
 #include "render/OnionSkin.h"
 
@@ -48,7 +49,7 @@ private:
     const Stores& stores_;
     std::optional<Key> key_;
     std::uint64_t stamp_ = 0;
-    std::vector<std::pair<int, std::vector<Bone>>> ghosts_;  // distance, posed bones
+    std::vector<std::pair<int, Pose>> ghosts_;  // distance, pose of the frame
 };
 
 }  // namespace rigwell

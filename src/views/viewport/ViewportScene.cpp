@@ -34,7 +34,7 @@ ViewportSceneBase prepareViewportSceneBase(const Stores& stores, SurfaceSize sur
     const Pose& pose = stores.pose.pose();
     ViewportSceneBase scene{surface, background, {}};
     scene.pictures = placeSlotAttachments(world, device, pose.slots, stores.slots.state().attachments, pose.bones,
-                                          toScreen, zoom, onImageReady);
+                                          pose.world, toScreen, zoom, onImageReady);
     return scene;
 }
 
@@ -65,7 +65,7 @@ void drawViewportOverlay(QPainter& painter, const Stores& stores, SurfaceSize su
     const EditorFields& editor = stores.editor.state();
     if (editor.attachmentDragEnabled && editor.selectedBoneId) {
         if (const auto target = findDraggableAttachment(stores))
-            drawAttachmentOutline(painter, *target->attachment, *target->bone, toScreen, camera.zoom);
+            drawAttachmentOutline(painter, *target->attachment, *target->bone, target->world, toScreen, camera.zoom);
     }
 
     if (!editor.showBoneIndicators) return;

@@ -23,7 +23,11 @@ std::optional<DraggableAttachment> findDraggableAttachment(const Stores& stores)
         return a.slotId == slot->id && a.name == *slot->attachmentName;
     });
     if (attachment == attachments.end()) return std::nullopt;
-    return DraggableAttachment{&*slot, bone, &*attachment};
+    // The bone lies in the pose's list, beside its matrix.
+    const Pose& pose = stores.pose.pose();
+    const auto place = static_cast<std::size_t>(bone - pose.bones.data());
+    const WorldMatrix world = place < pose.world.size() ? pose.world[place] : worldMatrix(*bone);
+    return DraggableAttachment{&*slot, bone, &*attachment, world};
 }
 
 std::vector<BoneId> topLevelSelection(const EditorFields& editor, const std::vector<Bone>& bones) {

@@ -5,6 +5,7 @@
 
 #include "model/Bone.h"
 #include "model/EditorState.h"
+#include "model/Pose.h"
 #include "model/Slot.h"
 
 namespace rigwell {
@@ -18,6 +19,7 @@ struct DraggableAttachment {
     const Slot* slot = nullptr;
     const Bone* bone = nullptr;
     const Attachment* attachment = nullptr;
+    WorldMatrix world;  // the bone's world matrix in the pose shown
 };
 std::optional<DraggableAttachment> findDraggableAttachment(const Stores& stores);
 

@@ -112,7 +112,8 @@ TEST_F(PropertiesPanelTest, HintTextKeepsItsPadding) {
 
 TEST_F(PropertiesPanelTest, ShowsTheRowsInOrderWithFixedDecimals) {
     EXPECT_EQ(panel->rowLabels(),
-              (QStringList{"Name", "X", "Y", "Length", "Rotation", "Scale X", "Scale Y", "Parent"}));
+              (QStringList{"Name", "X", "Y", "Length", "Rotation", "Scale X", "Scale Y", "Shear X", "Shear Y",
+                           "Parent", "Inherit"}));
     const BoneId id = addBone("arm", std::nullopt, 12, -45.46, 0.25);
     BonePatch patch;
     patch.length = 50;

@@ -31,7 +31,7 @@ protected:
         l.waveformPeaks[20] = 1.0;
         return l;
     }
-    static double frameX(double frame) { return 120 + frame * 880.0 / 60; }
+    static double frameX(double frame) { return 128 + frame * 872.0 / 60; }
 };
 
 TEST_F(AudioRowDrawing, TintCoversTheClipWithinTheDurationAndTheWaveformRunsOn) {
@@ -42,7 +42,7 @@ TEST_F(AudioRowDrawing, TintCoversTheClipWithinTheDurationAndTheWaveformRunsOn) 
     EXPECT_NE(laneOnly, tinted);
     EXPECT_GT(qBlue(tinted), qBlue(laneOnly));
     // The start marker.
-    EXPECT_EQ(QColor(image.pixel(560, 40)).name(), "#7c3aed");
+    EXPECT_EQ(QColor(image.pixel(static_cast<int>(frameX(30)), 40)).name(), "#7c3aed");
     // Peak 20 is full height: its segment reaches from y 27 to 49.
     const int x20 = static_cast<int>(std::floor(frameX(30 + 20.0 / 239 * 60)));
     const QRgb loud = image.pixel(x20, 29);
@@ -61,7 +61,7 @@ TEST_F(AudioRowDrawing, TheWaveformIsASolidEnvelopeOfThePeaks) {
     const QImage image = draw(even);
     const QRgb wave = image.pixel(700, 38);
     EXPECT_GT(qRed(wave), 150) << QColor(wave).name().toStdString();
-    for (int x = 562; x < 999; ++x) {
+    for (int x = static_cast<int>(frameX(30)) + 2; x < 999; ++x) {
         EXPECT_EQ(image.pixel(x, 35), wave) << x;
         EXPECT_EQ(image.pixel(x, 41), wave) << x;
     }
@@ -74,7 +74,7 @@ TEST_F(AudioRowDrawing, NoWaveformWithoutLengthButTheMarkerStays) {
     undecodable.audioDurationFrames = 0;
     undecodable.waveformPeaks.clear();
     const QImage image = draw(undecodable);
-    EXPECT_EQ(QColor(image.pixel(560, 40)).name(), "#7c3aed");
+    EXPECT_EQ(QColor(image.pixel(static_cast<int>(frameX(30)), 40)).name(), "#7c3aed");
     // No tint after the marker: the lane looks the same on both sides.
     EXPECT_EQ(image.pixel(800, 38), image.pixel(400, 38));
 }

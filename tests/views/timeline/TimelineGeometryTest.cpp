@@ -24,15 +24,15 @@ TEST_P(FrameAtX, PicksTheNearestFrameWithinTheDuration) {
     EXPECT_EQ(g.frameAt(c.x), c.frame) << "duration " << c.duration << ", x " << c.x;
 }
 
-// A 1000 px surface: 60 frames are 880/60 px apart; 300 frames hit the 8 px minimum.
+// A 1000 px surface, frame 0 at 128: 60 frames are 872/60 px apart; 300 frames hit the 8 px minimum.
 INSTANTIATE_TEST_SUITE_P(
     OnAThousandPixels, FrameAtX,
-    ::testing::Values(FrameAtCase{60, 120, 0}, FrameAtCase{60, 40, 0}, FrameAtCase{60, -500, 0},
-                      FrameAtCase{60, 120 + 880.0 / 60 * 0.49, 0}, FrameAtCase{60, 120 + 880.0 / 60 * 0.51, 1},
-                      FrameAtCase{60, 120 + 880.0 / 60 * 30, 30}, FrameAtCase{60, 990, 59},
+    ::testing::Values(FrameAtCase{60, 128, 0}, FrameAtCase{60, 40, 0}, FrameAtCase{60, -500, 0},
+                      FrameAtCase{60, 128 + 872.0 / 60 * 0.49, 0}, FrameAtCase{60, 128 + 872.0 / 60 * 0.51, 1},
+                      FrameAtCase{60, 128 + 872.0 / 60 * 30, 30}, FrameAtCase{60, 990, 59},
                       FrameAtCase{60, 999, 60}, FrameAtCase{60, 1000, 60}, FrameAtCase{60, 5000, 60},
-                      FrameAtCase{300, 123.9, 0}, FrameAtCase{300, 124, 1},  // halves go up
-                      FrameAtCase{300, 204, 11}, FrameAtCase{300, 1000, 110},  // the last frame the pointer reaches
+                      FrameAtCase{300, 131.9, 0}, FrameAtCase{300, 132, 1},  // halves go up
+                      FrameAtCase{300, 212, 11}, FrameAtCase{300, 1000, 109},  // the last frame the pointer reaches
                       FrameAtCase{300, 1e6, 300}),
     [](const auto& info) {
         return "duration" + std::to_string(info.param.duration) + "_case" + std::to_string(info.index);
@@ -44,7 +44,7 @@ TEST(TimelineGeometry, FrameWidthKeepsItsMinimum) {
         int duration;
         double frameWidth;
     };
-    for (const Case c : {Case{1000, 60, 880.0 / 60}, Case{1000, 300, 8}, Case{1000, 10, 88}, Case{100, 60, 8},
+    for (const Case c : {Case{1000, 60, 872.0 / 60}, Case{1000, 300, 8}, Case{1000, 10, 87.2}, Case{100, 60, 8},
                          Case{1000, 0, 8}, Case{1000, -5, 8}}) {
         const TimelineGeometry g{c.width, c.duration, false, 0};
         EXPECT_DOUBLE_EQ(g.frameWidth(), c.frameWidth) << c.width << " / " << c.duration;
@@ -55,7 +55,7 @@ TEST(TimelineGeometry, DegenerateDurationsStayOnFrameZero) {
     for (const int duration : {0, -20}) {
         const TimelineGeometry g{1000, duration, false, 1};
         EXPECT_EQ(g.frameAt(900), 0);
-        EXPECT_DOUBLE_EQ(g.frameX(0), 120);
+        EXPECT_DOUBLE_EQ(g.frameX(0), 128);
     }
 }
 
@@ -118,27 +118,27 @@ protected:
 };
 
 TEST_F(KeyframeHit, FirstKeyInFrameOrderWins) {
-    EXPECT_EQ(at(124, 34), (TimelineMark{0, 0}));    // 4 px from frame 0 and from frame 1
-    EXPECT_EQ(at(127, 34), (TimelineMark{0, 0}));    // 7 px from frame 0
-    EXPECT_EQ(at(128.5, 34), (TimelineMark{0, 1}));  // 8.5 px from frame 0
-    EXPECT_EQ(at(360, 34), (TimelineMark{0, 30}));
-    EXPECT_EQ(at(200, 62), (TimelineMark{1, 10}));
+    EXPECT_EQ(at(132, 34), (TimelineMark{0, 0}));    // 4 px from frame 0 and from frame 1
+    EXPECT_EQ(at(135, 34), (TimelineMark{0, 0}));    // 7 px from frame 0
+    EXPECT_EQ(at(136.5, 34), (TimelineMark{0, 1}));  // 8.5 px from frame 0
+    EXPECT_EQ(at(368, 34), (TimelineMark{0, 30}));
+    EXPECT_EQ(at(208, 62), (TimelineMark{1, 10}));
 }
 
 TEST_F(KeyframeHit, MissesOutsideTheRadiusAndTheRows) {
-    EXPECT_EQ(at(360, 34 + 7.9), (TimelineMark{0, 30}));
-    EXPECT_EQ(at(360, 34 + 8), std::nullopt);   // the radius is exclusive
+    EXPECT_EQ(at(368, 34 + 7.9), (TimelineMark{0, 30}));
+    EXPECT_EQ(at(368, 34 + 8), std::nullopt);   // the radius is exclusive
     EXPECT_EQ(at(119.9, 34), std::nullopt);     // the label column never hits
-    EXPECT_EQ(at(120, 10), std::nullopt);       // the ruler
-    EXPECT_EQ(at(200, 90), std::nullopt);       // a bone without keys
-    EXPECT_EQ(at(200, 34), std::nullopt);       // between keys
-    EXPECT_EQ(at(120, 200), std::nullopt);      // below the last row
+    EXPECT_EQ(at(128, 10), std::nullopt);       // the ruler
+    EXPECT_EQ(at(208, 90), std::nullopt);       // a bone without keys
+    EXPECT_EQ(at(208, 34), std::nullopt);       // between keys
+    EXPECT_EQ(at(128, 200), std::nullopt);      // below the last row
 }
 
 TEST_F(KeyframeHit, AudioRowShiftsTheRows) {
     g.audioRow = true;
-    EXPECT_EQ(at(120, 34), std::nullopt);
-    EXPECT_EQ(at(120, 34 + 36), (TimelineMark{0, 0}));
+    EXPECT_EQ(at(128, 34), std::nullopt);
+    EXPECT_EQ(at(128, 34 + 36), (TimelineMark{0, 0}));
 }
 
 // Expanded, the hip is followed by its Rotate, Translate and Scale rows: the
@@ -161,11 +161,11 @@ TEST_F(KeyframeHit, PropertyRowsFollowAnExpandedBone) {
     EXPECT_EQ(rows[4].target, 9);
 
     // Rows are 28 px apart: the rotate row at 62, the translate row at 90, the arm at 146.
-    // Frames are 8 px apart: frame 50 lies at x 520.
-    EXPECT_EQ(at(520, 34), (TimelineMark{0, 50}));  // the bone row shows any property's key
-    EXPECT_EQ(at(520, 62), (TimelineMark{1, 50}));
-    EXPECT_EQ(at(520, 90), std::nullopt);  // translate has no key there
-    EXPECT_EQ(at(200, 146), (TimelineMark{4, 10}));
+    // Frames are 8 px apart from 128: frame 50 lies at x 528.
+    EXPECT_EQ(at(528, 34), (TimelineMark{0, 50}));  // the bone row shows any property's key
+    EXPECT_EQ(at(528, 62), (TimelineMark{1, 50}));
+    EXPECT_EQ(at(528, 90), std::nullopt);  // translate has no key there
+    EXPECT_EQ(at(208, 146), (TimelineMark{4, 10}));
     EXPECT_EQ(rowKeysAt(rows[0], tracks, 50), (KeySelection{{{TrackKind::BoneRotate, 4}, 50}}));
     EXPECT_EQ(rowKeysAt(rows[2], tracks, 30), (KeySelection{{{TrackKind::BoneTranslate, 4}, 30}}));
     EXPECT_EQ(rowKeysAt(rows[0], tracks, 30).size(), 3u);

@@ -14,7 +14,7 @@ namespace {
 
 using testing::makeBone;
 
-// 55 frames on 1000 px: exactly 16 px a frame, so frame k lies at 120 + 16k.
+// 55 frames on 1008 px: exactly 16 px a frame, so frame k lies at 128 + 16k.
 // Rows: hip (green skin), arm (red skin, selected), leg (missing skin, the
 // primary selection only), tail (skin with no colour).
 class StripDrawing : public ::testing::Test {
@@ -32,10 +32,11 @@ protected:
     TimelineScene scene() const {
         rows = timelineRows(bones, {}, tracks, expanded);
         TimelineScene drawn{bones,     skins, tracks, rows, static_cast<int>(rows.size()), frame, 55, primary,
-                            selection, audio, 1000,   height()};
+                            selection, audio, 1008,   height()};
         drawn.selectedKeys = &picked;
         drawn.selectedKeysShift = shift;
         drawn.expanded = &expanded;
+        drawn.headerTop = headerTop;
         return drawn;
     }
     double height() const {
@@ -44,7 +45,7 @@ protected:
     }
 
     QImage draw(const std::vector<QRect>& pieces = {}, const AudioRowPainter& audioRow = {}) const {
-        QImage image(1000, static_cast<int>(height()), QImage::Format_RGB32);
+        QImage image(1008, static_cast<int>(height()), QImage::Format_RGB32);
         image.fill(Qt::magenta);  // anything left unpainted shows
         if (pieces.empty()) {
             drawTimelineStrip(image, QPoint(0, 0), scene(), audioRow);
@@ -71,6 +72,7 @@ protected:
     std::optional<BoneId> primary = 12;
     std::vector<BoneId> selection{11};
     AudioLaneInfo audio;
+    double headerTop = 0;
 };
 
 QColor at(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
@@ -83,11 +85,11 @@ bool near(const QColor& a, const QColor& b) {
 TEST_F(StripDrawing, RowsShowSelectionSkinAndKeys) {
     const QImage image = draw();
     // Row fills, sampled clear of names, ticks, keys and row lines.
-    EXPECT_EQ(at(image, 600, 22), theme::panel);            // even row
-    EXPECT_EQ(at(image, 600, 106), QColor(0x11, 0x11, 0x19));  // odd row
+    EXPECT_EQ(at(image, 608, 22), theme::panel);            // even row
+    EXPECT_EQ(at(image, 608, 106), QColor(0x11, 0x11, 0x19));  // odd row
     const QColor tinted(35, 25, 58);                         // accent at 15% over the panel
-    EXPECT_TRUE(near(at(image, 600, 50), tinted)) << at(image, 600, 50).name().toStdString();
-    EXPECT_TRUE(near(at(image, 600, 78), tinted)) << at(image, 600, 78).name().toStdString();
+    EXPECT_TRUE(near(at(image, 608, 50), tinted)) << at(image, 608, 50).name().toStdString();
+    EXPECT_TRUE(near(at(image, 608, 78), tinted)) << at(image, 608, 78).name().toStdString();
 
     // Skin stripes, with the accent where the skin or its colour is missing.
     EXPECT_EQ(at(image, 1, 30), QColor(0, 255, 0));
@@ -95,42 +97,74 @@ TEST_F(StripDrawing, RowsShowSelectionSkinAndKeys) {
     EXPECT_EQ(at(image, 1, 88), theme::accent);
     EXPECT_EQ(at(image, 1, 116), theme::accent);
 
-    // Diamonds at 120 + 16k on their row's centre line, and nowhere else.
+    // Diamonds at 128 + 16k on their row's centre line, and nowhere else.
     const QColor keyColour(0xf5, 0x9e, 0x0b);
-    EXPECT_EQ(at(image, 200, 34), keyColour);
-    EXPECT_EQ(at(image, 760, 34), keyColour);
-    EXPECT_EQ(at(image, 440, 90), keyColour);
-    EXPECT_NE(at(image, 440, 62), keyColour);
-    EXPECT_NE(at(image, 210, 34), keyColour);  // beyond the diamond's reach
+    EXPECT_EQ(at(image, 208, 34), keyColour);
+    EXPECT_EQ(at(image, 768, 34), keyColour);
+    EXPECT_EQ(at(image, 448, 90), keyColour);
+    EXPECT_NE(at(image, 448, 62), keyColour);
+    EXPECT_NE(at(image, 218, 34), keyColour);  // beyond the diamond's reach
 
     // The playhead at frame 10 runs the full height.
     for (const int y : {2, 34, 62, 130}) {
-        EXPECT_EQ(at(image, 279, y), theme::accent) << y;
-        EXPECT_EQ(at(image, 280, y), theme::accent) << y;
+        EXPECT_EQ(at(image, 287, y), theme::accent) << y;
+        EXPECT_EQ(at(image, 288, y), theme::accent) << y;
     }
 }
 
 TEST_F(StripDrawing, RulerTicksHaveThreeHeights) {
     const QImage image = draw();
-    EXPECT_EQ(at(image, 128, 17), theme::panel2);  // between ticks
+    EXPECT_EQ(at(image, 136, 17), theme::panel2);  // between ticks
     EXPECT_EQ(at(image, 60, 10), theme::panel);    // the label column has no ruler
     const auto lit = [&](int x, int y) { return at(image, x, y).red() > theme::panel2.red(); };
-    // Frame 30 (x 600) from the top, frame 5 (x 200) from y 6, frame 1 (x 136) from y 12.
-    EXPECT_TRUE(lit(600, 1));
-    EXPECT_TRUE(lit(200, 8));
-    EXPECT_FALSE(lit(200, 4));
-    EXPECT_TRUE(lit(136, 15));
-    EXPECT_FALSE(lit(136, 10));
+    // Frame 30 (x 608) from the top, frame 5 (x 208) from y 6, frame 1 (x 144) from y 12.
+    EXPECT_TRUE(lit(608, 1));
+    EXPECT_TRUE(lit(208, 8));
+    EXPECT_FALSE(lit(208, 4));
+    EXPECT_TRUE(lit(144, 15));
+    EXPECT_FALSE(lit(144, 10));
 }
 
 TEST_F(StripDrawing, PartialRedrawsMatchAFullOne) {
     const QImage full = draw();
     ASSERT_EQ(full.pixelColor(0, 0), theme::panel);
     // Repaints of the exposed parts only, cut through ticks, numbers, names and keys.
-    EXPECT_EQ(draw({QRect(0, 0, 1000, 47), QRect(0, 47, 1000, 200)}), full);
-    EXPECT_EQ(draw({QRect(0, 0, 205, 132), QRect(205, 0, 795, 132)}), full);
-    EXPECT_EQ(draw({QRect(0, 0, 125, 132), QRect(125, 0, 600, 90), QRect(125, 90, 875, 42), QRect(725, 0, 275, 90)}),
+    EXPECT_EQ(draw({QRect(0, 0, 1008, 47), QRect(0, 47, 1008, 200)}), full);
+    EXPECT_EQ(draw({QRect(0, 0, 205, 132), QRect(205, 0, 803, 132)}), full);
+    EXPECT_EQ(draw({QRect(0, 0, 125, 132), QRect(125, 0, 600, 90), QRect(125, 90, 883, 42), QRect(725, 0, 283, 90)}),
               full);
+}
+
+// Scrolled down, the ruler (and the audio row) are drawn at the top of the
+// part in view, over the rows there; parts drawn alone still match.
+TEST_F(StripDrawing, PinnedRulerIsDrawnOverTheRowsInView) {
+    const QImage unscrolled = draw();
+    headerTop = 47;
+    bool called = false;
+    const AudioRowPainter audioRow = [&](QPainter& p, const AudioLaneInfo&, const TimelineGeometry& g) {
+        called = true;
+        // The audio row draws where it always does; the painter is moved down.
+        EXPECT_DOUBLE_EQ(g.headerTop, 0);
+        p.fillRect(QRectF(0, 20, g.width, 36), Qt::blue);
+    };
+    const QImage full = draw({}, audioRow);
+    const auto lit = [](const QImage& image, int x, int y) { return image.pixelColor(x, y).red() > theme::panel2.red(); };
+    // Frame 1's short tick from 12 px down the ruler, now from y 59.
+    EXPECT_TRUE(lit(full, 144, 47 + 15));
+    EXPECT_FALSE(lit(full, 144, 47 + 10));
+    EXPECT_EQ(full.pixelColor(600, 47 + 17), theme::panel2);
+    // The ruler's band equals the unscrolled one, row for row.
+    EXPECT_EQ(full.copy(0, 47, 1008, 20), unscrolled.copy(0, 0, 1008, 20));
+    // Above it, the rows as they were.
+    EXPECT_EQ(full.copy(0, 20, 1008, 27), unscrolled.copy(0, 20, 1008, 27));
+    EXPECT_EQ(draw({QRect(0, 0, 1008, 50), QRect(0, 50, 1008, 200)}, audioRow), full);
+    EXPECT_EQ(draw({QRect(0, 0, 300, 132), QRect(300, 0, 708, 132)}, audioRow), full);
+
+    audio.enabled = true;
+    const QImage withAudio = draw({}, audioRow);
+    EXPECT_TRUE(called);
+    EXPECT_EQ(withAudio.pixelColor(600, 47 + 30), QColor(Qt::blue));
+    EXPECT_NE(withAudio.pixelColor(600, 30), QColor(Qt::blue));
 }
 
 TEST_F(StripDrawing, AudioRowIsHandedOverAndPushesTheRowsDown) {
@@ -148,9 +182,9 @@ TEST_F(StripDrawing, AudioRowIsHandedOverAndPushesTheRowsDown) {
     audio.enabled = true;
     const QImage image = draw({}, audioRow);
     EXPECT_TRUE(called);
-    EXPECT_EQ(at(image, 600, 40), QColor(Qt::blue));
+    EXPECT_EQ(at(image, 608, 40), QColor(Qt::blue));
     EXPECT_EQ(at(image, 1, 66), QColor(0, 255, 0));  // hip's stripe, one audio row lower
-    EXPECT_EQ(at(image, 200, 34 + 36), QColor(0xf5, 0x9e, 0x0b));
+    EXPECT_EQ(at(image, 208, 34 + 36), QColor(0xf5, 0x9e, 0x0b));
 }
 
 
@@ -170,7 +204,7 @@ TEST_F(StripDrawing, ExpandedBoneShowsItsPropertyRows) {
     ASSERT_EQ(image.height(), 20 + 7 * 28);
     const QColor propertyFill(0x0e, 0x0e, 0x15);
     const QColor keyColour(0xf5, 0x9e, 0x0b);
-    for (const int y : {50, 78, 106}) EXPECT_EQ(at(image, 600, y), propertyFill) << y;
+    for (const int y : {50, 78, 106}) EXPECT_EQ(at(image, 608, y), propertyFill) << y;
     EXPECT_EQ(at(image, 1, 60), QColor(0, 255, 0));  // the bone's stripe runs on
 
     const auto inked = [&](int x0, int x1, int top) {
@@ -186,12 +220,12 @@ TEST_F(StripDrawing, ExpandedBoneShowsItsPropertyRows) {
 
     // Marks: the bone row shows the rotate-only key at 30, the Rotate row too,
     // the Translate row not.
-    EXPECT_EQ(at(image, 600, 34), keyColour);
-    EXPECT_EQ(at(image, 600, 62), keyColour);
-    EXPECT_NE(at(image, 600, 90), keyColour);
-    for (const int y : {34, 62, 90, 118}) EXPECT_EQ(at(image, 200, y), keyColour) << y;
+    EXPECT_EQ(at(image, 608, 34), keyColour);
+    EXPECT_EQ(at(image, 608, 62), keyColour);
+    EXPECT_NE(at(image, 608, 90), keyColour);
+    for (const int y : {34, 62, 90, 118}) EXPECT_EQ(at(image, 208, y), keyColour) << y;
     // The arm's rows moved down by three: leg's key at 20 is now on row 5.
-    EXPECT_EQ(at(image, 440, 20 + 5 * 28 + 14), keyColour);
+    EXPECT_EQ(at(image, 448, 20 + 5 * 28 + 14), keyColour);
 
     const QColor expander(0x64, 0x74, 0x8b);
     // The triangle is centred 11 px left of the frames.
@@ -210,15 +244,15 @@ TEST_F(StripDrawing, PickedPropertyKeysShowOnTheirRowAndTheBoneRow) {
     picked = {KeyRef{{TrackKind::BoneRotate, 10}, 40}};
     const QImage image = draw();
     const QColor keyColour(0xf5, 0x9e, 0x0b);
-    EXPECT_EQ(at(image, 760, 34), QColor(Qt::white));
-    EXPECT_EQ(at(image, 760, 62), QColor(Qt::white));
-    EXPECT_EQ(at(image, 760, 90), keyColour);
-    EXPECT_EQ(at(image, 760, 118), keyColour);
-    EXPECT_EQ(at(image, 200, 62), keyColour);
+    EXPECT_EQ(at(image, 768, 34), QColor(Qt::white));
+    EXPECT_EQ(at(image, 768, 62), QColor(Qt::white));
+    EXPECT_EQ(at(image, 768, 90), keyColour);
+    EXPECT_EQ(at(image, 768, 118), keyColour);
+    EXPECT_EQ(at(image, 208, 62), keyColour);
 
     // Collapsed, the bone row still shows it picked.
     expanded.clear();
-    EXPECT_EQ(at(draw(), 760, 34), QColor(Qt::white));
+    EXPECT_EQ(at(draw(), 768, 34), QColor(Qt::white));
 }
 
 // While picked keys are dragged they show where they would land; the keys of
@@ -226,15 +260,15 @@ TEST_F(StripDrawing, PickedPropertyKeysShowOnTheirRowAndTheBoneRow) {
 TEST_F(StripDrawing, DraggedPropertyKeysLeaveTheOthersBehind) {
     expanded = {10};
     picked = {KeyRef{{TrackKind::BoneRotate, 10}, 40}};
-    shift = 5;  // frame 45 lies at x 840
+    shift = 5;  // frame 45 lies at x 848
     const QImage image = draw();
     const QColor keyColour(0xf5, 0x9e, 0x0b);
-    EXPECT_EQ(at(image, 840, 34), QColor(Qt::white));
-    EXPECT_EQ(at(image, 760, 34), keyColour);  // translate and scale stay at 40
-    EXPECT_EQ(at(image, 840, 62), QColor(Qt::white));
-    EXPECT_NE(at(image, 760, 62), keyColour);
-    EXPECT_EQ(at(image, 760, 90), keyColour);
-    EXPECT_NE(at(image, 840, 90), QColor(Qt::white));
+    EXPECT_EQ(at(image, 848, 34), QColor(Qt::white));
+    EXPECT_EQ(at(image, 768, 34), keyColour);  // translate and scale stay at 40
+    EXPECT_EQ(at(image, 848, 62), QColor(Qt::white));
+    EXPECT_NE(at(image, 768, 62), keyColour);
+    EXPECT_EQ(at(image, 768, 90), keyColour);
+    EXPECT_NE(at(image, 848, 90), QColor(Qt::white));
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(strip->isExpanded(hip));
     }
 
-    static double frameX(double frame) { return 120 + frame * 880.0 / 60; }
+    static double frameX(double frame) { return 128 + frame * 872.0 / 60; }
     static constexpr double kHipRow = 34, kRotateRow = 62, kTranslateRow = 90, kScaleRow = 118, kArmRow = 146;
 
     std::vector<int> framesOf(TrackKind kind, BoneId bone) const {

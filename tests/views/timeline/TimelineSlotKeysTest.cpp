@@ -56,7 +56,7 @@ protected:
         s.animation.setFrame(frame);
         s.animation.insertSlotKey(slot, std::move(attachment));
     }
-    static double frameX(double frame) { return 120 + frame * 880.0 / 60; }
+    static double frameX(double frame) { return 128 + frame * 872.0 / 60; }
     bool hasSwap(SlotId slot, int frame) const { return testing::swapsOf(s.animation, slot).contains(frame); }
     std::vector<std::string> rowNames() const {
         std::vector<std::string> names;
@@ -288,14 +288,14 @@ TEST(SlotKeyMarks, FilledHollowAndPicked) {
     const std::vector<TimelineRow> rows = timelineRows(bones, slots, keys, {}, &boneRows);
     ASSERT_EQ(rows.size(), 2u);
     const KeySelection picked = swapKeys({{7, 40}});
-    // 55 frames on 1000 px: 16 px a frame; the slot row is centred at y 62.
-    TimelineScene scene{bones, skins, keys, rows, boneRows, 0, 55, std::nullopt, none, audio, 1000, 20 + 2 * 28};
+    // 55 frames on 1008 px: 16 px a frame from 128; the slot row is centred at y 62.
+    TimelineScene scene{bones, skins, keys, rows, boneRows, 0, 55, std::nullopt, none, audio, 1008, 20 + 2 * 28};
     scene.selectedKeys = &picked;
-    QImage image(1000, 20 + 2 * 28, QImage::Format_RGB32);
+    QImage image(1008, 20 + 2 * 28, QImage::Format_RGB32);
     drawTimelineStrip(image, QPoint(0, 0), scene);
 
     const auto colour = [&](double frame, int dx, int dy) {
-        return image.pixelColor(static_cast<int>(120 + 16 * frame) + dx, 62 + dy);
+        return image.pixelColor(static_cast<int>(128 + 16 * frame) + dx, 62 + dy);
     };
     EXPECT_EQ(colour(5, 0, 0), theme::accent2);
     EXPECT_EQ(colour(5, 3, -3), theme::accent2);  // a square's corner, where a diamond has none

@@ -28,7 +28,7 @@ AudioLaneInfo loadedAudio() {
 }
 
 
-// Three bones on a 1000 px strip of 60 frames (880/60 px a frame). Rows are
+// Three bones on a 1000 px strip of 60 frames (872/60 px a frame from x 128). Rows are
 // centred at y 34, 62 and 90. The hip is keyed at 0 and 30, the arm at 10.
 class StripPointer : public ::testing::Test {
 protected:
@@ -60,7 +60,7 @@ protected:
         s.animation.insertKeyframe(bone, Keyframe(BonePose{x, 0, 0, 1, 1}));
     }
 
-    static double frameX(double frame) { return 120 + frame * 880.0 / 60; }
+    static double frameX(double frame) { return 128 + frame * 872.0 / 60; }
     bool hasKey(BoneId bone, int frame) const { return testing::hasBoneKey(s.animation, bone, frame); }
     int frame() const { return s.animation.state().frame; }
 
@@ -122,12 +122,12 @@ TEST_F(StripPointer, PressSelectsTheRowAndMovesThePlayhead) {
     EXPECT_EQ(s.editor.state().selectedBoneIds, std::vector<BoneId>{arm});
     EXPECT_EQ(frame(), 30);
 
-    // The far right of the ruler: the last frame, and no selection.
+    // The far right of the ruler: the last frame, and the selection kept.
     s.editor.selectBone(arm);
     press({999, 5});
     release({999, 5});
-    EXPECT_EQ(s.editor.state().selectedBoneId, std::nullopt);
-    EXPECT_TRUE(s.editor.state().selectedBoneIds.empty());
+    EXPECT_EQ(s.editor.state().selectedBoneId, arm);
+    EXPECT_EQ(s.editor.state().selectedBoneIds, std::vector<BoneId>{arm});
     EXPECT_EQ(frame(), 60);
 
     // The label column only selects.

@@ -64,10 +64,10 @@ TEST_F(TimelineWidget, ShowsWhatTheStoresHold) {
     stores.animation.setFrame(30);
     show();
     const QImage shot = timeline.strip()->grab().toImage();
-    const double f = (timeline.strip()->width() - 120.0) / 60;
+    const double f = (timeline.strip()->width() - 128.0) / 60;
     // The diamond of frame 10 on the only row, and the playhead at frame 30.
-    EXPECT_EQ(shot.pixelColor(static_cast<int>(120 + 10 * f), 34), QColor(0xf5, 0x9e, 0x0b));
-    EXPECT_EQ(shot.pixelColor(static_cast<int>(120 + 30 * f), 40), QColor(0x7c, 0x3a, 0xed));
+    EXPECT_EQ(shot.pixelColor(static_cast<int>(128 + 10 * f), 34), QColor(0xf5, 0x9e, 0x0b));
+    EXPECT_EQ(shot.pixelColor(static_cast<int>(128 + 30 * f), 40), QColor(0x7c, 0x3a, 0xed));
 }
 
 }  // namespace
