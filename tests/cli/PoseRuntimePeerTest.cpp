@@ -364,8 +364,10 @@ Key deformKey(std::size_t length, double amount, KeyCurve curve = {}) {
 }
 
 // Bones turned, a leaf scaled unevenly, another mirrored; an unweighted mesh
-// on each, and a mesh on the root weighted to 1, 2, 3 and 4 bones.
-MeshRig buildMeshRig(Stores& stores) {
+// on each, and a mesh on the root weighted to 1, 2, 3 and 4 bones. With
+// `runtimeModes` every bone inherits as the runtime's normal mode does, the
+// root is scaled unevenly (bending its children) and the arm sheared.
+MeshRig buildMeshRig(Stores& stores, bool runtimeModes = false) {
     MeshRig rig;
     Bone root;
     root.name = "root";
@@ -396,6 +398,15 @@ MeshRig buildMeshRig(Stores& stores) {
     mirrored.rotation = 120;
     mirrored.scaleX = -1;
     rig.mirrored = stores.skeleton.addBone(mirrored).id;
+    if (runtimeModes) {
+        for (const BoneId id : {rig.root, rig.arm, rig.tip, rig.mirrored}) {
+            BonePatch patch;
+            patch.inherit = Inherit::Normal;
+            if (id == rig.root) patch.scaleX = 1.4, patch.scaleY = 0.75;
+            if (id == rig.arm) patch.shearX = 10, patch.shearY = -6;
+            stores.skeleton.updateBone(id, patch);
+        }
+    }
 
     const auto picture = rigwell::testing::pngDataUrl(rigwell::testing::solidImage(16, 12, QColor(40, 160, 90)));
     const auto add = [&](BoneId bone, const std::string& name, MeshData mesh, SlotId& slot) {
@@ -534,4 +545,15 @@ TEST(PoseRuntimePeer, ALinkedMeshTakesItsParentsGeometryAndDeformKeys) {
     EXPECT_EQ(tornVertices, 14u);
     const json result = playInRuntime(package.value(), {{"animations", {poses}}});
     expectMeshAgreement(result, {"sleeve", "cloak"});
+}
+
+TEST(PoseRuntimePeer, MeshesOnBonesInTheRuntimesNormalModeScaledUnevenlyAndShearedAgree) {
+    Stores stores;
+    const MeshRig rig = buildMeshRig(stores, true);
+    addMeshAnimation(stores, rig);
+    auto package = buildSpinePackage(stores);
+    ASSERT_TRUE(package) << package.error();
+    const json result = playInRuntime(package.value(), {{"animations", {poseInProcess(stores)}}});
+    expectAgreement(result, {"bend"}, 25, {});
+    expectMeshAgreement(result, {"sleeve", "glove", "shield", "cloak"});
 }
