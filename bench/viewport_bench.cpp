@@ -167,6 +167,26 @@ void BM_ViewportRedrawOneBand(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewportRedrawOneBand)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The same redraw with every bone in normal mode and each chain's root
+// stretched unevenly and sheared, so that every picture is drawn as a skewed
+// parallelogram through its bone's world matrix. Compare with BM_ViewportRedraw.
+void BM_ViewportRedrawSkewed(benchmark::State& state) {
+    Stores stores;
+    buildScene(stores);
+    rigwell::StoreAccess::assign(stores.skeleton, [](SkeletonFields& s) {
+        for (Bone& bone : s.bones) {
+            bone.inherit = Inherit::Normal;
+            if (!bone.parentId) {
+                bone.scaleX = 1.3;
+                bone.scaleY = 0.8;
+                bone.shearX = 12;
+            }
+        }
+    });
+    redrawPanning(state, stores);
+}
+BENCHMARK(BM_ViewportRedrawSkewed)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 // The redraw after a change of the markers only (hover, selection, tool): the
 // attachments and the grid come from the layer kept since the last redraw.
 void BM_ViewportRedrawMarkers(benchmark::State& state) {

@@ -42,6 +42,7 @@ struct BonePose {
 
 struct Bone {
     BoneId id = 0;
+    Inherit inherit = Inherit::Rigwell;
     std::string name;
     std::optional<BoneId> parentId;
     double x = 0;
@@ -50,10 +51,9 @@ struct Bone {
     double length = 50;
     double scaleX = 1;
     double scaleY = 1;
-    SkinId skinId = 0;
     double shearX = 0;
     double shearY = 0;
-    Inherit inherit = Inherit::Rigwell;
+    SkinId skinId = 0;
     // Cached world values, written in place by computeWorldTransforms.
     double _wx = 0;
     double _wy = 0;

@@ -165,7 +165,12 @@ WorldMatrix keptWorldMatrix(const Bone& bone, AxisTurn& turn) {
     return m;
 }
 
-WorldMatrix placeBone(Bone& bone, const Bone* parent, const WorldMatrix& p, AxisTurn& turn) {
+WorldMatrix placeBone(Bone& bone, const Bone* parent, const WorldMatrix& p, const Placing& parentPlacing,
+                      Placing& placing) {
+    AxisTurn& turn = placing.turn;
+    const bool uniform = uniformUnsheared(bone);
+    placing.similar = uniform;
+    placing.scale = bone.scaleX;
     if (!parent) {
         bone._wx = bone.x;
         bone._wy = bone.y;
@@ -183,6 +188,8 @@ WorldMatrix placeBone(Bone& bone, const Bone* parent, const WorldMatrix& p, Axis
         bone._wrot = parent->_wrot + bone.rotation;
         return keptWorldMatrix(bone, turn);
     }
+    if (bone.inherit == Inherit::Normal && uniform && parentPlacing.similar)
+        return placeUniformNormal(bone, *parent, parentPlacing, placing);
     WorldMatrix m;
     switch (bone.inherit) {
         case Inherit::Rigwell:
@@ -205,7 +212,12 @@ WorldMatrix placeBone(Bone& bone, const Bone* parent, const WorldMatrix& p, Axis
     m.y = p.c * bone.x + p.d * bone.y + p.y;
     bone._wx = m.x;
     bone._wy = m.y;
-    bone._wrot = worldRotationOf(m, bone);
+    if (uniform && bone.inherit == Inherit::OnlyTranslation) {
+        bone._wrot = bone.rotation;
+    } else {
+        placing.similar = false;
+        bone._wrot = worldRotationOf(m, bone);
+    }
     return m;
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -46,11 +50,53 @@ struct AxisTurn {
     double sin;
 };
 
+// Whether the bone's own scale is uniform and positive and it is unsheared.
+inline bool uniformUnsheared(const Bone& bone) {
+    return bone.shearX == 0 && bone.shearY == 0 && bone.scaleX == bone.scaleY && bone.scaleX > 0;
+}
+
+// What placing a bone leaves for its children besides its world values and
+// matrix: the turn of its x axis, and whether its matrix is a turn by _wrot
+// times a uniform positive `scale` (then `turn` is that of _wrot).
+struct Placing {
+    AxisTurn turn;
+    bool similar = false;
+    double scale = 1;
+};
+
 // The bone's world values (_wx, _wy, _wrot) and matrix from its local
-// values, under `parent` placed with `parentWorld`, or as a root when
-// `parent` is null. `turn` holds a cosine and sine for `turn.radians` and is
-// updated to the bone's.
-WorldMatrix placeBone(Bone& bone, const Bone* parent, const WorldMatrix& parentWorld, AxisTurn& turn);
+// values, under `parent` placed with `parentWorld` and `parentPlacing`, or as
+// a root when `parent` is null. `placing` comes in with the turn the bone had
+// (a cosine and sine for `turn.radians`, reused when the angle is the same)
+// and leaves with the bone's.
+WorldMatrix placeBone(Bone& bone, const Bone* parent, const WorldMatrix& parentWorld, const Placing& parentPlacing,
+                      Placing& placing);
+
+// A normal-mode bone, uniformly scaled and unsheared, under a parent whose
+// matrix is a turn times a uniform positive scale: its matrix is one too, by
+// the parent's _wrot plus its rotation, with the Rigwell rule's arithmetic
+// (the parent's world scale in place of its own). The same numbers as the
+// runtime's matrix product, to rounding.
+inline WorldMatrix placeUniformNormal(Bone& bone, const Bone& parent, const Placing& parentPlacing, Placing& placing) {
+    const double k = parentPlacing.scale;
+    const double ax = bone.x * k;
+    const double ay = bone.y * k;
+    const double cosP = parentPlacing.turn.cos;
+    const double sinP = parentPlacing.turn.sin;
+    bone._wx = parent._wx + ax * cosP - ay * sinP;
+    bone._wy = parent._wy + ax * sinP + ay * cosP;
+    bone._wrot = parent._wrot + bone.rotation;
+    const double r = bone._wrot * std::numbers::pi / 180;
+    if (std::bit_cast<std::uint64_t>(r) != std::bit_cast<std::uint64_t>(placing.turn.radians)) {
+        placing.turn.radians = r;
+        placing.turn.cos = std::cos(r);
+        placing.turn.sin = std::sin(r);
+    }
+    placing.similar = true;
+    placing.scale = k * bone.scaleX;
+    const double s = placing.scale;
+    return {placing.turn.cos * s, -placing.turn.sin * s, placing.turn.sin * s, placing.turn.cos * s, bone._wx, bone._wy};
+}
 
 // The matrix of a bone whose world values stand as they are (a root, or a
 // bone whose parent is missing): its local matrix turned by _wrot at

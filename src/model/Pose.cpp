@@ -66,9 +66,15 @@ void forEachWithId(const std::vector<Item>& items, const std::vector<std::size_t
 
 // Starts the pose from the setup data: copies the lists where their shape
 // changed, otherwise only the values tracks animate.
-void startFromSetup(const std::vector<Bone>& bones, const std::vector<Slot>& slots, Pose& out, bool sameShape) {
+// Says whether any setup bone is sheared (or, where the lists are copied
+// whole, in a runtime mode: otherwise the cache knows the modes, which change
+// only with the bones' shape). Kept inside the pose function: it walks every
+// bone once per frame.
+[[gnu::always_inline]] inline bool startFromSetup(const std::vector<Bone>& bones, const std::vector<Slot>& slots, Pose& out, bool sameShape) {
+    bool beyond = false;
     if (!sameShape || out.bones.size() != bones.size()) {
         out.bones = bones;
+        for (const Bone& bone : bones) beyond = beyond || placedBeyondRigwellRule(bone);
     } else {
         for (std::size_t i = 0; i < bones.size(); ++i) {
             Bone& to = out.bones[i];
@@ -81,7 +87,7 @@ void startFromSetup(const std::vector<Bone>& bones, const std::vector<Slot>& slo
             to.scaleY = from.scaleY;
             to.shearX = from.shearX;
             to.shearY = from.shearY;
-            to.inherit = from.inherit;
+            beyond |= (from.shearX != 0) | (from.shearY != 0);
         }
     }
     if (!sameShape || out.slots.size() != slots.size()) {
@@ -92,6 +98,7 @@ void startFromSetup(const std::vector<Bone>& bones, const std::vector<Slot>& slo
             out.slots[i].deform = slots[i].deform;
         }
     }
+    return beyond;
 }
 
 void orderSlots(Pose& out) {
@@ -354,8 +361,12 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
     PoseCache local;
     PoseCache& c = cache ? *cache : local;
     const bool sameShape = c.placesValid_;
-    startFromSetup(bones, slots, out, sameShape);
+    // Whether any bone may need the arithmetic for every mode: one in a
+    // runtime mode or sheared in the setup, or a shear track to apply.
+    bool beyond = startFromSetup(bones, slots, out, sameShape);
     if (!c.placesValid_) {
+        c.anyRuntimeMode_ = std::any_of(bones.begin(), bones.end(),
+                                        [](const Bone& b) { return b.inherit != Inherit::Rigwell; });
         indexById(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_);
         indexById(out.slots, c.slotFirst_, c.slotNext_, c.slotBase_, c.slotSparse_);
         findParents(out.bones, c.parentPlace_, c.parentsFirst_, [&](BoneId id) {
@@ -370,6 +381,7 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
     }
     if (tracks && !tracks->empty()) {
         if (!c.planValid_ || c.planStamp_ != tracks->stamp()) planTracks(c, out, *tracks);
+        beyond = beyond || tracks->beginOf(TrackKind::BoneShear) != tracks->endOf(TrackKind::BoneShear);
         PoseTargets targets{out.bones, out.slots};
         // Numbers are sampled into one value kept for every track.
         KeyValue numbers;
@@ -403,6 +415,7 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
             }
         }
     }
+    beyond = beyond || c.anyRuntimeMode_;
     const std::size_t count = out.bones.size();
     out.world.resize(count);
     if (c.parentsFirst_) {
@@ -416,24 +429,42 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
             c.turnedBy_.assign(count, 0);  // radians(0): cos 1, sin 0
             c.turnsValid_ = true;
         }
+        if (beyond) c.similarScale_.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
             Bone& bone = out.bones[i];
             const std::size_t p = c.parentPlace_[i];
             // A bone in a runtime mode or sheared, or one on the Rigwell rule
             // under such a parent, is placed by the arithmetic for every mode
-            // (model/BoneWorld.h); the others, as every bone once was, here.
-            if (placedBeyondRigwellRule(bone) || (p != kNone && placedBeyondRigwellRule(out.bones[p]))) {
-                AxisTurn turn{c.turnedBy_[i], c.cos_[i], c.sin_[i]};
-                if (!bone.parentId || p != kNone) {
-                    out.world[i] = placeBone(bone, bone.parentId ? &out.bones[p] : nullptr,
-                                             bone.parentId ? out.world[p] : WorldMatrix{}, turn);
-                } else {
-                    out.world[i] = keptWorldMatrix(bone, turn);
+            // (model/BoneWorld.h); the others below, as every bone once was.
+            if (beyond) {
+                const Bone* parent = p != kNone ? &out.bones[p] : nullptr;
+                const bool parentBeyond = parent && placedBeyondRigwellRule(*parent);
+                if (placedBeyondRigwellRule(bone) || parentBeyond) {
+                    Placing placing{AxisTurn{c.turnedBy_[i], c.cos_[i], c.sin_[i]}};
+                    if (parent) {
+                        // A parent placed below has a turn by _wrot times its
+                        // own scale, uniform or not.
+                        const Placing above =
+                            parentBeyond ? Placing{AxisTurn{c.turnedBy_[p], c.cos_[p], c.sin_[p]},
+                                                   c.similarScale_[p] > 0, c.similarScale_[p]}
+                                         : Placing{AxisTurn{c.turnedBy_[p], c.cos_[p], c.sin_[p]},
+                                                   uniformUnsheared(*parent), parent->scaleX};
+                        out.world[i] = bone.inherit == Inherit::Normal && above.similar && uniformUnsheared(bone)
+                                           ? placeUniformNormal(bone, *parent, above, placing)
+                                           : placeBone(bone, parent, out.world[p], above, placing);
+                    } else if (!bone.parentId) {
+                        out.world[i] = placeBone(bone, nullptr, WorldMatrix{}, placing, placing);
+                    } else {
+                        out.world[i] = keptWorldMatrix(bone, placing.turn);
+                        placing.similar = uniformUnsheared(bone);
+                        placing.scale = bone.scaleX;
+                    }
+                    c.similarScale_[i] = placing.similar ? placing.scale : 0;
+                    c.turnedBy_[i] = placing.turn.radians;
+                    c.cos_[i] = placing.turn.cos;
+                    c.sin_[i] = placing.turn.sin;
+                    continue;
                 }
-                c.turnedBy_[i] = turn.radians;
-                c.cos_[i] = turn.cos;
-                c.sin_[i] = turn.sin;
-                continue;
             }
             if (!bone.parentId) {
                 bone._wx = bone.x;

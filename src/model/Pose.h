@@ -136,6 +136,12 @@ private:
     std::vector<double> sin_;
     std::vector<double> turnedBy_;
     bool turnsValid_ = false;
+    // For each bone placed by the arithmetic for every mode whose world
+    // matrix is a turn by its _wrot times a uniform positive scale, that
+    // scale; 0 for the others.
+    std::vector<double> similarScale_;
+    // Whether any bone is in one of the runtime's modes (known with the places).
+    bool anyRuntimeMode_ = false;
     BoneId boneBase_ = 0;
     SlotId slotBase_ = 0;
     bool boneSparse_ = false;

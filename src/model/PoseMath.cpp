@@ -150,15 +150,19 @@ void placeEveryMode(std::vector<Bone>& bones, std::vector<WorldMatrix>& world) {
     for (std::size_t i = 0; i < count && parentsFirst; ++i) parentsFirst = parents[i] == kNoParent || parents[i] < i;
     if (!parentsFirst) detachCycles(parents);
     world.resize(count);
-    std::vector<AxisTurn> turns(count, AxisTurn{std::numeric_limits<double>::quiet_NaN(), 0, 0});
+    std::vector<Placing> placings(count, Placing{AxisTurn{std::numeric_limits<double>::quiet_NaN(), 0, 0}});
     // Roots and bones that keep their values first: a later bone may hang from them.
-    for (std::size_t i = 0; i < count; ++i)
-        if (parents[i] == kNoParent) world[i] = keptWorldMatrix(bones[i], turns[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (parents[i] != kNoParent) continue;
+        world[i] = keptWorldMatrix(bones[i], placings[i].turn);
+        placings[i].similar = uniformUnsheared(bones[i]);
+        placings[i].scale = bones[i].scaleX;
+    }
     for (int pass = 1; pass <= (parentsFirst ? 1 : kPasses); ++pass) {
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t p = parents[i];
             if (p == kNoParent) continue;
-            world[i] = placeBone(bones[i], &bones[p], world[p], turns[i]);
+            world[i] = placeBone(bones[i], &bones[p], world[p], placings[p], placings[i]);
         }
     }
 }

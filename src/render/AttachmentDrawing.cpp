@@ -118,8 +118,9 @@ std::optional<PlacedPicture> placeAttachmentPicture(const QTransform& world, con
     const double alongX = std::hypot(onDevice.m11(), onDevice.m12()) * target->width() / full->width();
     const double alongY = std::hypot(onDevice.m21(), onDevice.m22()) * target->height() / full->height();
     const double scale = std::max(alongX, alongY);
+    const QImage* level = images.forScale(attachment.imageData, scale);
     if (const QImage* framed = images.framedForScale(attachment.imageData, scale);
-        framed && framed->width() > 2 && framed->height() > 2) {
+        framed && framed != level && framed->width() > 2 && framed->height() > 2) {
         // The frame's pixel of transparency goes round the target too: the
         // picture keeps its place and its edges fade out across the boundary.
         const double px = target->width() / (framed->width() - 2);
@@ -127,8 +128,7 @@ std::optional<PlacedPicture> placeAttachmentPicture(const QTransform& world, con
         placed.target = target->adjusted(-px, -py, px, py);
         placed.picture = framed;
     } else {
-        const QImage* image = images.forScale(attachment.imageData, scale);
-        placed.picture = image ? image : full;
+        placed.picture = level ? level : full;
     }
     placed.bounds = (placed.frame * world.inverted()).mapRect(placed.target).adjusted(-1, -1, 1, 1);
     return placed;

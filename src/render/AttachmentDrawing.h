@@ -33,7 +33,8 @@ public:
     // image pixel; null when there is none.
     virtual const QImage* forScale(const SharedText& dataUrl, double scale) = 0;
     // That level with a transparent frame of one pixel all round, so that its
-    // edges come out smooth; null when the set keeps none (the drawing then
+    // edges come out smooth, or the level itself when its own outer pixels
+    // are all transparent; null when the set keeps none (the drawing then
     // takes forScale's picture as it is).
     virtual const QImage* framedForScale(const SharedText& /*dataUrl*/, double /*scale*/) { return nullptr; }
 };

@@ -49,6 +49,24 @@ QImage framedCopy(const QImage& picture) {
     return framed;
 }
 
+namespace {
+
+// Whether every pixel on the picture's outer ring is fully transparent, as
+// the margins of most cut-out art are: sampled smoothly, such a picture
+// fades out at its edges by itself.
+bool transparentRing(const QImage& picture) {
+    if (!picture.hasAlphaChannel() || picture.width() < 1 || picture.height() < 1) return false;
+    const int right = picture.width() - 1;
+    const int bottom = picture.height() - 1;
+    for (int x = 0; x <= right; ++x)
+        if (qAlpha(picture.pixel(x, 0)) != 0 || qAlpha(picture.pixel(x, bottom)) != 0) return false;
+    for (int y = 0; y <= bottom; ++y)
+        if (qAlpha(picture.pixel(0, y)) != 0 || qAlpha(picture.pixel(right, y)) != 0) return false;
+    return true;
+}
+
+}  // namespace
+
 const QImage* framedForScale(const QImage& full, std::vector<QImage>& halves, std::vector<QImage>& framed,
                              double scale) {
     const QImage* level = halvedForScale(full, halves, scale);
@@ -60,7 +78,12 @@ const QImage* framedForScale(const QImage& full, std::vector<QImage>& halves, st
     if (framed.capacity() < kMostHalvings + 1) framed.reserve(kMostHalvings + 1);
     if (framed.size() <= index) framed.resize(index + 1);
     QImage& copy = framed[index];
-    if (copy.isNull()) copy = framedCopy(*level);
+    if (copy.isNull()) {
+        // A level already ringed by transparency is its own framed copy: an
+        // empty one-pixel stand-in remembers that without a copy.
+        copy = transparentRing(*level) ? QImage(1, 1, QImage::Format_Alpha8) : framedCopy(*level);
+    }
+    if (copy.format() == QImage::Format_Alpha8) return level;
     return copy.isNull() ? nullptr : &copy;
 }
 

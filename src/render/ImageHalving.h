@@ -19,7 +19,9 @@ const QImage* halvedForScale(const QImage& full, std::vector<QImage>& halves, do
 QImage framedCopy(const QImage& picture);
 
 // The level halvedForScale picks, framed: framed copies are made on first use
-// and kept in `framed` (level k at index k, the picture itself at 0).
+// and kept in `framed` (level k at index k, the picture itself at 0). A level
+// whose outer ring of pixels is wholly transparent needs no frame and is
+// returned itself.
 const QImage* framedForScale(const QImage& full, std::vector<QImage>& halves, std::vector<QImage>& framed,
                              double scale);
 

@@ -143,6 +143,15 @@ std::vector<Row> rows() {
         table.push_back(spineRow(named("UnderMirroredBoth"), mode, -1.2, -0.7));
         table.push_back(spineRow(named("ShearedParentAndChildren"), mode, 1.4, 0.8, 15, -10, 10, 5));
     }
+    // Normal bones scaled uniformly under uniformly scaled parents, placed
+    // by angle sums, and a sheared tip under them.
+    Row uniform{"Normal_UniformChainShearedTip", Inherit::Normal, 1.5, 1.5, 0, 0, 12, -8, true, 1.3, 1.3};
+    uniform.shearOnTip = true;
+    table.push_back(uniform);
+    Row uniformMirror = uniform;
+    uniformMirror.name = "Normal_UniformChainUnderMirror";
+    uniformMirror.scaleX = uniformMirror.scaleY = -1.5;
+    table.push_back(uniformMirror);
     // The Rigwell rule, exported as noScale, under uniform positive scales,
     // the tip sheared and keyed: what the runtime plays exactly.
     Row rigwell{"RigwellRule_ShearedTipUnderUniformScale", Inherit::Rigwell, 1.5, 1.5, 0, 0, 12, -8, true, 1.3, 1.3};

@@ -1,6 +1,8 @@
 #include "views/viewport/ViewportScene.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <unordered_set>
 
 #include <QPainter>
@@ -76,7 +78,10 @@ void drawViewportOverlay(QPainter& painter, const Stores& stores, SurfaceSize su
     // Markers far off the surface are skipped before any drawing: a large rig mostly out of view costs only the
     // bones in view.
     const bool rotating = editor.tool == Tool::Rotate;
-    for (const Bone& bone : bones) {
+    const std::vector<WorldMatrix>& world = stores.pose.pose().world;
+    Bone turned;
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        const Bone& bone = bones[i];
         const bool isSelected = selected.contains(bone.id);
         const bool isHovered = hoveredBone == bone.id;
         const Point at = toScreen(bone._wx, bone._wy);
@@ -85,7 +90,17 @@ void drawViewportOverlay(QPainter& painter, const Stores& stores, SurfaceSize su
             continue;
         }
         const bool keyed = animating && !boneKeysAt(stores.animation, bone.id, animation.frame).empty();
-        drawBoneIndicator(painter, bone, findSkin(skins, bone.skinId), isSelected, isHovered, editor.tool,
+        // A bone in one of the runtime's modes points where its matrix takes
+        // its x axis, towards its tip, which its shear and a mirroring turn
+        // away from its world rotation: the rotate arc follows that.
+        const Bone* shown = &bone;
+        if (rotating && isSelected && bone.inherit != Inherit::Rigwell && i < world.size() &&
+            (world[i].a != 0 || world[i].c != 0)) {
+            turned = bone;
+            turned._wrot = std::atan2(world[i].c, world[i].a) * 180 / std::numbers::pi;
+            shown = &turned;
+        }
+        drawBoneIndicator(painter, *shown, findSkin(skins, bone.skinId), isSelected, isHovered, editor.tool,
                           editor.mode, keyed, toScreen);
     }
 }
