@@ -18,6 +18,7 @@
 #include "media/PreviewAudio.h"
 #include "model/Stores.h"
 #include "views/panels/BonesPanel.h"
+#include "views/panels/MeshPanel.h"
 #include "views/panels/PropertiesPanel.h"
 #include "views/panels/SlotsPanel.h"
 #include "views/panels/DrawOrderPanel.h"
@@ -133,6 +134,7 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     auto* right = stackIn(rightColumn_);
     right->setContentsMargins(1, 0, 0, 0);
     right->addWidget(new PropertiesPanel(stores_, rightColumn_));
+    right->addWidget(new MeshPanel(stores_, rightColumn_));
     row->addWidget(rightColumn_);
 
     editingRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);

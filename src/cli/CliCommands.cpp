@@ -22,6 +22,7 @@
 #include "media/ScaledExport.h"
 #include "media/SpineGamePackage.h"
 #include "media/VideoExport.h"
+#include "model/MeshPose.h"
 #include "model/Pose.h"
 #include "model/WorldPlacement.h"
 #include "model/Stores.h"
@@ -257,6 +258,7 @@ JsonValue poseFrameJson(int frame, const Pose& pose, const std::vector<Attachmen
     for (auto it = pose.drawOrder.rbegin(); it != pose.drawOrder.rend(); ++it)
         slotBones[it->slot] = &pose.bones[it->bone];
     JsonValue slots = JsonValue::array();
+    std::optional<BoneMatrices> matrices;
     for (std::size_t i = 0; i < pose.slots.size(); ++i) {
         const Slot& slot = pose.slots[i];
         JsonValue record = JsonValue::object();
@@ -265,10 +267,17 @@ JsonValue poseFrameJson(int frame, const Pose& pose, const std::vector<Attachmen
         JsonValue vertices = JsonValue::array();
         const Attachment* attachment = shownAttachment(attachments, slot);
         if (attachment && slotBones[i]) {
-            // Regions are the one attachment kind: their four corners.
             const WorldMatrix& world = pose.world[static_cast<std::size_t>(slotBones[i] - pose.bones.data())];
-            for (const Point& corner : regionCorners(*attachment, *slotBones[i], world))
-                vertices.push(corner.x).push(corner.y);
+            if (const auto mesh = meshSource(*attachment, attachments)) {
+                // A mesh: every vertex's world position, in vertex order.
+                if (!matrices) matrices.emplace(pose.bones, pose.world);
+                for (const Point& p : meshWorldVertices(*mesh->mesh, slot.deform.get(), world, *matrices))
+                    vertices.push(p.x).push(p.y);
+            } else {
+                // A region: its four corners.
+                for (const Point& corner : regionCorners(*attachment, *slotBones[i], world))
+                    vertices.push(corner.x).push(corner.y);
+            }
         }
         record.add("vertices", std::move(vertices));
         addSlotLookJson(record, slot);
@@ -318,6 +327,7 @@ int runPose(const std::string& projectPath, const PoseOptions& options) {
     const int end = options.frame ? first + 1 : inputs.duration;
     for (int frame = first; frame < end; ++frame) {
         computePose(inputs.bones, inputs.slots, &inputs.tracks, frame, pose, &cache);
+        applyMeshDeforms(pose, inputs.attachments, &inputs.tracks, frame);
         frames.push(poseFrameJson(frame, pose, inputs.attachments));
     }
     JsonValue out = JsonValue::object();

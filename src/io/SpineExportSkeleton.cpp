@@ -13,6 +13,7 @@
 #include "io/JsonWriter.h"
 #include "io/SpineExportAppearance.h"
 #include "io/SpineExportLength.h"
+#include "io/SpineExportMeshes.h"
 #include "io/SpineExportImages.h"
 #include "io/SpineExportRules.h"
 #include "model/AttachmentKinds.h"
@@ -322,6 +323,8 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
         placed[i] = true;
     }
     document.add("bones", std::move(bonesJson));
+    std::map<BoneId, int> exportedBoneIndex;
+    for (std::size_t i = 0; i < order.size(); ++i) exportedBoneIndex.try_emplace(bones[order[i]].id, static_cast<int>(i));
 
     const std::vector<Slot> drawn = spineSlotsInDrawOrder(bones, slots);
     const BoneIndex boneIndex(bones);
@@ -355,6 +358,12 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
                                 regionJson(attachment, boneSetup, slotBone.inherit,
                                            imageNames[static_cast<std::size_t>(&attachment - attachments.data())]));
                     break;
+                case AttachmentKind::Mesh:
+                case AttachmentKind::LinkedMesh:
+                    regions.set(attachment.name,
+                                spineMeshJson(attachment, imageNames[static_cast<std::size_t>(&attachment - attachments.data())],
+                                              exportedBoneIndex));
+                    break;
             }
             any = true;
         }
@@ -367,11 +376,20 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
     skins.push(std::move(skin));
     document.add("skins", std::move(skins));
 
+    // The meshes whose deform keys are written: those of the drawn slots'
+    // meshes and of their linked meshes that keep keys of their own.
+    std::set<int> deformed;
+    for (const Attachment& attachment : attachments) {
+        if (!drawnIds.count(attachment.slotId)) continue;
+        if (attachment.mesh) deformed.insert(attachment.mesh->id);
+        else if (attachment.link && !attachment.link->sharesDeform) deformed.insert(attachment.link->id);
+    }
     const std::vector<std::string> names = animationNames(animations);
     JsonValue animationsJson = JsonValue::object();
     for (std::size_t a = 0; a < animations.size(); ++a) {
         // The runtime's animation ends at its last key: the tracks end at the duration.
         const auto isExported = [&](TrackId track) {
+            if (track.kind == TrackKind::MeshDeform) return deformed.count(track.target) > 0;
             if (trackKind(track.kind).spineTimeline.empty()) return false;
             return trackKind(track.kind).target == TrackTarget::Bone ? boneIndex.find(track.target) != kNone
                                                                       : drawnIds.count(track.target) > 0;
@@ -388,10 +406,13 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
             addSpineColorTimelines(timelines, tracks, slot.id, fps);
             if (!timelines.members().empty()) animatedSlots.set(slot.name, std::move(timelines));
         }
-        const bool anyTimeline = !animatedSlots.members().empty() || !animatedBones.members().empty();
+        JsonValue deforms = spineDeformTimelines(tracks, drawn, attachments, fps);
+        const bool anyTimeline =
+            !animatedSlots.members().empty() || !animatedBones.members().empty() || !deforms.isNull();
         JsonValue animation = JsonValue::object();
         if (!animatedSlots.members().empty()) animation.add("slots", std::move(animatedSlots));
         animation.add("bones", std::move(animatedBones));
+        if (!deforms.isNull()) animation.add("attachments", std::move(deforms));
         addSpineDrawOrder(animation, tracks, drawn, fps);
         // With nothing keyed, a draw-order key at the end (the setup order)
         // gives the animation its length and changes nothing.

@@ -2,14 +2,17 @@
 
 #include <array>
 
+#include "model/MeshPose.h"
 #include "model/Pose.h"
 
 namespace rigwell {
 
 namespace {
 
-constexpr std::array<AttachmentKindInfo, 1> kKinds{{
+constexpr std::array<AttachmentKindInfo, 3> kKinds{{
     {AttachmentKind::Region, "image", "region", "Image", true},
+    {AttachmentKind::Mesh, "mesh", "mesh", "Mesh", true},
+    {AttachmentKind::LinkedMesh, "linkedmesh", "linkedmesh", "Linked mesh", true},
 }};
 
 }  // namespace
@@ -28,6 +31,12 @@ std::vector<Point> attachmentVertices(const Attachment& attachment, const Bone& 
             const auto corners = regionCorners(attachment, bone);
             return {corners.begin(), corners.end()};
         }
+        case AttachmentKind::Mesh:
+            // The slot bone's vertices alone: weights and deform need the whole pose (meshWorldVertices).
+            if (attachment.mesh && !attachment.mesh->weighted())
+                return meshWorldVertices(*attachment.mesh, nullptr, worldMatrix(bone), {});
+            return {};
+        case AttachmentKind::LinkedMesh: return {};
     }
     return {};
 }

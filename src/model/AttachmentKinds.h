@@ -14,6 +14,8 @@ namespace rigwell {
 // so a new kind is added beside the region where each of those lives.
 enum class AttachmentKind : std::uint8_t {
     Region,  // an image placed on its bone
+    Mesh,        // an image cut into triangles whose corners move
+    LinkedMesh,  // another mesh's triangles with an image of its own
 };
 
 struct AttachmentKindInfo {

@@ -28,11 +28,18 @@ inline bool fieldEqual(const BonePose& a, const BonePose& b) {
            jsonEqual(a.scaleX, b.scaleX) && jsonEqual(a.scaleY, b.scaleY);
 }
 
+// Shared values: the same one, or equal ones.
+template <class T>
+bool fieldEqual(const std::shared_ptr<const T>& a, const std::shared_ptr<const T>& b) {
+    return a == b || (a && b && *a == *b);
+}
+
 inline bool fieldEqual(const Attachment& a, const Attachment& b) {
     return a.slotId == b.slotId && a.name == b.name && a.type == b.type && a.imagePath == b.imagePath &&
            sameText(a.imageData, b.imageData) && jsonEqual(a.width, b.width) && jsonEqual(a.height, b.height) &&
            jsonEqual(a.x, b.x) && jsonEqual(a.y, b.y) && jsonEqual(a.rotation, b.rotation) &&
-           jsonEqual(a.scaleX, b.scaleX) && jsonEqual(a.scaleY, b.scaleY);
+           jsonEqual(a.scaleX, b.scaleX) && jsonEqual(a.scaleY, b.scaleY) && fieldEqual(a.mesh, b.mesh) &&
+           fieldEqual(a.link, b.link);
 }
 
 template <class T>

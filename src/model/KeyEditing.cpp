@@ -1,3 +1,4 @@
+#include "model/MeshPose.h"
 #include "model/KeyEditing.h"
 
 #include <map>
@@ -32,6 +33,7 @@ bool targetExists(const Stores& stores, TrackId track) {
         case TrackTarget::Bone: return stores.skeleton.findBone(track.target) != nullptr;
         case TrackTarget::Slot: return stores.slots.findSlot(track.target) != nullptr;
         case TrackTarget::Skeleton: return true;
+        case TrackTarget::Mesh: return meshExists(stores.slots.state().attachments, track.target);
     }
     return false;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/Bone.h"
 #include "model/SlotLook.h"
 #include "base/SharedText.h"
+#include "model/Mesh.h"
 
 // Qt defines "slots" as a macro for its own class sections; in the Qt layers
 // it would swallow the document's `slots` members. Those layers write Q_SLOTS.
@@ -34,6 +37,9 @@ struct Slot {
     // order is the bones' (bone-list order, then slot-list order). In a
     // posed slot: its place in the pose's draw order (-1 when not drawn).
     int drawIndex = -1;
+    // A posed slot's mesh deform: the offsets its shown mesh takes at the
+    // frame (none for the setup vertices). Never set in the document.
+    std::shared_ptr<const std::vector<double>> deform;
 
     bool operator==(const Slot&) const = default;
 };
@@ -63,6 +69,10 @@ struct Attachment {
     double rotation = 0;
     double scaleX = 1;
     double scaleY = 1;
+    // A mesh's geometry ("mesh"), or the mesh a linked mesh takes its
+    // geometry from ("linkedmesh"); null for the other kinds.
+    std::shared_ptr<const MeshData> mesh;
+    std::shared_ptr<const MeshLink> link;
 };
 
 struct AttachmentPatch {
@@ -70,6 +80,9 @@ struct AttachmentPatch {
     std::optional<std::string> imagePath;
     std::optional<SharedText> imageData;
     std::optional<double> width, height, x, y, rotation, scaleX, scaleY;
+    std::optional<std::string> type;
+    std::optional<std::shared_ptr<const MeshData>> mesh;
+    std::optional<std::shared_ptr<const MeshLink>> link;
 };
 
 }  // namespace rigwell

@@ -53,6 +53,9 @@ bool applyPatch(Attachment& attachment, const AttachmentPatch& patch) {
     if (patch.rotation) changed |= put(attachment.rotation, *patch.rotation);
     if (patch.scaleX) changed |= put(attachment.scaleX, *patch.scaleX);
     if (patch.scaleY) changed |= put(attachment.scaleY, *patch.scaleY);
+    if (patch.type) changed |= put(attachment.type, *patch.type);
+    if (patch.mesh) changed |= put(attachment.mesh, *patch.mesh);
+    if (patch.link) changed |= put(attachment.link, *patch.link);
     return changed;
 }
 

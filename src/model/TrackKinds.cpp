@@ -16,11 +16,12 @@ extern const TrackKindInfo kSlotAlphaKind;
 extern const TrackKindInfo kSlotTwoColorKind;
 extern const TrackKindInfo kSlotTwoColorRgbKind;
 extern const TrackKindInfo kDrawOrderKind;
+extern const TrackKindInfo kMeshDeformKind;
 
 namespace {
 
 // The table: one line per kind, in TrackKind order.
-const std::array<const TrackKindInfo*, 12> kKinds{
+const std::array<const TrackKindInfo*, 13> kKinds{
     &kBoneRotateKind,
     &kBoneTranslateKind,
     &kBoneScaleKind,
@@ -33,6 +34,7 @@ const std::array<const TrackKindInfo*, 12> kKinds{
     &kSlotTwoColorKind,
     &kSlotTwoColorRgbKind,
     &kDrawOrderKind,
+    &kMeshDeformKind,
 };
 
 struct Table {

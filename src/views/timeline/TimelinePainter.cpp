@@ -350,6 +350,14 @@ void drawSlotRows(QPainter& p, const TimelineScene& scene, const TimelineGeometr
                 if (end < exposed.left() - half || cx - half > exposed.right()) continue;
                 const QColor colour = chosen ? kSelectedKeyframe : kSlotKey;
                 const QRectF mark(cx - half + 0.5, cy - half + 0.5, kDiamondSize - 1, kDiamondSize - 1);
+                if (row.kind == TimelineRow::Kind::Mesh) {
+                    // A deform key: a diamond, as a bone's keys.
+                    const QPointF corners[] = {{cx, cy - half}, {cx + half, cy}, {cx, cy + half}, {cx - half, cy}};
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(colour);
+                    p.drawPolygon(corners, 4);
+                    continue;
+                }
                 if (!trackKind(track.kind).named) {
                     drawLookMark(p, track.kind, key->second, mark, colour, chosen);
                     continue;

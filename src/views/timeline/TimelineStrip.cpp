@@ -37,6 +37,8 @@ namespace {
 // What a key of a colour or draw-order row holds, for its tooltip.
 QString keyDescription(const Stores& stores, TrackKind kind, const Key& key) {
     const TrackKindInfo& info = trackKind(kind);
+    if (kind == TrackKind::MeshDeform)
+        return QStringLiteral("deform: %1 vertex offsets").arg(key.value.list().size() / 2);
     if (info.listed) {
         QStringList names;
         for (const double id : key.value.list()) {
@@ -79,6 +81,7 @@ void deleteMarkShown(Stores& stores, const TimelineRow& row, int frame) {
                 break;
             }
             [[fallthrough]];  // a colour or the draw order: its one key
+        case TimelineRow::Kind::Mesh:
         case TimelineRow::Kind::Property:
             deleteKeys(stores, rowKeysAt(row, stores.animation.state().tracks, frame));
             break;
@@ -87,6 +90,11 @@ void deleteMarkShown(Stores& stores, const TimelineRow& row, int frame) {
     KeySelection picked = stores.editor.state().selectedKeys;
     if (std::erase_if(picked, [&](const KeyRef& key) { return !existingKeys(stores.animation, {key}).size(); }) > 0)
         stores.editor.selectKeys(std::move(picked));
+}
+
+// Whether the row's target is a bone, which picking the row selects.
+bool ownsBone(const TimelineRow& row) {
+    return row.kind == TimelineRow::Kind::Bone || row.kind == TimelineRow::Kind::Property;
 }
 
 // Keys typed into a text field are text, never a command.
@@ -424,7 +432,7 @@ void TimelineStrip::press(QPointF pos, Qt::KeyboardModifiers modifiers, bool sec
         if (mark) {
             pressKey(*row, mark->frame, modifiers);
         } else {
-            startBand(modifiers, row->kind == TimelineRow::Kind::Slot ? std::nullopt : std::optional(row->target));
+            startBand(modifiers, ownsBone(*row) ? std::optional(row->target) : std::nullopt);
         }
     } else {
         // Below the last row: the playhead, as in the ruler.
@@ -465,7 +473,7 @@ void TimelineStrip::pressKey(const TimelineRow& row, int frame, Qt::KeyboardModi
         return;
     }
     if (!allPicked) {
-        if (row.kind != TimelineRow::Kind::Slot) stores_.editor.selectBone(row.target);
+        if (ownsBone(row)) stores_.editor.selectBone(row.target);
         keys = mark;
     }
     stores_.editor.selectKeys(std::move(keys));
@@ -480,7 +488,7 @@ void TimelineStrip::pressName(const TimelineRow& row, Qt::KeyboardModifiers modi
     if (addsToSelection(modifiers)) {
         const KeySelection& before = stores_.editor.state().selectedKeys;
         keys.insert(before.begin(), before.end());
-    } else if (row.kind != TimelineRow::Kind::Slot) {
+    } else if (ownsBone(row)) {
         stores_.editor.selectBone(row.target);
     }
     stores_.editor.selectKeys(std::move(keys));

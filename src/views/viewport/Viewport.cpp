@@ -44,6 +44,7 @@ Viewport::Viewport(Stores& stores, QWidget* parent)
     subscriptions_.push_back(stores_.skeleton.subscribe(redraw));
     subscriptions_.push_back(stores_.slots.subscribe(redraw));
     subscriptions_.push_back(stores_.camera.subscribe(redraw));
+    subscriptions_.push_back(stores_.meshSession.subscribe(redraw));
     // Of the editor and the animation, only what a drawing reads; a new key
     // selection or the preview audio leaves the picture as it was.
     subscriptions_.push_back(stores_.editor.subscribe([this](ChangeMask change) {
@@ -134,6 +135,7 @@ void Viewport::paintSurface(QPainter& painter, QSize size) {
     painter.restore();
     painter.setRenderHint(QPainter::Antialiasing, true);
     drawViewportOverlay(painter, stores_, surfaceOf(size), gestures_.hoveredBone());
+    meshTool_.draw(painter, surfaceOf(size));
 }
 
 void Viewport::paintEvent(QPaintEvent*) {
@@ -144,16 +146,26 @@ void Viewport::paintEvent(QPaintEvent*) {
 void Viewport::mousePressEvent(QMouseEvent* event) {
     const auto button =
         event->button() == Qt::RightButton ? ViewportGestures::Button::Right : ViewportGestures::Button::Primary;
+    if (button == ViewportGestures::Button::Primary &&
+        meshTool_.press(pointOf(event->position()), event->modifiers(), surfaceOf(size()))) {
+        update();
+        return event->accept();
+    }
     gestures_.press(button, pointOf(event->position()));
     event->accept();
 }
 
 void Viewport::mouseMoveEvent(QMouseEvent* event) {
+    if (meshTool_.move(pointOf(event->position()), surfaceOf(size())) || meshTool_.active()) update();
     gestures_.move(pointOf(event->position()));
     event->accept();
 }
 
 void Viewport::mouseReleaseEvent(QMouseEvent* event) {
+    if (meshTool_.release(surfaceOf(size()))) {
+        update();
+        return event->accept();
+    }
     gestures_.release();
     event->accept();
 }

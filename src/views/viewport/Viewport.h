@@ -12,6 +12,7 @@
 #include "model/Store.h"
 #include "views/viewport/ViewportBackdrop.h"
 #include "views/viewport/ViewportGestures.h"
+#include "views/viewport/ViewportMeshTool.h"
 #include "views/viewport/ViewportOnionSkin.h"
 
 namespace rigwell {
@@ -71,6 +72,7 @@ private:
     ViewportGestures gestures_;
     ViewportBackdrop backdrop_;
     ViewportOnionSkin onionSkin_;
+    ViewportMeshTool meshTool_{stores_};
     std::vector<OnionGhostPainter> ghostPainters_;  // one per painting thread
     int bandsOverride_ = 0;
     // Backdrop, background, grid, cross and attachments, drawn once and reused
