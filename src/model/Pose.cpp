@@ -98,7 +98,8 @@ void forEachWithId(const std::vector<Item>& items, const std::vector<std::size_t
             out.slots[i].attachmentName = slots[i].attachmentName;
             out.slots[i].tint = slots[i].tint;
             out.slots[i].dark = slots[i].dark;
-            out.slots[i].deform = slots[i].deform;
+            // The document's slots hold no deform: a posed one is only cleared.
+            if (out.slots[i].deform) out.slots[i].deform.reset();
         }
     }
     return beyond;
