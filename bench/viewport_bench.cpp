@@ -9,6 +9,7 @@
 
 #include "support/StoreAccess.h"
 #include "model/BoneKeyTables.h"
+#include "model/Mesh.h"
 #include "model/Stores.h"
 #include "render/ImageCache.h"
 #include "views/viewport/Viewport.h"
@@ -100,6 +101,62 @@ void BM_ViewportRedraw(benchmark::State& state) {
     redrawPanning(state, stores);
 }
 BENCHMARK(BM_ViewportRedraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same scene with 20 more slots showing meshes of 200 triangles each (a
+// 10 x 10 grid of squares cut in two), 256 x 256 images.
+void addMeshes(Stores& stores) {
+    for (int i = 0; i < 20; ++i) {
+        const BoneId boneId = i * 50 + 10;
+        const Slot slot = stores.slots.addSlot(boneId, "mesh_slot_" + std::to_string(i));
+        QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor::fromHsv((i * 53) % 360, 180, 200, 240));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        MeshData mesh;
+        mesh.id = i + 1;
+        constexpr int n = 10;
+        // The grid's outline first (the hull), then the vertices inside.
+        std::vector<int> place((n + 1) * (n + 1), -1);
+        const auto add = [&](int x, int y) {
+            place[static_cast<std::size_t>(y * (n + 1) + x)] = static_cast<int>(mesh.vertices.size());
+            mesh.vertices.push_back({x * 12.8 - 64, y * 12.8 - 64});
+            mesh.uvs.push_back({x / double(n), y / double(n)});
+        };
+        for (int x = 0; x < n; ++x) add(x, 0);
+        for (int y = 0; y < n; ++y) add(n, y);
+        for (int x = n; x > 0; --x) add(x, n);
+        for (int y = n; y > 0; --y) add(0, y);
+        mesh.hull = static_cast<int>(mesh.vertices.size());
+        for (int y = 1; y < n; ++y)
+            for (int x = 1; x < n; ++x) add(x, y);
+        const auto at = [&](int x, int y) { return place[static_cast<std::size_t>(y * (n + 1) + x)]; };
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                mesh.triangles.push_back({at(x, y), at(x + 1, y), at(x + 1, y + 1)});
+                mesh.triangles.push_back({at(x, y), at(x + 1, y + 1), at(x, y + 1)});
+            }
+        Attachment attachment;
+        attachment.name = "mesh_" + std::to_string(i);
+        attachment.type = "mesh";
+        attachment.imageData = makeSharedText("data:image/png;base64," + png.toBase64().toStdString());
+        attachment.width = 256;
+        attachment.height = 256;
+        attachment.mesh = std::make_shared<const MeshData>(std::move(mesh));
+        ImageCache::instance().insert(attachment.imageData, image);
+        stores.slots.addAttachment(slot.id, attachment);
+        stores.slots.setSlotAttachment(slot.id, attachment.name);
+    }
+}
+
+void BM_ViewportRedrawMeshes(benchmark::State& state) {
+    Stores stores;
+    buildScene(stores);
+    addMeshes(stores);
+    redrawPanning(state, stores);
+}
+BENCHMARK(BM_ViewportRedrawMeshes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same redraw painted by the calling thread alone: what the bands on the
 // other processors save.

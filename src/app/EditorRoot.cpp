@@ -18,6 +18,7 @@
 #include "media/PreviewAudio.h"
 #include "model/Stores.h"
 #include "views/panels/BonesPanel.h"
+#include "views/panels/MeshPanel.h"
 #include "views/panels/PropertiesPanel.h"
 #include "app/EventCues.h"
 #include "media/EventSounds.h"
@@ -142,6 +143,7 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     right->addWidget(new PropertiesPanel(stores_, rightColumn_));
     right->addWidget(new EventsPanel(stores_, importRequests(stores_, host_), rightColumn_));
     right->addWidget(new IkPanel(stores_, rightColumn_));
+    right->addWidget(new MeshPanel(stores_, rightColumn_));
     row->addWidget(rightColumn_);
 
     editingRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);

@@ -23,6 +23,7 @@
 #include "media/SpineGamePackage.h"
 #include "media/VideoExport.h"
 #include "model/AttachmentKinds.h"
+#include "model/MeshPose.h"
 #include "model/Pose.h"
 #include "model/Sequences.h"
 #include "model/WorldPlacement.h"
@@ -282,6 +283,7 @@ JsonValue poseFrameJson(const Stores& stores, int frame, const Pose& pose, const
     for (auto it = pose.drawOrder.rbegin(); it != pose.drawOrder.rend(); ++it)
         slotBones[it->slot] = &pose.bones[it->bone];
     JsonValue slots = JsonValue::array();
+    std::optional<BoneMatrices> matrices;
     for (std::size_t i = 0; i < pose.slots.size(); ++i) {
         const Slot& slot = pose.slots[i];
         JsonValue record = JsonValue::object();
@@ -292,7 +294,14 @@ JsonValue poseFrameJson(const Stores& stores, int frame, const Pose& pose, const
         JsonValue vertices = JsonValue::array();
         if (attachment && slotBones[i]) {
             const WorldMatrix& world = pose.world[static_cast<std::size_t>(slotBones[i] - pose.bones.data())];
-            for (const Point& p : attachmentVertices(*attachment, *slotBones[i], world)) vertices.push(p.x).push(p.y);
+            if (const auto mesh = meshSource(*attachment, attachments)) {
+                // A mesh: every vertex's world position, in vertex order.
+                if (!matrices) matrices.emplace(pose.bones, pose.world);
+                for (const Point& p : meshWorldVertices(*mesh->mesh, slot.deform.get(), world, *matrices))
+                    vertices.push(p.x).push(p.y);
+            } else {
+                for (const Point& p : attachmentVertices(*attachment, *slotBones[i], world)) vertices.push(p.x).push(p.y);
+            }
         }
         record.add("vertices", std::move(vertices));
         if (attachment) {
@@ -378,6 +387,7 @@ int runPose(const std::string& projectPath, const PoseOptions& options) {
     const int end = options.frame ? first + 1 : inputs.duration;
     for (int frame = first; frame < end; ++frame) {
         computePose(inputs.bones, inputs.slots, &inputs.tracks, frame, pose, &cache, &inputs.constraints);
+        applyMeshDeforms(pose, inputs.attachments, &inputs.tracks, frame);
         frames.push(poseFrameJson(*stores, frame, pose, inputs.attachments, inputs.tracks));
     }
     JsonValue out = JsonValue::object();

@@ -22,7 +22,9 @@ bool usesLooks(const std::vector<Attachment>& attachments, const std::vector<Att
 
 void addGuideMembers(JsonValue& out, const Attachment& attachment) {
     switch (kindOf(attachment)) {
-        case AttachmentKind::Region: break;
+        case AttachmentKind::Region:
+        case AttachmentKind::Mesh:
+        case AttachmentKind::LinkedMesh: break;
         case AttachmentKind::BoundingBox: {
             JsonValue vertices = JsonValue::array();
             for (const Point& v : attachment.vertices) vertices.push(v.x).push(v.y);

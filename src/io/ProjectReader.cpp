@@ -335,6 +335,99 @@ RegionSequence readSequence(Json value, const Where& where) {
     return sequence;
 }
 
+// --- meshes: their geometry, and the link of a linked mesh ---
+
+std::vector<double> numberList(Json value, const Where& where) {
+    array(value, where);
+    std::vector<double> out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) out.push_back(number(value.element(i), where.element(i)));
+    return out;
+}
+
+bool boolean(Json value, const Where& where) {
+    if (value.kind() != JsonKind::Boolean) refuse(where, "true or false", kindOf(value));
+    return value.boolean();
+}
+
+// A vertex index of a mesh of `count` vertices.
+int vertexIndex(double value, std::size_t count, const Where& where) {
+    if (value != std::trunc(value) || value < 0 || value >= static_cast<double>(count))
+        refuse(where, "a vertex index from 0 to " + std::to_string(count == 0 ? 0 : count - 1), numberText(value));
+    return static_cast<int>(value);
+}
+
+std::shared_ptr<const MeshData> readMesh(Json value, const Where& where) {
+    auto mesh = std::make_shared<MeshData>();
+    std::vector<double> vertices, uvs, triangles, edges;
+    std::optional<Json> weights;
+    bool hasHull = false;
+    readMembers(value, where, [&](std::string_view name, Json v, const Where& at) {
+        if (name == "id") mesh->id = id(v, at);
+        else if (name == "vertices") vertices = numberList(v, at);
+        else if (name == "uvs") uvs = numberList(v, at);
+        else if (name == "triangles") triangles = numberList(v, at);
+        else if (name == "hull") mesh->hull = wholeNumber(v, at), hasHull = true;
+        else if (name == "edges") edges = numberList(v, at);
+        else if (name == "weights" && !v.isNull()) weights = array(v, at);
+    });
+    if (vertices.size() % 2 != 0) refuse(where.member("vertices"), "x, y for each vertex", "an odd count");
+    const std::size_t count = vertices.size() / 2;
+    if (uvs.size() != vertices.size())
+        refuse(where.member("uvs"), std::to_string(vertices.size()) + " numbers, u, v for each vertex",
+               std::to_string(uvs.size()));
+    for (std::size_t i = 0; i < count; ++i) {
+        mesh->vertices.push_back({vertices[2 * i], vertices[2 * i + 1]});
+        mesh->uvs.push_back({uvs[2 * i], uvs[2 * i + 1]});
+    }
+    if (!hasHull || mesh->hull < 3 || static_cast<std::size_t>(mesh->hull) > count)
+        refuse(where.member("hull"), "a vertex count from 3 to " + std::to_string(count),
+               hasHull ? std::to_string(mesh->hull) : "nothing");
+    if (triangles.size() % 3 != 0)
+        refuse(where.member("triangles"), "three vertex indices per triangle", std::to_string(triangles.size()) + " numbers");
+    for (std::size_t i = 0; i < triangles.size(); i += 3)
+        mesh->triangles.push_back({vertexIndex(triangles[i], count, where.member("triangles").element(i)),
+                                   vertexIndex(triangles[i + 1], count, where.member("triangles").element(i + 1)),
+                                   vertexIndex(triangles[i + 2], count, where.member("triangles").element(i + 2))});
+    if (edges.size() % 2 != 0) refuse(where.member("edges"), "two vertex indices per edge", "an odd count");
+    for (std::size_t i = 0; i < edges.size(); i += 2)
+        mesh->edges.push_back({vertexIndex(edges[i], count, where.member("edges").element(i)),
+                               vertexIndex(edges[i + 1], count, where.member("edges").element(i + 1))});
+    if (weights) {
+        const Where at = where.member("weights");
+        if (weights->size() != count)
+            refuse(at, "one list of influences per vertex, " + std::to_string(count) + " in all",
+                   std::to_string(weights->size()));
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::vector<double> flat = numberList(weights->element(i), at.element(i));
+            if (flat.empty() || flat.size() % 4 != 0 || flat.size() / 4 > kMaxInfluences)
+                refuse(at.element(i), "1 to 4 influences, each bone id, x, y, weight",
+                       std::to_string(flat.size()) + " numbers");
+            std::vector<MeshInfluence> influences;
+            for (std::size_t j = 0; j < flat.size(); j += 4) {
+                if (flat[j] != std::trunc(flat[j]) || flat[j] < 0 || flat[j] > kMaxId)
+                    refuse(at.element(i).element(j), "a bone id", numberText(flat[j]));
+                if (flat[j + 3] < 0) refuse(at.element(i).element(j + 3), "a weight from 0", numberText(flat[j + 3]));
+                influences.push_back({static_cast<BoneId>(flat[j]), flat[j + 1], flat[j + 2], flat[j + 3]});
+            }
+            mesh->weights.push_back(std::move(influences));
+        }
+    }
+    return mesh;
+}
+
+std::shared_ptr<const MeshLink> readMeshLink(Json value, const Where& where) {
+    auto link = std::make_shared<MeshLink>();
+    bool hasParent = false;
+    readMembers(value, where, [&](std::string_view name, Json v, const Where& at) {
+        if (name == "parent") link->parent = text(v, at), hasParent = true;
+        else if (name == "sharesDeform") link->sharesDeform = boolean(v, at);
+        else if (name == "id") link->id = id(v, at);
+    });
+    if (!hasParent) refuse(where.member("parent"), "the name of the mesh it links to", "nothing");
+    return link;
+}
+
 Attachment readAttachment(Json record, const Where& where) {
     Attachment attachment;
     readMembers(record, where, [&](std::string_view name, Json value, const Where& at) {
@@ -353,7 +446,14 @@ Attachment readAttachment(Json record, const Where& where) {
         else if (name == "skin") attachment.skin = id(value, at);
         else if (name == "vertices") attachment.vertices = readVertices(value, at);
         else if (name == "sequence") { if (!value.isNull()) attachment.sequence = readSequence(value, at); }
+        else if (name == "mesh" && !value.isNull()) attachment.mesh = readMesh(value, at);
+        else if (name == "link" && !value.isNull()) attachment.link = readMeshLink(value, at);
     });
+    if (attachment.type == "mesh" && !attachment.mesh) refuse(where.member("mesh"), "the mesh's geometry", "nothing");
+    if (attachment.type == "linkedmesh" && !attachment.link)
+        refuse(where.member("link"), "the mesh it links to", "nothing");
+    if (attachment.type != "mesh") attachment.mesh = nullptr;
+    if (attachment.type != "linkedmesh") attachment.link = nullptr;
     return attachment;
 }
 
@@ -387,11 +487,6 @@ EventDefinition readEventDefinition(Json record, const Where& where) {
     if (!hasId) refuse(where.member("id"), "a non-negative whole number", "nothing");
     if (event.name.empty()) refuse(where.member("name"), "a non-empty name", "nothing");
     return event;
-}
-
-bool boolean(Json value, const Where& where) {
-    if (value.kind() != JsonKind::Boolean) refuse(where, "true or false", kindOf(value));
-    return value.boolean();
 }
 
 IkConstraint readIkConstraint(Json record, const Where& where) {
@@ -535,6 +630,7 @@ const char* targetWord(TrackTarget target) {
         case TrackTarget::Slot: return "slot";
         case TrackTarget::Constraint: return "constraint";
         case TrackTarget::Skeleton: return "skeleton";
+        case TrackTarget::Mesh: return "mesh";
     }
     return "";
 }
@@ -615,11 +711,16 @@ Key readTrackKey(const TrackKindInfo& kind, Json entry, const Where& at) {
         key.setCurve(KeyCurve::stepped());  // a name holds until the next key
         return key;
     }
-    if (kind.listed) return readListKey(kind, entry, at);
+    // A bare list (the draw order's ids); a list under a member is read with the rest.
+    if (kind.listed && kind.members[0].empty()) return readListKey(kind, entry, at);
     const auto components = static_cast<std::size_t>(kind.components);
     // Every number first, so that a curve read before some of them reaches them all.
     for (std::size_t i = 0; i < components; ++i) key.value.set(static_cast<int>(i), kind.defaults[i]);
     readMembers(entry, at, [&](std::string_view member, Json v, const Where& w) {
+        if (kind.listed && member == kind.members[0]) {
+            if (!v.isNull()) key.value.setList(numberList(v, w));
+            return;
+        }
         for (std::size_t i = 0; i < components; ++i) {
             if (member != kind.members[i]) continue;
             double read = kind.defaults[i];
@@ -693,6 +794,7 @@ Animation readAnimation(Json record, const Where& where, bool tracksForm) {
             else if (name == "constraints") readTracks(value, at, TrackTarget::Constraint, animation.tracks);
             else if (const TrackKindInfo* kind = trackKindByWord(TrackTarget::Skeleton, name))
                 readSkeletonTrack(*kind, value, at, animation.tracks);
+            else if (name == "meshes") readTracks(value, at, TrackTarget::Mesh, animation.tracks);
             else if (name == "keyframes") refuse(at, "bone keys under \"bones\" in a 1.3 file", "1.2 keyframes");
             else if (name == "slotKeys") refuse(at, "slot keys under \"slots\" in a 1.3 file", "1.2 slot keys");
         }

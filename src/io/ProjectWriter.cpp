@@ -189,6 +189,54 @@ void addRegionMembers(JsonValue& out, const Attachment& attachment) {
         .add("scaleY", attachment.scaleY);
 }
 
+JsonValue numbersJson(const std::vector<double>& numbers) {
+    JsonValue out = JsonValue::array();
+    for (double n : numbers) out.push(n);
+    return out;
+}
+
+JsonValue meshJson(const MeshData& mesh) {
+    JsonValue vertices = JsonValue::array(), uvs = JsonValue::array(), triangles = JsonValue::array(),
+              edges = JsonValue::array();
+    for (const Point& p : mesh.vertices) vertices.push(p.x).push(p.y);
+    for (const Point& p : mesh.uvs) uvs.push(p.x).push(p.y);
+    for (const auto& t : mesh.triangles) triangles.push(t[0]).push(t[1]).push(t[2]);
+    for (const auto& e : mesh.edges) edges.push(e[0]).push(e[1]);
+    JsonValue out = JsonValue::object();
+    out.add("id", mesh.id)
+        .add("vertices", std::move(vertices))
+        .add("uvs", std::move(uvs))
+        .add("triangles", std::move(triangles))
+        .add("hull", mesh.hull)
+        .add("edges", std::move(edges));
+    if (mesh.weighted()) {
+        JsonValue weights = JsonValue::array();
+        for (const auto& influences : mesh.weights) {
+            JsonValue list = JsonValue::array();
+            for (const MeshInfluence& i : influences) list.push(i.bone).push(i.x).push(i.y).push(i.weight);
+            weights.push(std::move(list));
+        }
+        out.add("weights", std::move(weights));
+    }
+    return out;
+}
+
+// A mesh's or a linked mesh's members: its image, then its geometry or link.
+void addMeshMembers(JsonValue& out, const Attachment& attachment) {
+    out.add("imagePath", attachment.imagePath)
+        .add("imageData", attachment.imageData)
+        .add("width", attachment.width)
+        .add("height", attachment.height);
+    if (attachment.mesh) out.add("mesh", meshJson(*attachment.mesh));
+    if (attachment.link) {
+        JsonValue link = JsonValue::object();
+        link.add("parent", attachment.link->parent)
+            .add("sharesDeform", attachment.link->sharesDeform)
+            .add("id", attachment.link->id);
+        out.add("link", std::move(link));
+    }
+}
+
 JsonValue attachmentJson(const Attachment& attachment) {
     JsonValue out = JsonValue::object();
     // The type word as read, so that a file keeps its text.
@@ -197,6 +245,8 @@ JsonValue attachmentJson(const Attachment& attachment) {
         case AttachmentKind::Region: addRegionMembers(out, attachment); break;
         case AttachmentKind::BoundingBox:
         case AttachmentKind::Point: addGuideMembers(out, attachment); break;
+        case AttachmentKind::Mesh:
+        case AttachmentKind::LinkedMesh: addMeshMembers(out, attachment); break;
     }
     addLookMembers(out, attachment);
     return out;
@@ -281,7 +331,7 @@ JsonValue curveJson(const KeyCurve& curve) {
 // numbers under the kind's members, then the curve in its shortest form.
 JsonValue trackKeyJson(const TrackKindInfo& kind, const Key& key) {
     if (kind.named) return key.value.name ? JsonValue(*key.value.name) : JsonValue(nullptr);
-    if (kind.listed) {
+    if (kind.listed && kind.members[0].empty()) {
         JsonValue ids = JsonValue::array();
         for (const double id : key.value.list()) ids.push(id);
         return ids;
@@ -289,6 +339,11 @@ JsonValue trackKeyJson(const TrackKindInfo& kind, const Key& key) {
     JsonValue out = JsonValue::object();
     for (int i = 0; i < kind.components; ++i)
         out.add(std::string(kind.members[static_cast<std::size_t>(i)]), key.value[i]);
+    if (kind.listed) {
+        out.add(std::string(kind.members[0]), numbersJson(key.value.list()));
+        if (!key.curve(0).isLinear()) out.add("curve", curveJson(key.curve(0)));
+        return out;
+    }
     if (!kind.curved || kind.components == 0) return out;
     // A key is stepped as a whole, as the export takes it: by its first component.
     bool shared = key.curve(0).kind == KeyCurve::Kind::Stepped;
@@ -346,6 +401,9 @@ JsonValue trackAnimationJson(const Animation& animation) {
     // Written only where some constraint is keyed.
     JsonValue constraints = tracksJson(animation.tracks, TrackTarget::Constraint);
     if (!constraints.members().empty()) out.add("constraints", std::move(constraints));
+    // Meshes' deform tracks, only where there are some.
+    if (animation.tracks.beginOf(TrackKind::MeshDeform) != animation.tracks.endOf(TrackKind::MeshDeform))
+        out.add("meshes", tracksJson(animation.tracks, TrackTarget::Mesh));
     return out;
 }
 
@@ -379,6 +437,8 @@ std::size_t expectedTextSize(const ProjectDocument& document) {
     if (document.attachments) {
         for (const auto& attachment : *document.attachments) {
             size += kPerRecord + attachment.name.size() + attachment.imagePath.size();
+            // A vertex prints its place, uv, triangles' share and weights in about 250 bytes.
+            if (attachment.mesh) size += (attachment.mesh->vertices.size() + attachment.mesh->triangles.size()) * 256;
             if (attachment.imageData) size += attachment.imageData->size();
             if (attachment.sequence)
                 for (const SequenceImage& image : attachment.sequence->images)
@@ -402,7 +462,11 @@ std::size_t expectedTextSize(const ProjectDocument& document) {
     const std::size_t perKey = document.version == kProjectVersionTracks ? 320 : 128;
     if (document.animations) {
         for (const Animation& animation : *document.animations)
-            for (const auto& [track, keys] : animation.tracks.entries()) size += kPerTrack + keys->size() * perKey;
+            for (const auto& [track, keys] : animation.tracks.entries()) {
+                size += kPerTrack + keys->size() * perKey;
+                for (const auto& [frame, key] : *keys)
+                    size += key.value.list().size() * 26;
+            }
     }
     return size + records * kPerRecord;
 }
@@ -461,7 +525,10 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
         for (Animation& each : animations) each = shiftedToFrameZero(std::move(each));
         // Read as it lies, a project that does not fit 1.1 does not fit it shifted either.
         std::optional<KeyframeTable> keys;
-        if (!asItLies && !transformModel && animations.size() == 1)
+        // Meshes are written only in the tracks form.
+        const bool meshes = std::any_of(slots.attachments.begin(), slots.attachments.end(),
+                                        [](const Attachment& a) { return a.mesh || a.link; });
+        if (!asItLies && !transformModel && !meshes && animations.size() == 1)
             keys = singleAnimationKeys(animations.front().name, animations.front().tracks);
         if (keys) {
             document.keyframes = std::move(*keys);
@@ -469,7 +536,7 @@ ProjectDocument buildProjectDocument(const Stores& stores) {
         } else {
             const bool fit = std::all_of(animations.begin(), animations.end(),
                                          [](const Animation& each) { return fitsWholeRecords(each.tracks); });
-            document.version = fit && !transformModel ? kProjectVersionAnimations : kProjectVersionTracks;
+            document.version = fit && !transformModel && !meshes ? kProjectVersionAnimations : kProjectVersionTracks;
             document.animations = std::move(animations);
         }
     }

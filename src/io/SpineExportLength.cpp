@@ -27,7 +27,9 @@ void cutSegment(const TrackKindInfo& kind, TrackKeys& kept, const TrackKeys& all
     if (!kept.empty()) {
         Key& before = std::prev(kept.end())->second;
         bool eased = false;
-        for (int i = 0; i < kind.components; ++i) eased = eased || before.curve(i).kind == KeyCurve::Kind::Bezier;
+        // A list's one curve is its first.
+        const int curves = kind.listed ? 1 : kind.components;
+        for (int i = 0; i < curves; ++i) eased = eased || before.curve(i).kind == KeyCurve::Kind::Bezier;
         if (eased && kind.sampling == TrackSampling::Interpolated) {
             before.setCurve(KeyCurve::linear());
             for (int frame = std::prev(kept.end())->first + 1; frame < end; ++frame)

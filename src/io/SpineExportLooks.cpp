@@ -43,7 +43,9 @@ JsonValue spineGuideJson(const Attachment& attachment) {
     JsonValue out = JsonValue::object();
     out.add("type", std::string(attachmentKind(kindOf(attachment)).spineType));
     switch (kindOf(attachment)) {
-        case AttachmentKind::Region: break;
+        case AttachmentKind::Region:
+        case AttachmentKind::Mesh:
+        case AttachmentKind::LinkedMesh: break;
         case AttachmentKind::BoundingBox: {
             out.add("vertexCount", static_cast<int>(attachment.vertices.size()));
             JsonValue vertices = JsonValue::array();

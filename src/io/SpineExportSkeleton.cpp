@@ -14,6 +14,7 @@
 #include "io/SpineExportAppearance.h"
 #include "io/SpineExportLength.h"
 #include "io/SpineExportIk.h"
+#include "io/SpineExportMeshes.h"
 #include "io/SpineExportImages.h"
 #include "io/SpineExportRules.h"
 #include "model/AttachmentKinds.h"
@@ -51,6 +52,16 @@ std::vector<std::size_t> parentIndices(const std::vector<Bone>& bones) {
         if (bones[i].parentId) parents[i] = index.find(*bones[i].parentId);
     }
     return parents;
+}
+
+// Adds one attachments-timelines tree (skin, slot, attachment, timeline) to
+// another, keeping what both hold.
+void mergeAttachmentTimelines(JsonValue& into, const JsonValue& from) {
+    for (const auto& [name, value] : from.members()) {
+        JsonValue* there = into.find(name);
+        if (there && there->isObject() && value.isObject()) mergeAttachmentTimelines(*there, value);
+        else into.set(name, value);
+    }
 }
 
 BonePose setupOf(const Bone& bone, const std::map<BoneId, BonePose>& setupPose) {
@@ -329,6 +340,8 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
         placed[i] = true;
     }
     document.add("bones", std::move(bonesJson));
+    std::map<BoneId, int> exportedBoneIndex;
+    for (std::size_t i = 0; i < order.size(); ++i) exportedBoneIndex.try_emplace(bones[order[i]].id, static_cast<int>(i));
 
     const std::vector<Slot> drawn = spineSlotsInDrawOrder(bones, slots);
     const BoneIndex boneIndex(bones);
@@ -374,6 +387,13 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
                     }
                     case AttachmentKind::BoundingBox:
                     case AttachmentKind::Point: entries.set(attachment.name, spineGuideJson(attachment)); break;
+                    case AttachmentKind::Mesh:
+                    case AttachmentKind::LinkedMesh:
+                        entries.set(attachment.name,
+                                    spineMeshJson(attachment,
+                                                  imageNames[static_cast<std::size_t>(&attachment - attachments.data())],
+                                                  exportedBoneIndex));
+                        break;
                 }
                 any = true;
             }
@@ -387,11 +407,20 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
     document.add("skins", std::move(skins));
     if (!looks.events.empty()) document.add("events", spineEventsJson(looks.events));
 
+    // The meshes whose deform keys are written: those of the drawn slots'
+    // meshes and of their linked meshes that keep keys of their own.
+    std::set<int> deformed;
+    for (const Attachment& attachment : attachments) {
+        if (!drawnIds.count(attachment.slotId)) continue;
+        if (attachment.mesh) deformed.insert(attachment.mesh->id);
+        else if (attachment.link && !attachment.link->sharesDeform) deformed.insert(attachment.link->id);
+    }
     const std::vector<std::string> names = animationNames(animations);
     JsonValue animationsJson = JsonValue::object();
     for (std::size_t a = 0; a < animations.size(); ++a) {
         // The runtime's animation ends at its last key: the tracks end at the duration.
         const auto isExported = [&](TrackId track) {
+            if (track.kind == TrackKind::MeshDeform) return deformed.count(track.target) > 0;
             const TrackKindInfo& kind = trackKind(track.kind);
             if (kind.spineTimeline.empty() && !writtenAsAppearance(track.kind)) return false;
             if (kind.target == TrackTarget::Skeleton) return true;
@@ -410,12 +439,18 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
             addSpineColorTimelines(timelines, tracks, slot.id, fps);
             if (!timelines.members().empty()) animatedSlots.set(slot.name, std::move(timelines));
         }
-        bool anyTimeline = !animatedSlots.members().empty() || !animatedBones.members().empty();
+        JsonValue deforms = spineDeformTimelines(tracks, drawn, attachments, fps);
+        bool anyTimeline =
+            !animatedSlots.members().empty() || !animatedBones.members().empty() || !deforms.isNull();
         JsonValue animation = JsonValue::object();
         if (!animatedSlots.members().empty()) animation.add("slots", std::move(animatedSlots));
         animation.add("bones", std::move(animatedBones));
-        if (auto sequences = spineSequenceTimelines(tracks, drawn, attachments, looks.skins, fps))
-            animation.add("attachments", std::move(*sequences));
+        auto sequences = spineSequenceTimelines(tracks, drawn, attachments, looks.skins, fps);
+        if (sequences || !deforms.isNull()) {
+            JsonValue timelines = sequences ? std::move(*sequences) : JsonValue::object();
+            if (!deforms.isNull()) mergeAttachmentTimelines(timelines, deforms);
+            animation.add("attachments", std::move(timelines));
+        }
         if (auto events = spineEventTimeline(tracks, looks.events, fps)) animation.add("events", std::move(*events));
         if (JsonValue ik = spineIkTimelines(bones, constraints, tracks, fps); !ik.members().empty()) {
             animation.add("ik", std::move(ik));

@@ -20,6 +20,7 @@
 
 #include "base/Processors.h"
 #include "media/VideoEncoder.h"
+#include "model/MeshPose.h"
 #include "model/PoseMath.h"
 #include "model/Stores.h"
 #include "model/Pose.h"
@@ -155,6 +156,7 @@ Result<void> renderFrames(const VideoExportInputs& inputs, const VideoExportCont
             // loop reports it and stops the drawers.
             try {
                 computePose(inputs.bones, inputs.slots, &inputs.tracks, animationFrameOf(inputs, k), pose, &cache, &inputs.constraints);
+                applyMeshDeforms(pose, inputs.attachments, &inputs.tracks, animationFrameOf(inputs, k));
                 drawVideoFrame(frame, base, pose, inputs.attachments, inputs.camera, images);
                 if (frame.isNull()) {
                     error = "Could not get canvas context";

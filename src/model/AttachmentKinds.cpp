@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "model/MeshPose.h"
 #include "model/Pose.h"
 #include "model/WorldPlacement.h"
 
@@ -9,10 +10,12 @@ namespace rigwell {
 
 namespace {
 
-constexpr std::array<AttachmentKindInfo, 3> kKinds{{
+constexpr std::array<AttachmentKindInfo, 5> kKinds{{
     {AttachmentKind::Region, "image", "region", "Image", true},
     {AttachmentKind::BoundingBox, "boundingbox", "boundingbox", "Bounding box", false},
     {AttachmentKind::Point, "point", "point", "Point", false},
+    {AttachmentKind::Mesh, "mesh", "mesh", "Mesh", true},
+    {AttachmentKind::LinkedMesh, "linkedmesh", "linkedmesh", "Linked mesh", true},
 }};
 
 }  // namespace
@@ -42,6 +45,12 @@ std::vector<Point> attachmentVertices(const Attachment& attachment, const Bone& 
             return out;
         }
         case AttachmentKind::Point: return {m.apply(attachment.x, attachment.y)};
+        case AttachmentKind::Mesh:
+            // The slot bone's vertices alone: weights and deform need the whole pose (meshWorldVertices).
+            if (attachment.mesh && !attachment.mesh->weighted())
+                return meshWorldVertices(*attachment.mesh, nullptr, worldMatrix(bone), {});
+            return {};
+        case AttachmentKind::LinkedMesh: return {};
     }
     return {};
 }

@@ -17,6 +17,8 @@ enum class AttachmentKind : std::uint8_t {
     Region,  // an image placed on its bone
     BoundingBox,  // a polygon on its bone: a hit area for the game
     Point,        // a position and rotation on its bone: where something leaves it
+    Mesh,        // an image cut into triangles whose corners move
+    LinkedMesh,  // another mesh's triangles with an image of its own
 };
 
 struct AttachmentKindInfo {

@@ -1,3 +1,4 @@
+#include "model/MeshEditing.h"
 #include "model/BoneEditing.h"
 
 #include <algorithm>
@@ -54,7 +55,8 @@ void copySlots(SlotStore& slots, Tracks& tracks, const Tracks& tracksBefore, con
         colour.color = slot.color;
         slots.updateSlot(added.id, colour);
         for (const Attachment& attachment : before.attachments) {
-            if (attachment.slotId == slot.id) slots.addAttachment(added.id, attachment);
+            if (attachment.slotId == slot.id)
+                slots.addAttachment(added.id, meshCopy(attachment, slots.state().attachments, tracks, tracksBefore));
         }
         slots.setSlotAttachment(added.id, slot.attachmentName);
         for (const auto& [id, keys] : tracksBefore.entries())

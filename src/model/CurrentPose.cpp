@@ -2,6 +2,7 @@
 
 #include "model/AnimationStore.h"
 #include "model/EditorState.h"
+#include "model/MeshPose.h"
 #include "model/SkeletonStore.h"
 #include "model/SlotStore.h"
 
@@ -37,6 +38,7 @@ const Pose& CurrentPose::pose() const {
         const AnimationFields& animation = animation_.state();
         computePose(skeleton_.state().bones, slots_.state().slots, animating ? &animation.tracks : nullptr,
                     animation.frame, pose_, &cache_, &skeleton_.state().ikConstraints);
+        applyMeshDeforms(pose_, slots_.state().attachments, animating ? &animation.tracks : nullptr, animation.frame);
         stale_ = false;
     }
     return pose_;

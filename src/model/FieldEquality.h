@@ -39,6 +39,12 @@ inline bool fieldEqual(const std::optional<RegionSequence>& a, const std::option
     return true;
 }
 
+// Shared values: the same one, or equal ones.
+template <class T>
+bool fieldEqual(const std::shared_ptr<const T>& a, const std::shared_ptr<const T>& b) {
+    return a == b || (a && b && *a == *b);
+}
+
 inline bool fieldEqual(const Attachment& a, const Attachment& b) {
     if (a.vertices.size() != b.vertices.size()) return false;
     for (std::size_t i = 0; i < a.vertices.size(); ++i)
@@ -47,7 +53,7 @@ inline bool fieldEqual(const Attachment& a, const Attachment& b) {
            sameText(a.imageData, b.imageData) && jsonEqual(a.width, b.width) && jsonEqual(a.height, b.height) &&
            jsonEqual(a.x, b.x) && jsonEqual(a.y, b.y) && jsonEqual(a.rotation, b.rotation) &&
            jsonEqual(a.scaleX, b.scaleX) && jsonEqual(a.scaleY, b.scaleY) && a.skin == b.skin &&
-           fieldEqual(a.sequence, b.sequence);
+           fieldEqual(a.sequence, b.sequence) && fieldEqual(a.mesh, b.mesh) && fieldEqual(a.link, b.link);
 }
 
 template <class T>

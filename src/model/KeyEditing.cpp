@@ -1,3 +1,4 @@
+#include "model/MeshPose.h"
 #include "model/KeyEditing.h"
 
 #include <map>
@@ -33,6 +34,7 @@ bool targetExists(const Stores& stores, TrackId track) {
         case TrackTarget::Slot: return stores.slots.findSlot(track.target) != nullptr;
         case TrackTarget::Skeleton: return true;  // the animation's own track
         case TrackTarget::Constraint: return stores.skeleton.findIkConstraint(track.target) != nullptr;
+        case TrackTarget::Mesh: return meshExists(stores.slots.state().attachments, track.target);
     }
     return false;
 }

@@ -100,6 +100,8 @@ void forEachWithId(const std::vector<Item>& items, const std::vector<std::size_t
             out.slots[i].attachmentName = slots[i].attachmentName;
             out.slots[i].tint = slots[i].tint;
             out.slots[i].dark = slots[i].dark;
+            // The document's slots hold no deform: a posed one is only cleared.
+            if (out.slots[i].deform) out.slots[i].deform.reset();
         }
     }
     return beyond;
@@ -298,6 +300,7 @@ void planTracks(PoseCache& c, const Pose& out, const Tracks& tracks) {
         std::size_t found = kNone;
         const auto count = [&](std::size_t i) { found = found == kNone ? i : kMany; };
         if (keys.empty()) return found;  // nothing to sample
+        if (kind.target == TrackTarget::Mesh) return found;  // sampled for the slots showing the mesh
         if (kind.target == TrackTarget::Skeleton) return out.slots.empty() ? kNone : std::size_t{0};
         if (kind.target == TrackTarget::Bone) {
             forEachWithId(out.bones, c.boneFirst_, c.boneNext_, c.boneBase_, c.boneSparse_, id.target, count);
@@ -420,6 +423,9 @@ void computePose(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
         PoseTargets targets{out.bones, out.slots, &out.constraints};
         // Numbers are sampled into one value kept for every track.
         KeyValue numbers;
+        // Named values too, kept out of the walk: a value made and dropped
+        // for every track costs the tracks of numbers their speed.
+        std::optional<KeyValue> named;
         Progress progress;  // span 0 matches no segment
         for (std::size_t t = 0; t < c.plan_.size(); ++t) {
             PoseCache::PlannedTrack& track = c.plan_[t];

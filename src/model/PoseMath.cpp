@@ -2,6 +2,7 @@
 
 #include "model/AttachmentKinds.h"
 #include "model/BoneWorld.h"
+#include "model/MeshPose.h"
 #include "model/WorldPlacement.h"
 
 #include <algorithm>
@@ -258,6 +259,19 @@ bool hitTestAttachment(double px, double py, const Attachment& attachment, const
         case AttachmentKind::Region: return hitTestRegion(px, py, attachment, bone, world, worldToScreen, zoom);
         case AttachmentKind::BoundingBox:
         case AttachmentKind::Point: return false;  // edited by their own handles
+        case AttachmentKind::Mesh: {
+            // Inside the hull, on screen; a weighted mesh follows bones this test does not see.
+            if (!attachment.mesh || attachment.mesh->weighted()) return false;
+            const std::vector<Point> placed = meshWorldVertices(*attachment.mesh, nullptr, world, {});
+            const std::size_t hull = std::min(placed.size(), static_cast<std::size_t>(attachment.mesh->hull));
+            bool inside = false;
+            for (std::size_t i = 0, j = hull - 1; i < hull; j = i++) {
+                const Point a = worldToScreen(placed[i].x, placed[i].y), b = worldToScreen(placed[j].x, placed[j].y);
+                if ((a.y > py) != (b.y > py) && px < (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x) inside = !inside;
+            }
+            return inside;
+        }
+        case AttachmentKind::LinkedMesh: return false;
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "model/CameraStore.h"
 #include "model/SlotLook.h"
 #include "base/SharedText.h"
+#include "model/Mesh.h"
 
 // Qt defines "slots" as a macro for its own class sections; in the Qt layers
 // it would swallow the document's `slots` members. Those layers write Q_SLOTS.
@@ -52,6 +54,9 @@ struct Slot {
     int drawIndex = -1;
     // Posed slots only: where a sequence track leaves the shown sequence.
     SequencePlay sequence;
+    // A posed slot's mesh deform: the offsets its shown mesh takes at the
+    // frame (none for the setup vertices). Never set in the document.
+    std::shared_ptr<const std::vector<double>> deform;
 
     bool operator==(const Slot&) const = default;
 };
@@ -103,6 +108,10 @@ struct Attachment {
     std::vector<Point> vertices;
     // A region shown as a sequence of images, frame by frame; none for one image.
     std::optional<RegionSequence> sequence;
+    // A mesh's geometry ("mesh"), or the mesh a linked mesh takes its
+    // geometry from ("linkedmesh"); null for the other kinds.
+    std::shared_ptr<const MeshData> mesh;
+    std::shared_ptr<const MeshLink> link;
 };
 
 struct AttachmentPatch {
@@ -112,6 +121,9 @@ struct AttachmentPatch {
     std::optional<double> width, height, x, y, rotation, scaleX, scaleY;
     std::optional<std::vector<Point>> vertices;
     std::optional<std::optional<RegionSequence>> sequence;
+    std::optional<std::string> type;
+    std::optional<std::shared_ptr<const MeshData>> mesh;
+    std::optional<std::shared_ptr<const MeshLink>> link;
 };
 
 }  // namespace rigwell

@@ -58,6 +58,9 @@ bool applyPatch(Attachment& attachment, const AttachmentPatch& patch) {
         attachment.sequence = *patch.sequence;  // image lists compare by identity of their texts: always a change
         changed = true;
     }
+    if (patch.type) changed |= put(attachment.type, *patch.type);
+    if (patch.mesh) changed |= put(attachment.mesh, *patch.mesh);
+    if (patch.link) changed |= put(attachment.link, *patch.link);
     return changed;
 }
 

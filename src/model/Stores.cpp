@@ -25,12 +25,14 @@ void Stores::resetAll() {
     skeleton.reset();
     camera.reset();
     editor.reset();
+    meshSession.edit(std::nullopt);
     history.markClean();
 }
 
 void Stores::replaceDocument(OpenedDocument document, std::optional<std::string> path) {
     ++documentGeneration;
     history.clearHistory();
+    meshSession.edit(std::nullopt);
     skeleton.assign([&](SkeletonFields& s) {
         s.bones = std::move(document.skeleton.bones);
         s.skins = std::move(document.skeleton.skins);

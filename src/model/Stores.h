@@ -7,6 +7,7 @@
 #include "model/AnimationStore.h"
 #include "model/CameraStore.h"
 #include "model/CurrentPose.h"
+#include "model/MeshSession.h"
 #include "model/EditorState.h"
 #include "model/HistoryStore.h"
 #include "model/SkeletonStore.h"
@@ -45,6 +46,8 @@ struct Stores {
     UnsavedChanges changes{history};
     // The pose the editor shows, derived from the stores above.
     CurrentPose pose{skeleton, slots, animation, editor};
+    // The viewport's mesh editing (not part of the document).
+    MeshSession meshSession;
 
     // Changes whenever the stores start holding another document (reload,
     // open), so that work begun for the old one (a save still writing) does

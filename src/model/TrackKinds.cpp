@@ -19,11 +19,12 @@ extern const TrackKindInfo kDrawOrderKind;
 extern const TrackKindInfo kEventKind;
 extern const TrackKindInfo kSlotSequenceKind;
 extern const TrackKindInfo kIkConstraintKind;
+extern const TrackKindInfo kMeshDeformKind;
 
 namespace {
 
 // The table: one line per kind, in TrackKind order.
-const std::array<const TrackKindInfo*, 15> kKinds{
+const std::array<const TrackKindInfo*, 16> kKinds{
     &kBoneRotateKind,
     &kBoneTranslateKind,
     &kBoneScaleKind,
@@ -39,6 +40,7 @@ const std::array<const TrackKindInfo*, 15> kKinds{
     &kEventKind,
     &kSlotSequenceKind,
     &kIkConstraintKind,
+    &kMeshDeformKind,
 };
 
 struct Table {

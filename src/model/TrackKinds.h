@@ -79,8 +79,9 @@ struct TrackKindInfo {
     KeyValue (*valueOf)(const Bone* bone, const Slot* slot);
     // Sets the value on the bone or slot of the pose at `index`.
     void (*apply)(PoseTargets& pose, std::size_t index, const KeyValue& value);
-    // Whether a key holds a list of ids (KeyValue::list) instead of numbers
-    // or a name: a draw order's slot ids, back to front.
+    // Whether a key holds a list (KeyValue::list) instead of numbers or a
+    // name: a draw order's slot ids, back to front (held), or a mesh's vertex
+    // offsets (interpolated, the key's first curve for them all).
     bool listed = false;
     // How many leading components follow their curves between keys; the
     // rest hold the earlier key's value (0: every component follows its

@@ -11,6 +11,19 @@ namespace rigwell {
 
 namespace {
 
+// Two keys' lists at progress t between them; a missing number reads as zero.
+std::vector<double> blendLists(const std::vector<double>& a, const std::vector<double>& b, double t) {
+    if (a.empty() && b.empty()) return {};
+    const std::size_t size = std::max(a.size(), b.size());
+    std::vector<double> out(size, 0.0);
+    for (std::size_t i = 0; i < size; ++i) {
+        const double from = i < a.size() ? a[i] : 0.0;
+        const double to = i < b.size() ? b[i] : 0.0;
+        out[i] = lerp(from, to, t);
+    }
+    return out;
+}
+
 // The value at `frame`, given `next`, the first key at or after it, and
 // `prev`, the key before `next` (unused when `next` is the first).
 std::optional<KeyValue> sampleAround(const TrackKindInfo& kind, const TrackKeys& keys, TrackKeys::const_iterator prev,
@@ -53,6 +66,7 @@ std::optional<KeyValue> sampleAround(const TrackKindInfo& kind, const TrackKeys&
             more->numbers.push_back(lerp(a.value[i], b.value[i], progress(a.curve(i))));
         value.more = std::move(more);
     }
+    if (kind.listed) value.setList(blendLists(a.value.list(), b.value.list(), easedProgress(a.curves[0], t)));
     return value;
 }
 

@@ -69,9 +69,20 @@ const std::vector<double>& KeyValue::list() const {
     return more ? more->numbers : none;
 }
 
+void KeyValue::setList(std::vector<double> list) {
+    if (list.empty()) {
+        more.reset();
+        return;
+    }
+    auto fresh = std::make_shared<KeyMore>();
+    fresh->numbers = std::move(list);
+    fresh->listed = true;
+    more = std::move(fresh);
+}
+
 void Key::setCurve(const KeyCurve& c) {
     curves.fill(c);
-    if (value.more && !value.more->numbers.empty()) {
+    if (value.more && !value.more->numbers.empty() && !value.more->listed) {
         auto fresh = std::make_shared<KeyMore>(*value.more);
         fresh->curves.assign(fresh->numbers.size(), c);
         value.more = std::move(fresh);
@@ -93,7 +104,14 @@ void Key::setCurve(int component, const KeyCurve& c) {
 bool jsonEqual(TrackKind kind, const Key& a, const Key& b) {
     const TrackKindInfo& info = trackKind(kind);
     if (a.value.name != b.value.name) return false;
-    if (info.listed && a.value.list() != b.value.list()) return false;
+    if (info.listed) {
+        const std::vector<double>& la = a.value.list();
+        const std::vector<double>& lb = b.value.list();
+        if (la.size() != lb.size()) return false;
+        if (info.curved && !(a.curve(0) == b.curve(0))) return false;
+        for (std::size_t i = 0; i < la.size(); ++i)
+            if (!jsonEqual(la[i], lb[i])) return false;
+    }
     for (int i = 0; i < info.components; ++i) {
         if (!jsonEqual(a.value[i], b.value[i])) return false;
         if (info.curved && !(a.curve(i) == b.curve(i))) return false;

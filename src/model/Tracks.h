@@ -32,12 +32,14 @@ enum class TrackKind : std::uint8_t {
     Event,
     SlotSequence,
     IkConstraint,
+    MeshDeform,
 };
 
 // Which object a track's kind applies to.
 // Skeleton tracks (one per animation) have target id 0.
-// A constraint's target id is the constraint's id.
-enum class TrackTarget : std::uint8_t { Bone, Slot, Skeleton, Constraint };
+// A constraint's target id is the constraint's id; mesh tracks name
+// their mesh attachment's id.
+enum class TrackTarget : std::uint8_t { Bone, Slot, Skeleton, Constraint, Mesh };
 
 // One track of an animation: a kind and the id of the bone or slot it moves.
 // Ordered by kind, then target, so one kind's tracks lie together.
@@ -60,6 +62,8 @@ inline constexpr int kMaxKindComponents = 7;
 struct KeyMore {
     std::vector<double> numbers;
     std::vector<KeyCurve> curves;
+    // The numbers are a kind's list: the key's first curve serves them all.
+    bool listed = false;
 };
 
 // What one key sets: up to kMaxKindComponents numbers (a kind uses its first
@@ -77,8 +81,16 @@ struct KeyValue {
     }
     // Sets number i; numbers past the first few go into a fresh `more`.
     void set(int i, double value);
-    // The list of a kind that holds one.
+    // The list of a kind that holds one (empty for none: a mesh deform's
+    // offsets then read as zeros).
     const std::vector<double>& list() const;
+    // Replaces the list with a fresh shared one (none when empty).
+    void setList(std::vector<double> list);
+    // The list as a value shared with this key's copies (null for none).
+    std::shared_ptr<const std::vector<double>> sharedList() const {
+        if (!more || more->numbers.empty()) return nullptr;
+        return {more, &more->numbers};
+    }
 };
 
 // A key: its value and the curves of the segment it starts, one per number

@@ -18,6 +18,7 @@
 #include "model/Sequences.h"
 #include "model/WorldPlacement.h"
 #include "render/ImageCache.h"
+#include "render/MeshDrawing.h"
 #include "render/RasterBands.h"
 #include "render/SlotLookDrawing.h"
 
@@ -110,7 +111,7 @@ std::optional<PlacedPicture> placeAttachmentPicture(const QTransform& world, con
     if (!attachment.imageData || attachment.imageData->empty()) return std::nullopt;
     const QImage* full = images.full(attachment.imageData);
     if (!full || full->isNull()) return std::nullopt;
-    PlacedPicture placed{world, {}, nullptr, {}};
+    PlacedPicture placed{world, {}, nullptr, {}, nullptr};
     const auto target = enterAttachmentFrame(placed.frame, attachment, bone, matrix, worldToScreen, zoom);
     if (!target || target->isEmpty()) return std::nullopt;
     placed.target = *target;
@@ -162,6 +163,44 @@ void drawAttachmentPicture(QPainter& painter, const Attachment& attachment, cons
     if (const auto placed = placeAttachmentPicture(painter.worldTransform(), painter.deviceTransform(), attachment,
                                                    bone, matrix, worldToScreen, zoom, images, slot))
         drawPlacedPicture(painter, *placed);
+}
+
+// The bones' matrices by id, made on first need: most frames have no weighted mesh.
+class MeshBones {
+public:
+    MeshBones(const std::vector<Bone>& bones, const std::vector<WorldMatrix>& world) : bones_(bones), world_(world) {}
+    const BoneMatrices& get() {
+        if (!matrices_) {
+            if (world_.size() == bones_.size()) matrices_.emplace(bones_, world_);
+            else matrices_.emplace(bones_);
+        }
+        return *matrices_;
+    }
+
+private:
+    const std::vector<Bone>& bones_;
+    const std::vector<WorldMatrix>& world_;
+    std::optional<BoneMatrices> matrices_;
+};
+
+// A mesh placed with its full picture (the triangles map their own pieces).
+std::optional<PlacedMesh> placeMeshPicture(const QTransform& world, const MeshSource& source,
+                                           const Attachment& attachment, const Slot& slot, const WorldMatrix& slotBone,
+                                           MeshBones& bones, const WorldToScreen& worldToScreen,
+                                           AttachmentImages& images) {
+    if (!attachment.imageData || attachment.imageData->empty()) return std::nullopt;
+    const QImage* full = images.full(attachment.imageData);
+    if (!full || full->isNull()) return std::nullopt;
+    static const BoneMatrices none;
+    auto placed =
+        placeMesh(world, source, slot, slotBone, source.mesh->weighted() ? bones.get() : none, worldToScreen, *full);
+    if (placed && placed->picture) {
+        // Tinted and blended by the slot's colour, as a region is.
+        placed->tinted = tintedPicture(*placed->picture, slot.tint, slot.dark);
+        if (placed->tinted) placed->picture = placed->tinted.get();
+        placed->blend = slot.blend;
+    }
+    return placed;
 }
 
 // Starts decoding a picture that is not cached yet.
@@ -239,6 +278,8 @@ void drawAttachment(QPainter& painter, const Attachment& attachment, const Bone&
         case AttachmentKind::Region: break;  // its picture, below
         case AttachmentKind::BoundingBox:
         case AttachmentKind::Point: return;  // guides, drawn by the viewport alone
+        case AttachmentKind::Mesh:
+        case AttachmentKind::LinkedMesh: return;  // drawn with its slot's pose (drawSlotAttachments)
     }
     if (!attachment.imageData || attachment.imageData->empty()) return;
     if (!ImageCache::instance().find(attachment.imageData)) {
@@ -292,6 +333,8 @@ void drawAttachmentOutline(QPainter& painter, const Attachment& attachment, cons
 void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
                          const std::vector<Bone>& bones, const std::vector<WorldMatrix>& world,
                          const WorldToScreen& worldToScreen, double zoom, const ImageReadyCallback& onImageReady) {
+    MeshBones meshBones(bones, world);
+    SharedCacheImages images;
     forEachActiveAttachment(
         slotList, attachments, bones, world,
         [&](const Attachment& attachment, const Bone& bone, const WorldMatrix& matrix, const Slot& slot) {
@@ -300,7 +343,12 @@ void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, c
                 requestImage(attachment.imageData, onImageReady);
                 return;
             }
-            SharedCacheImages images;
+            if (const auto source = meshSource(attachment, attachments)) {
+                if (auto placed = placeMeshPicture(painter.worldTransform(), *source, attachment, slot, matrix,
+                                                   meshBones, worldToScreen, images))
+                    drawPlacedMesh(painter, *placed);
+                return;
+            }
             drawAttachmentPicture(painter, attachment, bone, matrix, worldToScreen, zoom, images, &slot);
         });
 }
@@ -320,12 +368,15 @@ std::vector<PlacedPicture> placeSlotAttachments(const QTransform& world, const Q
                                                const ImageReadyCallback& onImageReady) {
     std::vector<PlacedPicture> placed;
     SharedCacheImages images;
+    MeshBones meshBones(bones, boneMatrices);
     forEachActiveAttachment(
         slotList, attachments, bones, boneMatrices,
         [&](const Attachment& attachment, const Bone& bone, const WorldMatrix& matrix, const Slot& slot) {
             // Each kind places what it draws; a region, its picture.
             switch (kindOf(attachment)) {
-                case AttachmentKind::Region: break;
+                case AttachmentKind::Region:
+                case AttachmentKind::Mesh:
+                case AttachmentKind::LinkedMesh: break;
                 case AttachmentKind::BoundingBox:
                 case AttachmentKind::Point: return;  // guides, drawn by the viewport alone
             }
@@ -333,6 +384,24 @@ std::vector<PlacedPicture> placeSlotAttachments(const QTransform& world, const Q
             if (!ImageCache::instance().find(attachment.imageData)) {
                 requestImage(attachment.imageData, onImageReady);
                 return;
+            }
+            // Each kind places what it draws: a region its picture, a mesh its triangles.
+            switch (kindOf(attachment)) {
+                case AttachmentKind::Region: break;
+                case AttachmentKind::BoundingBox:
+                case AttachmentKind::Point: return;
+                case AttachmentKind::Mesh:
+                case AttachmentKind::LinkedMesh:
+                    if (const auto source = meshSource(attachment, attachments)) {
+                        if (auto mesh = placeMeshPicture(world, *source, attachment, slot, matrix, meshBones,
+                                                         worldToScreen, images)) {
+                            PlacedPicture one{world, {}, mesh->picture, mesh->bounds};
+                            one.blend = mesh->blend;
+                            one.mesh = std::make_shared<const PlacedMesh>(std::move(*mesh));
+                            placed.push_back(std::move(one));
+                        }
+                    }
+                    return;
             }
             if (auto one =
                     placeAttachmentPicture(world, device, attachment, bone, matrix, worldToScreen, zoom, images, &slot))
@@ -346,16 +415,24 @@ void drawPlacedPictures(QPainter& painter, const std::vector<PlacedPicture>& pic
     const QRectF clip = clipped ? painter.clipBoundingRect() : QRectF();
     for (const PlacedPicture& placed : pictures) {
         if (clipped && !placed.bounds.intersects(clip)) continue;
-        drawPlacedPicture(painter, placed);
+        if (placed.mesh) drawPlacedMesh(painter, *placed.mesh);
+        else drawPlacedPicture(painter, placed);
     }
 }
 
 void drawSlotAttachments(QPainter& painter, const std::vector<Slot>& slotList, const std::vector<Attachment>& attachments,
                          const std::vector<Bone>& bones, const std::vector<WorldMatrix>& world,
                          const WorldToScreen& worldToScreen, double zoom, AttachmentImages& images) {
+    MeshBones meshBones(bones, world);
     forEachActiveAttachment(
         slotList, attachments, bones, world,
         [&](const Attachment& attachment, const Bone& bone, const WorldMatrix& matrix, const Slot& slot) {
+            if (const auto source = meshSource(attachment, attachments)) {
+                if (auto placed = placeMeshPicture(painter.worldTransform(), *source, attachment, slot, matrix, meshBones,
+                                                   worldToScreen, images))
+                    drawPlacedMesh(painter, *placed);
+                return;
+            }
             drawAttachmentPicture(painter, attachment, bone, matrix, worldToScreen, zoom, images, &slot);
         });
 }

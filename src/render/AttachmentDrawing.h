@@ -74,6 +74,8 @@ struct PlacedPicture {
     // kept alive here; null where the colour leaves it unchanged.
     std::shared_ptr<const QImage> tinted{};
     BlendMode blend = BlendMode::Normal;
+    // A mesh's triangles, drawn instead of the rectangle.
+    std::shared_ptr<const struct PlacedMesh> mesh{};
 };
 
 // The pictures drawSlotAttachments would draw, in its order, for a painter

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <numbers>
 #include <string>
 
 #include "cli/CliRun.h"
@@ -23,6 +24,8 @@
 #include "media/VideoExport.h"
 #include "model/BoneKeyTables.h"
 #include "model/Events.h"
+#include "model/MeshPose.h"
+#include "model/MeshTriangulation.h"
 #include "model/Pose.h"
 #include "model/Sequences.h"
 #include "model/WorldPlacement.h"
@@ -229,6 +232,7 @@ json poseInProcess(const Stores& stores) {
     Pose pose;
     for (int frame = 0; frame < inputs.duration; ++frame) {
         computePose(inputs.bones, inputs.slots, &inputs.tracks, frame, pose);
+        applyMeshDeforms(pose, inputs.attachments, &inputs.tracks, frame);
         json bones = json::array();
         for (std::size_t i = 0; i < pose.bones.size(); ++i) {
             const WorldMatrix& m = pose.world[i];
@@ -242,6 +246,12 @@ json poseInProcess(const Stores& stores) {
             for (const Attachment& a : inputs.attachments) {
                 if (!bone || !slot.attachmentName || a.slotId != slot.id || a.name != *slot.attachmentName) continue;
                 const WorldMatrix& world = pose.world[static_cast<std::size_t>(bone - pose.bones.data())];
+                if (const auto mesh = meshSource(a, inputs.attachments)) {
+                    for (const Point& p : meshWorldVertices(*mesh->mesh, slot.deform.get(), world,
+                                                            BoneMatrices(pose.bones, pose.world)))
+                        vertices.insert(vertices.end(), {p.x, p.y});
+                    break;
+                }
                 for (const Point& p : regionCorners(a, *bone, world)) vertices.insert(vertices.end(), {p.x, p.y});
                 break;
             }
@@ -519,6 +529,170 @@ void addLookAnimation(Stores& stores, std::vector<SlotId>& ids) {
     stores.animation.setAnimations({Animation{"look", 26, tracks}}, 0);
 }
 
+struct MeshRig {
+    BoneId root = 0, arm = 0, tip = 0, mirrored = 0;
+    SlotId sleeve = 0, cloak = 0, tipSlot = 0, mirrorSlot = 0;
+    int sleeveMesh = 0, cloakMesh = 0, tipMesh = 0, mirrorMesh = 0;
+};
+
+Attachment meshAttachment(const std::string& name, MeshData mesh, const SharedText& picture) {
+    Attachment a;
+    a.name = name;
+    a.type = "mesh";
+    a.imagePath = name + ".png";
+    a.imageData = picture;
+    a.width = 16;
+    a.height = 12;
+    auto triangles = triangulateMesh(mesh.vertices, mesh.hull, mesh.edges);
+    EXPECT_TRUE(triangles) << triangles.error();
+    if (triangles) mesh.triangles = triangles.value();
+    a.mesh = std::make_shared<const MeshData>(std::move(mesh));
+    return a;
+}
+
+// A hexagon with a vertex inside, in a bone's frame, uvs across it.
+MeshData hexagon(int id, double radius) {
+    MeshData mesh;
+    mesh.id = id;
+    for (int i = 0; i < 6; ++i) {
+        const double a = i * std::numbers::pi / 3;
+        mesh.vertices.push_back({radius * std::cos(a) + 5, radius * std::sin(a) - 3});
+        mesh.uvs.push_back({0.5 + 0.5 * std::cos(a), 0.5 + 0.5 * std::sin(a)});
+    }
+    mesh.vertices.push_back({6, -2});
+    mesh.uvs.push_back({0.55, 0.55});
+    mesh.hull = 6;
+    mesh.edges = {{0, 6}};
+    return mesh;
+}
+
+// Offsets for every number of a deform key: a pattern scaled by `amount`.
+Key deformKey(std::size_t length, double amount, KeyCurve curve = {}) {
+    std::vector<double> list(length);
+    for (std::size_t i = 0; i < length; ++i) list[i] = amount * (i % 2 == 0 ? 1.0 : -0.5) * static_cast<double>(i % 5 + 1);
+    Key key;
+    key.value.setList(std::move(list));
+    key.setCurve(curve);
+    return key;
+}
+
+// Bones turned, a leaf scaled unevenly, another mirrored; an unweighted mesh
+// on each, and a mesh on the root weighted to 1, 2, 3 and 4 bones. With
+// `runtimeModes` every bone inherits as the runtime's normal mode does, the
+// root is scaled unevenly (bending its children) and the arm sheared.
+MeshRig buildMeshRig(Stores& stores, bool runtimeModes = false) {
+    MeshRig rig;
+    Bone root;
+    root.name = "root";
+    root.x = 100;
+    root.y = 50;
+    root.rotation = 10;
+    rig.root = stores.skeleton.addBone(root).id;
+    Bone arm;
+    arm.name = "arm";
+    arm.parentId = rig.root;
+    arm.x = 60;
+    arm.rotation = 30;
+    rig.arm = stores.skeleton.addBone(arm).id;
+    Bone tip;
+    tip.name = "tip";
+    tip.parentId = rig.arm;
+    tip.x = 40;
+    tip.y = -10;
+    tip.rotation = -15;
+    tip.scaleX = 1.25;
+    tip.scaleY = 0.6;
+    rig.tip = stores.skeleton.addBone(tip).id;
+    Bone mirrored;
+    mirrored.name = "mirrored";
+    mirrored.parentId = rig.root;
+    mirrored.x = -30;
+    mirrored.y = 20;
+    mirrored.rotation = 120;
+    mirrored.scaleX = -1;
+    rig.mirrored = stores.skeleton.addBone(mirrored).id;
+    if (runtimeModes) {
+        for (const BoneId id : {rig.root, rig.arm, rig.tip, rig.mirrored}) {
+            BonePatch patch;
+            patch.inherit = Inherit::Normal;
+            if (id == rig.root) patch.scaleX = 1.4, patch.scaleY = 0.75;
+            if (id == rig.arm) patch.shearX = 10, patch.shearY = -6;
+            stores.skeleton.updateBone(id, patch);
+        }
+    }
+
+    const auto picture = rigwell::testing::pngDataUrl(rigwell::testing::solidImage(16, 12, QColor(40, 160, 90)));
+    const auto add = [&](BoneId bone, const std::string& name, MeshData mesh, SlotId& slot) {
+        slot = stores.slots.addSlot(bone, name).id;
+        stores.slots.addAttachment(slot, meshAttachment(name, std::move(mesh), picture));
+        stores.slots.setSlotAttachment(slot, name);
+    };
+    rig.sleeveMesh = 1;
+    add(rig.arm, "sleeve", hexagon(rig.sleeveMesh, 12), rig.sleeve);
+    rig.tipMesh = 2;
+    add(rig.tip, "glove", hexagon(rig.tipMesh, 8), rig.tipSlot);
+    rig.mirrorMesh = 3;
+    add(rig.mirrored, "shield", hexagon(rig.mirrorMesh, 10), rig.mirrorSlot);
+
+    rig.cloakMesh = 4;
+    MeshData cloak = hexagon(rig.cloakMesh, 40);
+    const std::vector<std::vector<WeightEntry>> weights = {
+        {{rig.root, 1}},
+        {{rig.root, 0.5}, {rig.arm, 0.5}},
+        {{rig.root, 0.2}, {rig.arm, 0.3}, {rig.tip, 0.5}},
+        {{rig.root, 0.1}, {rig.arm, 0.2}, {rig.tip, 0.3}, {rig.mirrored, 0.4}},
+        {{rig.arm, 1}},
+        {{rig.mirrored, 0.7}, {rig.tip, 0.3}},
+        {{rig.root, 0.25}, {rig.arm, 0.25}, {rig.tip, 0.25}, {rig.mirrored, 0.25}},
+    };
+    const auto& bones = stores.skeleton.state().bones;
+    const BoneMatrices setup(bones);
+    const auto error = bindWeights(cloak, *setup.find(rig.root), setup, weights);
+    EXPECT_FALSE(error) << *error;
+    add(rig.root, "cloak", std::move(cloak), rig.cloak);
+    return rig;
+}
+
+void addMeshAnimation(Stores& stores, const MeshRig& rig) {
+    Tracks tracks;
+    tracks.set({TrackKind::BoneRotate, rig.root}, {{0, numbers({10}, {KeyCurve::bezier(0.42, 0, 0.58, 1)})}, {20, numbers({100})}});
+    tracks.set({TrackKind::BoneRotate, rig.arm}, {{0, numbers({30})}, {12, numbers({-60})}, {24, numbers({45})}});
+    tracks.set({TrackKind::BoneTranslate, rig.mirrored}, {{4, numbers({-30, 20})}, {16, numbers({-50, 60})}});
+    const auto& attachments = stores.slots.state().attachments;
+    const auto lengthOf = [&](int id) {
+        for (const Attachment& a : attachments)
+            if (a.mesh && a.mesh->id == id) return a.mesh->deformLength();
+        return std::size_t{0};
+    };
+    // Eased, stepped and linear segments; the glove's track starts late.
+    tracks.set({TrackKind::MeshDeform, rig.sleeveMesh},
+               {{0, deformKey(lengthOf(rig.sleeveMesh), 0, KeyCurve::bezier(0.25, 0, 0.2, 1.4))},
+                {10, deformKey(lengthOf(rig.sleeveMesh), 2)},
+                {20, deformKey(lengthOf(rig.sleeveMesh), -1.5)}});
+    tracks.set({TrackKind::MeshDeform, rig.tipMesh},
+               {{6, deformKey(lengthOf(rig.tipMesh), 1, KeyCurve::stepped())}, {14, deformKey(lengthOf(rig.tipMesh), 3)}});
+    tracks.set({TrackKind::MeshDeform, rig.mirrorMesh},
+               {{0, deformKey(lengthOf(rig.mirrorMesh), 1.5, KeyCurve::bezier(0.6, 0.1, 0.4, 0.9))},
+                {24, deformKey(lengthOf(rig.mirrorMesh), -2)}});
+    tracks.set({TrackKind::MeshDeform, rig.cloakMesh},
+               {{2, deformKey(lengthOf(rig.cloakMesh), 3, KeyCurve::bezier(0.42, 0, 0.58, 1))},
+                {18, deformKey(lengthOf(rig.cloakMesh), -2)}});
+    stores.animation.setAnimations({Animation{"bend", 25, tracks}}, 0);
+}
+
+void expectMeshAgreement(const json& result, const std::vector<std::string>& meshSlots) {
+    ASSERT_FALSE(result.is_null());
+    std::cout << "mesh agreement: " << result["frames"] << " frames, " << result["meshes"]
+              << " meshes posed, largest vertex difference " << result["maxMeshVertex"] << " "
+              << result["maxMeshVertexBySlot"] << "\n";
+    EXPECT_TRUE(result["meshLengthMismatches"].empty()) << result["meshLengthMismatches"].dump();
+    EXPECT_TRUE(result["attachmentMismatches"].empty()) << result["attachmentMismatches"].dump();
+    for (const std::string& slot : meshSlots) {
+        ASSERT_TRUE(result["maxMeshVertexBySlot"].contains(slot)) << slot << " never showed a mesh";
+        EXPECT_LT(result["maxMeshVertexBySlot"][slot].get<double>(), 0.05) << slot;
+    }
+}
+
 }  // namespace
 
 // Three skins (placeholders resolving differently, the eye falling back to
@@ -640,4 +814,150 @@ TEST(PoseRuntimePeer, SlotColoursTwoColourTintBlendModesAndDrawOrderAgreeWithThe
     ASSERT_FALSE(caught.is_null());
     EXPECT_GT(caught["maxColor"].get<double>(), 1.0 / 255);
     EXPECT_EQ(caught["drawOrderMismatches"].size(), 1u);
+}
+
+TEST(PoseRuntimePeer, MeshVerticesWeightedAndDeformedAgreeWithTheRuntimeThroughTheFile) {
+    Stores stores;
+    const MeshRig rig = buildMeshRig(stores);
+    addMeshAnimation(stores, rig);
+    QTemporaryDir dir;
+    const QString project = dir.filePath("meshes.json");
+    const QString package = dir.filePath("meshes.zip");
+    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
+    const CliRun exported = runCli({"export-spine", project, package});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    const CliRun pose = runCli({"pose", project});
+    ASSERT_EQ(pose.exitCode, 0) << pose.err;
+    json poses = {{"animations", json::array({json::parse(pose.out)})}};
+    QFile zip(package);
+    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
+    const QByteArray bytes = zip.readAll();
+    const json result = playInRuntime(bytes, poses);
+    expectAgreement(result, {"bend"}, 25, {});
+    expectMeshAgreement(result, {"sleeve", "glove", "shield", "cloak"});
+
+    // Every deform key counts: the cloak's vertices without their offsets are caught.
+    Stores undeformed;
+    const MeshRig again = buildMeshRig(undeformed);
+    addMeshAnimation(undeformed, again);
+    Tracks tracks = undeformed.animation.state().tracks;  // the shown animation's
+    tracks.erase({TrackKind::MeshDeform, again.cloakMesh});
+    undeformed.animation.setAnimations({Animation{"bend", 25, tracks}}, 0);
+    const json off = playInRuntime(bytes, {{"animations", {poseInProcess(undeformed)}}});
+    ASSERT_FALSE(off.is_null());
+    EXPECT_GT(off["maxMeshVertexBySlot"]["cloak"].get<double>(), 1.0);
+}
+
+TEST(PoseRuntimePeer, AMeshProjectGivesTheRuntimeTheSameDataAsJsonAndAsBinary) {
+    Stores stores;
+    const MeshRig rig = buildMeshRig(stores);
+    addMeshAnimation(stores, rig);
+    // A linked mesh over the glove with deform keys of its own, shown from frame 5.
+    Attachment linked;
+    linked.name = "glove-worn";
+    linked.type = "linkedmesh";
+    linked.imagePath = "glove-worn.png";
+    linked.imageData = rigwell::testing::pngDataUrl(rigwell::testing::solidImage(16, 12, QColor(30, 30, 200)));
+    linked.width = 16;
+    linked.height = 12;
+    linked.link = std::make_shared<const MeshLink>(MeshLink{"glove", false, 9});
+    stores.slots.addAttachment(rig.tipSlot, linked);
+    // The cloak tinted with a dark colour, added, fading, and sent to the back at frame 8.
+    SlotPatch look;
+    look.tint = Rgba{0.9, 0.5, 0.3, 0.7};
+    look.dark = Rgba{0.1, 0.2, 0.4, 1};
+    look.blend = BlendMode::Additive;
+    stores.slots.updateSlot(rig.cloak, look);
+    Tracks tracks = stores.animation.state().tracks;  // the shown animation's
+    Key worn;
+    worn.value.name = "glove-worn";
+    tracks.set({TrackKind::SlotAttachment, rig.tipSlot}, {{5, worn}});
+    std::size_t gloveLength = 0;
+    for (const Attachment& a : stores.slots.state().attachments)
+        if (a.mesh && a.mesh->id == rig.tipMesh) gloveLength = a.mesh->deformLength();
+    tracks.set({TrackKind::MeshDeform, 9},
+               {{5, deformKey(gloveLength, -2, KeyCurve::bezier(0.3, 0.2, 0.6, 1.2))}, {19, deformKey(gloveLength, 2.5)}});
+    tracks.set({TrackKind::SlotAlpha, rig.cloak}, {{0, colorKey({0.7}, {KeyCurve::bezier(0.42, 0, 0.58, 1)})}, {15, colorKey({0.2})}});
+    tracks.set({TrackKind::DrawOrder, 0}, {{8, orderKey({rig.cloak, rig.sleeve, rig.tipSlot, rig.mirrorSlot})}});
+    stores.animation.setAnimations({Animation{"bend", 25, tracks}}, 0);
+
+    QTemporaryDir dir;
+    const QString project = dir.filePath("meshes.json");
+    const QString package = dir.filePath("meshes.zip");
+    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
+    const CliRun exported = runCli({"export-spine", project, package, "--format", "both"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    const CliRun pose = runCli({"pose", project});
+    ASSERT_EQ(pose.exitCode, 0) << pose.err;
+    const json poses = {{"animations", json::array({json::parse(pose.out)})}};
+    QFile zip(package);
+    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
+    const QByteArray bytes = zip.readAll();
+    std::map<std::string, json> results;
+    for (const char* skeleton : {"skeleton.json", "skeleton.skel"}) {
+        SCOPED_TRACE(skeleton);
+        const json result = playInRuntime(bytes, poses, skeleton);
+        expectAgreement(result, {"bend"}, 25, {});
+        expectMeshAgreement(result, {"sleeve", "glove", "shield", "cloak"});
+        EXPECT_LE(result["maxColor"].get<double>(), 1.0 / 255);
+        EXPECT_LE(result["maxDark"].get<double>(), 1.0 / 255);
+        EXPECT_TRUE(result["lookMismatches"].empty()) << result["lookMismatches"].dump();
+        EXPECT_TRUE(result["drawOrderMismatches"].empty()) << result["drawOrderMismatches"].dump();
+        results[skeleton] = result;
+    }
+    // Both loaders posed the same meshes on the same frames, the linked one among them.
+    const json& fromJson = results["skeleton.json"];
+    const json& fromBinary = results["skeleton.skel"];
+    EXPECT_EQ(fromJson["meshes"], fromBinary["meshes"]);
+    EXPECT_EQ(fromJson["meshes"].get<int>(), 25 * 4);
+    EXPECT_EQ(fromJson["drawOrders"], fromBinary["drawOrders"]);
+    EXPECT_EQ(fromJson["colors"], fromBinary["colors"]);
+    const json& frames = poses["animations"][0]["frames"];
+    bool wornShown = false;
+    for (const json& slot : frames[12]["slots"]) wornShown = wornShown || slot["attachment"] == "glove-worn";
+    EXPECT_TRUE(wornShown);
+}
+
+TEST(PoseRuntimePeer, ALinkedMeshTakesItsParentsGeometryAndDeformKeys) {
+    Stores stores;
+    const MeshRig rig = buildMeshRig(stores);
+    addMeshAnimation(stores, rig);
+    // A second image over the sleeve's triangles, sharing its keys, shown from frame 8.
+    Attachment linked;
+    linked.name = "sleeve-torn";
+    linked.type = "linkedmesh";
+    linked.imagePath = "sleeve-torn.png";
+    linked.imageData = rigwell::testing::pngDataUrl(rigwell::testing::solidImage(16, 12, QColor(200, 30, 30)));
+    linked.width = 16;
+    linked.height = 12;
+    linked.link = std::make_shared<const MeshLink>(MeshLink{"sleeve", true, 9});
+    stores.slots.addAttachment(rig.sleeve, linked);
+    Tracks tracks = stores.animation.state().tracks;  // the shown animation's
+    Key torn, back;
+    torn.value.name = "sleeve-torn";
+    back.value.name = "sleeve";
+    tracks.set({TrackKind::SlotAttachment, rig.sleeve}, {{8, torn}, {22, back}});
+    stores.animation.setAnimations({Animation{"bend", 25, tracks}}, 0);
+
+    auto package = buildSpinePackage(stores);
+    ASSERT_TRUE(package) << package.error();
+    const json poses = poseInProcess(stores);
+    // The linked mesh shows, with the sleeve's geometry.
+    std::size_t tornVertices = 0;
+    for (const json& slot : poses["frames"][10]["slots"])
+        if (slot["name"] == "sleeve") tornVertices = slot["vertices"].size();
+    EXPECT_EQ(tornVertices, 14u);
+    const json result = playInRuntime(package.value(), {{"animations", {poses}}});
+    expectMeshAgreement(result, {"sleeve", "cloak"});
+}
+
+TEST(PoseRuntimePeer, MeshesOnBonesInTheRuntimesNormalModeScaledUnevenlyAndShearedAgree) {
+    Stores stores;
+    const MeshRig rig = buildMeshRig(stores, true);
+    addMeshAnimation(stores, rig);
+    auto package = buildSpinePackage(stores);
+    ASSERT_TRUE(package) << package.error();
+    const json result = playInRuntime(package.value(), {{"animations", {poseInProcess(stores)}}});
+    expectAgreement(result, {"bend"}, 25, {});
+    expectMeshAgreement(result, {"sleeve", "glove", "shield", "cloak"});
 }

@@ -26,6 +26,14 @@ const spine = await import(
     pathToFileURL(join(runtimeDir, "node_modules/@esotericsoftware/spine-core/dist/index.js")).href);
 
 const atlas = new spine.TextureAtlas(readFileSync(atlasPath, "utf8"));
+// Meshes map their uvs into the page by the loaded texture's size: a texture
+// of the page's size stands for the picture, which nothing here draws.
+class PageTexture extends spine.Texture {
+    setFilters() {}
+    setWraps() {}
+    dispose() {}
+}
+for (const page of atlas.pages) page.setTexture(new PageTexture({ width: page.width, height: page.height }));
 // A binary skeleton (.skel) is read by the runtime's binary loader.
 const loader = new spine.AtlasAttachmentLoader(atlas);
 const data = skeletonPath.endsWith(".skel")
@@ -39,7 +47,9 @@ const result = {
     attachmentMismatches: [],
     guides: 0, maxGuide: 0, sequences: 0, sequenceMismatches: [], skinMismatches: [], events: 0, eventMismatches: [],
     colors: 0, maxColor: 0, maxDark: 0, blackDarkForNone: 0, lookMismatches: [], drawOrders: 0, drawOrderMismatches: [],
-    ikConstraints: 0, maxIkMix: 0
+    ikConstraints: 0, maxIkMix: 0,
+    // Meshes: every world vertex, in vertex order, against the pose's `vertices`.
+    meshes: 0, maxMeshVertex: 0, maxMeshVertexBySlot: {}, meshLengthMismatches: []
 };
 // The runtime's blend modes by their index (BlendMode in spine-core).
 const blendWords = ["normal", "additive", "multiply", "screen"];
@@ -165,6 +175,22 @@ for (const pose of poses.animations) {
                 result.maxVertex = Math.max(result.maxVertex, gap);
                 result.maxVertexBySlot[ours.name] = Math.max(result.maxVertexBySlot[ours.name] ?? 0, gap);
                 result.regions++;
+            }
+            if (attachment instanceof spine.MeshAttachment) {
+                const world = new Array(attachment.worldVerticesLength);
+                attachment.computeWorldVertices(slot, 0, attachment.worldVerticesLength, world, 0, 2);
+                if (world.length !== ours.vertices.length) {
+                    result.meshLengthMismatches.push({ animation: animation.name, frame: frame.frame, slot: ours.name,
+                                                       ours: ours.vertices.length, runtime: world.length });
+                } else {
+                    let gap = 0;
+                    for (let i = 0; i < world.length; i += 2)
+                        gap = Math.max(gap, Math.abs(world[i] - ours.vertices[i]),
+                                       Math.abs(-world[i + 1] - ours.vertices[i + 1]));
+                    result.maxMeshVertex = Math.max(result.maxMeshVertex, gap);
+                    result.maxMeshVertexBySlot[ours.name] = Math.max(result.maxMeshVertexBySlot[ours.name] ?? 0, gap);
+                    result.meshes++;
+                }
             }
         }
         if (frame.drawOrder) {

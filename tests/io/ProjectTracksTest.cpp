@@ -263,7 +263,7 @@ TEST(ProjectTracks, KeysOnlyTracksCanSaySaveAs13AndReadBackEqual) {
          [] {
              Tracks t = whole(0, {{7, Keyframe(BonePose{1, 1, 1, 1, 1})}, {9, Keyframe(BonePose{2, 2, 2, 1, 1})}});
              setTrack(t, TrackKind::BoneScale, 2, {{3, numberKey({0.5, 2}, kEaseIn)}, {8, numberKey({-1, 1})}});
-             setTrack(t, TrackKind::SlotAttachment, 1, {{5, Key{KeyValue{{}, "open"}, {}}}});
+             setTrack(t, TrackKind::SlotAttachment, 1, {{5, Key{KeyValue{{}, "open", {}}, {}}}});
              return t;
          },
          3},

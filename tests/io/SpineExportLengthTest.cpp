@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "io/SpineExportSkeleton.h"
+#include "model/Mesh.h"
 
 using namespace rigwell;
 using nlohmann::json;
@@ -93,6 +94,68 @@ TEST(SpineExportLength, TheLastTimeOfEveryAnimationIsItsDuration) {
         for (const auto& [bone, timelines] : a["bones"].items())
             for (const auto& [kind, keys] : timelines.items())
                 for (const json& key : keys) EXPECT_LE(key["time"].get<double>(), c.duration / 24.0 + 1e-12);
+    }
+}
+
+Key offsets(double x, double y, KeyCurve curve = {}) {
+    Key key;
+    key.value.setList({x, y, x, y, x, y});
+    key.setCurve(curve);
+    return key;
+}
+
+TEST(SpineExportLength, AMeshsDeformKeysEndAtTheDurationToo) {
+    std::vector<Bone> bones(1);
+    bones[0].name = "arm";
+    Slot cape;
+    cape.id = 1;
+    cape.name = "cape";
+    cape.boneId = 0;
+    cape.attachmentName = std::string("cape");
+    MeshData mesh;
+    mesh.id = 5;
+    mesh.vertices = {{0, 0}, {10, 0}, {0, 10}};
+    mesh.uvs = {{0, 0}, {1, 0}, {0, 1}};
+    mesh.triangles = {{0, 1, 2}};
+    mesh.hull = 3;
+    Attachment a;
+    a.slotId = 1;
+    a.name = "cape";
+    a.type = "mesh";
+    a.imagePath = "cape.png";
+    a.width = a.height = 10;
+    a.mesh = std::make_shared<const MeshData>(mesh);
+    struct Case {
+        const char* name;
+        int duration;
+        TrackKeys keys;
+        std::size_t entries;
+        // The first vertex's offsets at the end as written (y turned up), or null to skip.
+        json endX, endY;
+    };
+    const Case cases[] = {
+        {"deform keys alone hold to the end", 30, {{0, offsets(0, 0)}, {10, offsets(2, 4)}}, 3, 2, -4},
+        {"a straight segment past the end is cut at it", 10, {{0, offsets(0, 0)}, {40, offsets(8, 4)}}, 2, 2, -1},
+        {"an eased one is written frame by frame up to the end", 10,
+         {{0, offsets(0, 0, KeyCurve::bezier(0.4, 0, 0.6, 1))}, {40, offsets(8, 4)}}, 11, json(), json()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tracks tracks;
+        tracks.set({TrackKind::MeshDeform, 5}, c.keys);
+        const json doc = json::parse(buildSkeletonJson(bones, {}, {cape}, {a},
+                                                       std::vector<Animation>{Animation{"a", c.duration, tracks}}, 24));
+        const json& anim = doc["animations"]["a"];
+        EXPECT_FALSE(anim.contains("drawOrder")) << "the deform timeline gives the animation its length";
+        const json& timeline = anim["attachments"]["default"]["cape"]["cape"]["deform"];
+        ASSERT_TRUE(timeline.is_array());
+        ASSERT_EQ(timeline.size(), c.entries);
+        EXPECT_DOUBLE_EQ(timeline.back()["time"].get<double>(), c.duration / 24.0);
+        if (!c.endX.is_null()) {
+            EXPECT_DOUBLE_EQ(timeline.back()["vertices"][0].get<double>(), c.endX.get<double>());
+            EXPECT_DOUBLE_EQ(timeline.back()["vertices"][1].get<double>(), c.endY.get<double>());
+        }
+        for (const json& key : timeline) EXPECT_LE(key["time"].get<double>(), c.duration / 24.0 + 1e-12);
     }
 }
 

@@ -179,6 +179,17 @@ protected:
         slot = s.slots.addSlot(bone, "eyes").id;
         Attachment open;
         open.name = "open";
+        // A mesh, for the kinds that move one: a triangle, mesh id 7.
+        if (trackKind(GetParam()).target == TrackTarget::Mesh) {
+            open.type = "mesh";
+            auto mesh = std::make_shared<MeshData>();
+            mesh->id = 7;
+            mesh->vertices = {{0, 0}, {10, 0}, {0, 10}};
+            mesh->uvs = {{0, 0}, {1, 0}, {0, 1}};
+            mesh->triangles = {{0, 1, 2}};
+            mesh->hull = 3;
+            open.mesh = std::move(mesh);
+        }
         s.slots.addAttachment(slot, open);
         Bone leg = makeBone(0, "leg");
         leg.parentId = bone;
@@ -194,6 +205,7 @@ protected:
             case TrackTarget::Slot: return {GetParam(), slot};
             case TrackTarget::Skeleton: break;
             case TrackTarget::Constraint: return {GetParam(), constraint};
+            case TrackTarget::Mesh: return {GetParam(), 7};
         }
         return {GetParam(), 0};
     }
@@ -203,8 +215,12 @@ protected:
         const TrackKindInfo& kind = trackKind(GetParam());
         for (int i = 0; i < kind.components; ++i) key.value.set(i, number + i);
         if (kind.named) key.value.name = name;
-        // A list that differs with the number, as names differ.
-        if (kind.listed) key.value.more = std::make_shared<KeyMore>(KeyMore{{number, double(slot)}, {}});
+        // A list that differs with the number, as names differ: a draw
+        // order's ids, a deform's offsets.
+        if (kind.listed && kind.members[0].empty())
+            key.value.more = std::make_shared<KeyMore>(KeyMore{{number, double(slot)}, {}});
+        else if (kind.listed)
+            key.value.setList(std::vector<double>(6, number));
         return key;
     }
     // Keys the track at `frame`.
@@ -267,7 +283,14 @@ TEST_P(EveryKind, DuplicatingTheBoneBringsItsTracks) {
     SlotId copiedSlot = 0;
     for (const Slot& each : s.slots.state().slots)
         if (each.boneId == copies[0]) copiedSlot = each.id;
-    const TrackKeys* copied = s.animation.state().tracks.find({GetParam(), onBone ? copies[0] : copiedSlot});
+    int copiedTarget = onBone ? copies[0] : copiedSlot;
+    // A mesh's copy moves by a deform track of its own.
+    if (trackKind(GetParam()).target == TrackTarget::Mesh) {
+        for (const Attachment& each : s.slots.state().attachments)
+            if (each.slotId == copiedSlot && each.mesh) copiedTarget = each.mesh->id;
+        EXPECT_NE(copiedTarget, 7);
+    }
+    const TrackKeys* copied = s.animation.state().tracks.find({GetParam(), copiedTarget});
     ASSERT_NE(copied, nullptr);
     ASSERT_TRUE(copied->contains(3));
     // Only a translation follows the copy's offset.
@@ -322,7 +345,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind,
                                            TrackKind::BoneLength, TrackKind::BoneShear, TrackKind::SlotAttachment,
                                            TrackKind::SlotColor, TrackKind::SlotRgb, TrackKind::SlotAlpha,
                                            TrackKind::SlotTwoColor, TrackKind::SlotTwoColorRgb, TrackKind::DrawOrder,
-                                           TrackKind::Event, TrackKind::SlotSequence, TrackKind::IkConstraint),
+                                           TrackKind::Event, TrackKind::SlotSequence, TrackKind::IkConstraint,
+                                           TrackKind::MeshDeform),
                          [](const auto& info) {
                              std::string name;
                              for (const char c : trackKind(info.param).label)

@@ -29,6 +29,7 @@ for path in \
   usr/bin/rigwell usr/bin/rigwell-cli \
   usr/share/applications/org.rigwell.Rigwell.desktop \
   usr/share/metainfo/org.rigwell.Rigwell.metainfo.xml \
+  usr/share/doc/rigwell/copyright \
   usr/share/mime/packages/org.rigwell.Rigwell.xml \
   usr/share/icons/hicolor/scalable/apps/org.rigwell.Rigwell.svg \
   usr/share/icons/hicolor/48x48/apps/org.rigwell.Rigwell.png \
@@ -72,5 +73,14 @@ if grep -qw sse4_2 /proc/cpuinfo && grep -qw pclmulqdq /proc/cpuinfo; then
   fi
 fi
 grep -q "version=\"$version\"" "$scratch/root/usr/share/metainfo/org.rigwell.Rigwell.metainfo.xml"
+# The licence, GPL-3.0-or-later, in the package's copyright and in the AppStream data.
+grep -q "^License: GPL-3.0-or-later$" "$scratch/root/usr/share/doc/rigwell/copyright" || {
+  echo "the package's copyright does not say GPL-3.0-or-later" >&2
+  exit 1
+}
+grep -q "<project_license>GPL-3.0-or-later</project_license>" "$scratch/root/usr/share/metainfo/org.rigwell.Rigwell.metainfo.xml" || {
+  echo "the AppStream data does not say GPL-3.0-or-later" >&2
+  exit 1
+}
 bash "$here/check-desktop-files.sh" "$scratch/root/usr/share" "$data"
 echo "package $(basename "$deb") checked"

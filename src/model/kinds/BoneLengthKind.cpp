@@ -24,7 +24,7 @@ extern const TrackKindInfo kBoneLengthKind{
     .toSpine = nullptr,
     .boneProperty = true,
     .keyedWithPose = false,
-    .valueOf = [](const Bone* bone, const Slot*) { return KeyValue{{bone->length}, {}}; },
+    .valueOf = [](const Bone* bone, const Slot*) { return KeyValue{{bone->length}, {}, {}}; },
     .apply = [](PoseTargets& pose, std::size_t i, const KeyValue& v) { pose.bones[i].length = v[0]; },
 };
 

@@ -26,7 +26,7 @@ extern const TrackKindInfo kBoneRotateKind{
     },
     .boneProperty = true,
     .keyedWithPose = true,
-    .valueOf = [](const Bone* bone, const Slot*) { return KeyValue{{bone->rotation}, {}}; },
+    .valueOf = [](const Bone* bone, const Slot*) { return KeyValue{{bone->rotation}, {}, {}}; },
     .apply = [](PoseTargets& pose, std::size_t i, const KeyValue& v) { pose.bones[i].rotation = v[0]; },
 };
 

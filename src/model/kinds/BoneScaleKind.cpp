@@ -28,7 +28,7 @@ extern const TrackKindInfo kBoneScaleKind{
     },
     .boneProperty = true,
     .keyedWithPose = true,
-    .valueOf = [](const Bone* bone, const Slot*) { return KeyValue{{bone->scaleX, bone->scaleY}, {}}; },
+    .valueOf = [](const Bone* bone, const Slot*) { return KeyValue{{bone->scaleX, bone->scaleY}, {}, {}}; },
     .apply =
         [](PoseTargets& pose, std::size_t i, const KeyValue& v) {
             pose.bones[i].scaleX = v[0];

@@ -28,7 +28,7 @@ extern const TrackKindInfo kBoneShearKind{
     .boneProperty = true,
     // Keyed by K and the gestures once the project uses shear (model/ShearKeying.h).
     .keyedWithPose = false,
-    .valueOf = [](const Bone* bone, const Slot*) { return KeyValue{{bone->shearX, bone->shearY}, {}}; },
+    .valueOf = [](const Bone* bone, const Slot*) { return KeyValue{{bone->shearX, bone->shearY}, {}, {}}; },
     .apply =
         [](PoseTargets& pose, std::size_t i, const KeyValue& v) {
             pose.bones[i].shearX = v[0];

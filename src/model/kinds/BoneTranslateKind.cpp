@@ -26,7 +26,7 @@ extern const TrackKindInfo kBoneTranslateKind{
     },
     .boneProperty = true,
     .keyedWithPose = true,
-    .valueOf = [](const Bone* bone, const Slot*) { return KeyValue{{bone->x, bone->y}, {}}; },
+    .valueOf = [](const Bone* bone, const Slot*) { return KeyValue{{bone->x, bone->y}, {}, {}}; },
     .apply =
         [](PoseTargets& pose, std::size_t i, const KeyValue& v) {
             pose.bones[i].x = v[0];

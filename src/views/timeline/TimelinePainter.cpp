@@ -354,6 +354,14 @@ void drawSlotRows(QPainter& p, const TimelineScene& scene, const TimelineGeometr
                 const QRectF mark(cx - half + 0.5, cy - half + 0.5, kDiamondSize - 1, kDiamondSize - 1);
                 // An event key names its event; a sequence key its mode and first image.
                 const bool labelled = track.kind == TrackKind::Event || track.kind == TrackKind::SlotSequence;
+                if (row.kind == TimelineRow::Kind::Mesh) {
+                    // A deform key: a diamond, as a bone's keys.
+                    const QPointF corners[] = {{cx, cy - half}, {cx + half, cy}, {cx, cy + half}, {cx - half, cy}};
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(colour);
+                    p.drawPolygon(corners, 4);
+                    continue;
+                }
                 if (!trackKind(track.kind).named && !labelled) {
                     drawLookMark(p, track.kind, key->second, mark, colour, chosen);
                     continue;

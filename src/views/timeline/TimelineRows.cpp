@@ -59,6 +59,12 @@ std::vector<TimelineRow> timelineRows(const std::vector<Bone>& bones, const std:
         const TrackKeys* keys = tracks.find({kind.kind, 0});
         if (keys && !keys->empty()) rows.push_back({TimelineRow::Kind::Slot, -1, 0, kind.kind, std::string(kind.label)});
     }
+    // Meshes' deform keys, by mesh.
+    for (auto it = tracks.beginOf(TrackKind::MeshDeform); it != tracks.endOf(TrackKind::MeshDeform); ++it) {
+        if (it->second->empty()) continue;
+        rows.push_back({TimelineRow::Kind::Mesh, -1, it->first.target, TrackKind::MeshDeform,
+                        "mesh " + std::to_string(it->first.target) + " deform"});
+    }
     return rows;
 }
 

@@ -19,7 +19,7 @@ namespace rigwell {
 // row per property track. Slot rows, after every bone, show a slot's image
 // swaps. Every row reaches its keys only through the tracks it shows.
 struct TimelineRow {
-    enum class Kind { Bone, Property, Slot };
+    enum class Kind { Bone, Property, Slot, Mesh };
     Kind kind = Kind::Bone;
     // The bone's place in the bone list (bone and property rows).
     int boneIndex = -1;
@@ -46,8 +46,9 @@ struct TimelineRow {
 // a track of); then the slots' tracks (image swaps, colours) in the slots'
 // order, a row per track, then those of slots that no longer exist (named by
 // their id), so that every key can still be seen and deleted; then the
-// skeleton's tracks (the draw order), which are Slot rows of target 0. `boneRows` is set to the number of rows
-// before the slot rows.
+// skeleton's tracks (the draw order), which are Slot rows of target 0; then a
+// row per mesh deform track (named by its mesh id). `boneRows` is set to the
+// number of rows before the slot rows.
 std::vector<TimelineRow> timelineRows(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
                                       const Tracks& tracks, const std::set<BoneId>& expanded, int* boneRows = nullptr,
                                       const std::set<BoneId>& collapsed = {});

@@ -40,6 +40,8 @@ namespace {
 // What a key of a colour or draw-order row holds, for its tooltip.
 QString keyDescription(const Stores& stores, TrackKind kind, const Key& key) {
     const TrackKindInfo& info = trackKind(kind);
+    if (kind == TrackKind::MeshDeform)
+        return QStringLiteral("deform: %1 vertex offsets").arg(key.value.list().size() / 2);
     if (info.listed) {
         QStringList names;
         for (const double id : key.value.list()) {
@@ -82,6 +84,7 @@ void deleteMarkShown(Stores& stores, const TimelineRow& row, int frame) {
                 break;
             }
             [[fallthrough]];  // a colour or the draw order: its one key
+        case TimelineRow::Kind::Mesh:
         case TimelineRow::Kind::Property:
             deleteKeys(stores, rowKeysAt(row, stores.animation.state().tracks, frame));
             break;
@@ -108,6 +111,11 @@ QString lookKeyText(const Stores& stores, TrackKind kind, int frame, const Key& 
         .arg(QString::fromUtf8(sequenceModeWord(static_cast<int>(std::lround(key.value[0]))).data()))
         .arg(static_cast<int>(std::lround(key.value[1])))
         .arg(key.value[2]);
+}
+
+// Whether the row's target is a bone, which picking the row selects.
+bool ownsBone(const TimelineRow& row) {
+    return row.kind == TimelineRow::Kind::Bone || row.kind == TimelineRow::Kind::Property;
 }
 
 // Keys typed into a text field are text, never a command.
@@ -445,7 +453,7 @@ void TimelineStrip::press(QPointF pos, Qt::KeyboardModifiers modifiers, bool sec
         if (mark) {
             pressKey(*row, mark->frame, modifiers);
         } else {
-            startBand(modifiers, row->kind == TimelineRow::Kind::Slot ? std::nullopt : std::optional(row->target));
+            startBand(modifiers, ownsBone(*row) ? std::optional(row->target) : std::nullopt);
         }
     } else {
         // Below the last row: the playhead, as in the ruler.
@@ -486,7 +494,7 @@ void TimelineStrip::pressKey(const TimelineRow& row, int frame, Qt::KeyboardModi
         return;
     }
     if (!allPicked) {
-        if (row.kind != TimelineRow::Kind::Slot) stores_.editor.selectBone(row.target);
+        if (ownsBone(row)) stores_.editor.selectBone(row.target);
         keys = mark;
     }
     stores_.editor.selectKeys(std::move(keys));
@@ -501,7 +509,7 @@ void TimelineStrip::pressName(const TimelineRow& row, Qt::KeyboardModifiers modi
     if (addsToSelection(modifiers)) {
         const KeySelection& before = stores_.editor.state().selectedKeys;
         keys.insert(before.begin(), before.end());
-    } else if (row.kind != TimelineRow::Kind::Slot) {
+    } else if (ownsBone(row)) {
         stores_.editor.selectBone(row.target);
     }
     stores_.editor.selectKeys(std::move(keys));

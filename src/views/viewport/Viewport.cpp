@@ -50,6 +50,7 @@ Viewport::Viewport(Stores& stores, QWidget* parent)
     subscriptions_.push_back(stores_.skeleton.subscribe(redraw));
     subscriptions_.push_back(stores_.slots.subscribe(redraw));
     subscriptions_.push_back(stores_.camera.subscribe(redraw));
+    subscriptions_.push_back(stores_.meshSession.subscribe(redraw));
     // Of the editor and the animation, only what a drawing reads; a new key
     // selection or the preview audio leaves the picture as it was.
     subscriptions_.push_back(stores_.editor.subscribe([this](ChangeMask change) {
@@ -153,6 +154,7 @@ void Viewport::paintSurface(QPainter& painter, QSize size) {
     guides_.setSurface(surfaceOf(size));
     guides_.draw(painter);
     eventMarks_.draw(painter, markClock_.elapsed() / 1000.0);
+    meshTool_.draw(painter, surfaceOf(size));
 }
 
 void Viewport::paintEvent(QPaintEvent*) {
@@ -168,6 +170,11 @@ void Viewport::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    if (button == ViewportGestures::Button::Primary &&
+        meshTool_.press(pointOf(event->position()), event->modifiers(), surfaceOf(size()))) {
+        update();
+        return event->accept();
+    }
     gestures_.press(button, pointOf(event->position()));
     event->accept();
 }
@@ -177,6 +184,7 @@ void Viewport::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    if (meshTool_.move(pointOf(event->position()), surfaceOf(size())) || meshTool_.active()) update();
     gestures_.move(pointOf(event->position()));
     event->accept();
 }
@@ -185,6 +193,10 @@ void Viewport::mouseReleaseEvent(QMouseEvent* event) {
     if (guides_.release()) {
         event->accept();
         return;
+    }
+    if (meshTool_.release(surfaceOf(size()))) {
+        update();
+        return event->accept();
     }
     gestures_.release();
     event->accept();

@@ -15,6 +15,7 @@
 #include "views/viewport/ViewportBackdrop.h"
 #include "views/viewport/ViewportGestures.h"
 #include "views/viewport/ViewportGuides.h"
+#include "views/viewport/ViewportMeshTool.h"
 #include "views/viewport/ViewportOnionSkin.h"
 
 namespace rigwell {
@@ -85,6 +86,7 @@ private:
     QTimer markFade_;
     ViewportBackdrop backdrop_;
     ViewportOnionSkin onionSkin_;
+    ViewportMeshTool meshTool_{stores_};
     std::vector<OnionGhostPainter> ghostPainters_;  // one per painting thread
     int bandsOverride_ = 0;
     // Backdrop, background, grid, cross and attachments, drawn once and reused

@@ -174,7 +174,7 @@ TEST_F(PropertyRows, LengthRowComesWithALengthKey) {
     expandHip();
     ASSERT_EQ(strip->rows().size(), 5u);
     s.animation.setFrame(30);
-    s.animation.insertKey({TrackKind::BoneLength, hip}, Key{KeyValue{{80}, {}}, {}});
+    s.animation.insertKey({TrackKind::BoneLength, hip}, Key{KeyValue{{80}, {}, {}}, {}});
     const std::vector<TimelineRow> rows = strip->rows();
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[4].property, TrackKind::BoneLength);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "io/JsonWriter.h"
+#include "model/Bone.h"
+#include "model/Keyframes.h"
+#include "model/Slot.h"
+
+namespace rigwell {
+
+// A mesh or linked mesh attachment as the 4.1 runtime reads it: uvs over the
+// whole image, triangles, the vertices (unweighted in the slot bone's frame;
+// weighted as bone count then bone index, x, y, weight per influence, in
+// each bone's frame), hull, edges, width and height; a linked mesh as its
+// parent's key with "timelines" saying whether it shares the parent's
+// deform keys. y is turned up. `boneIndex` gives each bone id's place in the
+// exported bones.
+JsonValue spineMeshJson(const Attachment& attachment, const std::string& imageName,
+                        const std::map<BoneId, int>& boneIndex);
+
+// The deform timelines of the animation, under skin, slot and attachment
+// (4.1's place): {"default": {slot: {attachment: {"deform": [...]}}}}; a null
+// value when there are none. Offsets have y turned up; curves give their y as
+// a fraction, as the deform timeline reads them.
+JsonValue spineDeformTimelines(const Tracks& tracks, const std::vector<Slot>& slots,
+                               const std::vector<Attachment>& attachments, int fps);
+
+}  // namespace rigwell
