@@ -16,6 +16,7 @@
 #include "model/SlotEditing.h"
 #include "model/Stores.h"
 #include "render/ImageCache.h"
+#include "views/panels/MeshLinkControls.h"
 #include "views/panels/PanelHeader.h"
 
 namespace rigwell {
@@ -61,6 +62,8 @@ MeshPanel::MeshPanel(Stores& stores, QWidget* parent) : QWidget(parent), stores_
     buttons->addWidget(convert_);
     buttons->addWidget(edit_);
     form->addRow(buttons);
+    // Or the image drawn over another mesh's triangles.
+    form->addRow(new MeshLinkControls(stores_, body));
 
     traceCount_ = new QSpinBox(body);
     traceCount_->setRange(3, 200);
