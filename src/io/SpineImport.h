@@ -24,6 +24,15 @@ struct SpineRegionUse {
     std::size_t attachment = 0;  // into document.attachments
     std::string path;
     std::string where;           // the skin member, for messages
+    // For a region shown as a sequence: which of its pictures this is (else -1).
+    int sequenceImage = -1;
+};
+
+// An event whose sound is the file `path` in the skeleton's audio folder.
+struct SpineAudioUse {
+    std::size_t event = 0;  // into document.events
+    std::string path;
+    std::string where;
 };
 
 struct SpineImportChoices {
@@ -43,6 +52,10 @@ struct SpineSkeletonImport {
     int fps = 30;
     // The skeleton's "images" folder, as written in the file (may be empty).
     std::string imagesFolder;
+    // The skeleton's "audio" folder, as written in the file (may be empty),
+    // and the events' sounds to load from it.
+    std::string audioFolder;
+    std::vector<SpineAudioUse> audio;
 };
 
 // The frame rates tried, lowest first, when no rate is given.

@@ -110,9 +110,10 @@ struct Malformed {
 };
 
 const std::string kAtlas = "p.png\nsize: 16,16\nr\n  bounds: 0,0,4,4\n";
-std::string withRegion(const std::string& attachment) {
+// A skeleton whose one slot "s" holds the attachment "r", with more members after its skins.
+std::string withRegion(const std::string& attachment, const std::string& more = "") {
     return R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}],
-               "skins": [{"name": "default", "attachments": {"s": {"r": )" + attachment + "}}}]}";
+               "skins": [{"name": "default", "attachments": {"s": {"r": )" + attachment + "}}}]" + more + "}";
 }
 
 class SpineImportRefusal : public ::testing::TestWithParam<Malformed> {};
@@ -174,7 +175,60 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"a page that is missing", withRegion("{}"), "q.png\nsize: 16,16\nr\n  bounds: 0,0,4,4\n",
                   {"page \"q.png\""}},
         Malformed{"a later Spine version", R"({"skeleton": {"spine": "4.2.1"}, "bones": [{"name": "a"}]})", kAtlas,
-                  {"skeleton.spine", "4.2.1"}}),
+                  {"skeleton.spine", "4.2.1"}},
+        Malformed{"two skins of one name",
+                  R"({"bones": [{"name": "a"}], "skins": [{"name": "red"}, {"name": "red"}]})", kAtlas,
+                  {"skins[1].name", "\"red\""}},
+        Malformed{"an attachment colour that is not one", withRegion(R"({"color": "reddish"})"), kAtlas,
+                  {"skins[0].attachments.s.r.color", "reddish"}},
+        Malformed{"a bounding box without vertices", withRegion(R"({"type": "boundingbox", "vertexCount": 3})"), kAtlas,
+                  {"skins[0].attachments.s.r.vertices"}},
+        Malformed{"a bounding box short of numbers",
+                  withRegion(R"({"type": "boundingbox", "vertexCount": 3, "vertices": [0, 0, 1, 1]})"), kAtlas,
+                  {"s.r.vertices", "4 numbers for 3 corners"}},
+        Malformed{"a bounding box corner that is text",
+                  withRegion(R"({"type": "boundingbox", "vertexCount": 3, "vertices": [0, 0, 1, 1, "2", 0]})"), kAtlas,
+                  {"s.r.vertices[4]", "expected a number"}},
+        Malformed{"a bounding box without a count", withRegion(R"({"type": "boundingbox", "vertices": [0, 0, 1, 1, 2, 0]})"),
+                  kAtlas, {"s.r.vertexCount"}},
+        Malformed{"a point placed by text", withRegion(R"({"type": "point", "rotation": "up"})"), kAtlas,
+                  {"s.r.rotation", "expected a number"}},
+        Malformed{"a sequence of no pictures", withRegion(R"({"sequence": {"count": 0}})"), kAtlas,
+                  {"s.r.sequence.count"}},
+        Malformed{"a sequence of too many digits", withRegion(R"({"sequence": {"count": 2, "digits": 12}})"), kAtlas,
+                  {"s.r.sequence.digits"}},
+        Malformed{"a sequence picture the atlas lacks", withRegion(R"({"sequence": {"count": 2, "start": 0}})"),
+                  "p.png\nsize: 16,16\nr0\n  bounds: 0,0,4,4\n", {"s.r.sequence", "no region \"r1\""}},
+        Malformed{"a sequence key of no mode",
+                  withRegion(R"({"sequence": {"count": 1}})",
+                             R"(, "animations": {"run": {"attachments": {"default": {"s": {"r": {"sequence": [{"mode": "sideways"}]}}}}}})"),
+                  "p.png\nsize: 16,16\nr1\n  bounds: 0,0,4,4\n", {"attachments.default.s.r.sequence[0].mode", "sideways"}},
+        Malformed{"a sequence timeline of no attachment",
+                  withRegion("{}", R"(, "animations": {"run": {"attachments": {"default": {"s": {"gone": {"sequence": [{}]}}}}}})"),
+                  kAtlas, {"animations.run.attachments.default.s.gone", "no attachment \"gone\""}},
+        Malformed{"a sequence timeline of no skin",
+                  withRegion("{}", R"(, "animations": {"run": {"attachments": {"blue": {"s": {"r": {"sequence": [{}]}}}}}})"),
+                  kAtlas, {"animations.run.attachments.blue", "no skin named \"blue\""}},
+        Malformed{"an event int that is not whole",
+                  R"({"bones": [{"name": "a"}], "events": {"step": {"int": 1.5}}})", kAtlas, {"events.step.int", "whole"}},
+        Malformed{"an event that is not an object", R"({"bones": [{"name": "a"}], "events": {"step": 3}})", kAtlas,
+                  {"events.step", "expected an object"}},
+        Malformed{"an event key of no event",
+                  R"({"bones": [{"name": "a"}], "events": {"step": {}}, "animations": {"run": {"events": [{"name": "hop"}]}}})",
+                  kAtlas, {"animations.run.events[0].name", "\"hop\""}},
+        Malformed{"event keys out of order",
+                  R"({"bones": [{"name": "a"}], "events": {"step": {}},
+                      "animations": {"run": {"events": [{"time": 1, "name": "step"}, {"time": 0.5, "name": "step"}]}}})",
+                  kAtlas, {"animations.run.events[1].time"}},
+        Malformed{"an event key string that is a number",
+                  R"({"bones": [{"name": "a"}], "events": {"step": {}}, "animations": {"run": {"events": [{"name": "step", "string": 4}]}}})",
+                  kAtlas, {"animations.run.events[0].string", "expected text"}},
+        Malformed{"a one-axis key that is text",
+                  R"({"bones": [{"name": "a"}], "animations": {"run": {"bones": {"a": {"scaley": [{"value": "big"}]}}}}})",
+                  kAtlas, {"animations.run.bones.a.scaley[0].value", "expected a number"}},
+        Malformed{"a one-axis Bezier too short",
+                  R"({"bones": [{"name": "a"}], "animations": {"run": {"bones": {"a": {"shearx": [{"curve": [0, 0]}, {"time": 1}]}}}}})",
+                  kAtlas, {"shearx[0].curve", "4 numbers"}}),
     [](const ::testing::TestParamInfo<Malformed>& info) {
         std::string name = info.param.what;
         for (char& ch : name)
@@ -227,9 +281,12 @@ TEST(SpineImportNotes, WhatTheProjectCannotHoldIsListedByKindAndName) {
       "slots": [{"name": "s", "bone": "a", "color": "ff000080", "blend": "additive"}],
       "transform": [{"name": "aim", "bones": ["a"], "target": "a"}],
       "path": [{"name": "rail"}],
-      "skins": [{"name": "default", "attachments": {"s": {"clip": {"type": "clipping"}}}},
-                {"name": "red", "attachments": {}}],
-      "events": {"step": {}},
+      "skins": [{"name": "default", "attachments": {"s": {"clip": {"type": "clipping"},
+                                                          "box": {"type": "boundingbox", "vertexCount": 3, "color": "ff0000ff",
+                                                                  "vertices": [3, 1, 0, 0, 1, 0.5, 1, 1, 0, 0, 1, 2, 1, 0, 0, 1]},
+                                                          "tinted": {"color": "ff000080"}}}},
+                {"name": "red", "bones": ["a"], "attachments": {}}],
+      "events": {"step": {"audio": "step.wav", "volume": 0.5}},
       "animations": {"run": {"events": [{"name": "step"}], "deform": {}, "bones": {"a": {"translatex": []}}}}
     })");
     ASSERT_TRUE(read) << read.error();
@@ -237,11 +294,22 @@ TEST(SpineImportNotes, WhatTheProjectCannotHoldIsListedByKindAndName) {
     for (const SpineImportNote& n : read.value().unsupported) listed += n.kind + " | " + n.name + "\n";
     for (const char* expected : {"bone colour | bones[0] \"a\"", "transform constraint | transform[0] \"aim\"",
                                  "path constraint | path[0] \"rail\"", "clipping attachment | skins[0].attachments.s.clip",
-                                 "skin | skins[1] \"red\"", "event | events.step",
-                                 "events timeline | animations.run.events",
-                                 "deform timeline | animations.run.deform",
-                                 "translatex timeline | animations.run.bones.a.translatex"})
+                                 "skin member | skins[1].bones", "deform timeline | animations.run.deform",
+                                 "weighted bounding box | skins[0].attachments.s.box",
+                                 "boundingbox colour | skins[0].attachments.s.box",
+                                 "attachment colour | skins[0].attachments.s.tinted",
+                                 // The key plays at the runtime's volume 1, the project's at the event's.
+                                 "event key volume or balance apart from its event's | animations.run.events[0]"})
         EXPECT_NE(listed.find(expected), std::string::npos) << expected << "\nin:\n" << listed;
+    // Skins, events, their keys and one-axis timelines are the project's own now.
+    for (const char* imported : {"skins[1] \"red\"", "events.step\n", "animations.run.events\n", "translatex"})
+        EXPECT_EQ(listed.find(imported), std::string::npos) << imported << "\nin:\n" << listed;
+    const ProjectDocument& d = read.value().document;
+    ASSERT_TRUE(d.attachmentSkins);
+    EXPECT_EQ(d.attachmentSkins->at(0).name, "red");
+    ASSERT_TRUE(d.events);
+    EXPECT_EQ(d.events->at(0).name, "step");
+    EXPECT_EQ(d.events->at(0).volume, 0.5);
 }
 
 }  // namespace
