@@ -1178,7 +1178,8 @@ private:
                     Key key;
                     key.value = editorValue(timeline.kind, spineKey, setup ? *setup : Bone{});
                     // The runtime shows nothing for a name the slot's skin lacks.
-                    if (key.value.name && !hasAttachment(timeline.target, *key.value.name)) {
+                    if (timeline.kind == TrackKind::SlotAttachment && key.value.name &&
+                        !hasAttachment(timeline.target, *key.value.name)) {
                         out_.moved.push_back({"attachment not among those imported, shown as none", spineKey.at});
                         key.value.name.reset();
                     }
@@ -1202,9 +1203,33 @@ private:
                 }
                 animation.tracks.set({timeline.kind, timeline.target}, std::move(keys));
             }
+            keepTheStart(animation, spine.name);
             // The animation's frames run up to its end, the frame of its last key.
             animation.duration = std::max({1, last, static_cast<int>(std::lround(spine.end * fps))});
             animations.push_back(std::move(animation));
+        }
+    }
+
+    // A project's animation starts at its earliest key: where only tracks
+    // that show the setup before their first key (events, sequences) start
+    // later, a key of the first bone's setup angle at frame 0 keeps the
+    // keys on their frames and changes no pose.
+    void keepTheStart(Animation& animation, const std::string& name) {
+        std::optional<int> earliest;
+        for (const auto& [id, keys] : animation.tracks.entries())
+            if (!keys->empty()) earliest = std::min(earliest.value_or(keys->begin()->first), keys->begin()->first);
+        if (!earliest || *earliest <= 0) return;
+        for (const Bone& bone : bones_) {
+            const TrackId rotate{TrackKind::BoneRotate, bone.id};
+            if (animation.tracks.find(rotate)) continue;
+            Key setup;
+            setup.value = trackKind(TrackKind::BoneRotate).valueOf(&bone, nullptr);
+            setup.setCurve(KeyCurve::stepped());
+            animation.tracks.set(rotate, TrackKeys{{0, setup}});
+            out_.moved.push_back({"the setup angle of " + inQuotes(bone.name) +
+                                      " keyed at the start, where the animation's first key is later",
+                                  "animations." + name});
+            return;
         }
     }
 
