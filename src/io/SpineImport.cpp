@@ -1069,22 +1069,44 @@ private:
                 if (keys[i].curve->kind() == JsonKind::Text) return Run::Stepped;
                 return keys[i].time == ta && keys[i + 1].time == tb ? Run::Whole : Run::Cut;
             };
-            // Segments where an axis's Bezier is cut: keyed on every frame between.
+            // Segments keyed on every frame between: where an axis's Bezier
+            // is cut, or one axis steps and the other does not (a key steps
+            // all its values).
             std::vector<std::pair<double, double>> everyFrame;
             std::vector<double> frameTimes;
+            std::set<std::string> said;
             for (std::size_t j = 0; j + 1 < times.size(); ++j) {
-                std::size_t segment = 0;
-                for (int c = 0; c < 2; ++c) {
-                    if (runOf(c, times[j], times[j + 1], &segment) != Run::Cut) continue;
-                    everyFrame.emplace_back(times[j], times[j + 1]);
-                    out_.moved.push_back({"Bezier segment cut by a key of the other axis, keyed on every frame",
-                                          source[static_cast<std::size_t>(c)]->keys[segment].at + ".curve"});
-                    for (long f = static_cast<long>(std::floor(times[j] * fps)) + 1;
-                         static_cast<double>(f) / fps < times[j + 1] - kSpineFrameTolerance; ++f)
-                        if (static_cast<double>(f) / fps > times[j] + kSpineFrameTolerance)
-                            frameTimes.push_back(static_cast<double>(f) / fps);
-                    break;
+                std::array<std::size_t, 2> segment{0, 0};
+                const std::array<Run, 2> runs{runOf(0, times[j], times[j + 1], &segment[0]),
+                                              runOf(1, times[j], times[j + 1], &segment[1])};
+                const bool cut = runs[0] == Run::Cut || runs[1] == Run::Cut;
+                // Stepping an axis that keeps its value changes nothing.
+                const auto moves = [&](std::size_t c) {
+                    const SpineTimeline* s = source[c];
+                    return s && sampleTimeline(*s, sourceComponent[c], times[j], fallback) !=
+                                    sampleTimeline(*s, sourceComponent[c], times[j + 1], fallback);
+                };
+                const bool halfStepped = (runs[0] == Run::Stepped && runs[1] != Run::Stepped && moves(1)) ||
+                                         (runs[1] == Run::Stepped && runs[0] != Run::Stepped && moves(0));
+                if (!cut && !halfStepped) continue;
+                everyFrame.emplace_back(times[j], times[j + 1]);
+                for (std::size_t c = 0; c < 2; ++c) {
+                    if (runs[c] != Run::Cut && !(halfStepped && runs[c] == Run::Stepped)) continue;
+                    const SpineTimeline& s = *source[c];
+                    const bool beforeFirst = times[j] < s.keys.front().time;
+                    const std::string where = beforeFirst ? s.at : s.keys[segment[c]].at + ".curve";
+                    const std::string why = runs[c] == Run::Cut
+                                                ? "Bezier segment cut by a key of the other axis, keyed on every frame"
+                                                : beforeFirst ? "setup held before the first key while the other axis "
+                                                                "moves, keyed on every frame"
+                                                              : "stepped segment beside the other axis moving, keyed "
+                                                                "on every frame";
+                    if (said.insert(why + where).second) out_.moved.push_back({why, where});
                 }
+                for (long f = static_cast<long>(std::floor(times[j] * fps)) + 1;
+                     static_cast<double>(f) / fps < times[j + 1] - kSpineFrameTolerance; ++f)
+                    if (static_cast<double>(f) / fps > times[j] + kSpineFrameTolerance)
+                        frameTimes.push_back(static_cast<double>(f) / fps);
             }
             const auto cutAt = [&](double ta) {
                 return std::any_of(everyFrame.begin(), everyFrame.end(),
@@ -1108,9 +1130,15 @@ private:
                 }
                 if (j + 1 < all.size()) {
                     const bool framed = cutAt(all[j]);
+                    std::array<std::size_t, 2> segments{0, 0};
+                    std::array<Run, 2> runs{Run::Linear, Run::Linear};
+                    if (!framed)
+                        for (std::size_t c = 0; c < 2; ++c) runs[c] = runOf(static_cast<int>(c), all[j], all[j + 1], &segments[c]);
+                    // One axis steps while the other keeps its value: the key steps both.
+                    if (runs[0] == Run::Stepped || runs[1] == Run::Stepped) runs = {Run::Stepped, Run::Stepped};
                     for (int c = 0; c < 2; ++c) {
-                        std::size_t segment = 0;
-                        const Run run = framed ? Run::Linear : runOf(c, all[j], all[j + 1], &segment);
+                        const std::size_t segment = segments[static_cast<std::size_t>(c)];
+                        const Run run = runs[static_cast<std::size_t>(c)];
                         const SpineTimeline* s = source[static_cast<std::size_t>(c)];
                         switch (run) {
                             case Run::Linear:

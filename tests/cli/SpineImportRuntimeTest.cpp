@@ -716,5 +716,143 @@ TEST(SpineImportLooks, EventsFireWithTheirValuesAsInTheRuntime) {
                 f.original.value("frames", 0), f.original.value("events", 0), looped.value("events", 0),
                 f.original.value("maxPosition", 0.0));
 }
+
+// Regions shown as sequences: numbered pictures with padded digits, a setup
+// picture, keys in every mode (the delay carried from the key before where
+// a key has none), a sequence of a named skin keyed under that skin, and a
+// sequence no key moves; keys on 25 fps frames.
+constexpr const char* kSequences = R"({
+ "skeleton": {"spine": "4.1.17"},
+ "bones": [{"name": "root"}, {"name": "torch", "parent": "root", "x": 20, "rotation": 30}],
+ "slots": [
+  {"name": "flame", "bone": "torch", "attachment": "flame"},
+  {"name": "smoke", "bone": "root", "attachment": "puff"}
+ ],
+ "skins": [
+  {"name": "default", "attachments": {
+   "flame": {"flame": {"x": 4, "y": 10, "width": 16, "height": 24, "sequence": {"count": 4, "start": 1, "digits": 2, "setup": 1}}},
+   "smoke": {"puff": {"path": "smoke", "width": 12, "height": 12, "sequence": {"count": 3, "start": 0, "setup": 2}}}
+  }},
+  {"name": "blue", "attachments": {
+   "flame": {"flame": {"path": "blue", "x": 4, "y": 10, "width": 16, "height": 24, "sequence": {"count": 3, "start": 5}}}
+  }}
+ ],
+ "animations": {
+  "burn": {
+   "bones": {"torch": {"rotate": [{"value": 0}, {"time": 2, "value": 20}]}},
+   "attachments": {
+    "default": {"flame": {"flame": {"sequence": [
+     {"mode": "loop", "delay": 0.08},
+     {"time": 0.4, "mode": "pingpong", "index": 1},
+     {"time": 0.8, "mode": "once", "index": 2, "delay": 0.12},
+     {"time": 1.0, "mode": "hold", "index": 3},
+     {"time": 1.2, "mode": "onceReverse", "delay": 0.04},
+     {"time": 1.4, "mode": "loopReverse", "index": 1},
+     {"time": 1.6, "mode": "pingpongReverse"}
+    ]}}},
+    "blue": {"flame": {"flame": {"sequence": [
+     {"mode": "loop", "delay": 0.08},
+     {"time": 0.4, "mode": "pingpong", "index": 1},
+     {"time": 0.8, "mode": "once", "index": 2, "delay": 0.12},
+     {"time": 1.0, "mode": "hold", "index": 3},
+     {"time": 1.2, "mode": "onceReverse", "delay": 0.04},
+     {"time": 1.4, "mode": "loopReverse", "index": 1},
+     {"time": 1.6, "mode": "pingpongReverse"}
+    ]}}}
+   }
+  },
+  "still": {"attachments": {"default": {"flame": {"flame": {"sequence": [{"time": 0.2, "mode": "hold", "index": 3}]}}},
+                            "blue": {"flame": {"flame": {"sequence": [{"time": 0.2, "mode": "hold", "index": 3}]}}}},
+            "drawOrder": [{"time": 0.6}]}
+ }
+})";
+
+TEST(SpineImportLooks, SequencesShowThePicturesTheRuntimeShows) {
+    QTemporaryDir dir;
+    writeText(dir.filePath("skeleton.json"), kSequences);
+    std::string atlas = "page.png\nsize: 128,64\nfilter: Linear,Linear\n";
+    int x = 0;
+    const auto region = [&](const std::string& name, int w, int h) {
+        atlas += name + "\n  bounds: " + std::to_string(x) + ",0," + std::to_string(w) + "," + std::to_string(h) + "\n";
+        x += w;
+    };
+    for (const char* name : {"flame01", "flame02", "flame03", "flame04"}) region(name, 16, 24);
+    for (const char* name : {"smoke0", "smoke1", "smoke2"}) region(name, 12, 12);
+    for (const char* name : {"blue5", "blue6", "blue7"}) region(name, 8, 24);
+    writeText(dir.filePath("skeleton.atlas"), atlas);
+    ASSERT_TRUE(pageOf(128, 64).save(dir.filePath("page.png")));
+    const SkinFigures f = importAndPlayInSkins(dir, {"", "blue"});
+    EXPECT_EQ(f.report.find("Not imported"), std::string::npos) << f.report;
+    // burn: frames 0..49 at 25 fps, still 0..14; in two skins.
+    const int frames = 2 * (50 + 15);
+    expectAllAlike(f, frames);
+    // Both sequences of every frame compared.
+    EXPECT_EQ(f.original.value("sequences", 0), 2 * frames);
+    // Each picture of the sequence is the region of its number.
+    const json& flame = f.project["attachments"][0];
+    ASSERT_EQ(flame["sequence"]["images"].size(), 4u);
+    EXPECT_EQ(flame["sequence"]["images"][3]["imagePath"], "flame04.png");
+    EXPECT_EQ(flame["sequence"]["setup"], 1);
+    std::printf("sequences: %d frames in 2 skins, %d sequences compared, max position %.3g, max vertex %.3g\n",
+                f.original.value("frames", 0), f.original.value("sequences", 0), f.original.value("maxPosition", 0.0),
+                f.original.value("maxVertex", 0.0));
+}
+
+// One-axis bone timelines: alone, on both axes with keys at other times
+// (each axis's Bezier cut by the other's keys), beside the two-axis
+// timeline before and after it in the file (the later one wins, as the
+// runtime applies them in order), and starting after the animation does;
+// keys on 30 fps frames.
+constexpr const char* kAxes = R"({
+ "skeleton": {"spine": "4.1.17"},
+ "bones": [
+  {"name": "root"},
+  {"name": "a", "parent": "root", "x": 10, "y": 5, "length": 30},
+  {"name": "b", "parent": "a", "x": 30, "rotation": 40, "scaleX": 1.5, "scaleY": 0.75, "length": 20},
+  {"name": "c", "parent": "root", "y": -20, "shearX": 10, "shearY": -5, "length": 25},
+  {"name": "d", "parent": "c", "x": 25, "rotation": -30, "shearY": 15, "length": 15},
+  {"name": "e", "parent": "root", "x": -15, "y": 12, "rotation": 90, "length": 10}
+ ],
+ "animations": {
+  "axes": {"bones": {
+   "a": {"translatex": [{"value": 0, "curve": [0.1, 0, 0.2, 30]}, {"time": 0.5, "value": 30, "curve": "stepped"},
+                        {"time": 0.8, "value": -10}]},
+   "b": {"scalex": [{"value": 1, "curve": [0.15, 1, 0.3, 2.5]}, {"time": 0.5, "value": 2}],
+         "scaley": [{"time": 0.2, "value": 1}, {"time": 0.4, "value": 0.5, "curve": [0.5, 0.5, 0.7, 2]},
+                    {"time": 0.9, "value": 1.5}]},
+   "c": {"shear": [{"x": 0, "y": 0}, {"time": 0.6, "x": 40, "y": -30}],
+         "shearx": [{"time": 0.1, "value": -20, "curve": [0.2, -20, 0.3, 10]}, {"time": 0.4, "value": 10}]},
+   "d": {"sheary": [{"value": 50}, {"time": 0.9, "value": -50}],
+         "shear": [{"time": 0.3, "x": 5, "y": 5, "curve": "stepped"}, {"time": 0.7, "x": -5, "y": 20}]},
+   "e": {"translate": [{"x": 0, "y": 0, "curve": "stepped"}, {"time": 0.3, "x": 20, "y": 40}, {"time": 0.6, "x": -5, "y": 0}],
+         "translatey": [{"time": 0.3, "value": -8}, {"time": 0.9, "value": 16}]}
+  }},
+  "one": {"bones": {
+   "e": {"translatey": [{"time": 0.1, "value": 5, "curve": "stepped"}, {"time": 0.4, "value": -5}]},
+   "a": {"scaley": [{"time": 0.2, "value": 2, "curve": [0.3, 2, 0.35, 0.5]}, {"time": 0.5, "value": 0.5}]}
+  }}
+ }
+})";
+
+TEST(SpineImportLooks, OneAxisTimelinesSampleAsTheRuntimeSamplesThem) {
+    QTemporaryDir dir;
+    writeText(dir.filePath("skeleton.json"), kAxes);
+    writeText(dir.filePath("skeleton.atlas"), "");
+    const SkinFigures f = importAndPlayInSkins(dir, {""});
+    EXPECT_EQ(f.report.find("Not imported"), std::string::npos) << f.report;
+    EXPECT_NE(f.report.find("at 30 fps"), std::string::npos) << f.report;
+    // The cut Beziers are keyed frame by frame, and the timelines a later
+    // one overrides are left out: both are said.
+    EXPECT_NE(f.report.find("keyed on every frame: animations.axes.bones.b.scalex[0].curve"), std::string::npos)
+        << f.report;
+    EXPECT_NE(f.report.find("keyed on every frame: animations.axes.bones.b.scaley[1].curve"), std::string::npos)
+        << f.report;
+    EXPECT_NE(f.report.find("as the runtime plays it: animations.axes.bones.d.sheary"), std::string::npos) << f.report;
+    // axes: frames 0..26 (its end at 0.9 s), one: 0..14.
+    expectAllAlike(f, 27 + 15);
+    std::printf("one-axis timelines: %d frames, max position %.3g, max matrix %.3g; exported again %.3g, %.3g\n",
+                f.original.value("frames", 0), f.original.value("maxPosition", 0.0), f.original.value("maxMatrix", 0.0),
+                f.again.value("maxPosition", 0.0), f.again.value("maxMatrix", 0.0));
+}
 }  // namespace
 }  // namespace rigwell
