@@ -1224,6 +1224,11 @@ private:
                                 key.setCurve(c, curveOf(spineKey, timeline.keys[i + 1], c));
                         }
                     }
+                    // The runtime fires every event of a time; the track holds one a frame.
+                    if (timeline.kind == TrackKind::Event && keys.count(frame)) {
+                        note("event on the frame of the event before it", spineKey.at);
+                        continue;
+                    }
                     if (keys.count(frame) && !(frame == 0 && !info.setupBeforeFirstKey && firstFrame > 0))
                         out_.moved.push_back({"key on the frame of the key before it, the later kept", spineKey.at});
                     keys.insert_or_assign(frame, key);

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "io/DataUrl.h"
 #include "io/SpineImport.h"
 #include "media/SpineImportPackage.h"
+#include "model/Sequences.h"
 #include "render/ImageDecoder.h"
 
 namespace rigwell {
@@ -286,8 +288,9 @@ TEST(SpineImportNotes, WhatTheProjectCannotHoldIsListedByKindAndName) {
                                                                   "vertices": [3, 1, 0, 0, 1, 0.5, 1, 1, 0, 0, 1, 2, 1, 0, 0, 1]},
                                                           "tinted": {"color": "ff000080"}}}},
                 {"name": "red", "bones": ["a"], "attachments": {}}],
-      "events": {"step": {"audio": "step.wav", "volume": 0.5}},
-      "animations": {"run": {"events": [{"name": "step"}], "deform": {}, "bones": {"a": {"translatex": []}}}}
+      "events": {"step": {"audio": "step.wav", "volume": 0.5}, "hop": {}},
+      "animations": {"run": {"events": [{"name": "step"}, {"time": 0.5, "name": "hop"}, {"time": 0.5, "name": "step", "volume": 0.5}],
+                             "deform": {}, "bones": {"a": {"translatex": []}}}}
     })");
     ASSERT_TRUE(read) << read.error();
     std::string listed;
@@ -299,7 +302,9 @@ TEST(SpineImportNotes, WhatTheProjectCannotHoldIsListedByKindAndName) {
                                  "boundingbox colour | skins[0].attachments.s.box",
                                  "attachment colour | skins[0].attachments.s.tinted",
                                  // The key plays at the runtime's volume 1, the project's at the event's.
-                                 "event key volume or balance apart from its event's | animations.run.events[0]"})
+                                 "event key volume or balance apart from its event's | animations.run.events[0]",
+                                 // Two events at one time: the runtime fires both, the track holds the first.
+                                 "event on the frame of the event before it | animations.run.events[2]"})
         EXPECT_NE(listed.find(expected), std::string::npos) << expected << "\nin:\n" << listed;
     // Skins, events, their keys and one-axis timelines are the project's own now.
     for (const char* imported : {"skins[1] \"red\"", "events.step\n", "animations.run.events\n", "translatex"})
@@ -340,6 +345,101 @@ TEST(SpineImportNotes, NamesOfAttachmentsNotImportedShowNothing) {
     EXPECT_NE(moved.find("slots[0].attachment \"ghost\""), std::string::npos) << moved;
     EXPECT_NE(moved.find("slots[1].attachment \"m\""), std::string::npos) << moved;
     EXPECT_NE(moved.find("animations.run.slots.s.attachment[1]"), std::string::npos) << moved;
+}
+
+}  // namespace
+}  // namespace rigwell
+
+namespace rigwell {
+namespace {
+
+// An event's sound comes from the skeleton's audio folder as it is; one that
+// is not there leaves the event silent and is listed.
+TEST(SpineImportPackage, EventSoundsComeFromTheAudioFolderOrAreListed) {
+    struct Case {
+        const char* what;
+        bool fileThere;
+    };
+    for (const Case& c : {Case{"there", true}, Case{"missing", false}}) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        writeText(dir.filePath("rig.json"), R"({"skeleton": {"audio": "sfx"}, "bones": [{"name": "root"}],
+          "events": {"step": {"audio": "feet/step.ogg", "volume": 0.5, "balance": 1}, "quiet": {}}})");
+        writeText(dir.filePath("rig.atlas"), "");
+        const std::string bytes("OggS\0\x02 not really a stream", 25);
+        if (c.fileThere) {
+            QDir().mkpath(dir.filePath("sfx/feet"));
+            writeText(dir.filePath("sfx/feet/step.ogg"), bytes);
+        }
+        auto imported = importSpineSkeleton(dir.filePath("rig.json").toStdString());
+        ASSERT_TRUE(imported) << imported.error();
+        const std::vector<EventDefinition>& events = *imported.value().document.events;
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events[0].volume, 0.5);
+        EXPECT_EQ(events[0].balance, 1);
+        EXPECT_FALSE(events[1].audioData);
+        std::string listed;
+        for (const SpineImportNote& n : imported.value().unsupported) listed += n.kind + ": " + n.name + "\n";
+        if (c.fileThere) {
+            ASSERT_TRUE(events[0].audioData);
+            const auto decoded = decodeDataUrl(*events[0].audioData);
+            ASSERT_TRUE(decoded);
+            EXPECT_EQ(decoded->bytes.toStdString(), bytes);
+            EXPECT_EQ(decoded->mimeType, "audio/ogg");
+            EXPECT_EQ(events[0].audioName, std::optional<std::string>("feet/step.ogg"));
+            EXPECT_EQ(listed, "");
+        } else {
+            EXPECT_FALSE(events[0].audioData);
+            EXPECT_NE(listed.find("event sound not found: events.step.audio"), std::string::npos) << listed;
+        }
+    }
+}
+
+// The project keys a slot's sequence for every sequence the slot shows: a
+// timeline that keys one of them apart is listed, one that keys them all
+// alike (or the slot's only sequence) is kept, its delay in frames.
+TEST(SpineImportNotes, SequenceTimelinesKeepTheirKeysOrAreListed) {
+    auto read = readSpineSkeletonJson(R"({
+      "bones": [{"name": "a"}],
+      "slots": [{"name": "s", "bone": "a", "attachment": "f"}, {"name": "t", "bone": "a", "attachment": "g"}],
+      "skins": [{"name": "default", "attachments": {"s": {"f": {"sequence": {"count": 3}}}, "t": {"g": {"sequence": {"count": 2}}}}},
+                {"name": "red", "attachments": {"s": {"f": {"sequence": {"count": 2}}}}}],
+      "animations": {
+       "apart": {"attachments": {"default": {"s": {"f": {"sequence": [{"mode": "loop", "delay": 0.1}]}}},
+                                 "red": {"s": {"f": {"sequence": [{"mode": "once", "delay": 0.1}]}}}}},
+       "alike": {"attachments": {"default": {"s": {"f": {"sequence": [{"time": 0.5, "mode": "pingpong", "index": 1, "delay": 0.2}]}},
+                                             "t": {"g": {"sequence": [{"mode": "loopReverse", "delay": 0.1}]}}},
+                                 "red": {"s": {"f": {"sequence": [{"time": 0.5, "mode": "pingpong", "index": 1, "delay": 0.2}]}}}}}
+      }
+    })");
+    ASSERT_TRUE(read) << read.error();
+    std::string listed;
+    for (const SpineImportNote& n : read.value().unsupported) listed += n.kind + ": " + n.name + "\n";
+    EXPECT_NE(listed.find("apart: animations.apart.attachments.default.s.f.sequence"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("apart: animations.apart.attachments.red.s.f.sequence"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("animations.alike"), std::string::npos) << listed;
+    const auto& animations = *read.value().document.animations;
+    ASSERT_EQ(animations.size(), 2u);
+    EXPECT_EQ(animations[0].name, "apart");
+    EXPECT_FALSE(animations[0].tracks.find({TrackKind::SlotSequence, 1}));
+    const int fps = read.value().fps;
+    ASSERT_EQ(fps, 24);  // the lowest rate holding the keys at 0 and 0.5 s; delays need no frame
+    struct Expected {
+        SlotId slot;
+        int frame, mode, index;
+        double delayFrames;
+    };
+    for (const Expected& e : {Expected{1, 12, static_cast<int>(SequenceMode::PingPong), 1, 0.2 * 24},
+                              Expected{2, 0, static_cast<int>(SequenceMode::LoopReverse), 0, 0.1 * 24}}) {
+        const TrackKeys* keys = animations[1].tracks.find({TrackKind::SlotSequence, e.slot});
+        ASSERT_TRUE(keys) << e.slot;
+        ASSERT_EQ(keys->size(), 1u);
+        ASSERT_TRUE(keys->count(e.frame)) << e.slot;
+        const KeyValue& v = keys->at(e.frame).value;
+        EXPECT_EQ(v[0], e.mode);
+        EXPECT_EQ(v[1], e.index);
+        EXPECT_DOUBLE_EQ(v[2], e.delayFrames);
+    }
 }
 
 }  // namespace
