@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "io/JsonTree.h"
@@ -12,7 +13,6 @@
 #include "model/AttachmentKinds.h"
 #include "model/BoneWorld.h"
 #include "model/Events.h"
-#include "model/KeySampler.h"
 #include "model/Sequences.h"
 #include "model/SlotLook.h"
 #include "model/TrackKinds.h"
@@ -306,6 +306,7 @@ private:
         const Value a = entry.value;
         expect(a, JsonKind::Object, at);
         const std::string type = text(a, "type", at).value_or("region");
+        inSkins_.insert({skin, slot, std::string(entry.name)});
         if (type == "boundingbox" || type == "point") return readGuide(slot, skin, entry, at, type);
         if (type != "region") {
             note(type + " attachment", at);
@@ -541,6 +542,10 @@ private:
                         const std::string tAt = attachmentAt + "." + std::string(timeline.name);
                         if (timeline.name != "sequence") {
                             note(std::string(timeline.name) + " timeline", tAt);
+                            continue;
+                        }
+                        if (!attachment && inSkins_.count({*skinId, slot->second, std::string(attachmentEntry.name)})) {
+                            note("sequence timeline of an attachment not imported", tAt);
                             continue;
                         }
                         if (!attachment)
@@ -1321,6 +1326,8 @@ private:
     std::unordered_map<std::string, SlotId> slotIds_;
     std::vector<AttachmentSkin> skins_;
     std::set<std::string> skinNames_;
+    // Every attachment of the skins by skin, slot and placeholder, imported or not.
+    std::set<std::tuple<AttachmentSkinId, SlotId, std::string>> inSkins_;
     std::vector<EventDefinition> events_;
     std::unordered_map<std::string, EventId> eventIds_;
 };

@@ -283,14 +283,15 @@ TEST(SpineImportNotes, WhatTheProjectCannotHoldIsListedByKindAndName) {
       "slots": [{"name": "s", "bone": "a", "color": "ff000080", "blend": "additive"}],
       "transform": [{"name": "aim", "bones": ["a"], "target": "a"}],
       "path": [{"name": "rail"}],
-      "skins": [{"name": "default", "attachments": {"s": {"clip": {"type": "clipping"},
+      "skins": [{"name": "default", "attachments": {"s": {"clip": {"type": "clipping"}, "path": {"type": "path", "vertexCount": 2},
                                                           "box": {"type": "boundingbox", "vertexCount": 3, "color": "ff0000ff",
                                                                   "vertices": [3, 1, 0, 0, 1, 0.5, 1, 1, 0, 0, 1, 2, 1, 0, 0, 1]},
                                                           "tinted": {"color": "ff000080"}}}},
                 {"name": "red", "bones": ["a"], "attachments": {}}],
       "events": {"step": {"audio": "step.wav", "volume": 0.5}, "hop": {}},
       "animations": {"run": {"events": [{"name": "step"}, {"time": 0.5, "name": "hop"}, {"time": 0.5, "name": "step", "volume": 0.5}],
-                             "deform": {}, "bones": {"a": {"translatex": []}}}}
+                             "deform": {}, "bones": {"a": {"translatex": []}},
+                             "attachments": {"default": {"s": {"path": {"sequence": [{"mode": "loop"}]}}}}}}
     })");
     ASSERT_TRUE(read) << read.error();
     std::string listed;
@@ -304,7 +305,10 @@ TEST(SpineImportNotes, WhatTheProjectCannotHoldIsListedByKindAndName) {
                                  // The key plays at the runtime's volume 1, the project's at the event's.
                                  "event key volume or balance apart from its event's | animations.run.events[0]",
                                  // Two events at one time: the runtime fires both, the track holds the first.
-                                 "event on the frame of the event before it | animations.run.events[2]"})
+                                 "event on the frame of the event before it | animations.run.events[2]",
+                                 // Keys of an attachment the project holds no kind for are listed with it.
+                                 "path attachment | skins[0].attachments.s.path",
+                                 "sequence timeline of an attachment not imported | animations.run.attachments.default.s.path.sequence"})
         EXPECT_NE(listed.find(expected), std::string::npos) << expected << "\nin:\n" << listed;
     // Skins, events, their keys and one-axis timelines are the project's own now.
     for (const char* imported : {"skins[1] \"red\"", "events.step\n", "animations.run.events\n", "translatex"})
