@@ -356,20 +356,25 @@ private:
         const double digits = number(s, "digits", 0, at);
         const double setup = number(s, "setup", 0, at);
         if (start != std::floor(start) || std::abs(start) > 1e9) refuse(at + ".start", "the first number must be whole");
-        if (digits != std::floor(digits) || digits < 0 || digits > 9)
-            refuse(at + ".digits", "the digits must be a whole number from 0 to 9");
+        if (digits != std::floor(digits) || digits < 0 || digits > 64)
+            refuse(at + ".digits", "the digits must be a whole number from 0 to 64");
         if (setup != std::floor(setup) || setup < 0) refuse(at + ".setup", "the setup picture must be a whole number, 0 or more");
         for (const auto& m : s.members())
             if (!among(m.name, {"count", "start", "digits", "setup"})) note("sequence member", at + "." + std::string(m.name));
         RegionSequence sequence;
         sequence.start = static_cast<int>(start);
-        sequence.digits = static_cast<int>(digits);
+        // The pictures are read by their own names; the project numbers them
+        // again on export with at most nine digits.
+        sequence.digits = static_cast<int>(std::min(digits, 9.0));
+        if (digits > 9) out_.moved.push_back({"more than nine digits, numbered again with nine on export", at + ".digits"});
         sequence.images.resize(static_cast<std::size_t>(count));
         sequence.setupIndex = static_cast<int>(std::min(setup, count - 1));
         // The runtime shows the last picture for a setup index past the end.
         if (setup > count - 1) out_.moved.push_back({"setup picture past the last, the last shown", at + ".setup"});
+        RegionSequence naming = sequence;
+        naming.digits = static_cast<int>(digits);
         for (int i = 0; i < static_cast<int>(count); ++i)
-            out_.regions.push_back({attachments_.size(), spineSequenceImageName(path, sequence, i), at, i});
+            out_.regions.push_back({attachments_.size(), spineSequenceImageName(path, naming, i), at, i});
         attachment.imagePath = path;
         attachment.sequence = std::move(sequence);
     }

@@ -197,8 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"s.r.rotation", "expected a number"}},
         Malformed{"a sequence of no pictures", withRegion(R"({"sequence": {"count": 0}})"), kAtlas,
                   {"s.r.sequence.count"}},
-        Malformed{"a sequence of too many digits", withRegion(R"({"sequence": {"count": 2, "digits": 12}})"), kAtlas,
+        Malformed{"a sequence of fewer than no digits", withRegion(R"({"sequence": {"count": 2, "digits": -1}})"), kAtlas,
                   {"s.r.sequence.digits"}},
+        Malformed{"a sequence setup picture that is not whole", withRegion(R"({"sequence": {"count": 2, "setup": 0.5}})"),
+                  kAtlas, {"s.r.sequence.setup"}},
         Malformed{"a sequence picture the atlas lacks", withRegion(R"({"sequence": {"count": 2, "start": 0}})"),
                   "p.png\nsize: 16,16\nr0\n  bounds: 0,0,4,4\n", {"s.r.sequence", "no region \"r1\""}},
         Malformed{"a sequence key of no mode",
@@ -395,6 +397,47 @@ TEST(SpineImportPackage, EventSoundsComeFromTheAudioFolderOrAreListed) {
         } else {
             EXPECT_FALSE(events[0].audioData);
             EXPECT_NE(listed.find("event sound not found: events.step.audio"), std::string::npos) << listed;
+        }
+    }
+}
+
+// A sequence's pictures are read by the names the runtime gives them, even
+// with more digits than the project numbers them with on export.
+TEST(SpineImportPackage, SequencePicturesAreTheRegionsOfTheirNumbers) {
+    struct Case {
+        const char* sequence;
+        std::vector<std::string> regions;
+        int digits;
+    };
+    const std::vector<Case> cases = {
+        {R"({"count": 3})", {"r1", "r2", "r3"}, 0},
+        {R"({"count": 2, "start": 9, "digits": 2})", {"r09", "r10"}, 2},
+        {R"({"count": 2, "start": 0, "digits": 11})", {"r00000000000", "r00000000001"}, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sequence);
+        QTemporaryDir dir;
+        writeText(dir.filePath("rig.json"), withRegion(std::string(R"({"width": 4, "height": 4, "sequence": )") + c.sequence + "}"));
+        std::string atlas = "p.png\nsize: 16,16\n";
+        for (std::size_t i = 0; i < c.regions.size(); ++i)
+            atlas += c.regions[i] + "\n  bounds: " + std::to_string(4 * i) + ",0,4,4\n";
+        writeText(dir.filePath("rig.atlas"), atlas);
+        QImage page(16, 16, QImage::Format_ARGB32);
+        for (int x = 0; x < 16; ++x)
+            for (int y = 0; y < 16; ++y) page.setPixel(x, y, qRgba(x * 16, y * 16, 0, 255));
+        ASSERT_TRUE(page.save(dir.filePath("p.png")));
+        auto imported = importSpineSkeleton(dir.filePath("rig.json").toStdString());
+        ASSERT_TRUE(imported) << imported.error();
+        const Attachment& a = imported.value().document.attachments->front();
+        ASSERT_TRUE(a.sequence);
+        EXPECT_EQ(a.sequence->digits, c.digits);
+        ASSERT_EQ(a.sequence->images.size(), c.regions.size());
+        for (std::size_t i = 0; i < c.regions.size(); ++i) {
+            EXPECT_EQ(a.sequence->images[i].imagePath, c.regions[i] + ".png");
+            // Each picture is its own region of the page: its first pixel's red is the region's left edge.
+            const ImageLoadResult image = decodeImageDataUrl(*a.sequence->images[i].imageData);
+            ASSERT_TRUE(image.ok());
+            EXPECT_EQ(qRed(image.image.pixel(0, 0)), static_cast<int>(64 * i));
         }
     }
 }
