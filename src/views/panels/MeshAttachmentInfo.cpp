@@ -41,9 +41,10 @@ MeshAttachmentInfo::MeshAttachmentInfo(Stores& stores, QWidget* parent) : QWidge
     image_ = infoText("meshImage", this);
     counts_ = infoText("meshCounts", this);
     moves_ = infoText("meshMoves", this);
-    layout->addWidget(image_);
-    layout->addWidget(counts_);
-    layout->addWidget(moves_);
+    for (QLabel* label : {image_, counts_, moves_}) {
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        layout->addWidget(label);
+    }
     editMesh_ = new QPushButton(tr("Edit Mesh"), this);
     editMesh_->setObjectName(QStringLiteral("editMesh"));
     editMesh_->setToolTip(tr("Edit the mesh's vertices in the viewport"));
@@ -55,6 +56,7 @@ MeshAttachmentInfo::MeshAttachmentInfo(Stores& stores, QWidget* parent) : QWidge
     buttons->addWidget(editMesh_);
     buttons->addWidget(editWeights_);
     layout->addLayout(buttons);
+    layout->addStretch(1);
     connect(editMesh_, &QPushButton::clicked, this, [this] { startEditing(false); });
     connect(editWeights_, &QPushButton::clicked, this, [this] { startEditing(true); });
 }

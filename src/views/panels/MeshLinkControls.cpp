@@ -93,6 +93,8 @@ void MeshLinkControls::refresh() {
             if (choices_[i] == LinkableMesh{parent->name, parent->skin}) parents_->setCurrentIndex(static_cast<int>(i));
         shares_->setChecked(linked->link->sharesDeform);
     }
+    // Only for an image or a linked mesh shown.
+    setVisible(t.has_value());
     parents_->setEnabled(t && !t->linked && !choices_.empty());
     link_->setEnabled(t && !t->linked && !choices_.empty());
     shares_->setEnabled(t.has_value() && (t->linked || !choices_.empty()));

@@ -196,13 +196,14 @@ std::optional<MeshPanel::Shown> MeshPanel::shown() const {
     // The mesh being edited stays shown while other bones are picked (for weights).
     if (const auto& target = stores_.meshSession.state().target) {
         for (const Attachment& a : stores_.slots.state().attachments)
-            if (a.slotId == target->first && a.name == target->second) return Shown{a.slotId, a.name, a.mesh != nullptr};
+            if (a.slotId == target->first && a.name == target->second) return Shown{a.slotId, a.name, a.mesh != nullptr, a.link != nullptr};
     }
     const auto bone = stores_.editor.state().selectedBoneId;
     if (!bone) return std::nullopt;
     const auto active = activeAttachmentOfBone(stores_.slots, *bone);
     if (!active || !active->attachment) return std::nullopt;
-    return Shown{active->slot.id, active->attachment->name, active->attachment->mesh != nullptr};
+    return Shown{active->slot.id, active->attachment->name, active->attachment->mesh != nullptr,
+                 active->attachment->link != nullptr};
 }
 
 void MeshPanel::report(const std::optional<std::string>& error) {
@@ -214,8 +215,9 @@ void MeshPanel::refresh() {
     const auto& session = stores_.meshSession.state();
     const bool editing = s && session.target && session.target->first == s->slot && session.target->second == s->name;
     what_->setText(!s ? tr("Select a bone whose slot shows an image.")
-                      : QString::fromStdString(s->name) + (s->mesh ? tr(" — mesh") : tr(" — image")));
-    convert_->setEnabled(s && !s->mesh);
+                      : QString::fromStdString(s->name) +
+                            (s->mesh ? tr(" — mesh") : s->linked ? tr(" — linked mesh") : tr(" — image")));
+    convert_->setEnabled(s && !s->mesh && !s->linked);
     edit_->setEnabled(s && s->mesh);
     {
         const QSignalBlocker block(edit_);
