@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "model/AttachmentSkins.h"
 #include "model/MeshEditing.h"
 #include "model/SlotEditing.h"
 #include "model/Stores.h"
@@ -32,6 +33,13 @@ AlphaMask alphaOf(const QImage& image) {
         for (int x = 0; x < argb.width(); ++x) mask.alpha.push_back(static_cast<std::uint8_t>(qAlpha(row[x])));
     }
     return mask;
+}
+
+// The attachment the slot shows under the name in the shown skin, as the
+// mesh editing finds it.
+const Attachment* shownAttachmentOf(const Stores& stores, SlotId slot, const std::string& name) {
+    const SlotFields& slots = stores.slots.state();
+    return skinAttachment(slots.attachments, slot, name, slots.shownSkin);
 }
 
 }  // namespace
@@ -130,13 +138,11 @@ MeshPanel::MeshPanel(Stores& stores, QWidget* parent) : QWidget(parent), stores_
     connect(trace_, &QPushButton::clicked, this, [this] {
         const auto s = shown();
         if (!s || !s->mesh) return;
-        for (const Attachment& a : stores_.slots.state().attachments) {
-            if (a.slotId != s->slot || a.name != s->name) continue;
-            const QImage* image = ImageCache::instance().find(a.imageData);
-            if (!image) return report("the image of \"" + s->name + "\" is not decoded yet");
-            report(traceMesh(stores_, s->slot, s->name, alphaOf(*image), traceCount_->value(), tracePadding_->value()));
-            return;
-        }
+        const Attachment* a = shownAttachmentOf(stores_, s->slot, s->name);
+        if (!a) return;
+        const QImage* image = ImageCache::instance().find(a->imageData);
+        if (!image) return report("the image of \"" + s->name + "\" is not decoded yet");
+        report(traceMesh(stores_, s->slot, s->name, alphaOf(*image), traceCount_->value(), tracePadding_->value()));
     });
     connect(mode_, &QComboBox::currentIndexChanged, this, [this](int index) {
         stores_.meshSession.setMode(index == 1 ? MeshSessionFields::Mode::Weights : MeshSessionFields::Mode::Vertices);
@@ -165,15 +171,13 @@ MeshPanel::MeshPanel(Stores& stores, QWidget* parent) : QWidget(parent), stores_
         const auto bone = stores_.editor.state().selectedBoneId;
         if (!s || !s->mesh || !bone) return;
         const Slot* slot = stores_.slots.findSlot(s->slot);
-        for (const Attachment& a : stores_.slots.state().attachments) {
-            if (a.slotId != s->slot || a.name != s->name || !a.mesh) continue;
-            auto weights = weightEntries(*a.mesh, slot->boneId);
-            for (int v : stores_.meshSession.state().selected)
-                if (v >= 0 && static_cast<std::size_t>(v) < weights.size())
-                    weights[static_cast<std::size_t>(v)] = withBoneWeight(weights[static_cast<std::size_t>(v)], *bone, weight_->value());
-            report(setMeshWeights(stores_, s->slot, s->name, weights));
-            return;
-        }
+        const Attachment* a = shownAttachmentOf(stores_, s->slot, s->name);
+        if (!a || !a->mesh || !slot) return;
+        auto weights = weightEntries(*a->mesh, slot->boneId);
+        for (int v : stores_.meshSession.state().selected)
+            if (v >= 0 && static_cast<std::size_t>(v) < weights.size())
+                weights[static_cast<std::size_t>(v)] = withBoneWeight(weights[static_cast<std::size_t>(v)], *bone, weight_->value());
+        report(setMeshWeights(stores_, s->slot, s->name, weights));
     });
     const auto brushChanged = [this] {
         stores_.meshSession.setBrush(static_cast<WeightBrush>(brush_->currentIndex()), radius_->value(), strength_->value());
@@ -195,8 +199,8 @@ QString MeshPanel::message() const { return message_->text(); }
 std::optional<MeshPanel::Shown> MeshPanel::shown() const {
     // The mesh being edited stays shown while other bones are picked (for weights).
     if (const auto& target = stores_.meshSession.state().target) {
-        for (const Attachment& a : stores_.slots.state().attachments)
-            if (a.slotId == target->first && a.name == target->second) return Shown{a.slotId, a.name, a.mesh != nullptr, a.link != nullptr};
+        if (const Attachment* a = shownAttachmentOf(stores_, target->first, target->second))
+            return Shown{a->slotId, a->name, a->mesh != nullptr, a->link != nullptr};
     }
     const auto bone = stores_.editor.state().selectedBoneId;
     if (!bone) return std::nullopt;
