@@ -408,7 +408,13 @@ void Reader::bonesSection(JsonValue& root) {
         std::string name = in_.requiredString("the bone");
         in_.context = "bone " + inQuotes(name);
         b.add("name", name);
-        if (i > 0) b.add("parent", bones_[in_.index(i, "parent bone", "bones before it")]);
+        if (i > 0) {
+            const std::size_t parentAt = in_.at();
+            const std::uint32_t parent = in_.varint();
+            if (parent >= i)
+                in_.fail(parentAt, "the parent bone index " + std::to_string(parent) + " names no bone before this one");
+            b.add("parent", bones_[parent]);
+        }
         const double rotation = in_.number(), x = in_.number(), y = in_.number(), scaleX = in_.number(),
                      scaleY = in_.number(), shearX = in_.number(), shearY = in_.number(), length = in_.number();
         addNumber(b, "length", length, 0);

@@ -272,3 +272,174 @@ TEST(SpineBinaryReader, SkeletonsWrittenAsBinaryReadBackMemberForMemberAndAsTheR
     EXPECT_EQ(data["skins"]["knight"]["attachments"].size(), 2u);
     std::printf("%zu skeletons read back from binary\n", skeletons.size());
 }
+
+namespace {
+
+// Bytes laid out as SkeletonBinary reads them, with marks at the places the
+// malformed cases change.
+struct Bytes {
+    std::string b;
+    std::map<std::string, std::size_t> marks;
+
+    Bytes& mark(const std::string& name) {
+        marks[name] = b.size();
+        return *this;
+    }
+    Bytes& byte(int v) {
+        b.push_back(static_cast<char>(static_cast<std::uint8_t>(v)));
+        return *this;
+    }
+    Bytes& varint(std::uint32_t v) {
+        while (v >= 0x80) {
+            byte(static_cast<int>((v & 0x7f) | 0x80));
+            v >>= 7;
+        }
+        return byte(static_cast<int>(v));
+    }
+    Bytes& int32(std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) byte(static_cast<int>((v >> shift) & 0xff));
+        return *this;
+    }
+    Bytes& f32(float f) { return int32(std::bit_cast<std::uint32_t>(f)); }
+    Bytes& floats(std::initializer_list<float> list) {
+        for (float f : list) f32(f);
+        return *this;
+    }
+    Bytes& str(const std::string& s) {
+        varint(static_cast<std::uint32_t>(s.size() + 1));
+        b += s;
+        return *this;
+    }
+};
+
+// A skeleton with a bone under the root, a slot showing a region of the
+// default skin, an event, and an animation keying the bone's rotation along
+// a Bezier curve and firing the event.
+Bytes smallSkeleton() {
+    Bytes s;
+    s.int32(0).int32(0);  // no hash
+    s.mark("version").str("4.1.17").floats({0, 0, 0, 0}).byte(0);
+    s.mark("strings").varint(2).str("head").str("step");
+    s.mark("bones").varint(2);
+    s.mark("bone root").str("root").floats({0, 0, 0, 1, 1, 0, 0, 0}).varint(0).byte(0);
+    s.mark("bone hip").str("hip").mark("hip parent").varint(0).mark("hip rotation").floats({30, 10, 5, 1, 1, 0, 0, 20});
+    s.varint(0).byte(0);
+    s.mark("slots").varint(1).str("face").mark("face bone").varint(1).int32(0xffffffffu).int32(0xffffffffu);
+    s.mark("face attachment").varint(1).varint(0);
+    s.varint(0).varint(0).varint(0);  // no IK, transform or path constraints
+    s.mark("default skin").varint(1).varint(0).varint(1).varint(1).varint(0);
+    s.mark("attachment type").byte(0).varint(0).floats({0, 2, 3, 1, 1, 16, 16}).int32(0xffffffffu).byte(0);
+    s.varint(0);  // no other skins
+    s.mark("events").varint(1).varint(2).varint(6).f32(0.5f).str("").varint(0);
+    s.mark("animations").varint(1).mark("animation walk").str("walk").varint(2);
+    s.varint(0);  // no slot timelines
+    s.varint(1).varint(1).varint(1).mark("timeline type").byte(0).varint(2).varint(1);
+    s.floats({0, 0, 0.5f, 45}).mark("curve").byte(2).floats({0.1f, 10, 0.3f, 40});
+    s.varint(0).varint(0).varint(0).varint(0);  // no IK, transform, path or attachment timelines
+    s.mark("draw order").varint(0);
+    s.mark("event keys").varint(1).f32(0.25f).mark("event index").varint(0).varint(6).f32(0.5f).byte(0);
+    return s;
+}
+
+std::size_t reportedByte(const std::string& error) {
+    const auto at = error.find(" at byte ");
+    if (at == std::string::npos) return std::string::npos;
+    return std::stoul(error.substr(at + 9));
+}
+
+}  // namespace
+
+// The small skeleton itself is one spine-core reads as the reader does.
+TEST(SpineBinaryReader, ASkeletonLaidOutInTheRuntimesOwnConventionsReadsAsSpineCoreReadsIt) {
+    const Bytes s = smallSkeleton();
+    const auto read = readSpineBinary(s.b, "small.skel");
+    ASSERT_TRUE(read.ok()) << read.error();
+    const ordered tree = plain(read.value());
+    EXPECT_EQ(tree["bones"][1], ordered::parse(R"({"name":"hip","parent":"root","length":20,"x":10,"y":5,"rotation":30})"));
+    EXPECT_EQ(tree["animations"]["walk"]["bones"]["hip"]["rotate"],
+              ordered::parse(R"([{"curve":[0.1,10,0.3,40]},{"time":0.5,"value":45}])"));
+    EXPECT_EQ(tree["animations"]["walk"]["events"], ordered::parse(R"([{"time":0.25,"name":"step"}])"));
+    EXPECT_EQ(tree["events"], ordered::parse(R"({"step":{"int":3,"float":0.5}})"));
+    QTemporaryDir dir;
+    writeFile(dir.filePath("small.skel"), s.b);
+    writeFile(dir.filePath("small.json"), toJsonText(read.value()));
+    writeFile(dir.filePath("small.atlas"), "page.png\nsize: 64,64\nhead\n  bounds: 0,0,16,16\n");
+    const auto package = [&](const char* file) {
+        return json{{"skeleton", dir.filePath(file).toStdString()}, {"atlas", dir.filePath("small.atlas").toStdString()}};
+    };
+    const json result = runRuntime({{"packages", {package("small.skel"), package("small.json")}}, {"compare", {{0, 1}}}}, dir);
+    ASSERT_FALSE(result.is_null());
+    EXPECT_TRUE(result["sameData"][0]["differences"].empty()) << result["sameData"][0]["differences"].dump(1);
+    EXPECT_EQ(result["packages"][0]["data"]["animations"]["walk"]["timelines"].size(), 2u);
+}
+
+TEST(SpineBinaryReader, MalformedBinariesAreRefusedNamingWhatWasBeingReadAndTheByte) {
+    const Bytes base = smallSkeleton();
+    struct Case {
+        const char* label;
+        std::string mark;
+        std::size_t replaced;  // bytes at the mark replaced by `with`; npos: the file cut at the mark + `cut`
+        std::string with;
+        std::size_t cut;
+        const char* says;
+    };
+    const std::size_t cut = std::string::npos;
+    const std::vector<Case> cases = {
+        {"cut inside the version", "version", cut, "", 3, "the file ends inside the header"},
+        {"cut inside the string table", "strings", cut, "", 4, "the file ends inside the string table"},
+        {"cut inside a bone", "bone hip", cut, "", 10, "the file ends inside bone \"hip\""},
+        {"cut inside an attachment", "attachment type", cut, "", 9,
+         "the file ends inside attachment \"head\" of slot \"face\" in the default skin"},
+        {"cut inside an animation", "animation walk", cut, "", 12, "the file ends inside animation \"walk\""},
+        {"cut inside the event keys", "event index", cut, "", 3, "the file ends inside animation \"walk\", the event timeline"},
+        {"a string index past the table", "face attachment", 1, "\x3a", 0,
+         "the string table index 57 is past its 2 names, in slot \"face\""},
+        {"a bone index past the bones", "face bone", 1, "\x09", 0, "the bone index 9 is past its 2 bones, in slot \"face\""},
+        {"a parent after its child", "hip parent", 1, "\x01", 0, "the parent bone index 1 names no bone before this one"},
+        {"a skeleton of Spine 3.8", "version", 7, std::string("\x07") + "3.8.99", 0,
+         "the skeleton is for Spine 3.8.99; this reads Spine 4.1 binary skeletons"},
+        {"a skeleton of Spine 4.0", "version", 7, std::string("\x07") + "4.0.64", 0, "the 4.0 binary form is laid out otherwise"},
+        {"a variable-length number of six bytes", "bones", 1, "\xff\xff\xff\xff\xff\x00", 0,
+         "a variable-length number runs past five bytes, in the bones"},
+        {"a negative count", "bones", 1, "\xff\xff\xff\xff\x0f", 0, "a negative count (-1) of bones"},
+        {"a bone timeline of no kind", "timeline type", 1, "\x0c", 0,
+         "no bone timeline is of type 12 (0 rotate, 1 translate"},
+        {"a curve of no kind", "curve", 1, "\x05", 0,
+         "a curve of a kind the form does not have (0 linear, 1 stepped, 2 Bezier), in animation \"walk\", the rotate "
+         "timeline of bone \"hip\""},
+        {"an attachment of no type", "attachment type", 1, "\x09", 0, "no attachment is of type 9"},
+        {"an event key of no event", "event index", 1, "\x03", 0, "the event index 3 is past its 1 events"},
+        {"a number that is not a number", "hip rotation", 4, "\x7f\xc0\x00\x00", 0,
+         "a number that is not finite, in bone \"hip\""},
+        {"half a surrogate pair in a name", "bone hip", 4, std::string("\x04\xed\xa0\x80", 4), 0,
+         "the text holds half of a UTF-16 surrogate pair"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(base.marks.count(c.mark)) << c.mark;
+        const std::size_t at = base.marks.at(c.mark);
+        std::string bytes = base.b;
+        if (c.replaced == cut) bytes.resize(at + c.cut);
+        else bytes.replace(at, c.replaced, c.with);
+        const auto read = readSpineBinary(bytes, "walker.skel");
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error().rfind("walker.skel at byte ", 0), 0u) << read.error();
+        EXPECT_NE(read.error().find(c.says), std::string::npos) << read.error();
+        const std::size_t reported = reportedByte(read.error());
+        if (c.replaced == cut) {
+            // Where the read that ran out began: past the mark's start, within the file.
+            EXPECT_GE(reported, at) << read.error();
+            EXPECT_LE(reported, bytes.size()) << read.error();
+        } else {
+            EXPECT_EQ(reported, at) << read.error();
+        }
+    }
+    // Every shorter file is refused as ending early, at a byte inside it.
+    for (std::size_t n = 0; n < base.b.size(); ++n) {
+        const auto read = readSpineBinary(std::string_view(base.b).substr(0, n), "walker.skel");
+        ASSERT_FALSE(read.ok()) << n;
+        EXPECT_NE(read.error().find("the file ends inside"), std::string::npos) << read.error();
+        EXPECT_LE(reportedByte(read.error()), n) << read.error();
+    }
+    EXPECT_TRUE(readSpineBinary(base.b, "walker.skel").ok());
+}
