@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -180,6 +181,146 @@ TEST(SpineBinaryImport, ProjectsExportedAsJsonAndAsBinaryImportAlikeAndTheBinary
     }
     // The inheritance, shear, colour and draw-order projects at least.
     EXPECT_GE(playedInRuntime, 4);
+}
+
+}  // namespace rigwell
+
+namespace rigwell {
+namespace {
+
+// Parts the export never writes, in a skeleton of the 4.1 JSON form: a
+// transform and a path constraint keyed over time, a path the constraint
+// follows, and a clipping polygon.
+constexpr const char* kUnexported = R"({
+ "skeleton": {"spine": "4.1.17"},
+ "bones": [{"name": "root"}, {"name": "arm", "parent": "root", "length": 20, "rotation": 10},
+           {"name": "aim", "parent": "root", "x": 30, "y": 5}],
+ "slots": [{"name": "body", "bone": "arm", "attachment": "body"}, {"name": "rail", "bone": "root", "attachment": "track"},
+           {"name": "mask", "bone": "root", "attachment": "cut"}],
+ "transform": [{"name": "follow aim", "bones": ["arm"], "target": "aim", "mixRotate": 0.5, "mixX": 0}],
+ "path": [{"name": "ride rail", "bones": ["aim"], "target": "rail", "rotateMode": "chain"}],
+ "skins": [{"name": "default", "attachments": {
+  "body": {"body": {"width": 10, "height": 10}},
+  "rail": {"track": {"type": "path", "vertexCount": 6, "vertices": [0, 0, 10, 5, 20, 0, 30, -5, 40, 0, 50, 5],
+                     "lengths": [25, 50]}},
+  "mask": {"cut": {"type": "clipping", "end": "body", "vertexCount": 3, "vertices": [0, 0, 10, 0, 5, 8]}}}}],
+ "animations": {"move": {
+  "bones": {"arm": {"rotate": [{"value": 0}, {"time": 1, "value": 90}]}},
+  "transform": {"follow aim": [{"mixRotate": 0.2}, {"time": 1}]},
+  "path": {"ride rail": {"position": [{"value": 0}, {"time": 1, "value": 0.5}]}}}}
+})";
+
+JsonValue treeOf(const json& value) {
+    if (value.is_object()) {
+        JsonValue out = JsonValue::object();
+        for (const auto& [name, member] : value.items()) out.add(name, treeOf(member));
+        return out;
+    }
+    if (value.is_array()) {
+        JsonValue out = JsonValue::array();
+        for (const auto& element : value) out.push(treeOf(element));
+        return out;
+    }
+    if (value.is_string()) return JsonValue(value.get<std::string>());
+    if (value.is_boolean()) return JsonValue(value.get<bool>());
+    if (value.is_number()) return JsonValue(value.get<double>());
+    return JsonValue(nullptr);
+}
+
+void writeUnexported(const QTemporaryDir& dir, std::string* bytes) {
+    const auto binary = encodeSpineBinary(treeOf(nlohmann::ordered_json::parse(kUnexported)));
+    ASSERT_TRUE(binary.ok()) << binary.error();
+    *bytes = binary.value();
+    writeTextFile(dir.filePath("rig.skel"), binary.value());
+    writeTextFile(dir.filePath("rig.atlas"), "page.png\nsize: 16,16\nbody\n  bounds: 0,0,10,10\n");
+    QImage page(16, 16, QImage::Format_ARGB32);
+    page.fill(Qt::red);
+    ASSERT_TRUE(page.save(dir.filePath("page.png")));
+}
+
+}  // namespace
+
+TEST(SpineBinaryImport, PartsTheProjectCannotHoldAreListedByNameFromABinarySkeletonTheRuntimeReads) {
+    QTemporaryDir dir;
+    std::string bytes;
+    writeUnexported(dir, &bytes);
+    // spine-core builds them all from the file.
+    writeTextFile(dir.filePath("request.json"),
+                  json{{"packages", {{{"skeleton", dir.filePath("rig.skel").toStdString()},
+                                      {"atlas", dir.filePath("rig.atlas").toStdString()}}}}}
+                      .dump());
+    QProcess node;
+    node.start("node", {dataDir() + "/../cli/package-in-runtime.mjs", testing::runtimeDir(), dir.filePath("request.json")});
+    ASSERT_TRUE(node.waitForFinished(60000));
+    ASSERT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
+    const json data = json::parse(node.readAllStandardOutput().toStdString())["packages"][0]["data"];
+    EXPECT_EQ(data["transform"][0]["name"], "follow aim");
+    EXPECT_EQ(data["path"][0]["name"], "ride rail");
+    EXPECT_EQ(data["skins"]["default"]["attachments"]["rail/track"]["type"], "PathAttachment");
+    EXPECT_EQ(data["skins"]["default"]["attachments"]["mask/cut"]["type"], "ClippingAttachment");
+    EXPECT_EQ(data["animations"]["move"]["timelines"].size(), 3u);
+
+    const CliRun imported = runCli({"import-spine", dir.filePath("rig.skel"), dir.filePath("rig.json")});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    const auto listed = [&](const std::string& kind, const std::string& name) {
+        std::size_t at = 0;
+        while ((at = imported.out.find(kind, at)) != std::string::npos) {
+            const std::string line = imported.out.substr(at, imported.out.find('\n', at) - at);
+            if (line.find(name) != std::string::npos) return true;
+            ++at;
+        }
+        return false;
+    };
+    EXPECT_TRUE(listed("transform constraint", "\"follow aim\"")) << imported.out;
+    EXPECT_TRUE(listed("path constraint", "\"ride rail\"")) << imported.out;
+    EXPECT_TRUE(listed("path attachment", "track")) << imported.out;
+    EXPECT_TRUE(listed("clipping attachment", "cut")) << imported.out;
+    EXPECT_TRUE(listed("transform timeline", "move")) << imported.out;
+    EXPECT_TRUE(listed("path timeline", "move")) << imported.out;
+    // What it can hold is there: the bones, the region and the rotate keys.
+    const json project = json::parse(fileText(dir.filePath("rig.json")));
+    EXPECT_EQ(project["bones"].size(), 3u);
+    EXPECT_EQ(project["animations"][0]["name"], "move");
+    // --strict refuses it, naming the same parts.
+    const CliRun strict = runCli({"import-spine", dir.filePath("rig.skel"), dir.filePath("strict.json"), "--strict"});
+    EXPECT_EQ(strict.exitCode, 1);
+    EXPECT_NE(strict.err.find("\"follow aim\""), std::string::npos) << strict.err;
+    EXPECT_FALSE(QFile::exists(dir.filePath("strict.json")));
+
+    // Named any other way, the file is known by its content.
+    writeTextFile(dir.filePath("rig.skel.bytes"), bytes);
+    const CliRun byContent = runCli({"import-spine", dir.filePath("rig.skel.bytes"), dir.filePath("by-content.json"),
+                                     "--atlas", dir.filePath("rig.atlas")});
+    ASSERT_EQ(byContent.exitCode, 0) << byContent.err;
+    EXPECT_EQ(fileText(dir.filePath("by-content.json")), fileText(dir.filePath("rig.json")));
+}
+
+TEST(SpineBinaryImport, ABrokenBinarySkeletonIsRefusedNamingTheByteAndTheOutputStaysAsItWas) {
+    QTemporaryDir dir;
+    std::string bytes;
+    writeUnexported(dir, &bytes);
+    writeTextFile(dir.filePath("out.json"), "{\"keep\": true}");
+    struct Case {
+        const char* label;
+        std::string content;
+        const char* says;
+    };
+    std::string badVersion = bytes;
+    badVersion.replace(8, 7, std::string("\x07") + "3.8.99");
+    const Case cases[] = {
+        {"cut short", bytes.substr(0, bytes.size() / 2), "the file ends inside"},
+        {"of another version", badVersion, "at byte 8: the skeleton is for Spine 3.8.99"},
+        {"empty", "", "at byte 0: the file ends inside the header"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        writeTextFile(dir.filePath("rig.skel"), c.content);
+        const CliRun refused = runCli({"import-spine", dir.filePath("rig.skel"), dir.filePath("out.json")});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_NE(refused.err.find(dir.filePath("rig.skel").toStdString() + " at byte "), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find(c.says), std::string::npos) << refused.err;
+        EXPECT_EQ(fileText(dir.filePath("out.json")), "{\"keep\": true}");
+    }
 }
 
 }  // namespace rigwell
