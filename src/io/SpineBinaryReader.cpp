@@ -350,7 +350,8 @@ private:
     JsonValue curveKeys(std::size_t frames, int values, Values&& readValues);
     JsonValue timeline1(std::size_t frames, double fallback);
     JsonValue timeline2(std::size_t frames, double fallback);
-    const Attachment& skinAttachment(std::size_t skinIndex, std::size_t slotIndex, std::string_view key);
+    const Attachment& skinAttachment(std::size_t skinIndex, std::size_t slotIndex, std::string_view key,
+                                     std::size_t keyAt);
 
     Input in_;
     bool nonessential_ = false;
@@ -860,11 +861,12 @@ JsonValue Reader::timeline2(std::size_t frames, double fallback) {
     });
 }
 
-const Reader::Attachment& Reader::skinAttachment(std::size_t skinIndex, std::size_t slotIndex, std::string_view key) {
+const Reader::Attachment& Reader::skinAttachment(std::size_t skinIndex, std::size_t slotIndex, std::string_view key,
+                                                std::size_t keyAt) {
     const Skin& skin = skins_[skinIndex];
     const auto it = skin.attachments.find({slotIndex, std::string(key)});
     if (it == skin.attachments.end())
-        in_.fail(in_.at(), "skin " + inQuotes(skin.name) + " has no attachment " + inQuotes(key) + " in slot " +
+        in_.fail(keyAt, "skin " + inQuotes(skin.name) + " has no attachment " + inQuotes(key) + " in slot " +
                                inQuotes(slots_[slotIndex]));
     return it->second;
 }
@@ -1065,8 +1067,9 @@ void Reader::animation(Members& animations) {
             JsonValue& slotMap = slotMaps.get(slotName);
             for (std::size_t a = 0, na = in_.count("attachment timelines"); a < na; ++a) {
                 inTimeline("the attachment timelines of slot " + inQuotes(slotName) + " in skin " + inQuotes(skinName));
+                const std::size_t keyAt = in_.at();
                 const std::string key(in_.requiredStringRef("the attachment of a timeline"));
-                const Attachment& attachment = skinAttachment(skinIndex, slotIndex, key);
+                const Attachment& attachment = skinAttachment(skinIndex, slotIndex, key, keyAt);
                 if (!slotMap.find(key)) slotMap.add(key, JsonValue::object());
                 JsonValue& attachmentMap = *slotMap.find(key);
                 const std::size_t typeAt = in_.at();

@@ -39,15 +39,18 @@ Result<std::string> findAtlas(const QFileInfo& skeleton, const SpineImportFiles&
 
 // The skeleton as a JSON text: a binary skeleton (a .skel, or any file but a
 // .json whose content is not a JSON text) is read into the same JSON form.
+// A .skel that the binary reader refuses but that starts as a JSON text does
+// is read as the JSON it is.
 Result<std::string> skeletonJsonText(const std::string& path, const QFileInfo& file) {
     if (file.suffix().compare("json", Qt::CaseInsensitive) != 0) {
         auto bytes = readFileAt(path);
         if (!bytes) return Result<std::string>::failure(bytes.error());
         const std::string_view content(bytes.value().constData(), static_cast<std::size_t>(bytes.value().size()));
-        if (file.suffix().compare("skel", Qt::CaseInsensitive) == 0 || looksLikeSpineBinary(content)) {
+        const bool binary = looksLikeSpineBinary(content);
+        if (file.suffix().compare("skel", Qt::CaseInsensitive) == 0 || binary) {
             auto tree = readSpineBinary(content, path);
-            if (!tree) return Result<std::string>::failure(tree.error());
-            return Result<std::string>::success(toJsonText(tree.value(), JsonStyle::Compact));
+            if (tree) return Result<std::string>::success(toJsonText(tree.value(), JsonStyle::Compact));
+            if (binary) return Result<std::string>::failure(tree.error());
         }
     }
     return readTextFileAt(path);

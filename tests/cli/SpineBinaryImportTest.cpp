@@ -293,6 +293,12 @@ TEST(SpineBinaryImport, PartsTheProjectCannotHoldAreListedByNameFromABinarySkele
                                      "--atlas", dir.filePath("rig.atlas")});
     ASSERT_EQ(byContent.exitCode, 0) << byContent.err;
     EXPECT_EQ(fileText(dir.filePath("by-content.json")), fileText(dir.filePath("rig.json")));
+    // And a JSON text under a .skel name is read as the JSON it is.
+    writeTextFile(dir.filePath("text.skel"), kUnexported);
+    const CliRun jsonText = runCli({"import-spine", dir.filePath("text.skel"), dir.filePath("text.json"), "--atlas",
+                                    dir.filePath("rig.atlas")});
+    ASSERT_EQ(jsonText.exitCode, 0) << jsonText.err;
+    EXPECT_EQ(jsonText.out, imported.out);
 }
 
 TEST(SpineBinaryImport, ABrokenBinarySkeletonIsRefusedNamingTheByteAndTheOutputStaysAsItWas) {

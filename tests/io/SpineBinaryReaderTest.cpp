@@ -335,7 +335,8 @@ Bytes smallSkeleton() {
     s.varint(0);  // no slot timelines
     s.varint(1).varint(1).varint(1).mark("timeline type").byte(0).varint(2).varint(1);
     s.floats({0, 0, 0.5f, 45}).mark("curve").byte(2).floats({0.1f, 10, 0.3f, 40});
-    s.varint(0).varint(0).varint(0).varint(0);  // no IK, transform, path or attachment timelines
+    s.varint(0).varint(0).varint(0);  // no IK, transform or path timelines
+    s.mark("attachment timelines").varint(0);
     s.mark("draw order").varint(0);
     s.mark("event keys").varint(1).f32(0.25f).mark("event index").varint(0).varint(6).f32(0.5f).byte(0);
     return s;
@@ -382,6 +383,7 @@ TEST(SpineBinaryReader, MalformedBinariesAreRefusedNamingWhatWasBeingReadAndTheB
         std::string with;
         std::size_t cut;
         const char* says;
+        std::size_t byte = 0;  // where the refusal points, past the mark
     };
     const std::size_t cut = std::string::npos;
     const std::vector<Case> cases = {
@@ -413,6 +415,13 @@ TEST(SpineBinaryReader, MalformedBinariesAreRefusedNamingWhatWasBeingReadAndTheB
          "a number that is not finite, in bone \"hip\""},
         {"half a surrogate pair in a name", "bone hip", 4, std::string("\x04\xed\xa0\x80", 4), 0,
          "the text holds half of a UTF-16 surrogate pair"},
+        {"a draw-order offset off the order", "draw order", 1, std::string("\x01\x3d\xcc\xcc\xcd\x01\x00\x01", 8), 0,
+         "the offset 1 moves slot \"face\" off the draw order or onto another slot", 7},
+        {"a deform timeline of a region", "attachment timelines", 1, std::string("\x01\x00\x01\x00\x01\x01\x00", 7), 0,
+         "a deform timeline for an attachment without vertices", 6},
+        {"a timeline of an attachment the skin lacks", "attachment timelines", 1,
+         std::string("\x01\x00\x01\x00\x01\x02\x00", 7), 0,
+         "skin \"default\" has no attachment \"step\" in slot \"face\"", 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -431,7 +440,7 @@ TEST(SpineBinaryReader, MalformedBinariesAreRefusedNamingWhatWasBeingReadAndTheB
             EXPECT_GE(reported, at) << read.error();
             EXPECT_LE(reported, bytes.size()) << read.error();
         } else {
-            EXPECT_EQ(reported, at) << read.error();
+            EXPECT_EQ(reported, at + c.byte) << read.error();
         }
     }
     // Every shorter file is refused as ending early, at a byte inside it.
