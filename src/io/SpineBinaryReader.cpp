@@ -894,7 +894,7 @@ void Reader::animation(Members& animations) {
     Members slotsMap;
     for (std::size_t i = 0, n = in_.count("slots with timelines"); i < n; ++i) {
         in_.context = animationContext_;
-        const std::string& slotName = std::string(slot());
+        const std::string slotName(slot());
         JsonValue& timelines = slotsMap.get(slotName);
         for (std::size_t t = 0, nt = in_.count("timelines of a slot"); t < nt; ++t) {
             inTimeline("a timeline of slot " + inQuotes(slotName));

@@ -29,9 +29,12 @@ bool looksLikeSpineBinary(std::string_view bytes);
 // names, in the setup attachment of slot \"arm\"", "...: the file ends inside
 // animation \"walk\""), a file that ends early, an index that names nothing,
 // a count below zero, a variable-length number longer than five bytes, a
-// type or curve byte the form does not have, text that is not UTF-8, a
-// number that is not finite, and a skeleton of another version than 4.1.
-// Nothing past the end of `bytes` is read.
+// type or curve byte the form does not have, a draw order that loses a
+// slot, a timeline of an attachment the skin lacks, a name holding half of
+// a UTF-16 surrogate pair (text is otherwise decoded as BinaryInput decodes
+// it), a number that is not finite, and a skeleton of another version than
+// 4.1 (4.0's binary form is laid out otherwise). Nothing past the end of
+// `bytes` is read.
 Result<JsonValue> readSpineBinary(std::string_view bytes, std::string_view name);
 
 }  // namespace rigwell
