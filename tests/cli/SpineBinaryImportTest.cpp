@@ -51,15 +51,22 @@ void exportBoth(const QString& project, const QTemporaryDir& dir) {
     }
 }
 
-// Every animation's pose of a project (`rigwell-cli pose`).
+// Every animation's pose of a project (`rigwell-cli pose`), in the default
+// skin and in each of the project's other skins.
 json posesOf(const QString& project) {
     json poses = {{"animations", json::array()}};
     const json document = json::parse(fileText(project));
-    for (const json& animation : document["animations"]) {
-        const CliRun pose = runCli({"pose", project, "--animation", QString::fromStdString(animation["name"])});
-        EXPECT_EQ(pose.exitCode, 0) << pose.err;
-        if (pose.exitCode == 0) poses["animations"].push_back(json::parse(pose.out));
-    }
+    QStringList skins = {QString()};
+    for (const json& skin : document.value("attachmentSkins", json::array()))
+        skins << QString::fromStdString(skin["name"].get<std::string>());
+    for (const json& animation : document["animations"])
+        for (const QString& skin : skins) {
+            QStringList args = {"pose", project, "--animation", QString::fromStdString(animation["name"])};
+            if (!skin.isEmpty()) args << "--skin" << skin;
+            const CliRun pose = runCli(args);
+            EXPECT_EQ(pose.exitCode, 0) << pose.err;
+            if (pose.exitCode == 0) poses["animations"].push_back(json::parse(pose.out));
+        }
     return poses;
 }
 
