@@ -599,11 +599,12 @@ JsonValue Reader::attachment(std::string_view key, std::size_t slotIndex, Skin& 
     if (name && !name->empty() && *name != key) map.add("name", *name);
     const std::size_t typeAt = in_.at();
     const int type = in_.byte();
-    // A colour left out where SkeletonJson's default is the same: white.
-    // The defaults of points and clippings are no whole bytes, so theirs are kept.
-    const auto color = [&](std::optional<std::uint32_t> fallback) {
+    // A colour left out where it is SkeletonJson's default for the kind, in
+    // bytes (a point's 0.38, 0.94, 0 is 61f000; a clipping's 0.2275, 0.2275,
+    // 0.8078 is 3a3ace).
+    const auto color = [&](std::uint32_t fallback) {
         const std::uint32_t c = in_.uint32();
-        if (!fallback || c != *fallback) map.add("color", hex(c, 8));
+        if (c != fallback) map.add("color", hex(c, 8));
     };
     const auto path = [&] {
         const auto p = in_.stringRef();
@@ -705,7 +706,7 @@ JsonValue Reader::attachment(std::string_view key, std::size_t slotIndex, Skin& 
             addNumber(map, "x", x, 0);
             addNumber(map, "y", y, 0);
             addNumber(map, "rotation", rotation, 0);
-            if (nonessential_) color(std::nullopt);
+            if (nonessential_) color(0x61f000ffu);
             info = {Kind::Point, false};
             break;
         }
@@ -715,7 +716,7 @@ JsonValue Reader::attachment(std::string_view key, std::size_t slotIndex, Skin& 
             const std::size_t n = in_.count("vertices");
             map.add("vertexCount", static_cast<double>(n));
             vertices(map, n);
-            if (nonessential_) color(std::nullopt);
+            if (nonessential_) color(0x3a3aceffu);
             info = {Kind::Clipping, false};
             break;
         }

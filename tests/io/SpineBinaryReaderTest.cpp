@@ -168,11 +168,9 @@ void sameMembers(const ordered& original, const ordered& read, const std::string
             // as SkeletonJson 4.1 reads it, so a later key reads back with it.
             if (name == "mixShearY" && !original.contains(name) && path.find(".transform.") != std::string::npos)
                 continue;
-            // The binary's nonessential data holds the colour of every point and
-            // clipping; SkeletonJson's defaults for them are no whole bytes.
-            if (name == "color" && !original.contains(name) &&
-                (original.value("type", "") == "point" || original.value("type", "") == "clipping"))
-                continue;
+            // The writer gives a clipping without a colour the Spine editor's
+            // ce3a3a, which is not SkeletonJson's default, so it reads back.
+            if (name == "color" && !original.contains(name) && original.value("type", "") == "clipping") continue;
             if (!original.contains(name)) {
                 out.push_back(at + ": read, but not in the original");
                 continue;
