@@ -9,7 +9,7 @@
 #   bash bench/spine-package-side-by-side.sh <build folder> [runs]
 set -euo pipefail
 build=${1:?usage: bash bench/spine-package-side-by-side.sh <build folder> [runs]}
-runs=${2:-7}
+runs=${2:-11}
 here=$(cd "$(dirname "$0")" && pwd)
 runtime=$here/../tests/runtime
 work=$(mktemp -d)
