@@ -180,39 +180,22 @@ Result<SpineGamePackage> buildGameSpinePackage(const ProjectDocument& document, 
     using R = Result<SpineGamePackage>;
     if (auto problem = checkSpineExportSettings(settings)) return R::failure(*problem);
 
-    // Every image text the document's attachments hold is read, once, while
-    // the skeleton is built; what the package leaves out is then read for nothing.
-    std::vector<const std::string*> texts;
-    std::unordered_map<std::string_view, std::size_t> readOf;
-    const auto readEarly = [&](const SharedText& text) {
-        if (text && !text->empty() && readOf.try_emplace(*text, texts.size()).second) texts.push_back(text.get());
-    };
-    if (document.attachments) {
-        for (const Attachment& a : *document.attachments) {
-            readEarly(a.imageData);
-            if (a.sequence)
-                for (const SequenceImage& image : a.sequence->images) readEarly(image.imageData);
-        }
-    }
-    std::vector<Picture> early(texts.size());
-    std::jthread reading([&] {
-        inParallel(texts.size(), [&](std::size_t i) {
-            early[i] = readPicture(*texts[i], settings.scale, settings.stripWhitespace);
-        });
-    });
-    auto built = buildSpinePackageParts(document);
-    reading.join();
-    if (!built) return R::failure(built.error());
-    SpinePackageParts& parts = built.value();
-
-    // The skeleton files are written on a thread of their own while the
-    // pictures are read and the pages drawn; what fails is told in the
-    // order the steps come in: scaling, the pictures, the pages, the binary form.
+    // The skeleton is built and its files written on a thread of their own
+    // while the pictures are read and the pages drawn; what fails is told in
+    // the order the steps come in: the skeleton, its scaling, the pictures,
+    // the pages, the binary form.
+    SpinePackageParts parts;
     std::string json, binary;
-    std::string scaleError, binaryError;
+    std::string partsError, scaleError, binaryError;
     std::exception_ptr thrown;  // what the thread threw, thrown again here
     std::jthread skeletonFiles([&] {
         try {
+            auto built = buildSpinePackageParts(document);
+            if (!built) {
+                partsError = built.error();
+                return;
+            }
+            parts = std::move(built).value();
             if (auto scaled = scaleSpineSkeleton(parts.skeleton, settings.scale); !scaled) {
                 scaleError = scaled.error();
                 return;
@@ -231,13 +214,19 @@ Result<SpineGamePackage> buildGameSpinePackage(const ProjectDocument& document, 
             thrown = std::current_exception();
         }
     });
-    const auto skeletonFilesDone = [&] {
+    // The skeleton's failures, once it is done.
+    const auto skeletonFilesDone = [&]() -> std::optional<std::string> {
         skeletonFiles.join();
         if (thrown) std::rethrow_exception(thrown);
+        if (!partsError.empty()) return partsError;
+        if (!scaleError.empty()) return scaleError;
+        return std::nullopt;
     };
 
+    // The same atlas the skeleton's parts hold, without waiting for them.
+    const SpineAtlas imagesAtlas = buildSpinePackageAtlas(document);
     // Pictures by their text: names that share one are stored once.
-    const std::vector<SpineImage>& images = parts.atlas.images;
+    const std::vector<SpineImage>& images = imagesAtlas.images;
     std::vector<std::size_t> pictureOf(images.size());
     std::vector<const SpineImage*> firstUse;
     {
@@ -249,15 +238,8 @@ Result<SpineGamePackage> buildGameSpinePackage(const ProjectDocument& document, 
         }
     }
     std::vector<Picture> pictures(firstUse.size());
-    std::vector<std::size_t> unread;
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
-        const auto read = readOf.find(std::string_view(*firstUse[i]->dataUrl));
-        if (read != readOf.end()) pictures[i] = std::move(early[read->second]);
-        else unread.push_back(i);
-    }
-    early.clear();
-    inParallel(unread.size(), [&](std::size_t u) {
-        pictures[unread[u]] = readPicture(*firstUse[unread[u]]->dataUrl, settings.scale, settings.stripWhitespace);
+    inParallel(pictures.size(), [&](std::size_t i) {
+        pictures[i] = readPicture(*firstUse[i]->dataUrl, settings.scale, settings.stripWhitespace);
     });
     const auto firstPictureError = [&]() -> std::optional<std::string> {
         for (std::size_t i = 0; i < pictures.size(); ++i)
@@ -266,8 +248,8 @@ Result<SpineGamePackage> buildGameSpinePackage(const ProjectDocument& document, 
         return std::nullopt;
     };
     if (auto problem = firstPictureError()) {
-        skeletonFilesDone();
-        return R::failure(scaleError.empty() ? *problem : scaleError);
+        if (auto skeletonProblem = skeletonFilesDone()) return R::failure(*skeletonProblem);
+        return R::failure(*problem);
     }
 
     std::vector<AtlasRectSize> rects;
@@ -276,8 +258,10 @@ Result<SpineGamePackage> buildGameSpinePackage(const ProjectDocument& document, 
     const AtlasLayout layout =
         packAtlas(rects, {settings.maxPageSize, settings.padding, settings.powerOfTwo, settings.rotate});
 
-    // Each page drawn and encoded on its own thread, the largest first: the
-    // export waits for the slowest.
+    // The pages are cleared, the pictures copied onto them (each on a
+    // thread of its own: they cover parts of the pages apart), then each page
+    // is encoded on a thread of its own, the largest first: the export waits
+    // for the slowest.
     std::vector<QByteArray> pngs(layout.pages.size());
     std::vector<std::string> pageErrors(layout.pages.size());
     std::vector<std::size_t> largestFirst(layout.pages.size());
@@ -287,8 +271,6 @@ Result<SpineGamePackage> buildGameSpinePackage(const ProjectDocument& document, 
     };
     std::stable_sort(largestFirst.begin(), largestFirst.end(),
                      [&](std::size_t a, std::size_t b) { return area(a) > area(b); });
-    // The pages cleared, the pictures copied onto them (each on a thread of
-    // its own: they cover parts of the pages apart), then each page encoded.
     std::vector<QImage> pageImages(layout.pages.size());
     std::vector<PagePixels> pagePixels(layout.pages.size());
     inParallel(largestFirst.size(), [&](std::size_t order) {
@@ -304,7 +286,8 @@ Result<SpineGamePackage> buildGameSpinePackage(const ProjectDocument& document, 
                                 " page";
                 return;
             }
-            QImage page(static_cast<uchar*>(zeroed), width, height, bytesPerLine, QImage::Format_RGBA8888, [](void* bits) { std::free(bits); }, zeroed);
+            QImage page(static_cast<uchar*>(zeroed), width, height, bytesPerLine, QImage::Format_RGBA8888,
+                        [](void* bits) { std::free(bits); }, zeroed);
             pagePixels[p] = {page.bits(), page.bytesPerLine()};
             pageImages[p] = std::move(page);
         } catch (const std::bad_alloc&) {
@@ -332,8 +315,7 @@ Result<SpineGamePackage> buildGameSpinePackage(const ProjectDocument& document, 
             pageErrors[p] = "not enough memory to write the page";
         }
     });
-    skeletonFilesDone();
-    if (!scaleError.empty()) return R::failure(scaleError);
+    if (auto skeletonProblem = skeletonFilesDone()) return R::failure(*skeletonProblem);
     for (std::size_t p = 0; p < pageErrors.size(); ++p)
         if (!pageErrors[p].empty()) return R::failure("page " + pageName(p) + ": " + pageErrors[p]);
     if (!binaryError.empty()) return R::failure(binaryError);

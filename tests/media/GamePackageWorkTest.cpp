@@ -195,4 +195,31 @@ TEST(GamePackagePictures, APictureOnlyALeftOutAttachmentHoldsFailsNothing) {
     EXPECT_NE(failed.error().find("image \"broken\" cannot be read"), std::string::npos) << failed.error();
 }
 
+// The skeleton is built beside the pictures' reading; its failure is told
+// first, as when one came after the other, and nothing is written.
+TEST(GamePackagePictures, FailuresAreToldInTheOrderOfTheSteps) {
+    struct Failing {
+        const char* label;
+        bool noFrameRate;
+        bool brokenPicture;
+        bool binaryFails;
+        const char* told;
+    };
+    for (const Failing& f : {Failing{"frame rate", true, false, false, "the frame rate must be positive"},
+                             Failing{"frame rate and picture", true, true, true, "the frame rate must be positive"},
+                             Failing{"picture", false, true, true, "image \"part 3\" cannot be read"},
+                             Failing{"binary form", false, false, true, "the binary skeleton cannot be written"}}) {
+        SCOPED_TRACE(f.label);
+        ProjectDocument document = manyParts();
+        if (f.noFrameRate) document.fps = 0;
+        if (f.brokenPicture) (*document.attachments)[3].imageData = makeSharedText("data:image/png;base64,YWJj");
+        if (f.binaryFails) document.bones->front().name = "smile \xF0\x9F\x98\x80";
+        SpineExportSettings settings;
+        settings.format = SpineSkeletonFormat::Both;
+        const auto built = buildGameSpinePackage(document, settings);
+        ASSERT_FALSE(built.ok());
+        EXPECT_NE(built.error().find(f.told), std::string::npos) << built.error();
+    }
+}
+
 }  // namespace
