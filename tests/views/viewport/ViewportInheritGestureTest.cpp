@@ -172,6 +172,7 @@ TEST_P(InheritGesture, ScaledBoneStretchesTheAxesThePointerDrags) {
     const Inherit mode = std::get<0>(GetParam());
     stores.editor.setTool(Tool::Scale);
     const auto screenToWorld = [&](QPoint p) { return Point{p.x() - 200.0, p.y() - 150.0}; };
+    PropertiesPanel panel(stores);
     for (const ScaleDrag& drag : kScaleDrags) {
         SCOPED_TRACE(drag.name);
         const WorldMatrix before = childWorld();
@@ -233,6 +234,9 @@ TEST_P(InheritGesture, ScaledBoneStretchesTheAxesThePointerDrags) {
                 EXPECT_DOUBLE_EQ(ratioY, 1);
             }
         }
+        // The panel shows the scale the drag left.
+        EXPECT_DOUBLE_EQ(panel.numberField(BoneNumberField::ScaleX)->storedValue(), scaled.scaleX);
+        EXPECT_DOUBLE_EQ(panel.numberField(BoneNumberField::ScaleY)->storedValue(), scaled.scaleY);
         // One undo step, which gives the bone back as it was.
         EXPECT_EQ(undoSteps(), steps + 1);
         stores.history.undo();
