@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "io/JsonTree.h"
+#include "io/SpineImportParts.h"
 #include "model/BoneWorld.h"
 #include "model/SlotLook.h"
 #include "model/TrackKinds.h"
@@ -15,75 +16,7 @@ namespace rigwell {
 
 namespace {
 
-using Value = JsonTree::Value;
-
-struct Refusal {
-    std::string message;
-};
-
-[[noreturn]] void refuse(const std::string& at, const std::string& what) { throw Refusal{at + ": " + what}; }
-
-const char* kindWord(JsonKind kind) {
-    switch (kind) {
-        case JsonKind::Null: return "null";
-        case JsonKind::Boolean: return "true or false";
-        case JsonKind::Number: return "a number";
-        case JsonKind::Text: return "text";
-        case JsonKind::Array: return "an array";
-        case JsonKind::Object: return "an object";
-    }
-    return "a value";
-}
-
-void expect(const Value& v, JsonKind kind, const std::string& at) {
-    if (v.kind() != kind) refuse(at, std::string("expected ") + kindWord(kind) + ", found " + kindWord(v.kind()));
-}
-
-std::optional<Value> member(const Value& object, std::string_view name) {
-    for (const JsonTree::Member& m : object.members())
-        if (m.name == name) return m.value;
-    return std::nullopt;
-}
-
-double number(const Value& object, std::string_view name, double fallback, const std::string& at) {
-    const auto v = member(object, name);
-    if (!v || v->isNull()) return fallback;
-    const std::string path = at + "." + std::string(name);
-    expect(*v, JsonKind::Number, path);
-    if (!std::isfinite(v->number())) refuse(path, "the number is too large");
-    return v->number();
-}
-
-std::optional<std::string> text(const Value& object, std::string_view name, const std::string& at) {
-    const auto v = member(object, name);
-    if (!v || v->isNull()) return std::nullopt;
-    expect(*v, JsonKind::Text, at + "." + std::string(name));
-    return std::string(v->text());
-}
-
-std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-// The members this reader takes from a bone, a slot, a region and a key;
-// any other is named in the report.
-bool among(std::string_view name, std::initializer_list<std::string_view> names) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-struct SpineKey {
-    double time = 0;
-    std::array<double, kMaxKindComponents> values{};
-    std::optional<std::string> name;
-    std::vector<double> order;  // a draw-order key's slot ids, back to front
-    std::optional<Value> curve;
-    std::string at;
-};
-
-struct SpineTimeline {
-    TrackKind kind;
-    int target;
-    std::vector<SpineKey> keys;
-    std::string at;
-};
+using namespace spine_import;
 
 struct SpineAnimation {
     std::string name;
@@ -102,10 +35,12 @@ public:
         if (!bones) refuse("bones", "the skeleton has no bones");
         readBones(*bones);
         if (auto slots = member(root, "slots")) readSlots(*slots);
-        for (const char* list : {"ik", "transform", "path", "physics"}) {
+        ik_ = readSpineIk(root, bones_, boneIds_, out_.unsupported);
+        for (const char* list : {"transform", "path", "physics"}) {
             if (auto constraints = member(root, list)) listConstraints(*constraints, list);
         }
         if (auto skins = member(root, "skins")) readSkins(*skins);
+        dropAttachments(attachments_, out_.regions, meshes_.link(attachments_, skins_, out_.unsupported));
         if (auto events = member(root, "events")) {
             expect(*events, JsonKind::Object, "events");
             for (const auto& e : events->members()) note("event", "events." + std::string(e.name));
@@ -291,6 +226,13 @@ private:
         const Value a = entry.value;
         expect(a, JsonKind::Object, at);
         const std::string type = text(a, "type", at).value_or("region");
+        if (type == "mesh" || type == "linkedmesh") {
+            if (auto mesh = meshes_.read(a, at, slot, std::string(entry.name), 0, out_.unsupported)) {
+                out_.regions.push_back({attachments_.size(), mesh->imagePath, at});
+                attachments_.push_back(std::move(*mesh));
+            }
+            return;
+        }
         if (type != "region") {
             note(type + " attachment", at);
             return;
@@ -336,6 +278,15 @@ private:
                 else if (part.name == "slots") readSlotTimelines(part.value, partAt, animation);
                 else if (part.name == "drawOrder" && onlySetupOrder(part.value)) continue;  // marks the end only
                 else if (part.name == "drawOrder") animation.timelines.push_back(readDrawOrder(part.value, partAt));
+                else if (part.name == "ik" || part.name == "attachments") {
+                    const std::size_t from = animation.timelines.size();
+                    if (part.name == "ik") readSpineIkTimelines(part.value, partAt, ik_, animation.timelines, out_.unsupported);
+                    else meshes_.readTimelines(part.value, partAt, attachments_, slotIds_, skins_, animation.timelines,
+                                               out_.unsupported, out_.moved);
+                    for (std::size_t t = from; t < animation.timelines.size(); ++t) startAtZero(animation.timelines[t]);
+                } else if (part.name == "deform") {
+                    note("deform timeline in the 3.x place, which the 4.1 runtime does not read", partAt);
+                }
                 else note(std::string(part.name) + " timeline", partAt);
             }
             animations_.push_back(std::move(animation));
@@ -533,7 +484,17 @@ private:
                 const double f = -before.time / (after.time - before.time);
                 for (std::size_t c = 0; c < start.values.size(); ++c)
                     start.values[c] = before.values[c] + f * (after.values[c] - before.values[c]);
+                if (!before.list.empty() || !after.list.empty()) {
+                    const std::size_t n = std::max(before.list.size(), after.list.size());
+                    start.list.assign(n, 0.0);
+                    for (std::size_t j = 0; j < n; ++j) {
+                        const double from = j < before.list.size() ? before.list[j] : 0;
+                        const double to = j < after.list.size() ? after.list[j] : 0;
+                        start.list[j] = from + f * (to - from);
+                    }
+                }
                 if (before.curve) {
+                    start.editorCurve.reset();
                     out_.moved.push_back({"curve across time 0 made straight from 0", before.at + ".curve"});
                     start.curve.reset();
                 }
@@ -594,6 +555,7 @@ private:
                 break;
             case TrackKind::SlotAttachment: v.name = key.name; break;
             case TrackKind::DrawOrder: v.more = std::make_shared<const KeyMore>(KeyMore{key.order, {}}); break;
+            case TrackKind::MeshDeform: v.setList(key.list); break;
             default:
                 // Colours are absolute in both.
                 for (int c = 0; c < trackKind(kind).components; ++c) v.set(c, key.values[static_cast<std::size_t>(c)]);
@@ -677,11 +639,14 @@ private:
                         out_.moved.push_back({"attachment not among those imported, shown as none", spineKey.at});
                         key.value.name.reset();
                     }
-                    if (spineKey.curve && i + 1 < timeline.keys.size()) {
+                    if (spineKey.editorCurve && i + 1 < timeline.keys.size()) {
+                        key.setCurve(*spineKey.editorCurve);
+                    } else if (spineKey.curve && i + 1 < timeline.keys.size()) {
                         if (spineKey.curve->kind() == JsonKind::Text) {
                             key.setCurve(KeyCurve::stepped());
                         } else {
-                            for (int c = 0; c < info.components; ++c)
+                            const int curved = info.curvedComponents ? info.curvedComponents : info.components;
+                            for (int c = 0; c < curved; ++c)
                                 key.setCurve(c, curveOf(spineKey, timeline.keys[i + 1], c));
                         }
                     }
@@ -731,6 +696,7 @@ private:
         d.setupPose = std::move(setup);
         d.slots = slots_;
         d.attachments = attachments_;
+        if (!ik_.constraints.empty()) d.ik = ik_.constraints;
         if (animations.empty()) {
             Animation empty;
             empty.duration = 1;
@@ -749,6 +715,9 @@ private:
     std::vector<Animation> animations;
     std::unordered_map<std::string, BoneId> boneIds_;
     std::unordered_map<std::string, SlotId> slotIds_;
+    std::vector<AttachmentSkin> skins_;
+    SpineIk ik_;
+    SpineMeshes meshes_{bones_, slots_};
 };
 
 constexpr std::size_t kMaxNesting = 64;
