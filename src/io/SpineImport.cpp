@@ -657,6 +657,7 @@ private:
                 }
                 animation.tracks.set({timeline.kind, timeline.target}, std::move(keys));
             }
+            holdSetupAtStart(animation.tracks, ik_.constraints, slots_);
             // The animation's frames run up to its end, the frame of its last key.
             animation.duration = std::max({1, last, static_cast<int>(std::lround(spine.end * fps))});
             animations.push_back(std::move(animation));

@@ -25,6 +25,7 @@
 #include "model/IkConstraint.h"
 #include "model/KeyCurve.h"
 #include "model/Slot.h"
+#include "model/Keyframes.h"
 #include "model/Tracks.h"
 
 namespace rigwell::spine_import {
@@ -155,6 +156,14 @@ private:
     std::map<std::tuple<SlotId, std::string, AttachmentSkinId>, std::shared_ptr<const MeshData>> parents_;
     int nextId_ = 1;
 };
+
+// The editor's animations start at their earliest key (the project file
+// moves every key back by it); the runtime's at time 0, where tracks whose
+// keys start later show the setup pose. When no track keys frame 0, one key
+// at frame 0 holding the setup value (stepped) is added to the first track
+// that can state it without changing what shows: a constraint's values, a
+// mesh's setup vertices, a slot's setup attachment or colour.
+void holdSetupAtStart(Tracks& tracks, const std::vector<IkConstraint>& constraints, const std::vector<Slot>& slots);
 
 // Removes the attachments at `places` (ascending) and renumbers the region
 // uses that point past them (dropping those that pointed at them).

@@ -1,0 +1,449 @@
+// Spine 4.1 skeletons with IK constraints, meshes, linked meshes and deform
+// keys, made into projects by `rigwell-cli import-spine` and played by the
+// real Spine 4.1 runtime against `rigwell-cli pose` of the imported project
+// at every frame: the original skeleton and the imported project's own
+// export, every bone's world transform, every constraint's mix and every
+// mesh vertex's world position. Hand-written skeletons, and Rigwell projects
+// with IK and meshes exported and imported again.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "cli/CliRun.h"
+#include "cli/RuntimePeer.h"
+#include "cli/SpineImportPeer.h"
+#include "io/ProjectFile.h"
+#include "model/MeshPose.h"
+#include "model/MeshTriangulation.h"
+#include "model/Stores.h"
+#include "render/ImageTestSupport.h"
+
+namespace rigwell {
+namespace {
+
+using nlohmann::json;
+
+// One- and two-bone constraints out of list order ("order" sorts them), a
+// bone inheriting without scale under one, compress, stretch, uniform and
+// softness; a fourth constraint whose order repeats another's, which the
+// runtime never applies. Mix, softness, bend and stretch keyed, with
+// Bezier and stepped segments, a track starting late; keys on 24 fps frames.
+constexpr const char* kIk = R"({
+ "skeleton": {"spine": "4.1.17"},
+ "bones": [
+  {"name": "root"},
+  {"name": "hip", "parent": "root", "y": 100, "rotation": 5},
+  {"name": "thigh", "parent": "hip", "rotation": -100, "length": 50, "scaleX": 1.1},
+  {"name": "shin", "parent": "thigh", "x": 50, "rotation": 20, "length": 45},
+  {"name": "target", "parent": "root", "x": 30, "y": 20},
+  {"name": "arm", "parent": "hip", "y": 30, "rotation": 10, "length": 40},
+  {"name": "hand", "parent": "arm", "x": 40, "length": 12, "transform": "noScale"},
+  {"name": "aim", "parent": "root", "x": 80, "y": 140},
+  {"name": "spare", "parent": "hip", "x": 5, "length": 20}
+ ],
+ "ik": [
+  {"name": "leg", "order": 2, "bones": ["thigh", "shin"], "target": "target", "bendPositive": false, "softness": 8,
+   "stretch": true},
+  {"name": "reach", "order": 0, "bones": ["arm"], "target": "aim", "mix": 0.7, "compress": true, "stretch": true,
+   "uniform": true},
+  {"name": "twin", "order": 0, "bones": ["spare"], "target": "aim"},
+  {"name": "wrist", "order": 1, "bones": ["hand"], "target": "target", "mix": 0.5}
+ ],
+ "animations": {
+  "kick": {
+   "bones": {
+    "target": {"translate": [{"x": 0, "y": 0, "curve": [0.1, 0, 0.3, 40, 0.1, 0, 0.3, -30]},
+                             {"time": 0.5, "x": 40, "y": -30}, {"time": 1, "x": 90, "y": 60}]},
+    "aim": {"translate": [{"x": 0, "y": 0}, {"time": 1, "x": -120, "y": -60}]},
+    "hip": {"rotate": [{"value": 0}, {"time": 1, "value": 30}]}
+   },
+   "ik": {
+    "leg": [{"mix": 1, "softness": 8, "bendPositive": false, "stretch": true,
+             "curve": [0.15, 1, 0.3, 0.2, 0.1, 8, 0.4, 30]},
+            {"time": 0.5, "mix": 0.2, "softness": 30, "bendPositive": true},
+            {"time": 0.75, "mix": 0.9, "bendPositive": false, "stretch": true, "curve": "stepped"},
+            {"time": 1, "mix": 0.4}],
+    "reach": [{"time": 0.25, "mix": 0.7, "compress": true, "stretch": true},
+              {"time": 0.625, "mix": 0.1, "stretch": true, "curve": [0.7, 0.1, 0.9, 1, 0.7, 0, 0.9, 0]},
+              {"time": 1, "mix": 1}],
+    "twin": [{"mix": 0.5}]
+   }
+  },
+  "rest": {"ik": {"wrist": [{"time": 0.5, "mix": 0.5}, {"time": 0.875, "mix": 0, "curve": "stepped"},
+                            {"time": 1, "mix": 1}]}}
+ }
+})";
+
+// A two-bone leg under IK; an unweighted mesh on the hip with edges, and two
+// linked meshes of it (one following its deform keys, one with its own); a
+// tail mesh weighted to 1, 2, 3 and 4 bones. Deform keys: eased, stepped,
+// from an offset into the vertices, with and without vertices; the body
+// slot swaps between the mesh and its linked meshes.
+constexpr const char* kMeshes = R"({
+ "skeleton": {"spine": "4.1.17"},
+ "bones": [
+  {"name": "root"},
+  {"name": "hip", "parent": "root", "y": 10},
+  {"name": "thigh", "parent": "hip", "rotation": -80, "length": 50},
+  {"name": "shin", "parent": "thigh", "x": 50, "rotation": 10, "length": 45},
+  {"name": "foot", "parent": "root", "x": 20, "y": -85},
+  {"name": "tail", "parent": "hip", "x": -10, "rotation": 170, "length": 30},
+  {"name": "tail2", "parent": "tail", "x": 30, "rotation": 15, "length": 30, "scaleX": 1.2}
+ ],
+ "slots": [
+  {"name": "body", "bone": "hip", "attachment": "torso"},
+  {"name": "tail", "bone": "tail", "attachment": "tail"}
+ ],
+ "ik": [{"name": "leg", "bones": ["thigh", "shin"], "target": "foot"}],
+ "skins": [{"name": "default", "attachments": {
+  "body": {
+   "torso": {"type": "mesh", "path": "body", "width": 40, "height": 60, "hull": 4,
+     "uvs": [0, 0, 1, 0, 1, 1, 0, 1, 0.5, 0.5],
+     "triangles": [0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4],
+     "vertices": [-20, 30, 20, 30, 20, -30, -20, -30, 2, 1],
+     "edges": [0, 2, 2, 4, 4, 6, 6, 0]},
+   "torso-shared": {"type": "linkedmesh", "parent": "torso", "path": "body2", "width": 40, "height": 60},
+   "torso-own": {"type": "linkedmesh", "parent": "torso", "path": "body2", "timelines": false, "width": 40, "height": 60}
+  },
+  "tail": {
+   "tail": {"type": "mesh", "width": 60, "height": 20, "hull": 4,
+     "uvs": [0, 0, 1, 0, 1, 1, 0, 1],
+     "triangles": [0, 1, 2, 2, 3, 0],
+     "vertices": [1, 5, 0, 10, 1,
+                  2, 5, 30, 10, 0.5, 6, 0, 10, 0.5,
+                  3, 6, 30, -10, 0.6, 5, 60, -10, 0.3, 1, -40, -10, 0.1,
+                  4, 5, 0, -10, 0.4, 6, -30, -10, 0.3, 1, -10, -10, 0.2, 0, -10, 0, 0.1]}
+  }
+ }}],
+ "animations": {
+  "walk": {
+   "bones": {
+    "foot": {"translate": [{"x": 0, "y": 0, "curve": [0.2, 0, 0.3, 30, 0.2, 0, 0.3, 20]}, {"time": 0.5, "x": 30, "y": 20},
+                           {"time": 1, "x": -10, "y": 5}]},
+    "tail": {"rotate": [{"value": 0}, {"time": 0.5, "value": 40}, {"time": 1, "value": -20}]},
+    "tail2": {"rotate": [{"value": 0}, {"time": 1, "value": 60}]}
+   },
+   "slots": {"body": {"attachment": [{"time": 0.25, "name": "torso-shared"}, {"time": 0.5, "name": "torso-own"},
+                                     {"time": 0.75, "name": "torso"}]}},
+   "attachments": {"default": {
+    "body": {
+     "torso": {"deform": [{"time": 0}, {"time": 0.5, "offset": 3, "vertices": [5, 8, -4, 6, 3],
+                                        "curve": [0.6, 0.1, 0.8, 0.9]}, {"time": 1}]},
+     "torso-own": {"deform": [{"time": 0.5, "vertices": [10, 0, 0, 10]}, {"time": 0.75, "offset": 8, "vertices": [4, -4]}]}
+    },
+    "tail": {"tail": {"deform": [{"time": 0.25, "offset": 2, "vertices": [3, 4, 5, 6, 7, 8], "curve": "stepped"},
+                                 {"time": 0.5, "vertices": [1, 1], "curve": [0.55, 0.3, 0.7, 1.2]},
+                                 {"time": 0.75, "offset": 10, "vertices": [-5, 5, 2, 2, 1, -1, 0, 3]}]}}
+   }}
+  }
+ }
+})";
+
+// The mesh pictures: one plain, one stripped of its margin, one turned.
+constexpr const char* kMeshesAtlas = R"(
+page.png
+size: 128,128
+filter: Linear,Linear
+body
+  bounds: 0,0,40,60
+body2
+  bounds: 42,0,40,60
+  offsets: 2,3,44,66
+tail
+  bounds: 0,64,20,60
+  rotate: 90
+)";
+
+void writeSkeleton(const QTemporaryDir& dir, const std::string& skeleton, const std::string& atlas) {
+    testing::writeTextFile(dir.filePath("skeleton.json"), skeleton);
+    testing::writeTextFile(dir.filePath("skeleton.atlas"), atlas);
+    QImage page(128, 128, QImage::Format_ARGB32);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) page.setPixel(x, y, qRgba((x * 37) % 256, (y * 53) % 256, (x * y) % 256, 255));
+    ASSERT_TRUE(page.save(dir.filePath("page.png")));
+}
+
+// Every frame compared, within 0.05 units, every constraint's mix alike.
+void expectExact(const json& played, int frames, const char* which) {
+    SCOPED_TRACE(which);
+    ASSERT_FALSE(played.is_null());
+    EXPECT_EQ(played["frames"], frames);
+    EXPECT_LT(played["maxPosition"].get<double>(), 0.05);
+    EXPECT_LT(played["maxMatrix"].get<double>(), 1e-3);
+    EXPECT_LT(played["maxMeshVertex"].get<double>(), 0.05);
+    EXPECT_LT(played["maxIkMix"].get<double>(), 1e-6);
+    EXPECT_TRUE(played["attachmentMismatches"].empty()) << played["attachmentMismatches"].dump();
+    EXPECT_TRUE(played["meshLengthMismatches"].empty()) << played["meshLengthMismatches"].dump();
+}
+
+void printFigures(const char* name, const json& original, const json& again) {
+    std::printf("%s: %d frames, %d constraint poses, %d mesh poses; original: max position %.3g, max matrix %.3g, "
+                "max mesh vertex %.3g, max mix %.3g; exported again: max position %.3g, max mesh vertex %.3g\n",
+                name, original.value("frames", 0), original.value("ikConstraints", 0), original.value("meshes", 0),
+                original.value("maxPosition", 0.0), original.value("maxMatrix", 0.0),
+                original.value("maxMeshVertex", 0.0), original.value("maxIkMix", 0.0),
+                again.value("maxPosition", 0.0), again.value("maxMeshVertex", 0.0));
+}
+
+// The part of the report under "Not imported", or "" when nothing is listed.
+std::string notImported(const std::string& report) {
+    const auto from = report.find("Not imported");
+    if (from == std::string::npos) return "";
+    const auto to = report.find("Changed to fit", from);
+    return report.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+TEST(SpineImportRigsRuntime, IkConstraintsAndTheirKeysPoseAsTheRuntimePlaysThem) {
+    QTemporaryDir dir;
+    writeSkeleton(dir, kIk, "");
+    const auto played = testing::importAndPlayBoth(dir);
+    EXPECT_NE(played.report.find("at 24 fps"), std::string::npos) << played.report;
+    // The constraint the runtime never applies, and its keys, are listed; the others come in.
+    const std::string listed = notImported(played.report);
+    EXPECT_NE(listed.find("ik[2] \"twin\""), std::string::npos) << played.report;
+    EXPECT_NE(listed.find("repeats"), std::string::npos) << played.report;
+    EXPECT_NE(listed.find("animations.kick.ik.twin"), std::string::npos) << played.report;
+    for (const char* kept : {"\"leg\"", "\"reach\"", "\"wrist\"", "ik.leg", "ik.reach", "ik.wrist"})
+        EXPECT_EQ(listed.find(kept), std::string::npos) << kept << "\n" << played.report;
+    // kick and rest: frames 0..23 each; three constraints on each.
+    expectExact(played.original, 48, "original");
+    expectExact(played.again, 48, "exported again");
+    EXPECT_EQ(played.original.value("ikConstraints", 0), 48 * 3);
+    printFigures("IK skeleton", played.original, played.again);
+}
+
+TEST(SpineImportRigsRuntime, MeshesWeightsLinkedMeshesAndDeformKeysPoseAsTheRuntimePlaysThem) {
+    QTemporaryDir dir;
+    writeSkeleton(dir, kMeshes, kMeshesAtlas);
+    const auto played = testing::importAndPlayBoth(dir);
+    EXPECT_EQ(notImported(played.report), "") << played.report;
+    EXPECT_NE(played.report.find("4 attachments"), std::string::npos) << played.report;
+    expectExact(played.original, 24, "original");
+    expectExact(played.again, 24, "exported again");
+    // Both slots show a mesh on every frame.
+    EXPECT_EQ(played.original.value("meshes", 0), 48);
+    EXPECT_EQ(played.again.value("meshes", 0), 48);
+    printFigures("mesh skeleton", played.original, played.again);
+}
+
+// --- Rigwell projects with IK and meshes, exported and imported again ---
+
+Key numbers(std::initializer_list<double> values, KeyCurve curve = {}) {
+    Key k;
+    std::size_t i = 0;
+    for (double v : values) k.value.numbers[i++] = v;
+    k.setCurve(curve);
+    return k;
+}
+
+BoneId addBone(Stores& stores, const char* name, std::optional<BoneId> parent, double x, double y, double rotation,
+               double length, Inherit mode = Inherit::Normal) {
+    Bone bone;
+    bone.name = name;
+    bone.parentId = parent;
+    bone.x = x;
+    bone.y = y;
+    bone.rotation = rotation;
+    bone.length = length;
+    bone.inherit = mode;
+    return stores.skeleton.addBone(bone).id;
+}
+
+MeshData hexagon(int id, double radius) {
+    MeshData mesh;
+    mesh.id = id;
+    for (int i = 0; i < 6; ++i) {
+        const double a = i * std::numbers::pi / 3;
+        mesh.vertices.push_back({radius * std::cos(a) + 5, radius * std::sin(a) - 3});
+        mesh.uvs.push_back({0.5 + 0.5 * std::cos(a), 0.5 + 0.5 * std::sin(a)});
+    }
+    mesh.vertices.push_back({6, -2});
+    mesh.uvs.push_back({0.55, 0.55});
+    mesh.hull = 6;
+    mesh.edges = {{0, 6}};
+    auto triangles = triangulateMesh(mesh.vertices, mesh.hull, mesh.edges);
+    EXPECT_TRUE(triangles) << triangles.error();
+    if (triangles) mesh.triangles = triangles.value();
+    return mesh;
+}
+
+Key deformKey(std::size_t length, double amount, KeyCurve curve = {}) {
+    std::vector<double> list(length);
+    for (std::size_t i = 0; i < length; ++i) list[i] = amount * (i % 2 == 0 ? 1.0 : -0.5) * static_cast<double>(i % 5 + 1);
+    Key key;
+    key.value.setList(std::move(list));
+    key.setCurve(curve);
+    return key;
+}
+
+struct ProjectRow {
+    const char* name;
+    Inherit armMode;
+    int bend;
+};
+
+void PrintTo(const ProjectRow& row, std::ostream* os) { *os << row.name; }
+
+// A leg under a two-bone constraint and an arm under a one-bone one; a
+// hexagon mesh on the shin with a linked mesh of its own deform keys, a mesh
+// on the hip weighted to 1 to 4 bones of the leg; the target, the
+// constraints' mix and bend and every mesh keyed.
+void buildProject(Stores& stores, const ProjectRow& row) {
+    const BoneId root = addBone(stores, "root", std::nullopt, 0, 0, 0, 20);
+    const BoneId hip = addBone(stores, "hip", root, 200, 100, 10, 30);
+    const BoneId thigh = addBone(stores, "thigh", hip, 20, 10, 80, 100);
+    const BoneId shin = addBone(stores, "shin", thigh, 100, 0, -30, 90);
+    const BoneId target = addBone(stores, "target", root, 260, 250, 0, 10);
+    const BoneId arm = addBone(stores, "arm", hip, -10, -20, -60, 70, row.armMode);
+    IkConstraint leg;
+    leg.name = "leg";
+    leg.bones = {thigh, shin};
+    leg.target = target;
+    leg.bend = row.bend;
+    leg.softness = 15;
+    const IkId legId = stores.skeleton.addIkConstraint(leg).id;
+    IkConstraint aim;
+    aim.name = "aim";
+    aim.bones = {arm};
+    aim.target = target;
+    aim.stretch = true;
+    aim.mix = 0.6;
+    const IkId aimId = stores.skeleton.addIkConstraint(aim).id;
+
+    const auto picture = testing::pngDataUrl(testing::solidImage(16, 12, QColor(40, 160, 90)));
+    const auto attachment = [&](const std::string& name, const char* type) {
+        Attachment a;
+        a.name = name;
+        a.type = type;
+        a.imagePath = name + ".png";
+        a.imageData = picture;
+        a.width = 16;
+        a.height = 12;
+        return a;
+    };
+    const SlotId calf = stores.slots.addSlot(shin, "calf").id;
+    Attachment calfMesh = attachment("calf", "mesh");
+    calfMesh.mesh = std::make_shared<const MeshData>(hexagon(1, 20));
+    stores.slots.addAttachment(calf, calfMesh);
+    Attachment linked = attachment("calf-linked", "linkedmesh");
+    linked.link = std::make_shared<const MeshLink>(MeshLink{"calf", false, 3});
+    stores.slots.addAttachment(calf, linked);
+    stores.slots.setSlotAttachment(calf, "calf");
+
+    const SlotId body = stores.slots.addSlot(hip, "body").id;
+    MeshData skin = hexagon(2, 60);
+    const std::vector<std::vector<WeightEntry>> weights = {
+        {{hip, 1}},
+        {{hip, 0.5}, {thigh, 0.5}},
+        {{hip, 0.2}, {thigh, 0.3}, {shin, 0.5}},
+        {{root, 0.1}, {hip, 0.2}, {thigh, 0.3}, {shin, 0.4}},
+        {{thigh, 1}},
+        {{shin, 0.7}, {arm, 0.3}},
+        {{root, 0.25}, {hip, 0.25}, {thigh, 0.25}, {shin, 0.25}},
+    };
+    const BoneMatrices setup(stores.skeleton.state().bones);
+    const auto error = bindWeights(skin, *setup.find(hip), setup, weights);
+    ASSERT_FALSE(error) << *error;
+    Attachment bodyMesh = attachment("body", "mesh");
+    bodyMesh.mesh = std::make_shared<const MeshData>(std::move(skin));
+    stores.slots.addAttachment(body, bodyMesh);
+    stores.slots.setSlotAttachment(body, "body");
+
+    const KeyCurve ease = KeyCurve::bezier(0.42, 0, 0.58, 1);
+    Tracks tracks;
+    tracks.set({TrackKind::BoneTranslate, target},
+               {{0, numbers({260, 250})}, {8, numbers({520, 330}, ease)}, {16, numbers({223, 113})}, {31, numbers({300, 180})}});
+    tracks.set({TrackKind::IkConstraint, legId},
+               {{2, numbers({0, 15, 1.0 * row.bend, 0})},
+                {10, numbers({0.5, 35, 1.0 * row.bend, 2}, ease)},
+                {18, numbers({1, 15, -1.0 * row.bend, 0})}});
+    tracks.set({TrackKind::IkConstraint, aimId}, {{0, numbers({0.6, 0, 1, 2}, KeyCurve::stepped())}, {12, numbers({1, 0, 1, 0})}});
+    tracks.set({TrackKind::SlotAttachment, calf}, {{0, Key{KeyValue{{}, "calf", {}}, {}}},
+                                                   {14, Key{KeyValue{{}, "calf-linked", {}}, {}}},
+                                                   {26, Key{KeyValue{{}, "calf", {}}, {}}}});
+    const std::size_t calfLength = hexagon(1, 20).deformLength();
+    std::size_t bodyLength = 0;
+    for (const Attachment& a : stores.slots.state().attachments)
+        if (a.name == "body") bodyLength = a.mesh->deformLength();
+    tracks.set({TrackKind::MeshDeform, 1},
+               {{0, deformKey(calfLength, 0, KeyCurve::bezier(0.25, 0, 0.2, 1.4))}, {10, deformKey(calfLength, 2)},
+                {20, deformKey(calfLength, -1.5)}});
+    tracks.set({TrackKind::MeshDeform, 3}, {{14, deformKey(calfLength, 3, KeyCurve::stepped())}, {20, deformKey(calfLength, -1)}});
+    tracks.set({TrackKind::MeshDeform, 2}, {{2, deformKey(bodyLength, 3, ease)}, {18, deformKey(bodyLength, -2)}});
+    stores.animation.setAnimations({Animation{"walk", 32, tracks}}, 0);
+}
+
+class SpineImportRigsProject : public ::testing::TestWithParam<ProjectRow> {};
+
+TEST_P(SpineImportRigsProject, ARigwellProjectExportedComesBackAsTheRuntimePlaysItAndPosesAsBefore) {
+    const ProjectRow& row = GetParam();
+    Stores stores;
+    buildProject(stores, row);
+    QTemporaryDir dir;
+    const QString project = dir.filePath("rig.json");
+    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
+    const CliRun exported = runCli({"export-spine", project, dir.filePath("package.zip")});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    QFile zip(dir.filePath("package.zip"));
+    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
+    for (const auto& e : testing::readZip(zip.readAll()))
+        testing::writeTextFile(dir.filePath(e.name == "atlas.atlas" ? QString("skeleton.atlas") : QString::fromStdString(e.name)),
+                               e.data);
+
+    const auto played = testing::importAndPlayBoth(dir);
+    EXPECT_EQ(notImported(played.report), "") << played.report;
+    expectExact(played.original, 32, "original");
+    expectExact(played.again, 32, "exported again");
+    EXPECT_EQ(played.original.value("ikConstraints", 0), 32 * 2);
+    EXPECT_EQ(played.original.value("meshes", 0), 32 * 2);
+
+    // The imported project poses as the project it came from, by name.
+    const json before = testing::posesOfProject(project);
+    ASSERT_EQ(before["animations"].size(), 1u);
+    ASSERT_EQ(played.poses["animations"].size(), 1u);
+    const json& a = before["animations"][0]["frames"];
+    const json& b = played.poses["animations"][0]["frames"];
+    ASSERT_EQ(a.size(), b.size());
+    double gap = 0;
+    std::size_t vertices = 0;
+    for (std::size_t f = 0; f < a.size(); ++f) {
+        for (const json& bone : a[f]["bones"])
+            for (const json& other : b[f]["bones"])
+                if (other["name"] == bone["name"])
+                    gap = std::max({gap, std::abs(bone["x"].get<double>() - other["x"].get<double>()),
+                                    std::abs(bone["y"].get<double>() - other["y"].get<double>())});
+        for (const json& slot : a[f]["slots"])
+            for (const json& other : b[f]["slots"])
+                if (other["name"] == slot["name"]) {
+                    EXPECT_EQ(slot["attachment"], other["attachment"]) << "frame " << f;
+                    ASSERT_EQ(slot["vertices"].size(), other["vertices"].size()) << "frame " << f;
+                    for (std::size_t i = 0; i < slot["vertices"].size(); ++i, ++vertices)
+                        gap = std::max(gap, std::abs(slot["vertices"][i].get<double>() - other["vertices"][i].get<double>()));
+                }
+    }
+    EXPECT_GT(vertices, 32u * 14);
+    EXPECT_LT(gap, 0.05);
+    printFigures(row.name, played.original, played.again);
+    std::printf("%s: imported against the project's own pose: max difference %.3g over %zu vertex numbers\n", row.name,
+                gap, vertices);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rigs, SpineImportRigsProject,
+                         ::testing::Values(ProjectRow{"NormalBonesBendPositive", Inherit::Normal, 1},
+                                           ProjectRow{"ArmOnTheRigwellRuleBendNegative", Inherit::Rigwell, -1}),
+                         [](const ::testing::TestParamInfo<ProjectRow>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace rigwell
