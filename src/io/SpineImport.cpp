@@ -284,8 +284,6 @@ private:
                     else meshes_.readTimelines(part.value, partAt, attachments_, slotIds_, skins_, animation.timelines,
                                                out_.unsupported, out_.moved);
                     for (std::size_t t = from; t < animation.timelines.size(); ++t) startAtZero(animation.timelines[t]);
-                } else if (part.name == "deform") {
-                    note("deform timeline in the 3.x place, which the 4.1 runtime does not read", partAt);
                 }
                 else note(std::string(part.name) + " timeline", partAt);
             }
