@@ -228,29 +228,37 @@ void SpineMeshes::readTimelines(const Value& attachments, const std::string& at,
                         unsupported.push_back({"deform timeline of a skin not imported", tAt});
                         continue;
                     }
-                    if (!target) {
-                        unsupported.push_back({"deform timeline of an attachment not imported", tAt});
-                        continue;
-                    }
-                    const MeshData* mesh = target->mesh.get();
-                    int id = mesh ? mesh->id : 0;
-                    if (target->link) {
-                        if (target->link->sharesDeform) {
-                            moved.push_back({"deform keys of a linked mesh that follows its parent's, which the "
-                                             "runtime never plays, left out",
-                                             tAt});
-                            continue;
-                        }
-                        id = target->link->id;
-                        const auto parent = parents_.find({target->slotId, target->name, target->skin});
-                        if (parent != parents_.end()) mesh = parent->second.get();
-                    }
-                    if (!mesh) refuse(tAt, inQuotes(entry.name) + " is not a mesh; only meshes take deform keys");
-                    out.push_back(readDeform(timeline.value, tAt, *mesh, id, moved));
+                    if (auto deform = readDeformOf(target, entry.name, timeline.value, tAt, unsupported, moved))
+                        out.push_back(std::move(*deform));
                 }
             }
         }
     }
+}
+
+std::optional<SpineTimeline> SpineMeshes::readDeformOf(const Attachment* target, std::string_view name,
+                                                       const Value& keys, const std::string& at,
+                                                       std::vector<SpineImportNote>& unsupported,
+                                                       std::vector<SpineImportNote>& moved) {
+    if (!target) {
+        unsupported.push_back({"deform timeline of an attachment not imported", at});
+        return std::nullopt;
+    }
+    const MeshData* mesh = target->mesh.get();
+    int id = mesh ? mesh->id : 0;
+    if (target->link) {
+        if (target->link->sharesDeform) {
+            moved.push_back({"deform keys of a linked mesh that follows its parent's, which the runtime never plays, "
+                             "left out",
+                             at});
+            return std::nullopt;
+        }
+        id = target->link->id;
+        const auto parent = parents_.find({target->slotId, target->name, target->skin});
+        if (parent != parents_.end()) mesh = parent->second.get();
+    }
+    if (!mesh) refuse(at, inQuotes(name) + " is not a mesh; only meshes take deform keys");
+    return readDeform(keys, at, *mesh, id, moved);
 }
 
 SpineTimeline SpineMeshes::readDeform(const Value& keys, const std::string& at, const MeshData& mesh, int id,

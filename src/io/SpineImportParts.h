@@ -138,6 +138,13 @@ public:
                        std::vector<SpineTimeline>& out, std::vector<SpineImportNote>& unsupported,
                        std::vector<SpineImportNote>& moved);
 
+    // The "deform" keys of `target`, the attachment the skin holds under
+    // `name` (null when the skin's attachment is not among those imported):
+    // a mesh's, or a linked mesh's with keys of its own. None when listed.
+    std::optional<SpineTimeline> readDeformOf(const Attachment* target, std::string_view name, const Value& keys,
+                                              const std::string& at, std::vector<SpineImportNote>& unsupported,
+                                              std::vector<SpineImportNote>& moved);
+
 private:
     SpineTimeline readDeform(const Value& keys, const std::string& at, const MeshData& mesh, int id,
                              std::vector<SpineImportNote>& moved);
