@@ -55,9 +55,10 @@ inline constexpr double kSpineFrameTolerance = 0.0005;
 std::optional<int> spineFrameRate(const std::vector<double>& times);
 
 // Reads a Spine 4.1 skeleton JSON text. Bones (inheritance, shear, setup
-// pose), slots (setup attachment), the default skin's region attachments,
-// and the rotate, translate, scale, shear and attachment timelines become
-// the document; every curve is carried over as the runtime samples it.
+// pose), slots (setup attachment), the default skin's region, mesh and
+// linked-mesh attachments, the IK constraints, and the rotate, translate,
+// scale, shear, attachment, ik and deform timelines become the document;
+// every curve is carried over as the runtime samples it.
 // Fails, naming the member ("bones[2].parent: no bone named \"hip\""), on a
 // text that is not JSON, a member of the wrong type, or a name that refers
 // to nothing.

@@ -238,6 +238,98 @@ TEST(SpineImportRigsRuntime, MeshesWeightsLinkedMeshesAndDeformKeysPoseAsTheRunt
     printFigures("mesh skeleton", played.original, played.again);
 }
 
+// A mesh over each picture of kMeshesAtlas (plain, stripped, turned) and a
+// linked mesh taking the turned one's vertices with the stripped picture;
+// every vertex's uv at a pixel's centre of its whole picture, inside what
+// the atlas kept of it.
+json picturedMeshes() {
+    struct Mesh {
+        const char* slot;
+        const char* path;
+        int width, height;
+        std::vector<std::pair<int, int>> pixels;
+    };
+    const std::vector<Mesh> meshes = {
+        {"plain", "body", 40, 60, {{0, 0}, {39, 0}, {39, 59}, {0, 59}, {17, 23}}},
+        {"stripped", "body2", 44, 66, {{2, 3}, {41, 3}, {41, 62}, {2, 62}, {30, 11}}},
+        {"turned", "tail", 20, 60, {{3, 4}, {16, 4}, {16, 55}, {3, 55}, {10, 30}}},
+    };
+    json skeleton = json::parse(R"({"skeleton": {"spine": "4.1.17"}, "bones": [{"name": "root"}], "slots": [],
+                                    "skins": [{"name": "default", "attachments": {}}]})");
+    for (const Mesh& m : meshes) {
+        json uvs = json::array(), vertices = json::array();
+        for (const auto& [x, y] : m.pixels) {
+            uvs.push_back((x + 0.5) / m.width);
+            uvs.push_back((y + 0.5) / m.height);
+            vertices.push_back(x);
+            vertices.push_back(-y);
+        }
+        skeleton["slots"].push_back({{"name", m.slot}, {"bone", "root"}, {"attachment", m.slot}});
+        skeleton["skins"][0]["attachments"][m.slot][m.slot] = {
+            {"type", "mesh"}, {"path", m.path}, {"width", m.width}, {"height", m.height}, {"hull", 4},
+            {"uvs", uvs}, {"vertices", vertices}, {"triangles", {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4}}};
+    }
+    skeleton["skins"][0]["attachments"]["turned"]["linked"] = {
+        {"type", "linkedmesh"}, {"parent", "turned"}, {"path", "body2"}, {"width", 44}, {"height", 66}};
+    return skeleton;
+}
+
+QImage pictureOf(const json& attachment) {
+    const std::string url = attachment["imageData"];
+    QImage image;
+    EXPECT_TRUE(image.loadFromData(QByteArray::fromBase64(QByteArray::fromStdString(url.substr(url.find(',') + 1)))));
+    return image;
+}
+
+TEST(SpineImportRigsRuntime, EachMeshVertexShowsThePixelTheRuntimeShowsOfItsPage) {
+    QTemporaryDir dir;
+    writeSkeleton(dir, picturedMeshes().dump(), kMeshesAtlas);
+    const CliRun imported = runCli({"import-spine", dir.filePath("skeleton.json"), dir.filePath("imported.json")});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    QFile file(dir.filePath("imported.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const json project = json::parse(file.readAll().toStdString());
+    const QImage page(dir.filePath("page.png"));
+    const json runtime = testing::runRuntimeScript("mesh-uvs-in-runtime.mjs", {dir.filePath("skeleton.json"),
+                                                                               dir.filePath("skeleton.atlas")});
+    ASSERT_EQ(runtime["meshes"].size(), 4u);
+    int compared = 0, differing = 0;
+    for (const json& mesh : runtime["meshes"]) {
+        SCOPED_TRACE(mesh["name"].get<std::string>());
+        int slot = 0;
+        for (const json& s : project["slots"])
+            if (s["name"] == mesh["slot"]) slot = s["id"];
+        const json* own = nullptr;
+        for (const json& a : project["attachments"])
+            if (a["slotId"] == slot && a["name"] == mesh["name"]) own = &a;
+        ASSERT_TRUE(own);
+        // A linked mesh samples its own picture at its parent's uvs.
+        const json* geometry = own;
+        if (own->contains("link"))
+            for (const json& a : project["attachments"])
+                if (a["slotId"] == slot && a["name"] == (*own)["link"]["parent"]) geometry = &a;
+        ASSERT_TRUE(geometry->contains("mesh"));
+        const json& uvs = (*geometry)["mesh"]["uvs"];
+        ASSERT_EQ(uvs, mesh["regionUVs"]);
+        const QImage picture = pictureOf(*own);
+        ASSERT_FALSE(picture.isNull());
+        for (std::size_t i = 0; i + 1 < uvs.size(); i += 2) {
+            const QColor ours = picture.pixelColor(static_cast<int>(uvs[i].get<double>() * picture.width()),
+                                                   static_cast<int>(uvs[i + 1].get<double>() * picture.height()));
+            const QColor theirs = page.pixelColor(static_cast<int>(mesh["uvs"][i].get<double>() * page.width()),
+                                                  static_cast<int>(mesh["uvs"][i + 1].get<double>() * page.height()));
+            ++compared;
+            if (ours != theirs) {
+                ++differing;
+                ADD_FAILURE() << "vertex " << i / 2 << ": " << ours.name().toStdString() << " where the runtime shows "
+                              << theirs.name().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(compared, 4 * 5);
+    std::printf("mesh pictures: %d vertices compared with the runtime's page pixels, %d differ\n", compared, differing);
+}
+
 // --- Rigwell projects with IK and meshes, exported and imported again ---
 
 Key numbers(std::initializer_list<double> values, KeyCurve curve = {}) {
