@@ -423,9 +423,23 @@ std::shared_ptr<const MeshLink> readMeshLink(Json value, const Where& where) {
         if (name == "parent") link->parent = text(v, at), hasParent = true;
         else if (name == "sharesDeform") link->sharesDeform = boolean(v, at);
         else if (name == "id") link->id = id(v, at);
+        else if (name == "skin") link->skin = id(v, at);
     });
     if (!hasParent) refuse(where.member("parent"), "the name of the mesh it links to", "nothing");
     return link;
+}
+
+// A linked mesh names its parent's skin only among the skins there are.
+void checkLinkSkins(const ProjectDocument& document, const Where& where) {
+    if (!document.attachments) return;
+    for (std::size_t i = 0; i < document.attachments->size(); ++i) {
+        const Attachment& a = (*document.attachments)[i];
+        if (!a.link || !a.link->skin || *a.link->skin == 0) continue;
+        const bool known = document.attachmentSkins && findAttachmentSkin(*document.attachmentSkins, *a.link->skin);
+        if (!known)
+            refuse(where.member("attachments").element(i).member("link").member("skin"),
+                   "0 (the default skin) or the id of a skin in attachmentSkins", std::to_string(*a.link->skin));
+    }
 }
 
 Attachment readAttachment(Json record, const Where& where) {
@@ -904,6 +918,7 @@ ProjectDocument readDocument(Json root) {
         else if (name == "audioOffsetFrames") document.audioOffsetFrames = wholeNumber(value, at);
         else if (name == "spineExport") document.spineExport = spineExportSettings(value, at);
     });
+    checkLinkSkins(document, top);
     if (document.ik) {
         if (!tracksForm) refuse(top.member("ik"), "IK constraints in a 1.3 file", "a " + document.version.value_or("1.1") + " file");
         checkIkConstraints(*document.ik, document.bones ? *document.bones : std::vector<Bone>{}, top.member("ik"));

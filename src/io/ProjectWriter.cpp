@@ -233,6 +233,7 @@ void addMeshMembers(JsonValue& out, const Attachment& attachment) {
         link.add("parent", attachment.link->parent)
             .add("sharesDeform", attachment.link->sharesDeform)
             .add("id", attachment.link->id);
+        if (attachment.link->skin) link.add("skin", *attachment.link->skin);
         out.add("link", std::move(link));
     }
 }

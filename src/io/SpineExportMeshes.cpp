@@ -15,14 +15,25 @@ void addImage(JsonValue& out, const Attachment& attachment, const std::string& i
     if (safe != attachment.name) out.add("path", safe);
 }
 
+// What a skin is called in the package.
+std::string skinName(const std::vector<AttachmentSkin>& skins, int id) {
+    if (id == 0) return std::string(kDefaultSkinName);
+    const AttachmentSkin* skin = findAttachmentSkin(skins, id);
+    return skin ? skin->name : std::string(kDefaultSkinName);
+}
+
 }  // namespace
 
 JsonValue spineMeshJson(const Attachment& attachment, const std::string& imageName,
-                        const std::map<BoneId, int>& boneIndex) {
+                        const std::map<BoneId, int>& boneIndex, const std::vector<Attachment>& attachments,
+                        const std::vector<AttachmentSkin>& skins) {
     JsonValue out = JsonValue::object();
     addImage(out, attachment, imageName);
     if (attachment.link) {
         out.add("parent", attachment.link->parent);
+        // The runtime looks the parent up in the default skin unless told.
+        if (const Attachment* parent = linkParent(attachment, attachments); parent && parent->skin != 0)
+            out.add("skin", skinName(skins, parent->skin));
         out.add("timelines", attachment.link->sharesDeform);
         out.add("width", roundTo2(attachment.width));
         out.add("height", roundTo2(attachment.height));
@@ -93,14 +104,16 @@ JsonValue deformTimeline(const TrackKeys& keys, int fps) {
 
 }  // namespace
 
-JsonValue spineDeformTimelines(const Tracks& tracks, const std::vector<Slot>& slots,
-                               const std::vector<Attachment>& attachments, int fps) {
-    if (tracks.beginOf(TrackKind::MeshDeform) == tracks.endOf(TrackKind::MeshDeform)) return nullptr;
+namespace {
+
+// One skin's deform timelines: slot → attachment → {"deform": [...]}.
+JsonValue skinDeformTimelines(const Tracks& tracks, const std::vector<Slot>& slots,
+                              const std::vector<Attachment>& attachments, int skinId, int fps) {
     JsonValue bySlot = JsonValue::object();
     for (const Slot& slot : slots) {
         JsonValue byAttachment = JsonValue::object();
         for (const Attachment& attachment : attachments) {
-            if (attachment.slotId != slot.id) continue;
+            if (attachment.slotId != slot.id || attachment.skin != skinId) continue;
             // A linked mesh sharing its parent's keys has no timeline of its own.
             int id = 0;
             if (attachment.mesh) id = attachment.mesh->id;
@@ -114,10 +127,24 @@ JsonValue spineDeformTimelines(const Tracks& tracks, const std::vector<Slot>& sl
         }
         if (!byAttachment.members().empty()) bySlot.set(slot.name, std::move(byAttachment));
     }
-    if (bySlot.members().empty()) return nullptr;
-    JsonValue skins = JsonValue::object();
-    skins.add("default", std::move(bySlot));
-    return skins;
+    return bySlot;
+}
+
+}  // namespace
+
+JsonValue spineDeformTimelines(const Tracks& tracks, const std::vector<Slot>& slots,
+                               const std::vector<Attachment>& attachments, const std::vector<AttachmentSkin>& skins,
+                               int fps) {
+    if (tracks.beginOf(TrackKind::MeshDeform) == tracks.endOf(TrackKind::MeshDeform)) return nullptr;
+    std::vector<int> skinIds{0};
+    for (const AttachmentSkin& skin : skins) skinIds.push_back(skin.id);
+    JsonValue bySkin = JsonValue::object();
+    for (const int skinId : skinIds) {
+        JsonValue bySlot = skinDeformTimelines(tracks, slots, attachments, skinId, fps);
+        if (!bySlot.members().empty()) bySkin.set(skinName(skins, skinId), std::move(bySlot));
+    }
+    if (bySkin.members().empty()) return nullptr;
+    return bySkin;
 }
 
 }  // namespace rigwell

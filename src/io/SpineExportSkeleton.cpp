@@ -392,7 +392,7 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
                         entries.set(attachment.name,
                                     spineMeshJson(attachment,
                                                   imageNames[static_cast<std::size_t>(&attachment - attachments.data())],
-                                                  exportedBoneIndex));
+                                                  exportedBoneIndex, attachments, looks.skins));
                         break;
                 }
                 any = true;
@@ -439,7 +439,7 @@ JsonValue buildSkeletonTree(const std::vector<Bone>& bones, const std::map<BoneI
             addSpineColorTimelines(timelines, tracks, slot.id, fps);
             if (!timelines.members().empty()) animatedSlots.set(slot.name, std::move(timelines));
         }
-        JsonValue deforms = spineDeformTimelines(tracks, drawn, attachments, fps);
+        JsonValue deforms = spineDeformTimelines(tracks, drawn, attachments, looks.skins, fps);
         bool anyTimeline =
             !animatedSlots.members().empty() || !animatedBones.members().empty() || !deforms.isNull();
         JsonValue animation = JsonValue::object();

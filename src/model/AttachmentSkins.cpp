@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "model/MeshPose.h"
 #include "model/Stores.h"
 
 namespace rigwell {
@@ -18,6 +19,18 @@ const Attachment* skinAttachment(const std::vector<Attachment>& attachments, Slo
     }
     return fallback;
 }
+
+namespace {
+
+// The link with its parent's geometry at hand; none when it links to nothing.
+std::shared_ptr<const MeshLink> resolvedLink(const Attachment& linked, const std::vector<Attachment>& attachments) {
+    auto link = std::make_shared<MeshLink>(*linked.link);
+    const Attachment* parent = linkParent(linked, attachments);
+    link->resolved = parent ? parent->mesh : nullptr;
+    return link;
+}
+
+}  // namespace
 
 std::vector<Attachment> attachmentsShownIn(const std::vector<Attachment>& attachments, AttachmentSkinId shown) {
     // One pass: each (slot, placeholder) keeps the first of the shown skin,
@@ -35,7 +48,11 @@ std::vector<Attachment> attachmentsShownIn(const std::vector<Attachment>& attach
     }
     std::vector<Attachment> out;
     out.reserve(order.size());
-    for (const Attachment* a : order) out.push_back(*a);
+    for (const Attachment* a : order) {
+        out.push_back(*a);
+        // A linked mesh's parent may be another skin's, left out here.
+        if (a->link && a->link->skin) out.back().link = resolvedLink(*a, attachments);
+    }
     return out;
 }
 

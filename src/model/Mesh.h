@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/Bone.h"
@@ -54,12 +55,22 @@ struct MeshData {
 
 // A linked mesh: another mesh's geometry drawn with this attachment's image.
 struct MeshLink {
+    MeshLink() = default;
+    MeshLink(std::string parentName, bool shares = true, int ownId = 0, std::optional<int> parentSkin = {})
+        : parent(std::move(parentName)), sharesDeform(shares), id(ownId), skin(parentSkin) {}
+
     // The attachment (of the same slot) whose geometry it takes.
     std::string parent;
     // Whether it moves with the parent's deform keys, or with its own.
     bool sharesDeform = true;
     // Its own deform track's mesh id, used when it does not share.
     int id = 0;
+    // The skin the parent belongs to (0 the default skin); none: the first
+    // mesh of the slot with the parent's name, whatever its skin.
+    std::optional<int> skin;
+    // The parent's geometry where a list of attachments resolved for one
+    // skin may leave the parent out (attachmentsShownIn); never in a document.
+    std::shared_ptr<const MeshData> resolved;
 
     bool operator==(const MeshLink&) const = default;
 };

@@ -20,14 +20,28 @@ std::size_t MeshData::deformLength() const {
     return influences * 2;
 }
 
+const Attachment* linkParent(const Attachment& linked, const std::vector<Attachment>& attachments) {
+    if (!linked.link) return nullptr;
+    const MeshLink& link = *linked.link;
+    for (const Attachment& parent : attachments) {
+        if (parent.slotId != linked.slotId || parent.name != link.parent || !parent.mesh) continue;
+        if (link.skin && parent.skin != *link.skin) continue;
+        return &parent;
+    }
+    return nullptr;
+}
+
 std::optional<MeshSource> meshSource(const Attachment& attachment, const std::vector<Attachment>& attachments) {
     if (attachment.mesh) return MeshSource{attachment.mesh.get(), attachment.mesh->id};
     if (!attachment.link) return std::nullopt;
-    for (const Attachment& parent : attachments) {
-        if (parent.slotId != attachment.slotId || parent.name != attachment.link->parent || !parent.mesh) continue;
-        return MeshSource{parent.mesh.get(), attachment.link->sharesDeform ? parent.mesh->id : attachment.link->id};
+    const MeshLink& link = *attachment.link;
+    const MeshData* parent = link.resolved.get();
+    if (!parent) {
+        const Attachment* found = linkParent(attachment, attachments);
+        if (!found) return std::nullopt;
+        parent = found->mesh.get();
     }
-    return std::nullopt;
+    return MeshSource{parent, link.sharesDeform ? parent->id : link.id};
 }
 
 BoneMatrices::BoneMatrices(const std::vector<Bone>& bones, const std::vector<WorldMatrix>& world) {

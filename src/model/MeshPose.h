@@ -19,9 +19,14 @@ struct MeshSource {
     int deformId = 0;
 };
 
+// The mesh a linked mesh takes its geometry from: the attachment of the same
+// slot with the parent's name that is a mesh, of the link's skin when it
+// names one (else the first of any skin); none for a link to nothing.
+const Attachment* linkParent(const Attachment& linked, const std::vector<Attachment>& attachments);
+
 // The geometry an attachment draws: a mesh's own, or for a linked mesh its
-// parent's (the first attachment of the same slot with the parent's name
-// that is a mesh); none for other kinds or a link to nothing.
+// parent's (linkParent, or the geometry a resolved list gave it); none for
+// other kinds or a link to nothing.
 std::optional<MeshSource> meshSource(const Attachment& attachment, const std::vector<Attachment>& attachments);
 
 // The world matrices of bones by id: the first bone in list order with an id.

@@ -28,6 +28,14 @@ void SlotStore::deleteAttachmentSkin(AttachmentSkinId id) {
         changed |= SlotChange::Skins;
     if (std::erase_if(state_.attachments, [id](const Attachment& a) { return a.skin == id; }) > 0)
         changed |= SlotChange::Attachments;
+    // Linked meshes of other skins no longer name the skin gone.
+    for (Attachment& a : state_.attachments) {
+        if (!a.link || a.link->skin != id) continue;
+        auto link = std::make_shared<MeshLink>(*a.link);
+        link->skin.reset();
+        a.link = std::move(link);
+        changed |= SlotChange::Attachments;
+    }
     if (state_.shownSkin == id) {
         state_.shownSkin = 0;
         changed |= SlotChange::ShownSkin;

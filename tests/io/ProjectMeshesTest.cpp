@@ -9,6 +9,7 @@
 #include <string>
 
 #include "io/ProjectFile.h"
+#include "model/AttachmentSkins.h"
 #include "model/MeshPose.h"
 #include "model/Stores.h"
 
@@ -111,6 +112,10 @@ TEST(ProjectMeshes, ABrokenMeshIsRefusedWithTheMemberNamed) {
          "attachments[0].mesh.weights[0]"},
         {"no geometry", [](json& j) { j["attachments"][0].erase("mesh"); }, "attachments[0].mesh"},
         {"no parent", [](json& j) { j["attachments"][1]["link"].erase("parent"); }, "attachments[1].link.parent"},
+        {"parent's skin unknown", [](json& j) { j["attachments"][1]["link"]["skin"] = 3; }, "attachments[1].link.skin"},
+        {"parent's skin by name", [](json& j) { j["attachments"][1]["link"]["skin"] = "leather"; },
+         "attachments[1].link.skin"},
+        {"parent's skin negative", [](json& j) { j["attachments"][1]["link"]["skin"] = -1; }, "attachments[1].link.skin"},
         {"offsets not numbers", [](json& j) { j["animations"][0]["meshes"]["4"]["deform"]["0"]["offsets"][0] = "x"; },
          "animations[0].meshes[\"4\"].deform[\"0\"].offsets[0]"},
         {"unknown mesh kind", [](json& j) { j["animations"][0]["meshes"]["4"]["bend"] = json::object(); },
@@ -123,4 +128,65 @@ TEST(ProjectMeshes, ABrokenMeshIsRefusedWithTheMemberNamed) {
         ASSERT_FALSE(read) << c.where;
         EXPECT_NE(read.error().find(c.says), std::string::npos) << c.where << ": " << read.error();
     }
+}
+
+TEST(ProjectMeshes, ALinkedMeshNamesItsParentsSkinOnlyWhenItHasOne) {
+    Stores s;
+    buildMeshProject(s);
+    // Without a skin named, the link is written as it always was.
+    const json plain = json::parse(serializeProject(buildProjectDocument(s)));
+    std::vector<std::string> members;
+    for (const auto& [name, value] : plain["attachments"][1]["link"].items()) members.push_back(name);
+    EXPECT_EQ(members, (std::vector<std::string>{"id", "parent", "sharesDeform"}));
+
+    // A linked mesh of one skin over a mesh of another, and one naming the default skin.
+    const AttachmentSkinId winter = *newAttachmentSkin(s, "winter");
+    const AttachmentSkinId summer = *newAttachmentSkin(s, "summer");
+    const SlotId slot = s.slots.state().slots[0].id;
+    Attachment fur = s.slots.state().attachments[0];
+    fur.skin = winter;
+    fur.mesh = std::make_shared<const MeshData>([&] {
+        MeshData m = *fur.mesh;
+        m.id = 8;
+        return m;
+    }());
+    s.slots.addAttachment(slot, fur);
+    Attachment linen = s.slots.state().attachments[1];
+    linen.skin = summer;
+    linen.name = "sleeve";
+    linen.link = std::make_shared<const MeshLink>(MeshLink{"sleeve", true, 0, winter});
+    s.slots.addAttachment(slot, linen);
+    Attachment silk = linen;
+    silk.name = "torn";
+    silk.link = std::make_shared<const MeshLink>(MeshLink{"sleeve", false, 9, 0});
+    s.slots.addAttachment(slot, silk);
+
+    const std::string text = serializeProject(buildProjectDocument(s));
+    auto read = readProjectText(text);
+    ASSERT_TRUE(read) << read.error();
+    const auto& attachments = *read.value().attachments;
+    ASSERT_EQ(attachments.size(), 5u);
+    ASSERT_TRUE(attachments[3].link && attachments[4].link);
+    EXPECT_EQ(attachments[3].link->skin, std::optional<int>(winter));
+    EXPECT_EQ(attachments[4].link->skin, std::optional<int>(0));
+    EXPECT_EQ(*attachments[3].link, *s.slots.state().attachments[3].link);
+    EXPECT_EQ(serializeProject(read.value()), text);
+    // Each finds its own parent: winter's mesh, and the default skin's.
+    const Attachment* winterParent = linkParent(attachments[3], attachments);
+    const Attachment* defaultParent = linkParent(attachments[4], attachments);
+    ASSERT_TRUE(winterParent && defaultParent);
+    EXPECT_EQ(winterParent->mesh->id, 8);
+    EXPECT_EQ(defaultParent->mesh->id, 4);
+    EXPECT_EQ(meshSource(attachments[3], attachments)->deformId, 8);
+    EXPECT_EQ(meshSource(attachments[4], attachments)->deformId, 9);
+
+    // Deleting the parent's skin leaves a file that still opens.
+    deleteAttachmentSkin(s, winter);
+    const auto after = readProjectText(serializeProject(buildProjectDocument(s)));
+    ASSERT_TRUE(after) << after.error();
+    std::vector<std::optional<int>> linkSkins;
+    for (const Attachment& a : *after.value().attachments)
+        if (a.link) linkSkins.push_back(a.link->skin);
+    // The sleeve's link lost the skin it named; the other kept the default skin.
+    EXPECT_EQ(linkSkins, (std::vector<std::optional<int>>{std::nullopt, std::nullopt, 0}));
 }

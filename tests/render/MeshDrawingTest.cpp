@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 
+#include "model/AttachmentSkins.h"
 #include "model/MeshPose.h"
 #include "model/MeshTriangulation.h"
 #include "model/PoseMath.h"
@@ -226,4 +227,61 @@ TEST(MeshDrawing, MeshesAreDrawnInTheSlotsDrawOrder) {
     scene.slots[1].drawIndex = 0;
     EXPECT_GT(front().red(), 200);  // its own order puts the first in front
     EXPECT_LT(front().blue(), 40);
+}
+
+TEST(MeshDrawing, ALinkedMeshDrawsItsImageOverTheMeshOfTheSkinItNames) {
+    // The default skin's cloth lies left of the bone, leather's right; silk's
+    // cloth links to leather's, which a list resolved for silk leaves out.
+    const QImage red = rigwell::testing::solidImage(64, 48, QColor(220, 20, 20));
+    Scene scene(red, grid(160, 120));
+    MeshData left = *scene.attachments[0].mesh, right = left;
+    for (Point& v : left.vertices) v.x -= 120;
+    for (Point& v : right.vertices) v.x += 120;
+    right.id = 2;
+    scene.attachments[0].mesh = std::make_shared<const MeshData>(left);
+    const auto withImage = [&](Attachment a, const QColor& colour) {
+        const QImage picture = rigwell::testing::solidImage(64, 48, colour);
+        a.imageData = rigwell::testing::pngDataUrl(picture);
+        scene.images.insert(a.imageData, picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        return a;
+    };
+    const AttachmentSkinId leather = 1, silk = 2;
+    Attachment brown = withImage(scene.attachments[0], QColor(120, 70, 20));
+    brown.skin = leather;
+    brown.mesh = std::make_shared<const MeshData>(right);
+    Attachment white = withImage(scene.attachments[0], QColor(240, 240, 240));
+    white.skin = silk;
+    white.type = "linkedmesh";
+    white.mesh = nullptr;
+    white.link = std::make_shared<const MeshLink>("cloth", true, 0, leather);
+    scene.attachments.push_back(brown);
+    scene.attachments.push_back(white);
+    const std::vector<Attachment> all = scene.attachments;
+    const WorldToScreen toScreen = worldToVideo(scene.camera, 640, 480);
+    const WorldMatrix bone = worldMatrix(scene.bones[0]);
+    struct Case {
+        AttachmentSkinId shown;
+        std::optional<QColor> left, right;
+    };
+    const Case cases[] = {
+        {0, QColor(220, 20, 20), std::nullopt},
+        {leather, std::nullopt, QColor(120, 70, 20)},
+        {silk, std::nullopt, QColor(240, 240, 240)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        scene.attachments = attachmentsShownIn(all, c.shown);
+        const QImage frame = scene.frame(640, 480);
+        const QColor backdrop = frame.pixelColor(2, 2);
+        for (const auto& [x, expected] : {std::pair{-120.0, c.left}, std::pair{120.0, c.right}}) {
+            const Point w = bone.apply(x, 0);
+            const Point s = toScreen(w.x, w.y);
+            const QColor got = frame.pixelColor(static_cast<int>(s.x), static_cast<int>(s.y));
+            const QColor want = expected.value_or(backdrop);
+            EXPECT_LE(std::abs(got.red() - want.red()) + std::abs(got.green() - want.green()) +
+                          std::abs(got.blue() - want.blue()),
+                      3)
+                << "at x " << x;
+        }
+    }
 }
