@@ -166,7 +166,7 @@ std::optional<Attachment> SpineMeshes::read(const Value& a, const std::string& a
     return out;
 }
 
-std::vector<std::size_t> SpineMeshes::link(const std::vector<Attachment>& attachments,
+std::vector<std::size_t> SpineMeshes::link(std::vector<Attachment>& attachments,
                                            const std::vector<AttachmentSkin>& skins,
                                            std::vector<SpineImportNote>& unsupported) {
     std::vector<std::size_t> dropped;
@@ -193,6 +193,10 @@ std::vector<std::size_t> SpineMeshes::link(const std::vector<Attachment>& attach
             refuse(pending.at + ".parent", inQuotes(linked->link->parent) + " is not a mesh");
         } else {
             parents_[{pending.slot, pending.name, pending.skin}] = parent->mesh;
+            // The runtime looks in the default skin unless the link names another.
+            auto link = std::make_shared<MeshLink>(*linked->link);
+            link->skin = *skin;
+            attachments[place].link = std::move(link);
         }
     }
     std::sort(dropped.begin(), dropped.end());

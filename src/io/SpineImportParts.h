@@ -126,9 +126,10 @@ public:
 
     // Once every skin is read: each linked mesh's parent looked up in the
     // skin it names (the default skin when none), refused when missing or
-    // not a mesh. Returns the places of linked meshes left out (listed):
-    // those whose parent's skin is not imported.
-    std::vector<std::size_t> link(const std::vector<Attachment>& attachments, const std::vector<AttachmentSkin>& skins,
+    // not a mesh; the link then names the parent's skin. Returns the places
+    // of linked meshes left out (listed): those whose parent's skin is not
+    // imported, and those whose parent is itself a linked mesh.
+    std::vector<std::size_t> link(std::vector<Attachment>& attachments, const std::vector<AttachmentSkin>& skins,
                                   std::vector<SpineImportNote>& unsupported);
 
     // An animation's "attachments" member (skin, slot, attachment, timeline):
