@@ -480,7 +480,10 @@ private:
             const bool stepped = before.curve && before.curve->kind() == JsonKind::Text;
             if (!stepped) {
                 const double f = -before.time / (after.time - before.time);
-                for (std::size_t c = 0; c < start.values.size(); ++c)
+                // Values past a kind's curved ones hold the key before's.
+                const int curved = trackKind(timeline.kind).curvedComponents;
+                const std::size_t moving = curved > 0 ? static_cast<std::size_t>(curved) : start.values.size();
+                for (std::size_t c = 0; c < moving; ++c)
                     start.values[c] = before.values[c] + f * (after.values[c] - before.values[c]);
                 if (!before.list.empty() || !after.list.empty()) {
                     const std::size_t n = std::max(before.list.size(), after.list.size());

@@ -39,7 +39,8 @@ using nlohmann::json;
 // bone inheriting without scale under one, compress, stretch, uniform and
 // softness; a fourth constraint whose order repeats another's, which the
 // runtime never applies. Mix, softness, bend and stretch keyed, with
-// Bezier and stepped segments, a track starting late; keys on 24 fps frames.
+// Bezier and stepped segments, a track starting late, one keyed from before
+// the start (its stretch held from there); keys on 24 fps frames.
 constexpr const char* kIk = R"({
  "skeleton": {"spine": "4.1.17"},
  "bones": [
@@ -82,7 +83,8 @@ constexpr const char* kIk = R"({
    }
   },
   "rest": {"ik": {"wrist": [{"time": 0.5, "mix": 0.5}, {"time": 0.875, "mix": 0, "curve": "stepped"},
-                            {"time": 1, "mix": 1}]}}
+                            {"time": 1, "mix": 1}],
+                  "reach": [{"time": -0.25, "mix": 0.2, "stretch": true}, {"time": 0.5, "mix": 1}]}}
  }
 })";
 
