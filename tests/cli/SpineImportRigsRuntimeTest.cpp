@@ -211,7 +211,7 @@ TEST(SpineImportRigsRuntime, IkConstraintsAndTheirKeysPoseAsTheRuntimePlaysThem)
     QTemporaryDir dir;
     writeSkeleton(dir, kIk, "");
     const auto played = testing::importAndPlayBoth(dir);
-    EXPECT_NE(played.report.find("at 24 fps"), std::string::npos) << played.report;
+    EXPECT_NE(played.report.find("3 IK constraints, 2 animations at 24 fps"), std::string::npos) << played.report;
     // The constraint the runtime never applies, and its keys, are listed; the others come in.
     const std::string listed = notImported(played.report);
     EXPECT_NE(listed.find("ik[2] \"twin\""), std::string::npos) << played.report;
