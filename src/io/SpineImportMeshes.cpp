@@ -36,6 +36,8 @@ std::optional<Attachment> SpineMeshes::read(const Value& a, const std::string& a
     out.imagePath = text(a, "path", at).value_or(shownName);
     out.width = number(a, "width", 0, at);
     out.height = number(a, "height", 0, at);
+    for (const auto& [size, name] : {std::pair{out.width, "width"}, std::pair{out.height, "height"}})
+        if (size < 0 || size > 1e6) refuse(at + "." + name, "expected a size from 0 to 1000000");
     if (auto color = text(a, "color", at); color && !isWhite(*color)) unsupported.push_back({"attachment colour", at});
     if (member(a, "sequence")) unsupported.push_back({"sequence", at});
 

@@ -219,6 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"a hull past the vertices", withRig(R"("hull": 5)"), kAtlas, {"attachments.s.m.hull", "0 to 4"}},
         Malformed{"an edge not on a vertex", withRig(R"("edges": [0, 3])"), kAtlas,
                   {"attachments.s.m.edges[1]", "twice a vertex index"}},
+        Malformed{"a mesh of a negative height", withRig(R"("height": -4)"), kAtlas,
+                  {"attachments.s.m.height", "a size from 0"}},
         Malformed{"a mesh without triangles", withRig(R"("triangles": null)"), kAtlas,
                   {"attachments.s.m.triangles", "needs its triangles"}},
         Malformed{"a linked mesh of no mesh",
