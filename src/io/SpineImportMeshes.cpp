@@ -89,7 +89,8 @@ std::optional<Attachment> SpineMeshes::read(const Value& a, const std::string& a
             const double bonesHere = vertices[i++];
             if (bonesHere != std::trunc(bonesHere) || bonesHere < 1)
                 refuse(place, "expected how many bones vertex " + std::to_string(v) + " follows (1 or more)");
-            if (i + 4 * static_cast<std::size_t>(bonesHere) > vertices.size())
+            if (bonesHere > static_cast<double>(vertices.size()) ||
+                i + 4 * static_cast<std::size_t>(bonesHere) > vertices.size())
                 refuse(place, "vertex " + std::to_string(v) + " follows " + std::to_string(static_cast<long>(bonesHere)) +
                                   " bones, and the list ends before them");
             if (bonesHere > static_cast<double>(kMaxInfluences) && !cannot)
