@@ -1,5 +1,7 @@
 #include "io/JsonTree.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -64,6 +66,14 @@ std::optional<std::string> JsonTree::walk(std::string_view text, std::size_t cap
 std::span<const JsonTree::Member> JsonTree::Value::members() const {
     const Node& node = tree_->nodes_[node_];
     return std::span<const Member>(tree_->members_.data() + node.first, node.size);
+}
+
+std::vector<JsonTree::Member> JsonTree::Value::membersInTextOrder() const {
+    const std::span<const Member> sorted = members();
+    std::vector<Member> out(sorted.begin(), sorted.end());
+    // The walk numbers each value's node as the text reaches it.
+    std::sort(out.begin(), out.end(), [](const Member& a, const Member& b) { return a.value.node_ < b.value.node_; });
+    return out;
 }
 
 JsonKind JsonTree::Value::kind() const { return tree_->nodes_[node_].kind; }

@@ -50,6 +50,8 @@ public:
         // holds them; a repeated name stands in each of its places, in text
         // order.
         std::span<const struct JsonTreeMember> members() const;
+        // Objects: the members in the order the text gives them.
+        std::vector<struct JsonTreeMember> membersInTextOrder() const;
 
     private:
         friend class JsonTree;

@@ -4,11 +4,17 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "io/JsonTree.h"
 #include "io/SpineImportParts.h"
+#include "io/SpineExportLooks.h"
+#include "model/AttachmentKinds.h"
 #include "model/BoneWorld.h"
+#include "model/Events.h"
+#include "model/Sequences.h"
 #include "model/SlotLook.h"
 #include "model/TrackKinds.h"
 
@@ -41,10 +47,7 @@ public:
         }
         if (auto skins = member(root, "skins")) readSkins(*skins);
         dropAttachments(attachments_, out_.regions, meshes_.link(attachments_, skins_, out_.unsupported));
-        if (auto events = member(root, "events")) {
-            expect(*events, JsonKind::Object, "events");
-            for (const auto& e : events->members()) note("event", "events." + std::string(e.name));
-        }
+        if (auto events = member(root, "events"); events && !events->isNull()) readEventDefinitions(*events);
         if (auto animations = member(root, "animations")) readAnimations(*animations);
         for (const auto& m : root.members())
             if (!among(m.name, {"skeleton", "bones", "slots", "ik", "transform", "path", "physics", "skins", "events",
@@ -65,6 +68,7 @@ private:
                 refuse("skeleton.spine", "the skeleton is for Spine " + *version + "; this reads Spine 4.1 files");
         }
         if (auto images = text(header, "images", "skeleton")) out_.imagesFolder = *images;
+        if (auto audio = text(header, "audio", "skeleton")) out_.audioFolder = *audio;
     }
 
     void readBones(const Value& list) {
@@ -185,7 +189,8 @@ private:
     void readSkins(const Value& skins) {
         // 4.x writes an array of skins; 3.x an object of them.
         if (skins.kind() == JsonKind::Object) {
-            for (const auto& m : skins.members()) readSkin(std::string(m.name), m.value, "skins." + std::string(m.name));
+            for (const auto& m : skins.membersInTextOrder())
+                readSkin(std::string(m.name), m.value, "skins." + std::string(m.name));
             return;
         }
         expect(skins, JsonKind::Array, "skins");
@@ -195,39 +200,45 @@ private:
             expect(skin, JsonKind::Object, at);
             const auto name = text(skin, "name", at);
             if (!name) refuse(at + ".name", "a skin needs a name");
-            if (*name != "default") {
-                note("skin", at + " " + inQuotes(*name));
-                continue;
-            }
             const auto attachments = member(skin, "attachments");
             for (const auto& m : skin.members())
                 if (!among(m.name, {"name", "attachments"})) note("skin member", at + "." + std::string(m.name));
-            if (attachments) readSkin(*name, *attachments, at + ".attachments");
+            readSkin(*name, attachments ? *attachments : std::optional<Value>(), at);
         }
     }
 
-    void readSkin(const std::string& skinName, const Value& attachments, const std::string& at) {
-        expect(attachments, JsonKind::Object, at);
-        if (skinName != "default") {
-            note("skin", at + " " + inQuotes(skinName));
-            return;
+    // A skin and its attachments under `at` (the skin's own member in the
+    // 4.x form, the attachments themselves in the 3.x one): "default" is the
+    // project's default skin, any other a named skin of its own.
+    void readSkin(const std::string& skinName, const std::optional<Value>& attachments, const std::string& skinAt) {
+        if (!skinNames_.insert(skinName).second) refuse(skinAt + ".name", "a second skin named " + inQuotes(skinName));
+        AttachmentSkinId skin = 0;
+        if (skinName != kDefaultSkinName) {
+            if (skinName.empty()) refuse(skinAt + ".name", "a skin needs a name");
+            skin = static_cast<AttachmentSkinId>(skins_.size()) + 1;
+            skins_.push_back({skin, skinName});
         }
-        for (const auto& slotEntry : attachments.members()) {
+        if (!attachments || attachments->isNull()) return;
+        const std::string at = skinAt.rfind("skins[", 0) == 0 ? skinAt + ".attachments" : skinAt;
+        expect(*attachments, JsonKind::Object, at);
+        for (const auto& slotEntry : attachments->members()) {
             const std::string slotAt = at + "." + std::string(slotEntry.name);
             const auto slot = slotIds_.find(std::string(slotEntry.name));
             if (slot == slotIds_.end()) refuse(slotAt, "no slot named " + inQuotes(slotEntry.name));
             expect(slotEntry.value, JsonKind::Object, slotAt);
-            for (const auto& entry : slotEntry.value.members()) readAttachment(slot->second, entry, slotAt);
+            for (const auto& entry : slotEntry.value.members()) readAttachment(slot->second, skin, entry, slotAt);
         }
     }
 
-    void readAttachment(SlotId slot, const JsonTree::Member& entry, const std::string& slotAt) {
+    void readAttachment(SlotId slot, AttachmentSkinId skin, const JsonTree::Member& entry, const std::string& slotAt) {
         const std::string at = slotAt + "." + std::string(entry.name);
         const Value a = entry.value;
         expect(a, JsonKind::Object, at);
         const std::string type = text(a, "type", at).value_or("region");
+        inSkins_.insert({skin, slot, std::string(entry.name)});
+        if (type == "boundingbox" || type == "point") return readGuide(slot, skin, entry, at, type);
         if (type == "mesh" || type == "linkedmesh") {
-            if (auto mesh = meshes_.read(a, at, slot, std::string(entry.name), 0, out_.unsupported)) {
+            if (auto mesh = meshes_.read(a, at, slot, std::string(entry.name), skin, out_.unsupported)) {
                 out_.regions.push_back({attachments_.size(), mesh->imagePath, at});
                 attachments_.push_back(std::move(*mesh));
             }
@@ -239,6 +250,7 @@ private:
         }
         Attachment attachment;
         attachment.slotId = slot;
+        attachment.skin = skin;
         attachment.name = std::string(entry.name);
         const std::string shownName = text(a, "name", at).value_or(attachment.name);
         const std::string path = text(a, "path", at).value_or(shownName);
@@ -253,19 +265,333 @@ private:
         attachment.scaleY = 2 * number(a, "scaleY", 1, at);
         attachment.width = number(a, "width", 32, at);
         attachment.height = number(a, "height", 32, at);
-        if (auto color = text(a, "color", at); color && !isWhite(*color)) note("attachment colour", at);
-        if (member(a, "sequence")) note("sequence", at);
+        if (auto color = text(a, "color", at)) {
+            colorOf(*color, true, at + ".color");
+            if (!isWhite(*color)) note("attachment colour", at);
+        }
         for (const auto& m : a.members())
             if (!among(m.name, {"type", "name", "path", "x", "y", "rotation", "scaleX", "scaleY", "width", "height",
                                 "color", "sequence"}))
                 note("attachment member", at + "." + std::string(m.name));
-        out_.regions.push_back({attachments_.size(), path, at});
+        if (auto sequence = member(a, "sequence"); sequence && !sequence->isNull()) {
+            readRegionSequence(*sequence, at + ".sequence", path, attachment);
+        } else {
+            out_.regions.push_back({attachments_.size(), path, at});
+        }
         attachments_.push_back(std::move(attachment));
+    }
+
+    // A region shown as a sequence of pictures: the atlas holds one region
+    // per picture, named by the path and its number as the runtime names them.
+    void readRegionSequence(const Value& s, const std::string& at, const std::string& path, Attachment& attachment) {
+        expect(s, JsonKind::Object, at);
+        const double count = number(s, "count", 0, at);
+        if (count < 1 || count != std::floor(count) || count > 100000)
+            refuse(at + ".count", "a sequence needs a whole count of pictures, 1 or more");
+        const double start = number(s, "start", 1, at);
+        const double digits = number(s, "digits", 0, at);
+        const double setup = number(s, "setup", 0, at);
+        if (start != std::floor(start) || std::abs(start) > 1e9) refuse(at + ".start", "the first number must be whole");
+        if (digits != std::floor(digits) || digits < 0 || digits > 64)
+            refuse(at + ".digits", "the digits must be a whole number from 0 to 64");
+        if (setup != std::floor(setup) || setup < 0) refuse(at + ".setup", "the setup picture must be a whole number, 0 or more");
+        for (const auto& m : s.members())
+            if (!among(m.name, {"count", "start", "digits", "setup"})) note("sequence member", at + "." + std::string(m.name));
+        RegionSequence sequence;
+        sequence.start = static_cast<int>(start);
+        // The pictures are read by their own names; the project numbers them
+        // again on export with at most nine digits.
+        sequence.digits = static_cast<int>(std::min(digits, 9.0));
+        if (digits > 9) out_.moved.push_back({"more than nine digits, numbered again with nine on export", at + ".digits"});
+        sequence.images.resize(static_cast<std::size_t>(count));
+        sequence.setupIndex = static_cast<int>(std::min(setup, count - 1));
+        // The runtime shows the last picture for a setup index past the end.
+        if (setup > count - 1) out_.moved.push_back({"setup picture past the last, the last shown", at + ".setup"});
+        RegionSequence naming = sequence;
+        naming.digits = static_cast<int>(digits);
+        for (int i = 0; i < static_cast<int>(count); ++i)
+            out_.regions.push_back({attachments_.size(), spineSequenceImageName(path, naming, i), at, i});
+        attachment.imagePath = path;
+        attachment.sequence = std::move(sequence);
+    }
+
+    // A bounding box (its polygon on the bone) or a point (a place and an
+    // angle on the bone), in the editor's axes.
+    void readGuide(SlotId slot, AttachmentSkinId skin, const JsonTree::Member& entry, const std::string& at,
+                   const std::string& type) {
+        const Value a = entry.value;
+        Attachment attachment;
+        attachment.slotId = slot;
+        attachment.skin = skin;
+        attachment.name = std::string(entry.name);
+        const std::string shownName = text(a, "name", at).value_or(attachment.name);
+        if (shownName != attachment.name) note("attachment named apart from its key", at + " " + inQuotes(shownName));
+        if (auto color = text(a, "color", at)) {
+            colorOf(*color, true, at + ".color");
+            note(type + " colour", at);
+        }
+        if (type == "point") {
+            attachment.type = std::string(attachmentKind(AttachmentKind::Point).type);
+            attachment.x = number(a, "x", 0, at);
+            attachment.y = -number(a, "y", 0, at);
+            attachment.rotation = -number(a, "rotation", 0, at);
+            for (const auto& m : a.members())
+                if (!among(m.name, {"type", "name", "x", "y", "rotation", "color"}))
+                    note("attachment member", at + "." + std::string(m.name));
+        } else {
+            attachment.type = std::string(attachmentKind(AttachmentKind::BoundingBox).type);
+            const double count = number(a, "vertexCount", -1, at);
+            if (count < 3 || count != std::floor(count) || count > 1e6)
+                refuse(at + ".vertexCount", "a bounding box needs a whole count of 3 corners or more");
+            const auto vertices = member(a, "vertices");
+            if (!vertices || vertices->isNull()) refuse(at + ".vertices", "a bounding box needs its vertices");
+            expect(*vertices, JsonKind::Array, at + ".vertices");
+            for (std::size_t i = 0; i < vertices->size(); ++i)
+                expect(vertices->element(i), JsonKind::Number, at + ".vertices[" + std::to_string(i) + "]");
+            const auto corners = static_cast<std::size_t>(count);
+            if (vertices->size() != 2 * corners) {
+                // Weighted to several bones: not a polygon on one bone.
+                if (vertices->size() < 2 * corners)
+                    refuse(at + ".vertices", "holds " + std::to_string(vertices->size()) + " numbers for " +
+                                                 std::to_string(corners) + " corners");
+                note("weighted bounding box", at);
+                return;
+            }
+            for (std::size_t i = 0; i < corners; ++i) {
+                const double x = vertices->element(2 * i).number(), y = vertices->element(2 * i + 1).number();
+                if (!std::isfinite(x) || !std::isfinite(y))
+                    refuse(at + ".vertices[" + std::to_string(2 * i) + "]", "the number is too large");
+                attachment.vertices.push_back(Point{x, -y});
+            }
+            for (const auto& m : a.members())
+                if (!among(m.name, {"type", "name", "vertexCount", "vertices", "color"}))
+                    note("attachment member", at + "." + std::string(m.name));
+        }
+        attachments_.push_back(std::move(attachment));
+    }
+
+    // The events the animations fire, in the file's order: each one's
+    // values, and the sound it plays from the skeleton's audio folder.
+    void readEventDefinitions(const Value& events) {
+        expect(events, JsonKind::Object, "events");
+        for (const auto& entry : events.membersInTextOrder()) {
+            const std::string at = "events." + std::string(entry.name);
+            expect(entry.value, JsonKind::Object, at);
+            const Value e = entry.value;
+            EventDefinition event;
+            event.id = static_cast<EventId>(events_.size()) + 1;
+            event.name = std::string(entry.name);
+            if (event.name.empty()) refuse(at, "an event needs a name");
+            event.intValue = wholeNumber(e, "int", 0, at);
+            event.floatValue = number(e, "float", 0, at);
+            event.text = text(e, "string", at).value_or("");
+            if (auto audio = text(e, "audio", at); audio && !audio->empty()) {
+                event.volume = number(e, "volume", 1, at);
+                event.balance = number(e, "balance", 0, at);
+                out_.audio.push_back({events_.size(), *audio, at + ".audio"});
+            }
+            for (const auto& m : e.members())
+                if (!among(m.name, {"int", "float", "string", "audio", "volume", "balance"}))
+                    note("event member", at + "." + std::string(m.name));
+            eventIds_.emplace(event.name, event.id);
+            events_.push_back(std::move(event));
+        }
+    }
+
+    static int wholeNumber(const Value& object, std::string_view name, int fallback, const std::string& at) {
+        const double v = number(object, name, fallback, at);
+        if (v != std::floor(v) || std::abs(v) > 2147483647.0)
+            refuse(at + "." + std::string(name), "expected a whole number, found " + std::to_string(v));
+        return static_cast<int>(v);
+    }
+
+    // The events fired: each key's event and the values it gives of its own.
+    SpineTimeline readEventTimeline(const Value& list, const std::string& at) {
+        expect(list, JsonKind::Array, at);
+        SpineTimeline timeline{TrackKind::Event, 0, {}, at};
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const Value k = list.element(i);
+            const std::string keyAt = at + "[" + std::to_string(i) + "]";
+            expect(k, JsonKind::Object, keyAt);
+            SpineKey key;
+            key.at = keyAt;
+            key.time = number(k, "time", 0, keyAt);
+            if (!timeline.keys.empty() && key.time < timeline.keys.back().time)
+                refuse(keyAt + ".time", "the keys must run in time order");
+            const auto name = text(k, "name", keyAt);
+            const auto id = name ? eventIds_.find(*name) : eventIds_.end();
+            if (id == eventIds_.end()) refuse(keyAt + ".name", "no event named " + inQuotes(name.value_or("")));
+            const EventDefinition& definition = events_[static_cast<std::size_t>(id->second - 1)];
+            EventKey event;
+            event.event = id->second;
+            if (auto v = member(k, "int"); v && !v->isNull()) {
+                event.own |= kOwnInt;
+                event.intValue = wholeNumber(k, "int", 0, keyAt);
+            }
+            if (auto v = member(k, "float"); v && !v->isNull()) {
+                event.own |= kOwnFloat;
+                event.floatValue = number(k, "float", 0, keyAt);
+            }
+            if (auto v = text(k, "string", keyAt)) {
+                event.own |= kOwnText;
+                event.text = *v;
+            }
+            // The runtime gives a sounding event the key's volume and
+            // balance (1 and 0 unless it has its own); the project the event's.
+            const bool sounds = std::any_of(out_.audio.begin(), out_.audio.end(),
+                                            [&](const SpineAudioUse& use) { return events_[use.event].id == event.event; });
+            if (sounds && (number(k, "volume", 1, keyAt) != definition.volume ||
+                           number(k, "balance", 0, keyAt) != definition.balance))
+                note("event key volume or balance apart from its event's", keyAt);
+            for (const auto& m : k.members())
+                if (!among(m.name, {"time", "name", "int", "float", "string", "volume", "balance"}))
+                    note("event key member", keyAt + "." + std::string(m.name));
+            key.event = event;
+            // The runtime's first frame fires the events keyed before the start too.
+            if (key.time < 0) {
+                out_.moved.push_back({"event key before the start, fired at the start", keyAt});
+                key.time = 0;
+            }
+            timeline.keys.push_back(std::move(key));
+        }
+        return timeline;
+    }
+
+    // The sequence and deform timelines under animations.<name>.attachments:
+    // skin, slot, attachment, then the timeline.
+    void readAttachmentTimelines(const Value& skins, const std::string& at, SpineAnimation& animation) {
+        expect(skins, JsonKind::Object, at);
+        // slot -> the sequence timelines of its attachments, by attachment.
+        std::map<SlotId, std::vector<std::pair<const Attachment*, SpineTimeline>>> bySlot;
+        for (const auto& skinEntry : skins.members()) {
+            const std::string skinAt = at + "." + std::string(skinEntry.name);
+            const auto skinId = skinNamed(std::string(skinEntry.name));
+            if (!skinId) refuse(skinAt, "no skin named " + inQuotes(skinEntry.name));
+            expect(skinEntry.value, JsonKind::Object, skinAt);
+            for (const auto& slotEntry : skinEntry.value.members()) {
+                const std::string slotAt = skinAt + "." + std::string(slotEntry.name);
+                const auto slot = slotIds_.find(std::string(slotEntry.name));
+                if (slot == slotIds_.end()) refuse(slotAt, "no slot named " + inQuotes(slotEntry.name));
+                expect(slotEntry.value, JsonKind::Object, slotAt);
+                for (const auto& attachmentEntry : slotEntry.value.members()) {
+                    const std::string attachmentAt = slotAt + "." + std::string(attachmentEntry.name);
+                    expect(attachmentEntry.value, JsonKind::Object, attachmentAt);
+                    const Attachment* attachment = nullptr;
+                    for (const Attachment& a : attachments_)
+                        if (a.slotId == slot->second && a.skin == *skinId && a.name == attachmentEntry.name) attachment = &a;
+                    for (const auto& timeline : attachmentEntry.value.members()) {
+                        const std::string tAt = attachmentAt + "." + std::string(timeline.name);
+                        if (timeline.name == "deform") {
+                            if (!attachment && !inSkins_.count({*skinId, slot->second, std::string(attachmentEntry.name)}))
+                                refuse(attachmentAt, "the skin has no attachment " + inQuotes(attachmentEntry.name) +
+                                                         " in the slot " + inQuotes(slotEntry.name));
+                            if (auto deform = meshes_.readDeformOf(attachment, attachmentEntry.name, timeline.value, tAt,
+                                                                   out_.unsupported, out_.moved)) {
+                                startAtZero(*deform);
+                                animation.timelines.push_back(std::move(*deform));
+                            }
+                            continue;
+                        }
+                        if (timeline.name != "sequence") {
+                            note(std::string(timeline.name) + " timeline", tAt);
+                            continue;
+                        }
+                        if (!attachment && inSkins_.count({*skinId, slot->second, std::string(attachmentEntry.name)})) {
+                            note("sequence timeline of an attachment not imported", tAt);
+                            continue;
+                        }
+                        if (!attachment)
+                            refuse(attachmentAt, "the skin has no attachment " + inQuotes(attachmentEntry.name) +
+                                                     " in the slot " + inQuotes(slotEntry.name));
+                        SpineTimeline read = readSequenceKeys(timeline.value, tAt, slot->second);
+                        if (!attachment->sequence) {
+                            // The runtime's sequence timeline changes nothing of a single picture.
+                            if (!read.keys.empty())
+                                out_.moved.push_back({"sequence timeline of an attachment without a sequence, "
+                                                      "which it leaves unchanged, left out",
+                                                      tAt});
+                            continue;
+                        }
+                        if (!read.keys.empty()) bySlot[slot->second].emplace_back(attachment, std::move(read));
+                    }
+                }
+            }
+        }
+        // The project keys a slot's sequence once for every sequence it
+        // shows: a slot's timelines become its track when they key each
+        // sequence of the slot alike (or the slot has only the one).
+        for (auto& [slot, timelines] : bySlot) {
+            std::size_t sequences = 0;
+            for (const Attachment& a : attachments_)
+                if (a.slotId == slot && a.sequence) ++sequences;
+            const auto same = [](const SpineTimeline& a, const SpineTimeline& b) {
+                if (a.keys.size() != b.keys.size()) return false;
+                for (std::size_t i = 0; i < a.keys.size(); ++i)
+                    if (a.keys[i].time != b.keys[i].time || a.keys[i].values != b.keys[i].values) return false;
+                return true;
+            };
+            const bool alike = std::all_of(timelines.begin(), timelines.end(),
+                                           [&](const auto& t) { return same(t.second, timelines.front().second); });
+            if (sequences == 1 || (alike && timelines.size() == sequences)) {
+                animation.timelines.push_back(std::move(timelines.front().second));
+                continue;
+            }
+            for (const auto& [attachment, timeline] : timelines)
+                note("sequence timeline keying one of several sequences of its slot apart", timeline.at);
+        }
+    }
+
+    // A sequence timeline's keys: the mode, the first picture and the
+    // seconds each picture shows (the key before's unless given).
+    SpineTimeline readSequenceKeys(const Value& list, const std::string& at, SlotId slot) {
+        expect(list, JsonKind::Array, at);
+        SpineTimeline timeline{TrackKind::SlotSequence, slot, {}, at};
+        double lastDelay = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const Value k = list.element(i);
+            const std::string keyAt = at + "[" + std::to_string(i) + "]";
+            expect(k, JsonKind::Object, keyAt);
+            SpineKey key;
+            key.at = keyAt;
+            key.time = number(k, "time", 0, keyAt);
+            if (!timeline.keys.empty() && key.time < timeline.keys.back().time)
+                refuse(keyAt + ".time", "the keys must run in time order");
+            const std::string word = text(k, "mode", keyAt).value_or("hold");
+            const auto mode = sequenceModeOf(word);
+            if (!mode)
+                refuse(keyAt + ".mode", inQuotes(word) + " is not a sequence mode (hold, once, loop, pingpong, "
+                                                         "onceReverse, loopReverse, pingpongReverse)");
+            const int index = wholeNumber(k, "index", 0, keyAt);
+            if (index < 0) refuse(keyAt + ".index", "the first picture must be 0 or more");
+            const double delay = number(k, "delay", lastDelay, keyAt);
+            if (delay < 0) refuse(keyAt + ".delay", "the delay must be 0 or more");
+            lastDelay = delay;
+            key.values[0] = *mode;
+            key.values[1] = index;
+            key.values[2] = delay;
+            for (const auto& m : k.members())
+                if (!among(m.name, {"time", "mode", "index", "delay"}))
+                    note("sequence key member", keyAt + "." + std::string(m.name));
+            if (key.time < 0) {
+                note("sequence key before the start", keyAt);
+                continue;
+            }
+            timeline.keys.push_back(std::move(key));
+        }
+        return timeline;
+    }
+
+    std::optional<AttachmentSkinId> skinNamed(const std::string& name) const {
+        if (name == kDefaultSkinName) return 0;
+        for (const AttachmentSkin& skin : skins_)
+            if (skin.name == name) return skin.id;
+        return std::nullopt;
     }
 
     void readAnimations(const Value& animations) {
         expect(animations, JsonKind::Object, "animations");
-        for (const auto& entry : animations.members()) {
+        // In the file's order, as the runtime lists them.
+        for (const auto& entry : animations.membersInTextOrder()) {
             const std::string at = "animations." + std::string(entry.name);
             expect(entry.value, JsonKind::Object, at);
             SpineAnimation animation;
@@ -278,11 +604,11 @@ private:
                 else if (part.name == "slots") readSlotTimelines(part.value, partAt, animation);
                 else if (part.name == "drawOrder" && onlySetupOrder(part.value)) continue;  // marks the end only
                 else if (part.name == "drawOrder") animation.timelines.push_back(readDrawOrder(part.value, partAt));
-                else if (part.name == "ik" || part.name == "attachments") {
+                else if (part.name == "events") animation.timelines.push_back(readEventTimeline(part.value, partAt));
+                else if (part.name == "attachments") readAttachmentTimelines(part.value, partAt, animation);
+                else if (part.name == "ik") {
                     const std::size_t from = animation.timelines.size();
-                    if (part.name == "ik") readSpineIkTimelines(part.value, partAt, ik_, animation.timelines, out_.unsupported);
-                    else meshes_.readTimelines(part.value, partAt, attachments_, slotIds_, skins_, animation.timelines,
-                                               out_.unsupported, out_.moved);
+                    readSpineIkTimelines(part.value, partAt, ik_, animation.timelines, out_.unsupported);
                     for (std::size_t t = from; t < animation.timelines.size(); ++t) startAtZero(animation.timelines[t]);
                 }
                 else note(std::string(part.name) + " timeline", partAt);
@@ -377,21 +703,36 @@ private:
             const auto bone = boneIds_.find(std::string(entry.name));
             if (bone == boneIds_.end()) refuse(boneAt, "no bone named " + inQuotes(entry.name));
             expect(entry.value, JsonKind::Object, boneAt);
-            for (const auto& timeline : entry.value.members()) {
+            // In the file's order: where timelines key the same property,
+            // the runtime applies them in that order and the last one wins.
+            for (const auto& timeline : entry.value.membersInTextOrder()) {
                 const std::string tAt = boneAt + "." + std::string(timeline.name);
-                static const std::map<std::string_view, std::pair<TrackKind, double>> kinds = {
-                    {"rotate", {TrackKind::BoneRotate, 0}},
-                    {"translate", {TrackKind::BoneTranslate, 0}},
-                    {"scale", {TrackKind::BoneScale, 1}},
-                    {"shear", {TrackKind::BoneShear, 0}}};
+                struct Kind {
+                    TrackKind kind;
+                    double fallback;
+                    int axis;
+                };
+                static const std::map<std::string_view, Kind> kinds = {
+                    {"rotate", {TrackKind::BoneRotate, 0, -1}},
+                    {"translate", {TrackKind::BoneTranslate, 0, -1}},
+                    {"translatex", {TrackKind::BoneTranslate, 0, 0}},
+                    {"translatey", {TrackKind::BoneTranslate, 0, 1}},
+                    {"scale", {TrackKind::BoneScale, 1, -1}},
+                    {"scalex", {TrackKind::BoneScale, 1, 0}},
+                    {"scaley", {TrackKind::BoneScale, 1, 1}},
+                    {"shear", {TrackKind::BoneShear, 0, -1}},
+                    {"shearx", {TrackKind::BoneShear, 0, 0}},
+                    {"sheary", {TrackKind::BoneShear, 0, 1}}};
                 const auto kind = kinds.find(timeline.name);
                 if (kind == kinds.end()) {
                     note(std::string(timeline.name) + " timeline", tAt);
                     continue;
                 }
-                const int components = trackKind(kind->second.first).components;
-                animation.timelines.push_back(
-                    readKeys(timeline.value, tAt, kind->second.first, bone->second, components, kind->second.second));
+                const Kind& k = kind->second;
+                const int components = k.axis >= 0 ? 1 : trackKind(k.kind).components;
+                SpineTimeline read = readKeys(timeline.value, tAt, k.kind, bone->second, components, k.fallback);
+                read.axis = k.axis;
+                animation.timelines.push_back(std::move(read));
             }
         }
     }
@@ -555,6 +896,13 @@ private:
                 v.numbers[1] = setup.shearY - key.values[1];
                 break;
             case TrackKind::SlotAttachment: v.name = key.name; break;
+            case TrackKind::Event: v = makeEventKey(key.event.value_or(EventKey{})).value; break;
+            case TrackKind::SlotSequence:
+                v.set(0, key.values[0]);
+                v.set(1, key.values[1]);
+                // The runtime's delay in seconds, the editor's in frames.
+                v.set(2, key.values[2] * out_.fps);
+                break;
             case TrackKind::DrawOrder: v.more = std::make_shared<const KeyMore>(KeyMore{key.order, {}}); break;
             case TrackKind::MeshDeform: v.setList(key.list); break;
             default:
@@ -591,6 +939,203 @@ private:
         return KeyCurve::bezier(x1, (cy1 - v1) / dv, x2, (cy2 - v1) / dv);
     }
 
+    // The runtime's value of a Bezier segment at `time`: sampled at its ten
+    // forward-differenced points and read straight between them.
+    static double runtimeBezier(double t1, double v1, double cx1, double cy1, double cx2, double cy2, double t2,
+                                double v2, double time) {
+        const double tmpx = (t1 - cx1 * 2 + cx2) * 0.03, tmpy = (v1 - cy1 * 2 + cy2) * 0.03;
+        const double dddx = ((cx1 - cx2) * 3 - t1 + t2) * 0.006, dddy = ((cy1 - cy2) * 3 - v1 + v2) * 0.006;
+        double ddx = tmpx * 2 + dddx, ddy = tmpy * 2 + dddy;
+        double dx = (cx1 - t1) * 0.3 + tmpx + dddx * 0.16666667, dy = (cy1 - v1) * 0.3 + tmpy + dddy * 0.16666667;
+        double x = t1 + dx, y = v1 + dy;
+        std::array<double, 9> xs{}, ys{};
+        for (std::size_t n = 0; n < xs.size(); ++n) {
+            xs[n] = x;
+            ys[n] = y;
+            dx += ddx;
+            dy += ddy;
+            ddx += dddx;
+            ddy += dddy;
+            x += dx;
+            y += dy;
+        }
+        if (xs[0] > time) return v1 + (time - t1) / (xs[0] - t1) * (ys[0] - v1);
+        for (std::size_t n = 1; n < xs.size(); ++n)
+            if (xs[n] >= time) return ys[n - 1] + (time - xs[n - 1]) / (xs[n] - xs[n - 1]) * (ys[n] - ys[n - 1]);
+        return ys[8] + (time - xs[8]) / (t2 - xs[8]) * (v2 - ys[8]);
+    }
+
+    // Component `c` of a bone timeline at `time` as the runtime applies it,
+    // relative to the setup pose: `fallback` (the setup) before its first key.
+    static double sampleTimeline(const SpineTimeline& timeline, int c, double time, double fallback) {
+        const auto& keys = timeline.keys;
+        if (keys.empty() || time < keys.front().time) return fallback;
+        std::size_t i = 0;
+        while (i + 1 < keys.size() && keys[i + 1].time <= time) ++i;
+        const SpineKey& k = keys[i];
+        const auto at = static_cast<std::size_t>(c);
+        if (i + 1 == keys.size() || !k.curve) {
+            if (i + 1 == keys.size()) return k.values[at];
+            const SpineKey& n = keys[i + 1];
+            return k.values[at] + (time - k.time) / (n.time - k.time) * (n.values[at] - k.values[at]);
+        }
+        if (k.curve->kind() == JsonKind::Text) return k.values[at];
+        const SpineKey& n = keys[i + 1];
+        const Value curve = *k.curve;
+        const std::size_t b = 4 * at;
+        return runtimeBezier(k.time, k.values[at], curve.element(b).number(), curve.element(b + 1).number(),
+                             curve.element(b + 2).number(), curve.element(b + 3).number(), n.time, n.values[at], time);
+    }
+
+    // The bone timelines that key one axis of translate, scale or shear
+    // (alone, together, or beside the two-axis timeline) as one two-axis
+    // timeline per bone and property that samples to the runtime's values:
+    // each axis from the last timeline the runtime applies to it (the
+    // setup's where none does). A Bezier segment of one axis cut by a key of
+    // the other is keyed on every frame it spans.
+    std::vector<SpineTimeline> withAxesTogether(std::vector<SpineTimeline> timelines, int fps) {
+        std::vector<SpineTimeline> out;
+        std::map<std::pair<TrackKind, int>, std::vector<std::size_t>> groups;
+        for (std::size_t i = 0; i < timelines.size(); ++i) {
+            const SpineTimeline& t = timelines[i];
+            if (!t.keys.empty() && trackKind(t.kind).target == TrackTarget::Bone && t.kind != TrackKind::BoneRotate)
+                groups[{t.kind, t.target}].push_back(i);
+        }
+        std::vector<bool> taken(timelines.size(), false);
+        for (const auto& [id, members] : groups) {
+            if (members.size() == 1 && timelines[members[0]].axis < 0) continue;
+            for (const std::size_t m : members) taken[m] = true;
+            // The runtime applies them in the file's order: the last to key an axis gives it.
+            std::array<const SpineTimeline*, 2> source{nullptr, nullptr};
+            std::array<int, 2> sourceComponent{0, 0};
+            for (const std::size_t m : members)
+                for (int c = 0; c < 2; ++c)
+                    if (timelines[m].axis < 0 || timelines[m].axis == c) {
+                        source[static_cast<std::size_t>(c)] = &timelines[m];
+                        sourceComponent[static_cast<std::size_t>(c)] = timelines[m].axis < 0 ? c : 0;
+                    }
+            for (const std::size_t m : members)
+                if (&timelines[m] != source[0] && &timelines[m] != source[1])
+                    out_.moved.push_back({"left out: a timeline after it keys the same axes, as the runtime plays it",
+                                          timelines[m].at});
+            if (source[0] == source[1]) {
+                out.push_back(*source[0]);
+                continue;
+            }
+            const double fallback = id.first == TrackKind::BoneScale ? 1 : 0;
+            std::vector<double> times;
+            for (const SpineTimeline* s : source)
+                if (s)
+                    for (const SpineKey& k : s->keys) times.push_back(k.time);
+            std::sort(times.begin(), times.end());
+            times.erase(std::unique(times.begin(), times.end()), times.end());
+
+            // How one axis runs from times[j] to the next union time.
+            enum class Run { Linear, Stepped, Whole, Cut };
+            const auto runOf = [&](int c, double ta, double tb, std::size_t* segment) {
+                const SpineTimeline* s = source[static_cast<std::size_t>(c)];
+                if (!s) return Run::Linear;
+                const auto& keys = s->keys;
+                if (ta < keys.front().time) return Run::Stepped;  // the setup until the first key
+                if (ta >= keys.back().time) return Run::Linear;    // held
+                std::size_t i = 0;
+                while (i + 1 < keys.size() && keys[i + 1].time <= ta) ++i;
+                *segment = i;
+                if (!keys[i].curve) return Run::Linear;
+                if (keys[i].curve->kind() == JsonKind::Text) return Run::Stepped;
+                return keys[i].time == ta && keys[i + 1].time == tb ? Run::Whole : Run::Cut;
+            };
+            // Segments keyed on every frame between: where an axis's Bezier
+            // is cut, or one axis steps and the other does not (a key steps
+            // all its values).
+            std::vector<std::pair<double, double>> everyFrame;
+            std::vector<double> frameTimes;
+            std::set<std::string> said;
+            for (std::size_t j = 0; j + 1 < times.size(); ++j) {
+                std::array<std::size_t, 2> segment{0, 0};
+                const std::array<Run, 2> runs{runOf(0, times[j], times[j + 1], &segment[0]),
+                                              runOf(1, times[j], times[j + 1], &segment[1])};
+                const bool cut = runs[0] == Run::Cut || runs[1] == Run::Cut;
+                // Stepping an axis that keeps its value changes nothing.
+                const auto moves = [&](std::size_t c) {
+                    const SpineTimeline* s = source[c];
+                    return s && sampleTimeline(*s, sourceComponent[c], times[j], fallback) !=
+                                    sampleTimeline(*s, sourceComponent[c], times[j + 1], fallback);
+                };
+                const bool halfStepped = (runs[0] == Run::Stepped && runs[1] != Run::Stepped && moves(1)) ||
+                                         (runs[1] == Run::Stepped && runs[0] != Run::Stepped && moves(0));
+                if (!cut && !halfStepped) continue;
+                everyFrame.emplace_back(times[j], times[j + 1]);
+                for (std::size_t c = 0; c < 2; ++c) {
+                    if (runs[c] != Run::Cut && !(halfStepped && runs[c] == Run::Stepped)) continue;
+                    const SpineTimeline& s = *source[c];
+                    const bool beforeFirst = times[j] < s.keys.front().time;
+                    const std::string where = beforeFirst ? s.at : s.keys[segment[c]].at + ".curve";
+                    const std::string why = runs[c] == Run::Cut
+                                                ? "Bezier segment cut by a key of the other axis, keyed on every frame"
+                                                : beforeFirst ? "setup held before the first key while the other axis "
+                                                                "moves, keyed on every frame"
+                                                              : "stepped segment beside the other axis moving, keyed "
+                                                                "on every frame";
+                    if (said.insert(why + where).second) out_.moved.push_back({why, where});
+                }
+                for (long f = static_cast<long>(std::floor(times[j] * fps)) + 1;
+                     static_cast<double>(f) / fps < times[j + 1] - kSpineFrameTolerance; ++f)
+                    if (static_cast<double>(f) / fps > times[j] + kSpineFrameTolerance)
+                        frameTimes.push_back(static_cast<double>(f) / fps);
+            }
+            const auto cutAt = [&](double ta) {
+                return std::any_of(everyFrame.begin(), everyFrame.end(),
+                                   [&](const auto& span) { return ta >= span.first && ta < span.second; });
+            };
+            std::vector<double> all = times;
+            all.insert(all.end(), frameTimes.begin(), frameTimes.end());
+            std::sort(all.begin(), all.end());
+            SpineTimeline merged{id.first, id.second, {}, timelines[members.front()].at};
+            for (std::size_t j = 0; j < all.size(); ++j) {
+                SpineKey key;
+                key.time = all[j];
+                key.at = merged.at;
+                for (int c = 0; c < 2; ++c) {
+                    const SpineTimeline* s = source[static_cast<std::size_t>(c)];
+                    key.values[static_cast<std::size_t>(c)] =
+                        s ? sampleTimeline(*s, sourceComponent[static_cast<std::size_t>(c)], all[j], fallback) : fallback;
+                    if (s)
+                        for (const SpineKey& k : s->keys)
+                            if (k.time == all[j]) key.at = k.at;
+                }
+                if (j + 1 < all.size()) {
+                    const bool framed = cutAt(all[j]);
+                    std::array<std::size_t, 2> segments{0, 0};
+                    std::array<Run, 2> runs{Run::Linear, Run::Linear};
+                    if (!framed)
+                        for (std::size_t c = 0; c < 2; ++c) runs[c] = runOf(static_cast<int>(c), all[j], all[j + 1], &segments[c]);
+                    // One axis steps while the other keeps its value: the key steps both.
+                    if (runs[0] == Run::Stepped || runs[1] == Run::Stepped) runs = {Run::Stepped, Run::Stepped};
+                    for (int c = 0; c < 2; ++c) {
+                        const std::size_t segment = segments[static_cast<std::size_t>(c)];
+                        const Run run = runs[static_cast<std::size_t>(c)];
+                        const SpineTimeline* s = source[static_cast<std::size_t>(c)];
+                        switch (run) {
+                            case Run::Linear:
+                            case Run::Cut: key.curves.push_back(KeyCurve::linear()); break;
+                            case Run::Stepped: key.curves.push_back(KeyCurve::stepped()); break;
+                            case Run::Whole:
+                                key.curves.push_back(curveOf(s->keys[segment], s->keys[segment + 1],
+                                                             sourceComponent[static_cast<std::size_t>(c)]));
+                                break;
+                        }
+                    }
+                }
+                merged.keys.push_back(std::move(key));
+            }
+            out.push_back(std::move(merged));
+        }
+        for (std::size_t i = 0; i < timelines.size(); ++i)
+            if (!taken[i]) out.push_back(std::move(timelines[i]));
+        return out;
+    }
+
     void buildAnimations() {
         std::vector<double> times;
         for (const SpineAnimation& a : animations_)
@@ -611,10 +1156,11 @@ private:
         std::unordered_map<BoneId, const Bone*> boneById;
         for (const Bone& b : bones_) boneById.emplace(b.id, &b);
 
-        for (const SpineAnimation& spine : animations_) {
+        for (SpineAnimation& spine : animations_) {
             Animation animation;
             animation.name = spine.name;
             int last = 0;
+            spine.timelines = withAxesTogether(std::move(spine.timelines), fps);
             for (const SpineTimeline& timeline : spine.timelines) {
                 const TrackKindInfo& info = trackKind(timeline.kind);
                 const Bone* setup = info.target == TrackTarget::Bone ? boneById.at(timeline.target) : nullptr;
@@ -636,12 +1182,18 @@ private:
                     Key key;
                     key.value = editorValue(timeline.kind, spineKey, setup ? *setup : Bone{});
                     // The runtime shows nothing for a name the slot's skin lacks.
-                    if (key.value.name && !hasAttachment(timeline.target, *key.value.name)) {
+                    if (timeline.kind == TrackKind::SlotAttachment && key.value.name &&
+                        !hasAttachment(timeline.target, *key.value.name)) {
                         out_.moved.push_back({"attachment not among those imported, shown as none", spineKey.at});
                         key.value.name.reset();
                     }
-                    if (spineKey.editorCurve && i + 1 < timeline.keys.size()) {
+                    if (timeline.kind == TrackKind::Event || timeline.kind == TrackKind::SlotSequence) {
+                        key.setCurve(KeyCurve::stepped());
+                    } else if (spineKey.editorCurve && i + 1 < timeline.keys.size()) {
                         key.setCurve(*spineKey.editorCurve);
+                    } else if (!spineKey.curves.empty() && i + 1 < timeline.keys.size()) {
+                        for (int c = 0; c < info.components; ++c)
+                            key.setCurve(c, spineKey.curves[static_cast<std::size_t>(c)]);
                     } else if (spineKey.curve && i + 1 < timeline.keys.size()) {
                         if (spineKey.curve->kind() == JsonKind::Text) {
                             key.setCurve(KeyCurve::stepped());
@@ -651,6 +1203,11 @@ private:
                                 key.setCurve(c, curveOf(spineKey, timeline.keys[i + 1], c));
                         }
                     }
+                    // The runtime fires every event of a time; the track holds one a frame.
+                    if (timeline.kind == TrackKind::Event && keys.count(frame)) {
+                        note("event on the frame of the event before it", spineKey.at);
+                        continue;
+                    }
                     if (keys.count(frame) && !(frame == 0 && !info.setupBeforeFirstKey && firstFrame > 0))
                         out_.moved.push_back({"key on the frame of the key before it, the later kept", spineKey.at});
                     keys.insert_or_assign(frame, key);
@@ -658,10 +1215,33 @@ private:
                 }
                 animation.tracks.set({timeline.kind, timeline.target}, std::move(keys));
             }
-            holdSetupAtStart(animation.tracks, ik_.constraints, slots_);
+            keepTheStart(animation, spine.name);
             // The animation's frames run up to its end, the frame of its last key.
             animation.duration = std::max({1, last, static_cast<int>(std::lround(spine.end * fps))});
             animations.push_back(std::move(animation));
+        }
+    }
+
+    // A project's animation starts at its earliest key: where only tracks
+    // that show the setup before their first key (events, sequences) start
+    // later, a key of the first bone's setup angle at frame 0 keeps the
+    // keys on their frames and changes no pose.
+    void keepTheStart(Animation& animation, const std::string& name) {
+        std::optional<int> earliest;
+        for (const auto& [id, keys] : animation.tracks.entries())
+            if (!keys->empty()) earliest = std::min(earliest.value_or(keys->begin()->first), keys->begin()->first);
+        if (!earliest || *earliest <= 0) return;
+        for (const Bone& bone : bones_) {
+            const TrackId rotate{TrackKind::BoneRotate, bone.id};
+            if (animation.tracks.find(rotate)) continue;
+            Key setup;
+            setup.value = trackKind(TrackKind::BoneRotate).valueOf(&bone, nullptr);
+            setup.setCurve(KeyCurve::stepped());
+            animation.tracks.set(rotate, TrackKeys{{0, setup}});
+            out_.moved.push_back({"the setup angle of " + inQuotes(bone.name) +
+                                      " keyed at the start, where the animation's first key is later",
+                                  "animations." + name});
+            return;
         }
     }
 
@@ -699,6 +1279,8 @@ private:
         d.slots = slots_;
         d.attachments = attachments_;
         if (!ik_.constraints.empty()) d.ik = ik_.constraints;
+        if (!skins_.empty()) d.attachmentSkins = skins_;
+        if (!events_.empty()) d.events = events_;
         if (animations.empty()) {
             Animation empty;
             empty.duration = 1;
@@ -718,6 +1300,11 @@ private:
     std::unordered_map<std::string, BoneId> boneIds_;
     std::unordered_map<std::string, SlotId> slotIds_;
     std::vector<AttachmentSkin> skins_;
+    std::set<std::string> skinNames_;
+    // Every attachment of the skins by skin, slot and placeholder, imported or not.
+    std::set<std::tuple<AttachmentSkinId, SlotId, std::string>> inSkins_;
+    std::vector<EventDefinition> events_;
+    std::unordered_map<std::string, EventId> eventIds_;
     SpineIk ik_;
     SpineMeshes meshes_{bones_, slots_};
 };

@@ -24,6 +24,15 @@ struct SpineRegionUse {
     std::size_t attachment = 0;  // into document.attachments
     std::string path;
     std::string where;           // the skin member, for messages
+    // For a region shown as a sequence: which of its pictures this is (else -1).
+    int sequenceImage = -1;
+};
+
+// An event whose sound is the file `path` in the skeleton's audio folder.
+struct SpineAudioUse {
+    std::size_t event = 0;  // into document.events
+    std::string path;
+    std::string where;
 };
 
 struct SpineImportChoices {
@@ -43,6 +52,10 @@ struct SpineSkeletonImport {
     int fps = 30;
     // The skeleton's "images" folder, as written in the file (may be empty).
     std::string imagesFolder;
+    // The skeleton's "audio" folder, as written in the file (may be empty),
+    // and the events' sounds to load from it.
+    std::string audioFolder;
+    std::vector<SpineAudioUse> audio;
 };
 
 // The frame rates tried, lowest first, when no rate is given.
@@ -55,10 +68,12 @@ inline constexpr double kSpineFrameTolerance = 0.0005;
 std::optional<int> spineFrameRate(const std::vector<double>& times);
 
 // Reads a Spine 4.1 skeleton JSON text. Bones (inheritance, shear, setup
-// pose), slots (setup attachment), the default skin's region, mesh and
-// linked-mesh attachments, the IK constraints, and the rotate, translate,
-// scale, shear, attachment, ik and deform timelines become the document;
-// every curve is carried over as the runtime samples it.
+// pose), slots (setup attachment), every skin's region (and region
+// sequence), mesh, linked-mesh, bounding-box and point attachments, the
+// IK constraints, the events, and the rotate, translate, scale, shear (and
+// their one-axis forms), attachment, sequence, event, ik and deform
+// timelines become the document, the animations in the file's order; every
+// curve is carried over as the runtime samples it.
 // Fails, naming the member ("bones[2].parent: no bone named \"hip\""), on a
 // text that is not JSON, a member of the wrong type, or a name that refers
 // to nothing.

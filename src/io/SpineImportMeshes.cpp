@@ -179,12 +179,7 @@ std::vector<std::size_t> SpineMeshes::link(std::vector<Attachment>& attachments,
         const std::size_t place = static_cast<std::size_t>(linked - attachments.data());
         const std::string skinName = pending.parentSkin.value_or(std::string(kDefaultSkinName));
         const auto skin = attachmentSkinNamed(skins, skinName);
-        if (!skin) {
-            unsupported.push_back({"linked mesh whose parent's skin " + inQuotes(skinName) + " is not imported",
-                                   pending.at});
-            dropped.push_back(place);
-            continue;
-        }
+        if (!skin) refuse(pending.at + ".skin", "no skin named " + inQuotes(skinName));
         const Attachment* parent = findAttachment(attachments, pending.slot, linked->link->parent, *skin);
         if (!parent)
             refuse(pending.at + ".parent", "the skin " + inQuotes(skinName) + " has no mesh " +
@@ -205,42 +200,6 @@ std::vector<std::size_t> SpineMeshes::link(std::vector<Attachment>& attachments,
     std::sort(dropped.begin(), dropped.end());
     dropped.erase(std::unique(dropped.begin(), dropped.end()), dropped.end());
     return dropped;
-}
-
-void SpineMeshes::readTimelines(const Value& attachments, const std::string& at, const std::vector<Attachment>& list,
-                                const NameIds& slotIds, const std::vector<AttachmentSkin>& skins,
-                                std::vector<SpineTimeline>& out, std::vector<SpineImportNote>& unsupported,
-                                std::vector<SpineImportNote>& moved) {
-    expect(attachments, JsonKind::Object, at);
-    for (const auto& skinEntry : attachments.members()) {
-        const std::string skinAt = at + "." + std::string(skinEntry.name);
-        expect(skinEntry.value, JsonKind::Object, skinAt);
-        const auto skin = attachmentSkinNamed(skins, skinEntry.name);
-        for (const auto& slotEntry : skinEntry.value.members()) {
-            const std::string slotAt = skinAt + "." + std::string(slotEntry.name);
-            const auto slot = slotIds.find(std::string(slotEntry.name));
-            if (slot == slotIds.end()) refuse(slotAt, "no slot named " + inQuotes(slotEntry.name));
-            expect(slotEntry.value, JsonKind::Object, slotAt);
-            for (const auto& entry : slotEntry.value.members()) {
-                const std::string aAt = slotAt + "." + std::string(entry.name);
-                expect(entry.value, JsonKind::Object, aAt);
-                const Attachment* target = skin ? findAttachment(list, slot->second, entry.name, *skin) : nullptr;
-                for (const auto& timeline : entry.value.members()) {
-                    const std::string tAt = aAt + "." + std::string(timeline.name);
-                    if (timeline.name != "deform") {
-                        unsupported.push_back({std::string(timeline.name) + " timeline", tAt});
-                        continue;
-                    }
-                    if (!skin) {
-                        unsupported.push_back({"deform timeline of a skin not imported", tAt});
-                        continue;
-                    }
-                    if (auto deform = readDeformOf(target, entry.name, timeline.value, tAt, unsupported, moved))
-                        out.push_back(std::move(*deform));
-                }
-            }
-        }
-    }
 }
 
 std::optional<SpineTimeline> SpineMeshes::readDeformOf(const Attachment* target, std::string_view name,

@@ -1,6 +1,5 @@
 #include "io/SpineImportParts.h"
 
-#include "model/TrackKinds.h"
 
 namespace rigwell::spine_import {
 
@@ -89,36 +88,6 @@ double keyTime(const Value& key, const std::string& at, const std::vector<SpineK
     const double time = number(key, "time", 0, at);
     if (!before.empty() && time < before.back().time) refuse(at + ".time", "the keys must run in time order");
     return time;
-}
-
-void holdSetupAtStart(Tracks& tracks, const std::vector<IkConstraint>& constraints, const std::vector<Slot>& slots) {
-    for (const auto& [track, keys] : tracks.entries())
-        if (!keys->empty() && keys->begin()->first <= 0) return;
-    for (const auto& [track, keys] : tracks.entries()) {
-        if (keys->empty()) continue;
-        Key held;
-        held.setCurve(KeyCurve::stepped());
-        const TrackKindInfo& info = trackKind(track.kind);
-        if (track.kind == TrackKind::IkConstraint) {
-            const auto c = std::find_if(constraints.begin(), constraints.end(),
-                                        [&](const IkConstraint& ik) { return ik.id == track.target; });
-            if (c == constraints.end()) continue;
-            held.value.numbers = {c->mix, c->softness, static_cast<double>(c->bend),
-                                  static_cast<double>(ikFitFlags(c->compress, c->stretch))};
-        } else if (track.kind == TrackKind::MeshDeform) {
-            // No offsets: the setup vertices.
-        } else if (info.target == TrackTarget::Slot && track.kind != TrackKind::SlotSequence) {
-            const auto slot = std::find_if(slots.begin(), slots.end(), [&](const Slot& s) { return s.id == track.target; });
-            if (slot == slots.end()) continue;
-            held.value = info.valueOf(nullptr, &*slot);
-        } else {
-            continue;
-        }
-        TrackKeys withStart = *keys;
-        withStart.emplace(0, std::move(held));
-        tracks.set(track, std::move(withStart));
-        return;
-    }
 }
 
 }  // namespace rigwell::spine_import

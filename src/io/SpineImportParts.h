@@ -22,6 +22,7 @@
 #include "io/SpineImport.h"
 #include "model/AttachmentSkins.h"
 #include "model/Bone.h"
+#include "model/Events.h"
 #include "model/IkConstraint.h"
 #include "model/KeyCurve.h"
 #include "model/Slot.h"
@@ -65,6 +66,10 @@ struct SpineKey {
     // in the editor's axes (empty for none).
     std::vector<double> list;
     std::optional<Value> curve;
+    // One curve per component, in place of `curve`, for keys made here.
+    std::vector<KeyCurve> curves;
+    // An event key's event and its own values.
+    std::optional<EventKey> event;
     // The segment's curve when the reader has already made it the editor's
     // (one curve for a whole list); else `curve` is read per component.
     std::optional<KeyCurve> editorCurve;
@@ -76,6 +81,8 @@ struct SpineTimeline {
     int target;
     std::vector<SpineKey> keys;
     std::string at;
+    // A one-axis bone timeline: the component of `kind` it keys (else -1).
+    int axis = -1;
 };
 
 // A key's "curve" member checked as the runtime reads it: "stepped", or at
@@ -125,19 +132,12 @@ public:
                                    std::vector<SpineImportNote>& unsupported);
 
     // Once every skin is read: each linked mesh's parent looked up in the
-    // skin it names (the default skin when none), refused when missing or
-    // not a mesh; the link then names the parent's skin. Returns the places
-    // of linked meshes left out (listed): those whose parent's skin is not
-    // imported, and those whose parent is itself a linked mesh.
+    // skin it names (the default skin when none), refused when the skin or
+    // the parent is missing or the parent is not a mesh; the link then names
+    // the parent's skin. Returns the places of linked meshes left out
+    // (listed): those whose parent is itself a linked mesh.
     std::vector<std::size_t> link(std::vector<Attachment>& attachments, const std::vector<AttachmentSkin>& skins,
                                   std::vector<SpineImportNote>& unsupported);
-
-    // An animation's "attachments" member (skin, slot, attachment, timeline):
-    // its deform timelines as the runtime reads them.
-    void readTimelines(const Value& attachments, const std::string& at, const std::vector<Attachment>& list,
-                       const NameIds& slotIds, const std::vector<AttachmentSkin>& skins,
-                       std::vector<SpineTimeline>& out, std::vector<SpineImportNote>& unsupported,
-                       std::vector<SpineImportNote>& moved);
 
     // The "deform" keys of `target`, the attachment the skin holds under
     // `name` (null when the skin's attachment is not among those imported):
@@ -164,14 +164,6 @@ private:
     std::map<std::tuple<SlotId, std::string, AttachmentSkinId>, std::shared_ptr<const MeshData>> parents_;
     int nextId_ = 1;
 };
-
-// The editor's animations start at their earliest key (the project file
-// moves every key back by it); the runtime's at time 0, where tracks whose
-// keys start later show the setup pose. When no track keys frame 0, one key
-// at frame 0 holding the setup value (stepped) is added to the first track
-// that can state it without changing what shows: a constraint's values, a
-// mesh's setup vertices, a slot's setup attachment or colour.
-void holdSetupAtStart(Tracks& tracks, const std::vector<IkConstraint>& constraints, const std::vector<Slot>& slots);
 
 // Removes the attachments at `places` (ascending) and renumbers the region
 // uses that point past them (dropping those that pointed at them).

@@ -62,6 +62,21 @@ QImage wholeRegion(const QImage& page, const SpineAtlasRegion& r) {
     return whole;
 }
 
+// Gives the attachment of `use` its picture: a sequence's picture goes to
+// its place among the sequence's (the first also shows as the attachment's).
+void placePicture(std::vector<Attachment>& attachments, const SpineRegionUse& use, const SharedText& url) {
+    Attachment& attachment = attachments[use.attachment];
+    if (use.sequenceImage < 0 || !attachment.sequence) {
+        attachment.imageData = url;
+        attachment.imagePath = use.path + ".png";
+        return;
+    }
+    SequenceImage& image = attachment.sequence->images[static_cast<std::size_t>(use.sequenceImage)];
+    image.imageData = url;
+    image.imagePath = use.path + ".png";
+    if (use.sequenceImage == 0) attachment.imageData = url;
+}
+
 }  // namespace
 
 Result<SpineProjectImport> importSpineSkeleton(const std::string& skeletonPath, const SpineImportFiles& files) {
@@ -125,8 +140,7 @@ Result<SpineProjectImport> importSpineSkeleton(const std::string& skeletonPath, 
             }
             auto url = store("region:" + use.path, wholeRegion(pages.at(region->page), *region));
             if (!url) return R::failure(url.error());
-            attachments[use.attachment].imageData = url.value();
-            attachments[use.attachment].imagePath = use.path + ".png";
+            placePicture(attachments, use, url.value());
         }
     } else {
         QString folder;
@@ -154,10 +168,24 @@ Result<SpineProjectImport> importSpineSkeleton(const std::string& skeletonPath, 
             if (!image) return R::failure(image.error());
             auto url = store("file:" + found, image.value());
             if (!url) return R::failure(url.error());
-            attachments[use.attachment].imageData = url.value();
-            attachments[use.attachment].imagePath = use.path + ".png";
+            placePicture(attachments, use, url.value());
             ++out.regions;
         }
+    }
+    // The events' sounds, from the skeleton's audio folder; one not there
+    // leaves its event silent, and is listed.
+    const QDir audioDir(skeletonFile.absoluteDir().filePath(QString::fromStdString(read.audioFolder)));
+    for (const SpineAudioUse& use : read.audio) {
+        const QString file = audioDir.filePath(QString::fromStdString(use.path));
+        if (!QFileInfo::exists(file)) {
+            out.unsupported.push_back({"event sound not found", use.where + " " + q(file.toStdString())});
+            continue;
+        }
+        auto bytes = readFileAt(file.toStdString());
+        if (!bytes) return R::failure(bytes.error());
+        EventDefinition& event = (*read.document.events)[use.event];
+        event.audioName = use.path;
+        event.audioData = makeSharedText(bytesToDataUrl(bytes.value(), mimeTypeForPath(use.path)));
     }
     out.document = std::move(read.document);
     return R::success(std::move(out));

@@ -761,6 +761,63 @@ TEST(PoseRuntimePeer, SkinsEventsSequencesAndGuidesAgreeWithTheRuntime) {
     EXPECT_EQ(caught["skinMismatches"].size(), 2u);
 }
 
+// The looks project's package imported as a project of its own: that
+// project poses as the runtime plays the package, in every skin and over two
+// loops, and its own export plays the same.
+TEST(PoseRuntimePeer, TheLooksPackageImportedPosesAsTheRuntimePlaysIt) {
+    Stores stores;
+    const LooksRig rig = buildLooksRig(stores);
+    addLooksAnimation(stores, rig);
+    QTemporaryDir dir;
+    const QString project = dir.filePath("looks.json");
+    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
+    const CliRun exported = runCli({"export-spine", project, dir.filePath("looks.zip")});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    QFile zip(dir.filePath("looks.zip"));
+    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
+    const QByteArray package = zip.readAll();
+    QDir().mkpath(dir.filePath("package/audio"));
+    for (const auto& e : rigwell::testing::readZip(package)) {
+        QFile out(dir.filePath("package/" + QString::fromStdString(e.name)));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << e.name;
+        out.write(e.data.data(), static_cast<qint64>(e.data.size()));
+    }
+    const QString imported = dir.filePath("imported.json");
+    const CliRun import = runCli({"import-spine", dir.filePath("package/skeleton.json"), imported});
+    ASSERT_EQ(import.exitCode, 0) << import.err;
+    EXPECT_EQ(import.out.find("Not imported"), std::string::npos) << import.out;
+
+    json poses = {{"animations", json::array()}};
+    for (const char* skin : {"default", "goblin", "goblin girl"}) {
+        const CliRun pose = runCli({"pose", imported, "--skin", skin});
+        ASSERT_EQ(pose.exitCode, 0) << pose.err;
+        json one = json::parse(pose.out);
+        one["loops"] = 2;
+        poses["animations"].push_back(std::move(one));
+    }
+    const CliRun again = runCli({"export-spine", imported, dir.filePath("again.zip")});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    QFile againZip(dir.filePath("again.zip"));
+    ASSERT_TRUE(againZip.open(QIODevice::ReadOnly));
+    const QByteArray againPackage = againZip.readAll();
+    EXPECT_FALSE(entry(rigwell::testing::readZip(againPackage), "audio/step.wav").empty());
+    for (const QByteArray* bytes : {&package, &againPackage}) {
+        SCOPED_TRACE(bytes == &package ? "the original package" : "the imported project's export");
+        const json result = playInRuntime(*bytes, poses);
+        expectAgreement(result, {"looks", "looks", "looks"}, 3 * 36 * 2, {"body", "hat", "eye", "flame"});
+        EXPECT_TRUE(result["skinMismatches"].empty()) << result["skinMismatches"].dump();
+        EXPECT_TRUE(result["eventMismatches"].empty()) << result["eventMismatches"].dump();
+        EXPECT_TRUE(result["sequenceMismatches"].empty()) << result["sequenceMismatches"].dump();
+        EXPECT_EQ(result["events"], 3 * 2 * 5);
+        EXPECT_EQ(result["sequences"], 3 * 2 * 36);
+        EXPECT_EQ(result["guides"], 3 * 2 * 36 * 2);
+        EXPECT_LT(result["maxGuide"].get<double>(), 0.05);
+        std::cout << "imported looks: " << result["frames"] << " frames, largest position difference "
+                  << result["maxPosition"] << ", corner " << result["maxVertex"] << ", guide " << result["maxGuide"]
+                  << "; " << result["events"] << " events, " << result["sequences"] << " sequence images\n";
+    }
+}
+
 TEST(PoseRuntimePeer, SlotColoursTwoColourTintBlendModesAndDrawOrderAgreeWithTheRuntime) {
     Stores stores;
     std::vector<SlotId> ids;

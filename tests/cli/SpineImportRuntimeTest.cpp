@@ -443,3 +443,416 @@ TEST(SpineImportRuntime, SlotColoursBlendModesAndDrawOrderLookAsInTheRuntime) {
 
 }  // namespace
 }  // namespace rigwell
+
+namespace rigwell {
+namespace {
+
+// `rigwell-cli pose` of every animation of the project in each skin (none
+// for the default one), for pose-in-runtime.mjs to play in the same skin.
+json posesInSkins(const QString& project, const std::vector<std::string>& skins) {
+    json poses = {{"animations", json::array()}};
+    for (const std::string& skin : skins) {
+        const json one = skin.empty() ? posesOf(project) : [&] {
+            QFile file(project);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            const json document = json::parse(file.readAll().toStdString());
+            json list = {{"animations", json::array()}};
+            for (const json& animation : document["animations"]) {
+                const CliRun pose = runCli({"pose", project, "--animation", QString::fromStdString(animation["name"]),
+                                            "--skin", QString::fromStdString(skin)});
+                EXPECT_EQ(pose.exitCode, 0) << pose.err;
+                list["animations"].push_back(json::parse(pose.out));
+            }
+            return list;
+        }();
+        for (const json& pose : one["animations"]) poses["animations"].push_back(pose);
+    }
+    return poses;
+}
+
+// What the runtime made of a package against the poses, and what must hold
+// for the two to count as the same.
+void expectPlayedAlike(const json& played, int frames, const std::string& which) {
+    SCOPED_TRACE(which);
+    ASSERT_FALSE(played.is_null());
+    EXPECT_EQ(played.value("frames", 0), frames);
+    EXPECT_LT(played.value("maxPosition", 1e9), 0.05);
+    EXPECT_LT(played.value("maxMatrix", 1e9), 1e-3);
+    EXPECT_LT(played.value("maxVertex", 1e9), 0.05);
+    EXPECT_LT(played.value("maxGuide", 1e9), 0.05);
+    EXPECT_LT(played.value("maxColor", 1e9), 1.0 / 255);
+    for (const char* list : {"attachmentMismatches", "skinMismatches", "eventMismatches", "sequenceMismatches",
+                             "lookMismatches", "drawOrderMismatches"})
+        EXPECT_TRUE(played[list].empty()) << list << ": " << played[list].dump();
+}
+
+struct SkinFigures {
+    json original, again, reimported;
+    std::string report;
+    json project;  // the imported project file
+};
+
+// Imports dir/skeleton.json (with dir/skeleton.atlas), then plays in every
+// skin the original, the imported project's own export, and that export
+// imported once more, each against its project's poses.
+SkinFigures importAndPlayInSkins(const QTemporaryDir& dir, const std::vector<std::string>& skins) {
+    SkinFigures f;
+    const QString project = dir.filePath("imported.json");
+    const CliRun imported = runCli({"import-spine", dir.filePath("skeleton.json"), project});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err;
+    f.report = imported.out;
+    if (imported.exitCode != 0) return f;
+    QFile file(project);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    f.project = json::parse(file.readAll().toStdString());
+    const json poses = posesInSkins(project, skins);
+    writeText(dir.filePath("poses.json"), poses.dump());
+    f.original = runNode("pose-in-runtime.mjs",
+                         {dir.filePath("skeleton.json"), dir.filePath("skeleton.atlas"), dir.filePath("poses.json")});
+
+    const CliRun exported = runCli({"export-spine", project, dir.filePath("again.zip")});
+    EXPECT_EQ(exported.exitCode, 0) << exported.err;
+    QFile zip(dir.filePath("again.zip"));
+    EXPECT_TRUE(zip.open(QIODevice::ReadOnly));
+    for (const auto& e : testing::readZip(zip.readAll()))
+        writeText(dir.filePath("again/" + QString::fromStdString(e.name == "atlas.atlas" ? "skeleton.atlas" : e.name)),
+                  e.data);
+    f.again = runNode("pose-in-runtime.mjs", {dir.filePath("again/skeleton.json"), dir.filePath("again/skeleton.atlas"),
+                                              dir.filePath("poses.json")});
+
+    // The export, a Rigwell project's package, imported again.
+    const QString twice = dir.filePath("again/imported.json");
+    const CliRun again = runCli({"import-spine", dir.filePath("again/skeleton.json"), twice});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    if (again.exitCode != 0) return f;
+    writeText(dir.filePath("again/poses.json"), posesInSkins(twice, skins).dump());
+    f.reimported = runNode("pose-in-runtime.mjs", {dir.filePath("again/skeleton.json"),
+                                                   dir.filePath("again/skeleton.atlas"), dir.filePath("again/poses.json")});
+    return f;
+}
+
+void expectAllAlike(const SkinFigures& f, int frames) {
+    expectPlayedAlike(f.original, frames, "the original");
+    expectPlayedAlike(f.again, frames, "the imported project's export");
+    expectPlayedAlike(f.reimported, frames, "the export imported again");
+}
+
+QImage pageOf(int width, int height) { return pattern(width, height); }
+
+// Three skins over four slots: regions, a bounding box and a point of the
+// default skin, replaced or added to by the named skins; attachment keys
+// naming placeholders only some skins fill; animations in an order that is
+// not their names'.
+constexpr const char* kSkins = R"({
+ "skeleton": {"spine": "4.1.17"},
+ "bones": [
+  {"name": "root"},
+  {"name": "body", "parent": "root", "x": 5, "y": 3, "rotation": 10, "length": 60},
+  {"name": "arm", "parent": "body", "x": 30, "rotation": 20, "scaleX": 1.5}
+ ],
+ "slots": [
+  {"name": "body", "bone": "body", "attachment": "torso"},
+  {"name": "arm", "bone": "arm", "attachment": "hand"},
+  {"name": "hit", "bone": "body", "attachment": "box"},
+  {"name": "tip", "bone": "arm", "attachment": "muzzle"}
+ ],
+ "skins": [
+  {"name": "default", "attachments": {
+   "body": {"torso": {"x": 3, "y": 4, "rotation": 12, "width": 40, "height": 60}},
+   "arm": {"hand": {"x": 10, "rotation": -90, "width": 20, "height": 10}},
+   "hit": {"box": {"type": "boundingbox", "vertexCount": 4, "vertices": [-10, -5, 12, -6, 14, 20, -9, 22]}},
+   "tip": {"muzzle": {"type": "point", "x": 18, "y": -2, "rotation": 35}}
+  }},
+  {"name": "red", "attachments": {
+   "body": {"torso": {"path": "red/torso", "x": -2, "y": 1, "width": 44, "height": 58, "scaleX": 0.9}},
+   "arm": {"glove": {"path": "red/glove", "x": 12, "width": 24, "height": 12}},
+   "hit": {"box": {"type": "boundingbox", "vertexCount": 3, "vertices": [0, 0, 30, 2, 10, 25]}}
+  }},
+  {"name": "blue", "attachments": {
+   "arm": {"hand": {"path": "blue/hand", "x": 8, "y": 2, "rotation": 15, "width": 20, "height": 10}},
+   "tip": {"muzzle": {"type": "point", "x": -4, "y": 6, "rotation": -120}}
+  }}
+ ],
+ "animations": {
+  "walk": {
+   "slots": {"arm": {"attachment": [{"time": 0.2, "name": "glove"}, {"time": 0.6, "name": "hand"}]}},
+   "bones": {"body": {"rotate": [{"value": 0}, {"time": 0.8, "value": 40}]},
+             "arm": {"rotate": [{"value": 0, "curve": [0.2, 0, 0.4, -60]}, {"time": 0.8, "value": -60}]}}
+  },
+  "attack": {
+   "slots": {"hit": {"attachment": [{"name": null}, {"time": 0.4, "name": "box"}]},
+             "tip": {"attachment": [{"time": 0.2, "name": null}, {"time": 0.32, "name": "muzzle"}]}},
+   "bones": {"arm": {"translate": [{"x": 0, "y": 0}, {"time": 0.48, "x": 15, "y": -8}]}}
+  },
+  "idle": {"bones": {"body": {"scale": [{"x": 1, "y": 1}, {"time": 0.4, "x": 1.1, "y": 0.9}]}}}
+ }
+})";
+
+constexpr const char* kSkinsAtlas = R"(
+page.png
+size: 128,128
+filter: Linear,Linear
+torso
+  bounds: 0,0,40,60
+hand
+  bounds: 40,0,20,10
+red/torso
+  bounds: 60,0,44,58
+red/glove
+  bounds: 40,60,24,12
+blue/hand
+  bounds: 0,60,20,10
+)";
+
+TEST(SpineImportLooks, SkinsBoundingBoxesAndPointsPlayAsTheRuntimePlaysThemInEverySkin) {
+    QTemporaryDir dir;
+    writeText(dir.filePath("skeleton.json"), kSkins);
+    writeText(dir.filePath("skeleton.atlas"), kSkinsAtlas);
+    ASSERT_TRUE(pageOf(128, 128).save(dir.filePath("page.png")));
+    const SkinFigures f = importAndPlayInSkins(dir, {"", "red", "blue"});
+    EXPECT_EQ(f.report.find("Not imported"), std::string::npos) << f.report;
+    // Names kept, animations in the file's order.
+    std::vector<std::string> animations, skins;
+    for (const json& a : f.project["animations"]) animations.push_back(a["name"]);
+    for (const json& s : f.project["attachmentSkins"]) skins.push_back(s["name"]);
+    EXPECT_EQ(animations, (std::vector<std::string>{"walk", "attack", "idle"}));
+    EXPECT_EQ(skins, (std::vector<std::string>{"red", "blue"}));
+    // walk: frames 0..19 at 25 fps (its end at 0.8 s), attack 0..11, idle 0..9; in three skins.
+    const int frames = 3 * (20 + 12 + 10);
+    expectAllAlike(f, frames);
+    EXPECT_GT(f.original.value("guides", 0), frames);
+    std::printf("skins: %d frames in 3 skins, max position %.3g, max vertex %.3g, max guide %.3g, %d guides; "
+                "exported again: max vertex %.3g, max guide %.3g\n",
+                f.original.value("frames", 0), f.original.value("maxPosition", 0.0), f.original.value("maxVertex", 0.0),
+                f.original.value("maxGuide", 0.0), f.original.value("guides", 0), f.again.value("maxVertex", 0.0),
+                f.again.value("maxGuide", 0.0));
+}
+
+
+// A WAV file of a few silent samples: the runtime never plays it, the
+// project keeps it and the export writes it out again.
+QByteArray silentWav() {
+    QByteArray wav("RIFF");
+    const auto put32 = [&](quint32 v) { for (int i = 0; i < 4; ++i) wav.append(static_cast<char>((v >> (8 * i)) & 0xff)); };
+    const auto put16 = [&](quint16 v) { for (int i = 0; i < 2; ++i) wav.append(static_cast<char>((v >> (8 * i)) & 0xff)); };
+    put32(36 + 8);
+    wav.append("WAVEfmt ");
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(8000);
+    put32(16000);
+    put16(2);
+    put16(16);
+    wav.append("data");
+    put32(8);
+    wav.append(QByteArray(8, '\0'));
+    return wav;
+}
+
+// Events with every value, one with a sound at its own volume and balance;
+// keys that take the event's values and keys with their own, in two
+// animations (one keyed only by events, the first after the start), played
+// once and looped as a game plays them.
+constexpr const char* kEvents = R"({
+ "skeleton": {"spine": "4.1.17", "audio": "./sounds"},
+ "bones": [{"name": "root"}, {"name": "leg", "parent": "root", "length": 20}],
+ "events": {
+  "step": {"int": 3, "float": 0.25, "string": "left", "audio": "step.wav", "volume": 0.8, "balance": -0.25},
+  "shout": {"string": "hey"},
+  "land": {}
+ },
+ "animations": {
+  "run": {
+   "bones": {"leg": {"rotate": [{"value": 0}, {"time": 1, "value": 30}]}},
+   "events": [
+    {"name": "step", "volume": 0.8, "balance": -0.25},
+    {"time": 0.25, "name": "shout", "int": 7, "float": -1.5},
+    {"time": 0.5, "name": "step", "int": -2, "string": "right", "volume": 0.8, "balance": -0.25},
+    {"time": 0.75, "name": "land", "string": ""},
+    {"time": 0.875, "name": "shout", "string": "ho", "float": 2}
+   ]
+  },
+  "fall": {"events": [{"time": 0.125, "name": "land", "int": 1}, {"time": 0.5, "name": "shout"}],
+           "drawOrder": [{"time": 0.625}]}
+ }
+})";
+
+TEST(SpineImportLooks, EventsFireWithTheirValuesAsInTheRuntime) {
+    QTemporaryDir dir;
+    writeText(dir.filePath("skeleton.json"), kEvents);
+    writeText(dir.filePath("skeleton.atlas"), "");
+    QDir().mkpath(dir.filePath("sounds"));
+    const QByteArray wav = silentWav();
+    writeText(dir.filePath("sounds/step.wav"), wav.toStdString());
+    const SkinFigures f = importAndPlayInSkins(dir, {""});
+    EXPECT_EQ(f.report.find("Not imported"), std::string::npos) << f.report;
+    EXPECT_NE(f.report.find("at 24 fps"), std::string::npos) << f.report;
+    // run: frames 0..23, fall 0..14 (its end at 0.625 s); fall's first key
+    // comes later than its start and stays on its frame.
+    expectAllAlike(f, 24 + 15);
+    // Every key fired once: five in run, two in fall.
+    EXPECT_EQ(f.original.value("events", 0), 7);
+    EXPECT_EQ(f.again.value("events", 0), 7);
+    std::vector<std::string> names;
+    for (const json& e : f.project["events"]) names.push_back(e["name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"step", "shout", "land"}));
+    // The sound came along: the export wrote it out again, byte for byte.
+    QFile sound(dir.filePath("again/audio/step.wav"));
+    ASSERT_TRUE(sound.open(QIODevice::ReadOnly)) << "the export holds no audio/step.wav";
+    EXPECT_EQ(sound.readAll(), wav);
+
+    // Looped twice over, as a game plays it: each loop fires the keys again.
+    QFile posesFile(dir.filePath("poses.json"));
+    ASSERT_TRUE(posesFile.open(QIODevice::ReadOnly));
+    json poses = json::parse(posesFile.readAll().toStdString());
+    for (json& pose : poses["animations"]) pose["loops"] = 2;
+    writeText(dir.filePath("looped.json"), poses.dump());
+    const json looped = runNode("pose-in-runtime.mjs",
+                                {dir.filePath("skeleton.json"), dir.filePath("skeleton.atlas"), dir.filePath("looped.json")});
+    EXPECT_EQ(looped.value("events", 0), 14);
+    EXPECT_TRUE(looped["eventMismatches"].empty()) << looped["eventMismatches"].dump();
+    std::printf("events: %d frames, %d events fired (looped twice: %d), max position %.3g\n",
+                f.original.value("frames", 0), f.original.value("events", 0), looped.value("events", 0),
+                f.original.value("maxPosition", 0.0));
+}
+
+// Regions shown as sequences: numbered pictures with padded digits, a setup
+// picture, keys in every mode (the delay carried from the key before where
+// a key has none), a sequence of a named skin keyed under that skin, and a
+// sequence no key moves; keys on 25 fps frames.
+constexpr const char* kSequences = R"({
+ "skeleton": {"spine": "4.1.17"},
+ "bones": [{"name": "root"}, {"name": "torch", "parent": "root", "x": 20, "rotation": 30}],
+ "slots": [
+  {"name": "flame", "bone": "torch", "attachment": "flame"},
+  {"name": "smoke", "bone": "root", "attachment": "puff"}
+ ],
+ "skins": [
+  {"name": "default", "attachments": {
+   "flame": {"flame": {"x": 4, "y": 10, "width": 16, "height": 24, "sequence": {"count": 4, "start": 1, "digits": 2, "setup": 1}}},
+   "smoke": {"puff": {"path": "smoke", "width": 12, "height": 12, "sequence": {"count": 3, "start": 0, "setup": 2}}}
+  }},
+  {"name": "blue", "attachments": {
+   "flame": {"flame": {"path": "blue", "x": 4, "y": 10, "width": 16, "height": 24, "sequence": {"count": 3, "start": 5}}}
+  }}
+ ],
+ "animations": {
+  "burn": {
+   "bones": {"torch": {"rotate": [{"value": 0}, {"time": 2, "value": 20}]}},
+   "attachments": {
+    "default": {"flame": {"flame": {"sequence": [
+     {"mode": "loop", "delay": 0.08},
+     {"time": 0.4, "mode": "pingpong", "index": 1},
+     {"time": 0.8, "mode": "once", "index": 2, "delay": 0.12},
+     {"time": 1.0, "mode": "hold", "index": 3},
+     {"time": 1.2, "mode": "onceReverse", "delay": 0.04},
+     {"time": 1.4, "mode": "loopReverse", "index": 1},
+     {"time": 1.6, "mode": "pingpongReverse"}
+    ]}}},
+    "blue": {"flame": {"flame": {"sequence": [
+     {"mode": "loop", "delay": 0.08},
+     {"time": 0.4, "mode": "pingpong", "index": 1},
+     {"time": 0.8, "mode": "once", "index": 2, "delay": 0.12},
+     {"time": 1.0, "mode": "hold", "index": 3},
+     {"time": 1.2, "mode": "onceReverse", "delay": 0.04},
+     {"time": 1.4, "mode": "loopReverse", "index": 1},
+     {"time": 1.6, "mode": "pingpongReverse"}
+    ]}}}
+   }
+  },
+  "still": {"attachments": {"default": {"flame": {"flame": {"sequence": [{"time": 0.2, "mode": "hold", "index": 3}]}}},
+                            "blue": {"flame": {"flame": {"sequence": [{"time": 0.2, "mode": "hold", "index": 3}]}}}},
+            "drawOrder": [{"time": 0.6}]}
+ }
+})";
+
+TEST(SpineImportLooks, SequencesShowThePicturesTheRuntimeShows) {
+    QTemporaryDir dir;
+    writeText(dir.filePath("skeleton.json"), kSequences);
+    std::string atlas = "page.png\nsize: 128,64\nfilter: Linear,Linear\n";
+    int x = 0;
+    const auto region = [&](const std::string& name, int w, int h) {
+        atlas += name + "\n  bounds: " + std::to_string(x) + ",0," + std::to_string(w) + "," + std::to_string(h) + "\n";
+        x += w;
+    };
+    for (const char* name : {"flame01", "flame02", "flame03", "flame04"}) region(name, 16, 24);
+    for (const char* name : {"smoke0", "smoke1", "smoke2"}) region(name, 12, 12);
+    for (const char* name : {"blue5", "blue6", "blue7"}) region(name, 8, 24);
+    writeText(dir.filePath("skeleton.atlas"), atlas);
+    ASSERT_TRUE(pageOf(128, 64).save(dir.filePath("page.png")));
+    const SkinFigures f = importAndPlayInSkins(dir, {"", "blue"});
+    EXPECT_EQ(f.report.find("Not imported"), std::string::npos) << f.report;
+    // burn: frames 0..49 at 25 fps, still 0..14; in two skins.
+    const int frames = 2 * (50 + 15);
+    expectAllAlike(f, frames);
+    // Both sequences of every frame compared.
+    EXPECT_EQ(f.original.value("sequences", 0), 2 * frames);
+    // Each picture of the sequence is the region of its number.
+    const json& flame = f.project["attachments"][0];
+    ASSERT_EQ(flame["sequence"]["images"].size(), 4u);
+    EXPECT_EQ(flame["sequence"]["images"][3]["imagePath"], "flame04.png");
+    EXPECT_EQ(flame["sequence"]["setup"], 1);
+    std::printf("sequences: %d frames in 2 skins, %d sequences compared, max position %.3g, max vertex %.3g\n",
+                f.original.value("frames", 0), f.original.value("sequences", 0), f.original.value("maxPosition", 0.0),
+                f.original.value("maxVertex", 0.0));
+}
+
+// One-axis bone timelines: alone, on both axes with keys at other times
+// (each axis's Bezier cut by the other's keys), beside the two-axis
+// timeline before and after it in the file (the later one wins, as the
+// runtime applies them in order), and starting after the animation does;
+// keys on 30 fps frames.
+constexpr const char* kAxes = R"({
+ "skeleton": {"spine": "4.1.17"},
+ "bones": [
+  {"name": "root"},
+  {"name": "a", "parent": "root", "x": 10, "y": 5, "length": 30},
+  {"name": "b", "parent": "a", "x": 30, "rotation": 40, "scaleX": 1.5, "scaleY": 0.75, "length": 20},
+  {"name": "c", "parent": "root", "y": -20, "shearX": 10, "shearY": -5, "length": 25},
+  {"name": "d", "parent": "c", "x": 25, "rotation": -30, "shearY": 15, "length": 15},
+  {"name": "e", "parent": "root", "x": -15, "y": 12, "rotation": 90, "length": 10}
+ ],
+ "animations": {
+  "axes": {"bones": {
+   "a": {"translatex": [{"value": 0, "curve": [0.1, 0, 0.2, 30]}, {"time": 0.5, "value": 30, "curve": "stepped"},
+                        {"time": 0.8, "value": -10}]},
+   "b": {"scalex": [{"value": 1, "curve": [0.15, 1, 0.3, 2.5]}, {"time": 0.5, "value": 2}],
+         "scaley": [{"time": 0.2, "value": 1}, {"time": 0.4, "value": 0.5, "curve": [0.5, 0.5, 0.7, 2]},
+                    {"time": 0.9, "value": 1.5}]},
+   "c": {"shear": [{"x": 0, "y": 0}, {"time": 0.6, "x": 40, "y": -30}],
+         "shearx": [{"time": 0.1, "value": -20, "curve": [0.2, -20, 0.3, 10]}, {"time": 0.4, "value": 10}]},
+   "d": {"sheary": [{"value": 50}, {"time": 0.9, "value": -50}],
+         "shear": [{"time": 0.3, "x": 5, "y": 5, "curve": "stepped"}, {"time": 0.7, "x": -5, "y": 20}]},
+   "e": {"translate": [{"x": 0, "y": 0, "curve": "stepped"}, {"time": 0.3, "x": 20, "y": 40}, {"time": 0.6, "x": -5, "y": 0}],
+         "translatey": [{"time": 0.3, "value": -8}, {"time": 0.9, "value": 16}]}
+  }},
+  "one": {"bones": {
+   "e": {"translatey": [{"time": 0.1, "value": 5, "curve": "stepped"}, {"time": 0.4, "value": -5}]},
+   "a": {"scaley": [{"time": 0.2, "value": 2, "curve": [0.3, 2, 0.35, 0.5]}, {"time": 0.5, "value": 0.5}]}
+  }}
+ }
+})";
+
+TEST(SpineImportLooks, OneAxisTimelinesSampleAsTheRuntimeSamplesThem) {
+    QTemporaryDir dir;
+    writeText(dir.filePath("skeleton.json"), kAxes);
+    writeText(dir.filePath("skeleton.atlas"), "");
+    const SkinFigures f = importAndPlayInSkins(dir, {""});
+    EXPECT_EQ(f.report.find("Not imported"), std::string::npos) << f.report;
+    EXPECT_NE(f.report.find("at 30 fps"), std::string::npos) << f.report;
+    // The cut Beziers are keyed frame by frame, and the timelines a later
+    // one overrides are left out: both are said.
+    EXPECT_NE(f.report.find("keyed on every frame: animations.axes.bones.b.scalex[0].curve"), std::string::npos)
+        << f.report;
+    EXPECT_NE(f.report.find("keyed on every frame: animations.axes.bones.b.scaley[1].curve"), std::string::npos)
+        << f.report;
+    EXPECT_NE(f.report.find("as the runtime plays it: animations.axes.bones.d.sheary"), std::string::npos) << f.report;
+    // axes: frames 0..26 (its end at 0.9 s), one: 0..14.
+    expectAllAlike(f, 27 + 15);
+    std::printf("one-axis timelines: %d frames, max position %.3g, max matrix %.3g; exported again %.3g, %.3g\n",
+                f.original.value("frames", 0), f.original.value("maxPosition", 0.0), f.original.value("maxMatrix", 0.0),
+                f.again.value("maxPosition", 0.0), f.again.value("maxMatrix", 0.0));
+}
+}  // namespace
+}  // namespace rigwell

@@ -143,5 +143,41 @@ TEST(JsonTreeWalk, ANulByteEndsTheText) {
                 << walk->kernel << ": " << text;
 }
 
+// Members in the order the text gives them, at every depth and for every
+// walk: names escaped or not, repeated, and nested objects before and after.
+TEST(JsonTreeWalk, MembersComeInTheTextsOrderOnRequest) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> order;  // of the root's members, then of its member "m" when present
+    };
+    const std::vector<Case> cases = {
+        {R"({"walk": 1, "run": 2, "idle": 3})", {"walk", "run", "idle"}},
+        {R"({"z": {"m": [1, {"q": 2}]}, "a\u0062": 1, "m": {"y": 1, "x\n": 2, "w": 3}, "b": 0})",
+         {"z", "ab", "m", "b", "|", "y", "x\n", "w"}},
+        {R"({"b": 1, "a": 2, "b": 3})", {"b", "a", "b"}},
+        {R"({})", {}},
+    };
+    for (const JsonTreeWalk* walk : {&baselineJsonWalk(), &bestJsonWalk()})
+        for (const Case& c : cases) {
+            std::string buffer;
+            buffer.reserve(c.text.size() + JsonTree::kReadAhead);
+            buffer = c.text;
+            const JsonTreeWalk& before = currentJsonWalk();
+            setCurrentJsonWalk(*walk);
+            JsonTree tree;
+            const auto error = tree.parse(buffer, buffer.capacity(), 64);
+            setCurrentJsonWalk(before);
+            ASSERT_FALSE(error) << *error;
+            std::vector<std::string> order;
+            for (const JsonTree::Member& m : tree.root().membersInTextOrder()) order.emplace_back(m.name);
+            for (const JsonTree::Member& m : tree.root().members())
+                if (m.name == "m" && m.value.kind() == JsonKind::Object) {
+                    order.emplace_back("|");
+                    for (const JsonTree::Member& inner : m.value.membersInTextOrder()) order.emplace_back(inner.name);
+                }
+            EXPECT_EQ(order, c.order) << walk->kernel << ": " << c.text;
+        }
+}
+
 }  // namespace
 }  // namespace rigwell

@@ -104,7 +104,7 @@ TEST_F(SpineImportMeshSkins, ALinkedMeshTakesItsParentFromTheSkinItNames) {
     EXPECT_THROW(meshes.readDeformOf(&named("cape", 2), "cape", tooLong->tree.root(), "deform", notes, moved), Refusal);
 }
 
-TEST_F(SpineImportMeshSkins, AParentMissingFromTheNamedSkinIsRefusedAndAnUnknownSkinListed) {
+TEST_F(SpineImportMeshSkins, AParentMissingFromTheNamedSkinOrASkinNotThereIsRefused) {
     read(meshOf(3), "body", 1);
     read(R"({"type": "linkedmesh", "parent": "body"})", "cape", 1);
     try {
@@ -119,9 +119,12 @@ TEST_F(SpineImportMeshSkins, AParentMissingFromTheNamedSkinIsRefusedAndAnUnknown
     std::vector<Attachment> other;
     auto text = parse(R"({"type": "linkedmesh", "parent": "body", "skin": "silver"})");
     other.push_back(*again.read(text->tree.root(), "skins.cape", 1, "cape", 1, notes));
-    EXPECT_EQ(again.link(other, skins, notes), (std::vector<std::size_t>{0}));
-    ASSERT_FALSE(notes.empty());
-    EXPECT_NE(notes.back().kind.find("\"silver\" is not imported"), std::string::npos) << notes.back().kind;
+    try {
+        again.link(other, skins, notes);
+        ADD_FAILURE() << "a skin that is not there was taken";
+    } catch (const Refusal& r) {
+        EXPECT_NE(r.message.find("skins.cape.skin: no skin named \"silver\""), std::string::npos) << r.message;
+    }
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "io/DataUrl.h"
 #include "io/SpineImport.h"
 #include "media/SpineImportPackage.h"
+#include "model/Sequences.h"
 #include "render/ImageDecoder.h"
 
 namespace rigwell {
@@ -110,9 +112,10 @@ struct Malformed {
 };
 
 const std::string kAtlas = "p.png\nsize: 16,16\nr\n  bounds: 0,0,4,4\n";
-std::string withRegion(const std::string& attachment) {
+// A skeleton whose one slot "s" holds the attachment "r", with more members after its skins.
+std::string withRegion(const std::string& attachment, const std::string& more = "") {
     return R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}],
-               "skins": [{"name": "default", "attachments": {"s": {"r": )" + attachment + "}}}]}";
+               "skins": [{"name": "default", "attachments": {"s": {"r": )" + attachment + "}}}]" + more + "}";
 }
 
 class SpineImportRefusal : public ::testing::TestWithParam<Malformed> {};
@@ -174,7 +177,62 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"a page that is missing", withRegion("{}"), "q.png\nsize: 16,16\nr\n  bounds: 0,0,4,4\n",
                   {"page \"q.png\""}},
         Malformed{"a later Spine version", R"({"skeleton": {"spine": "4.2.1"}, "bones": [{"name": "a"}]})", kAtlas,
-                  {"skeleton.spine", "4.2.1"}}),
+                  {"skeleton.spine", "4.2.1"}},
+        Malformed{"two skins of one name",
+                  R"({"bones": [{"name": "a"}], "skins": [{"name": "red"}, {"name": "red"}]})", kAtlas,
+                  {"skins[1].name", "\"red\""}},
+        Malformed{"an attachment colour that is not one", withRegion(R"({"color": "reddish"})"), kAtlas,
+                  {"skins[0].attachments.s.r.color", "reddish"}},
+        Malformed{"a bounding box without vertices", withRegion(R"({"type": "boundingbox", "vertexCount": 3})"), kAtlas,
+                  {"skins[0].attachments.s.r.vertices"}},
+        Malformed{"a bounding box short of numbers",
+                  withRegion(R"({"type": "boundingbox", "vertexCount": 3, "vertices": [0, 0, 1, 1]})"), kAtlas,
+                  {"s.r.vertices", "4 numbers for 3 corners"}},
+        Malformed{"a bounding box corner that is text",
+                  withRegion(R"({"type": "boundingbox", "vertexCount": 3, "vertices": [0, 0, 1, 1, "2", 0]})"), kAtlas,
+                  {"s.r.vertices[4]", "expected a number"}},
+        Malformed{"a bounding box without a count", withRegion(R"({"type": "boundingbox", "vertices": [0, 0, 1, 1, 2, 0]})"),
+                  kAtlas, {"s.r.vertexCount"}},
+        Malformed{"a point placed by text", withRegion(R"({"type": "point", "rotation": "up"})"), kAtlas,
+                  {"s.r.rotation", "expected a number"}},
+        Malformed{"a sequence of no pictures", withRegion(R"({"sequence": {"count": 0}})"), kAtlas,
+                  {"s.r.sequence.count"}},
+        Malformed{"a sequence of fewer than no digits", withRegion(R"({"sequence": {"count": 2, "digits": -1}})"), kAtlas,
+                  {"s.r.sequence.digits"}},
+        Malformed{"a sequence setup picture that is not whole", withRegion(R"({"sequence": {"count": 2, "setup": 0.5}})"),
+                  kAtlas, {"s.r.sequence.setup"}},
+        Malformed{"a sequence picture the atlas lacks", withRegion(R"({"sequence": {"count": 2, "start": 0}})"),
+                  "p.png\nsize: 16,16\nr0\n  bounds: 0,0,4,4\n", {"s.r.sequence", "no region \"r1\""}},
+        Malformed{"a sequence key of no mode",
+                  withRegion(R"({"sequence": {"count": 1}})",
+                             R"(, "animations": {"run": {"attachments": {"default": {"s": {"r": {"sequence": [{"mode": "sideways"}]}}}}}})"),
+                  "p.png\nsize: 16,16\nr1\n  bounds: 0,0,4,4\n", {"attachments.default.s.r.sequence[0].mode", "sideways"}},
+        Malformed{"a sequence timeline of no attachment",
+                  withRegion("{}", R"(, "animations": {"run": {"attachments": {"default": {"s": {"gone": {"sequence": [{}]}}}}}})"),
+                  kAtlas, {"animations.run.attachments.default.s.gone", "no attachment \"gone\""}},
+        Malformed{"a sequence timeline of no skin",
+                  withRegion("{}", R"(, "animations": {"run": {"attachments": {"blue": {"s": {"r": {"sequence": [{}]}}}}}})"),
+                  kAtlas, {"animations.run.attachments.blue", "no skin named \"blue\""}},
+        Malformed{"an event int that is not whole",
+                  R"({"bones": [{"name": "a"}], "events": {"step": {"int": 1.5}}})", kAtlas, {"events.step.int", "whole"}},
+        Malformed{"an event that is not an object", R"({"bones": [{"name": "a"}], "events": {"step": 3}})", kAtlas,
+                  {"events.step", "expected an object"}},
+        Malformed{"an event key of no event",
+                  R"({"bones": [{"name": "a"}], "events": {"step": {}}, "animations": {"run": {"events": [{"name": "hop"}]}}})",
+                  kAtlas, {"animations.run.events[0].name", "\"hop\""}},
+        Malformed{"event keys out of order",
+                  R"({"bones": [{"name": "a"}], "events": {"step": {}},
+                      "animations": {"run": {"events": [{"time": 1, "name": "step"}, {"time": 0.5, "name": "step"}]}}})",
+                  kAtlas, {"animations.run.events[1].time"}},
+        Malformed{"an event key string that is a number",
+                  R"({"bones": [{"name": "a"}], "events": {"step": {}}, "animations": {"run": {"events": [{"name": "step", "string": 4}]}}})",
+                  kAtlas, {"animations.run.events[0].string", "expected text"}},
+        Malformed{"a one-axis key that is text",
+                  R"({"bones": [{"name": "a"}], "animations": {"run": {"bones": {"a": {"scaley": [{"value": "big"}]}}}}})",
+                  kAtlas, {"animations.run.bones.a.scaley[0].value", "expected a number"}},
+        Malformed{"a one-axis Bezier too short",
+                  R"({"bones": [{"name": "a"}], "animations": {"run": {"bones": {"a": {"shearx": [{"curve": [0, 0]}, {"time": 1}]}}}}})",
+                  kAtlas, {"shearx[0].curve", "4 numbers"}}),
     [](const ::testing::TestParamInfo<Malformed>& info) {
         std::string name = info.param.what;
         for (char& ch : name)
@@ -257,6 +315,16 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"a deform offset that is not whole",
                   withRig("", R"({"attachments": {"default": {"s": {"m": {"deform": [{"offset": 0.5, "vertices": [1]}]}}}}})"),
                   kAtlas, {"deform[0].offset", "whole number"}},
+        Malformed{"a linked mesh of a skin that is not there",
+                  std::string(withRig("")).replace(withRig("").find(R"("parent": "m")"), 13,
+                                                   R"("parent": "m", "skin": "silver")"),
+                  kAtlas, {"attachments.s.l.skin", "no skin named \"silver\""}},
+        Malformed{"deform keys of a skin that is not there",
+                  withRig("", R"({"attachments": {"gold": {"s": {"m": {"deform": [{"time": 0}]}}}}})"), kAtlas,
+                  {"animations.run.attachments.gold", "no skin named \"gold\""}},
+        Malformed{"deform keys of an attachment the skin lacks",
+                  withRig("", R"({"attachments": {"default": {"s": {"q": {"deform": [{"time": 0}]}}}}})"), kAtlas,
+                  {"animations.run.attachments.default.s.q", "no attachment \"q\""}},
         Malformed{"a mesh whose picture the atlas lacks", withRig(R"("path": "gone")"), kAtlas, {"\"gone\"", "s.m"}}),
     [](const ::testing::TestParamInfo<Malformed>& info) {
         std::string name = info.param.what;
@@ -310,21 +378,42 @@ TEST(SpineImportNotes, WhatTheProjectCannotHoldIsListedByKindAndName) {
       "slots": [{"name": "s", "bone": "a", "color": "ff000080", "blend": "additive"}],
       "transform": [{"name": "aim", "bones": ["a"], "target": "a"}],
       "path": [{"name": "rail"}],
-      "skins": [{"name": "default", "attachments": {"s": {"clip": {"type": "clipping"}}}},
-                {"name": "red", "attachments": {}}],
-      "events": {"step": {}},
-      "animations": {"run": {"events": [{"name": "step"}], "deform": {}, "bones": {"a": {"translatex": []}}}}
+      "skins": [{"name": "default", "attachments": {"s": {"clip": {"type": "clipping"}, "path": {"type": "path", "vertexCount": 2},
+                                                          "box": {"type": "boundingbox", "vertexCount": 3, "color": "ff0000ff",
+                                                                  "vertices": [3, 1, 0, 0, 1, 0.5, 1, 1, 0, 0, 1, 2, 1, 0, 0, 1]},
+                                                          "tinted": {"color": "ff000080"}}}},
+                {"name": "red", "bones": ["a"], "attachments": {}}],
+      "events": {"step": {"audio": "step.wav", "volume": 0.5}, "hop": {}},
+      "animations": {"run": {"events": [{"name": "step"}, {"time": 0.5, "name": "hop"}, {"time": 0.5, "name": "step", "volume": 0.5}],
+                             "deform": {}, "bones": {"a": {"translatex": []}},
+                             "attachments": {"default": {"s": {"path": {"sequence": [{"mode": "loop"}]}}}}}}
     })");
     ASSERT_TRUE(read) << read.error();
     std::string listed;
     for (const SpineImportNote& n : read.value().unsupported) listed += n.kind + " | " + n.name + "\n";
     for (const char* expected : {"bone colour | bones[0] \"a\"", "transform constraint | transform[0] \"aim\"",
                                  "path constraint | path[0] \"rail\"", "clipping attachment | skins[0].attachments.s.clip",
-                                 "skin | skins[1] \"red\"", "event | events.step",
-                                 "events timeline | animations.run.events",
-                                 "deform timeline | animations.run.deform",
-                                 "translatex timeline | animations.run.bones.a.translatex"})
+                                 "skin member | skins[1].bones", "deform timeline | animations.run.deform",
+                                 "weighted bounding box | skins[0].attachments.s.box",
+                                 "boundingbox colour | skins[0].attachments.s.box",
+                                 "attachment colour | skins[0].attachments.s.tinted",
+                                 // The key plays at the runtime's volume 1, the project's at the event's.
+                                 "event key volume or balance apart from its event's | animations.run.events[0]",
+                                 // Two events at one time: the runtime fires both, the track holds the first.
+                                 "event on the frame of the event before it | animations.run.events[2]",
+                                 // Keys of an attachment the project holds no kind for are listed with it.
+                                 "path attachment | skins[0].attachments.s.path",
+                                 "sequence timeline of an attachment not imported | animations.run.attachments.default.s.path.sequence"})
         EXPECT_NE(listed.find(expected), std::string::npos) << expected << "\nin:\n" << listed;
+    // Skins, events, their keys and one-axis timelines are the project's own now.
+    for (const char* imported : {"skins[1] \"red\"", "events.step\n", "animations.run.events\n", "translatex"})
+        EXPECT_EQ(listed.find(imported), std::string::npos) << imported << "\nin:\n" << listed;
+    const ProjectDocument& d = read.value().document;
+    ASSERT_TRUE(d.attachmentSkins);
+    EXPECT_EQ(d.attachmentSkins->at(0).name, "red");
+    ASSERT_TRUE(d.events);
+    EXPECT_EQ(d.events->at(0).name, "step");
+    EXPECT_EQ(d.events->at(0).volume, 0.5);
 }
 
 }  // namespace
@@ -355,6 +444,142 @@ TEST(SpineImportNotes, NamesOfAttachmentsNotImportedShowNothing) {
     EXPECT_NE(moved.find("slots[0].attachment \"ghost\""), std::string::npos) << moved;
     EXPECT_NE(moved.find("slots[1].attachment \"m\""), std::string::npos) << moved;
     EXPECT_NE(moved.find("animations.run.slots.s.attachment[1]"), std::string::npos) << moved;
+}
+
+}  // namespace
+}  // namespace rigwell
+
+namespace rigwell {
+namespace {
+
+// An event's sound comes from the skeleton's audio folder as it is; one that
+// is not there leaves the event silent and is listed.
+TEST(SpineImportPackage, EventSoundsComeFromTheAudioFolderOrAreListed) {
+    struct Case {
+        const char* what;
+        bool fileThere;
+    };
+    for (const Case& c : {Case{"there", true}, Case{"missing", false}}) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        writeText(dir.filePath("rig.json"), R"({"skeleton": {"audio": "sfx"}, "bones": [{"name": "root"}],
+          "events": {"step": {"audio": "feet/step.ogg", "volume": 0.5, "balance": 1}, "quiet": {}}})");
+        writeText(dir.filePath("rig.atlas"), "");
+        const std::string bytes("OggS\0\x02 not really a stream", 25);
+        if (c.fileThere) {
+            QDir().mkpath(dir.filePath("sfx/feet"));
+            writeText(dir.filePath("sfx/feet/step.ogg"), bytes);
+        }
+        auto imported = importSpineSkeleton(dir.filePath("rig.json").toStdString());
+        ASSERT_TRUE(imported) << imported.error();
+        const std::vector<EventDefinition>& events = *imported.value().document.events;
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events[0].volume, 0.5);
+        EXPECT_EQ(events[0].balance, 1);
+        EXPECT_FALSE(events[1].audioData);
+        std::string listed;
+        for (const SpineImportNote& n : imported.value().unsupported) listed += n.kind + ": " + n.name + "\n";
+        if (c.fileThere) {
+            ASSERT_TRUE(events[0].audioData);
+            const auto decoded = decodeDataUrl(*events[0].audioData);
+            ASSERT_TRUE(decoded);
+            EXPECT_EQ(decoded->bytes.toStdString(), bytes);
+            EXPECT_EQ(decoded->mimeType, "audio/ogg");
+            EXPECT_EQ(events[0].audioName, std::optional<std::string>("feet/step.ogg"));
+            EXPECT_EQ(listed, "");
+        } else {
+            EXPECT_FALSE(events[0].audioData);
+            EXPECT_NE(listed.find("event sound not found: events.step.audio"), std::string::npos) << listed;
+        }
+    }
+}
+
+// A sequence's pictures are read by the names the runtime gives them, even
+// with more digits than the project numbers them with on export.
+TEST(SpineImportPackage, SequencePicturesAreTheRegionsOfTheirNumbers) {
+    struct Case {
+        const char* sequence;
+        std::vector<std::string> regions;
+        int digits;
+    };
+    const std::vector<Case> cases = {
+        {R"({"count": 3})", {"r1", "r2", "r3"}, 0},
+        {R"({"count": 2, "start": 9, "digits": 2})", {"r09", "r10"}, 2},
+        {R"({"count": 2, "start": 0, "digits": 11})", {"r00000000000", "r00000000001"}, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sequence);
+        QTemporaryDir dir;
+        writeText(dir.filePath("rig.json"), withRegion(std::string(R"({"width": 4, "height": 4, "sequence": )") + c.sequence + "}"));
+        std::string atlas = "p.png\nsize: 16,16\n";
+        for (std::size_t i = 0; i < c.regions.size(); ++i)
+            atlas += c.regions[i] + "\n  bounds: " + std::to_string(4 * i) + ",0,4,4\n";
+        writeText(dir.filePath("rig.atlas"), atlas);
+        QImage page(16, 16, QImage::Format_ARGB32);
+        for (int x = 0; x < 16; ++x)
+            for (int y = 0; y < 16; ++y) page.setPixel(x, y, qRgba(x * 16, y * 16, 0, 255));
+        ASSERT_TRUE(page.save(dir.filePath("p.png")));
+        auto imported = importSpineSkeleton(dir.filePath("rig.json").toStdString());
+        ASSERT_TRUE(imported) << imported.error();
+        const Attachment& a = imported.value().document.attachments->front();
+        ASSERT_TRUE(a.sequence);
+        EXPECT_EQ(a.sequence->digits, c.digits);
+        ASSERT_EQ(a.sequence->images.size(), c.regions.size());
+        for (std::size_t i = 0; i < c.regions.size(); ++i) {
+            EXPECT_EQ(a.sequence->images[i].imagePath, c.regions[i] + ".png");
+            // Each picture is its own region of the page: its first pixel's red is the region's left edge.
+            const ImageLoadResult image = decodeImageDataUrl(*a.sequence->images[i].imageData);
+            ASSERT_TRUE(image.ok());
+            EXPECT_EQ(qRed(image.image.pixel(0, 0)), static_cast<int>(64 * i));
+        }
+    }
+}
+
+// The project keys a slot's sequence for every sequence the slot shows: a
+// timeline that keys one of them apart is listed, one that keys them all
+// alike (or the slot's only sequence) is kept, its delay in frames.
+TEST(SpineImportNotes, SequenceTimelinesKeepTheirKeysOrAreListed) {
+    auto read = readSpineSkeletonJson(R"({
+      "bones": [{"name": "a"}],
+      "slots": [{"name": "s", "bone": "a", "attachment": "f"}, {"name": "t", "bone": "a", "attachment": "g"}],
+      "skins": [{"name": "default", "attachments": {"s": {"f": {"sequence": {"count": 3}}}, "t": {"g": {"sequence": {"count": 2}}}}},
+                {"name": "red", "attachments": {"s": {"f": {"sequence": {"count": 2}}}}}],
+      "animations": {
+       "apart": {"attachments": {"default": {"s": {"f": {"sequence": [{"mode": "loop", "delay": 0.1}]}}},
+                                 "red": {"s": {"f": {"sequence": [{"mode": "once", "delay": 0.1}]}}}}},
+       "alike": {"attachments": {"default": {"s": {"f": {"sequence": [{"time": 0.5, "mode": "pingpong", "index": 1, "delay": 0.2}]}},
+                                             "t": {"g": {"sequence": [{"mode": "loopReverse", "delay": 0.1}]}}},
+                                 "red": {"s": {"f": {"sequence": [{"time": 0.5, "mode": "pingpong", "index": 1, "delay": 0.2}]}}}}}
+      }
+    })");
+    ASSERT_TRUE(read) << read.error();
+    std::string listed;
+    for (const SpineImportNote& n : read.value().unsupported) listed += n.kind + ": " + n.name + "\n";
+    EXPECT_NE(listed.find("apart: animations.apart.attachments.default.s.f.sequence"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("apart: animations.apart.attachments.red.s.f.sequence"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("animations.alike"), std::string::npos) << listed;
+    const auto& animations = *read.value().document.animations;
+    ASSERT_EQ(animations.size(), 2u);
+    EXPECT_EQ(animations[0].name, "apart");
+    EXPECT_FALSE(animations[0].tracks.find({TrackKind::SlotSequence, 1}));
+    const int fps = read.value().fps;
+    ASSERT_EQ(fps, 24);  // the lowest rate holding the keys at 0 and 0.5 s; delays need no frame
+    struct Expected {
+        SlotId slot;
+        int frame, mode, index;
+        double delayFrames;
+    };
+    for (const Expected& e : {Expected{1, 12, static_cast<int>(SequenceMode::PingPong), 1, 0.2 * 24},
+                              Expected{2, 0, static_cast<int>(SequenceMode::LoopReverse), 0, 0.1 * 24}}) {
+        const TrackKeys* keys = animations[1].tracks.find({TrackKind::SlotSequence, e.slot});
+        ASSERT_TRUE(keys) << e.slot;
+        ASSERT_EQ(keys->size(), 1u);
+        ASSERT_TRUE(keys->count(e.frame)) << e.slot;
+        const KeyValue& v = keys->at(e.frame).value;
+        EXPECT_EQ(v[0], e.mode);
+        EXPECT_EQ(v[1], e.index);
+        EXPECT_DOUBLE_EQ(v[2], e.delayFrames);
+    }
 }
 
 }  // namespace
