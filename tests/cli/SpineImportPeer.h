@@ -39,17 +39,21 @@ inline nlohmann::json runRuntimeScript(const QString& script, const QStringList&
     return nlohmann::json::parse(node.readAllStandardOutput().toStdString());
 }
 
-// `rigwell-cli pose` of every animation of the project, as pose-in-runtime.mjs takes them.
-inline nlohmann::json posesOfProject(const QString& project) {
+// `rigwell-cli pose` of every animation of the project, as pose-in-runtime.mjs
+// takes them; with `skins`, of every animation in each of those skins.
+inline nlohmann::json posesOfProject(const QString& project, const QStringList& skins = {}) {
     QFile file(project);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     const nlohmann::json document = nlohmann::json::parse(file.readAll().toStdString());
     nlohmann::json poses = {{"animations", nlohmann::json::array()}};
-    for (const nlohmann::json& animation : document["animations"]) {
-        const CliRun pose = runCli({"pose", project, "--animation", QString::fromStdString(animation["name"])});
-        EXPECT_EQ(pose.exitCode, 0) << pose.err;
-        poses["animations"].push_back(nlohmann::json::parse(pose.out));
-    }
+    for (const QString& skin : skins.isEmpty() ? QStringList{QString()} : skins)
+        for (const nlohmann::json& animation : document["animations"]) {
+            QStringList args{"pose", project, "--animation", QString::fromStdString(animation["name"])};
+            if (!skin.isEmpty()) args << "--skin" << skin;
+            const CliRun pose = runCli(args);
+            EXPECT_EQ(pose.exitCode, 0) << pose.err;
+            poses["animations"].push_back(nlohmann::json::parse(pose.out));
+        }
     return poses;
 }
 
@@ -61,15 +65,17 @@ struct ImportPlayed {
 };
 
 // Imports `dir`/skeleton.json (its atlas `dir`/skeleton.atlas) into
-// `dir`/imported.json and plays both packages against its poses.
-inline ImportPlayed importAndPlayBoth(const QTemporaryDir& dir, const QStringList& extra = {}) {
+// `dir`/imported.json and plays both packages against its poses (in each
+// of `skins` when given).
+inline ImportPlayed importAndPlayBoth(const QTemporaryDir& dir, const QStringList& extra = {},
+                                      const QStringList& skins = {}) {
     ImportPlayed out;
     const QString project = dir.filePath("imported.json");
     const CliRun imported = runCli(QStringList{"import-spine", dir.filePath("skeleton.json"), project} + extra);
     EXPECT_EQ(imported.exitCode, 0) << imported.err;
     out.report = imported.out;
     if (imported.exitCode != 0) return out;
-    out.poses = posesOfProject(project);
+    out.poses = posesOfProject(project, skins);
     writeTextFile(dir.filePath("poses.json"), out.poses.dump());
     out.original = runRuntimeScript("pose-in-runtime.mjs", {dir.filePath("skeleton.json"), dir.filePath("skeleton.atlas"),
                                                             dir.filePath("poses.json")});

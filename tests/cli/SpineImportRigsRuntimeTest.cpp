@@ -153,6 +153,297 @@ constexpr const char* kMeshes = R"({
  }
 })";
 
+// Three skins showing one placeholder: the default skin's mesh, the armour's
+// mesh weighted to two bones, and the gold skin's linked mesh taking the
+// armour's vertices (its parent in another skin) with a picture and deform
+// keys of its own; the armour's mesh keyed too.
+constexpr const char* kSkins = R"({
+ "skeleton": {
+  "spine": "4.1.17"
+ },
+ "bones": [
+  {
+   "name": "root"
+  },
+  {
+   "name": "hip",
+   "parent": "root",
+   "y": 10
+  },
+  {
+   "name": "tail",
+   "parent": "hip",
+   "x": -10,
+   "rotation": 170,
+   "length": 30
+  }
+ ],
+ "slots": [
+  {
+   "name": "body",
+   "bone": "hip",
+   "attachment": "plate"
+  },
+  {
+   "name": "tail",
+   "bone": "tail",
+   "attachment": "tail"
+  }
+ ],
+ "skins": [
+  {
+   "name": "default",
+   "attachments": {
+    "body": {
+     "plate": {
+      "type": "mesh",
+      "path": "body",
+      "width": 40,
+      "height": 60,
+      "hull": 4,
+      "uvs": [
+       0,
+       0,
+       1,
+       0,
+       1,
+       1,
+       0,
+       1
+      ],
+      "triangles": [
+       0,
+       1,
+       2,
+       2,
+       3,
+       0
+      ],
+      "vertices": [
+       -20,
+       30,
+       20,
+       30,
+       20,
+       -30,
+       -20,
+       -30
+      ]
+     }
+    },
+    "tail": {
+     "tail": {
+      "type": "mesh",
+      "width": 60,
+      "height": 20,
+      "hull": 4,
+      "uvs": [
+       0,
+       0,
+       1,
+       0,
+       1,
+       1,
+       0,
+       1
+      ],
+      "triangles": [
+       0,
+       1,
+       2,
+       2,
+       3,
+       0
+      ],
+      "vertices": [
+       0,
+       10,
+       60,
+       10,
+       60,
+       -10,
+       0,
+       -10
+      ]
+     }
+    }
+   }
+  },
+  {
+   "name": "armour",
+   "attachments": {
+    "body": {
+     "plate": {
+      "type": "mesh",
+      "path": "body2",
+      "width": 40,
+      "height": 60,
+      "hull": 4,
+      "uvs": [
+       0,
+       0,
+       1,
+       0,
+       1,
+       1,
+       0,
+       1,
+       0.5,
+       0.5
+      ],
+      "triangles": [
+       0,
+       1,
+       4,
+       1,
+       2,
+       4,
+       2,
+       3,
+       4,
+       3,
+       0,
+       4
+      ],
+      "vertices": [
+       1,
+       1,
+       -25,
+       35,
+       1,
+       1,
+       1,
+       25,
+       35,
+       1,
+       2,
+       1,
+       25,
+       -35,
+       0.5,
+       2,
+       30,
+       -10,
+       0.5,
+       1,
+       1,
+       -25,
+       -35,
+       1,
+       1,
+       2,
+       0,
+       0,
+       1
+      ]
+     }
+    }
+   }
+  },
+  {
+   "name": "gold",
+   "attachments": {
+    "body": {
+     "plate": {
+      "type": "linkedmesh",
+      "parent": "plate",
+      "skin": "armour",
+      "path": "tail",
+      "timelines": false,
+      "width": 20,
+      "height": 60
+     }
+    }
+   }
+  }
+ ],
+ "animations": {
+  "walk": {
+   "bones": {
+    "tail": {
+     "rotate": [
+      {
+       "value": 0
+      },
+      {
+       "time": 1,
+       "value": 60
+      }
+     ]
+    },
+    "hip": {
+     "translate": [
+      {
+       "x": 0
+      },
+      {
+       "time": 0.5,
+       "x": 20,
+       "y": 5
+      }
+     ]
+    }
+   },
+   "attachments": {
+    "armour": {
+     "body": {
+      "plate": {
+       "deform": [
+        {
+         "time": 0
+        },
+        {
+         "time": 0.5,
+         "vertices": [
+          3,
+          3,
+          4,
+          -4,
+          5,
+          5
+         ],
+         "curve": [
+          0.6,
+          0,
+          0.9,
+          1
+         ]
+        },
+        {
+         "time": 1
+        }
+       ]
+      }
+     }
+    },
+    "gold": {
+     "body": {
+      "plate": {
+       "deform": [
+        {
+         "time": 0.25,
+         "offset": 2,
+         "vertices": [
+          6,
+          6
+         ]
+        },
+        {
+         "time": 0.75,
+         "vertices": [
+          -3,
+          2
+         ]
+        }
+       ]
+      }
+     }
+    }
+   }
+  }
+ }
+})";
+
 // The mesh pictures: one plain, one stripped of its margin, one turned.
 constexpr const char* kMeshesAtlas = R"(
 page.png
@@ -238,6 +529,20 @@ TEST(SpineImportRigsRuntime, MeshesWeightsLinkedMeshesAndDeformKeysPoseAsTheRunt
     EXPECT_EQ(played.original.value("meshes", 0), 48);
     EXPECT_EQ(played.again.value("meshes", 0), 48);
     printFigures("mesh skeleton", played.original, played.again);
+}
+
+TEST(SpineImportRigsRuntime, ALinkedMeshOfOneSkinTakesItsParentFromAnotherAsTheRuntimeDoes) {
+    QTemporaryDir dir;
+    writeSkeleton(dir, kSkins, kMeshesAtlas);
+    const auto played = testing::importAndPlayBoth(dir, {}, {"default", "armour", "gold"});
+    EXPECT_EQ(notImported(played.report), "") << played.report;
+    expectExact(played.original, 3 * 24, "original");
+    expectExact(played.again, 3 * 24, "exported again");
+    EXPECT_TRUE(played.original["skinMismatches"].empty()) << played.original["skinMismatches"].dump();
+    EXPECT_TRUE(played.again["skinMismatches"].empty()) << played.again["skinMismatches"].dump();
+    // Both slots show a mesh on every frame in every skin.
+    EXPECT_EQ(played.original.value("meshes", 0), 2 * 3 * 24);
+    printFigures("linked mesh across skins", played.original, played.again);
 }
 
 // A mesh over each picture of kMeshesAtlas (plain, stripped, turned) and a
