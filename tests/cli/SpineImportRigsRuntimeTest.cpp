@@ -156,8 +156,10 @@ constexpr const char* kMeshes = R"({
 // Three skins showing one placeholder: the default skin's mesh, the armour's
 // mesh weighted to two bones, and the gold skin's linked mesh taking the
 // armour's vertices (its parent in another skin) with a picture and deform
-// keys of its own; the armour's mesh keyed too.
-constexpr const char* kSkins = R"({
+// keys of its own; the armour's mesh keyed too. On the tail, the gold
+// skin's linked mesh follows the armour's tail mesh and its deform keys.
+constexpr const char* kSkins = R"(
+{
  "skeleton": {
   "spine": "4.1.17"
  },
@@ -337,6 +339,43 @@ constexpr const char* kSkins = R"({
        1
       ]
      }
+    },
+    "tail": {
+     "tail": {
+      "type": "mesh",
+      "path": "tail",
+      "width": 20,
+      "height": 60,
+      "hull": 4,
+      "uvs": [
+       0,
+       0,
+       1,
+       0,
+       1,
+       1,
+       0,
+       1
+      ],
+      "triangles": [
+       0,
+       1,
+       2,
+       2,
+       3,
+       0
+      ],
+      "vertices": [
+       0,
+       12,
+       60,
+       12,
+       60,
+       -12,
+       0,
+       -12
+      ]
+     }
     }
    }
   },
@@ -351,6 +390,16 @@ constexpr const char* kSkins = R"({
       "path": "tail",
       "timelines": false,
       "width": 20,
+      "height": 60
+     }
+    },
+    "tail": {
+     "tail": {
+      "type": "linkedmesh",
+      "parent": "tail",
+      "skin": "armour",
+      "path": "body",
+      "width": 40,
       "height": 60
      }
     }
@@ -414,6 +463,34 @@ constexpr const char* kSkins = R"({
         }
        ]
       }
+     },
+     "tail": {
+      "tail": {
+       "deform": [
+        {
+         "time": 0.25,
+         "vertices": [
+          2,
+          -3,
+          4,
+          5,
+          -6,
+          7,
+          8,
+          9
+         ],
+         "curve": [
+          0.4,
+          0.2,
+          0.6,
+          0.8
+         ]
+        },
+        {
+         "time": 0.75
+        }
+       ]
+      }
      }
     },
     "gold": {
@@ -442,7 +519,8 @@ constexpr const char* kSkins = R"({
    }
   }
  }
-})";
+}
+)";
 
 // The mesh pictures: one plain, one stripped of its margin, one turned.
 constexpr const char* kMeshesAtlas = R"(
