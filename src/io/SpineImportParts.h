@@ -11,10 +11,10 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
-#include <tuple>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -26,7 +26,6 @@
 #include "model/IkConstraint.h"
 #include "model/KeyCurve.h"
 #include "model/Slot.h"
-#include "model/Keyframes.h"
 #include "model/Tracks.h"
 
 namespace rigwell::spine_import {
