@@ -12,7 +12,7 @@ namespace rigwell {
 
 void importSpineSkeletonFlow(Stores& stores, HostServices& host, std::function<void(const std::string&)> status) {
     OpenDialogOptions options;
-    options.filters = {FileFilter{"Spine Skeleton", {"json"}}};
+    options.filters = {FileFilter{"Spine Skeleton", {"json", "skel"}}};
     auto* storesPtr = &stores;
     auto* hostPtr = &host;
     host.openFileDialog(std::move(options), [storesPtr, hostPtr, status = std::move(status)](

@@ -8,6 +8,7 @@
 #include "io/SpineExportAtlas.h"
 #include "io/SpineExportImages.h"
 #include "io/SpineExportLooks.h"
+#include "io/SpineExportMeshes.h"
 #include "io/SpineExportNames.h"
 #include "io/SpineExportSkeleton.h"
 #include "io/ZipArchive.h"
@@ -51,6 +52,8 @@ Result<SpinePackageParts> buildSpinePackageParts(const ProjectDocument& document
     SpineExportLooks looks;
     looks.skins = listOrEmpty(document.attachmentSkins);
     looks.events = listOrEmpty(document.events);
+    if (auto problem = spineLinkProblem(attachments, slots, looks.skins))
+        return Result<SpinePackageParts>::failure(std::move(*problem));
     SpinePackageParts parts;
     parts.skeleton = buildSkeletonTree(bones, document.setupPose ? *document.setupPose : noSetupPose, slots, attachments,
                                        documentAnimations(document), fps, looks, listOrEmpty(document.ik));

@@ -18,8 +18,8 @@ struct Stores;
 // image (the image's own bytes, whatever its format). Built from a project
 // document, members missing from it taking the defaults an opened project
 // gets. Fails, producing no archive, when an image is not a valid Base64
-// data URL or the frame rate is not positive. `modified` is the entries'
-// time stamp.
+// data URL, the frame rate is not positive or a linked mesh takes its shape
+// from no mesh (spineLinkProblem). `modified` is the entries' time stamp.
 Result<QByteArray> buildSpinePackage(const ProjectDocument& document,
                                      std::chrono::system_clock::time_point modified = std::chrono::system_clock::now());
 

@@ -70,6 +70,20 @@ JsonValue spineMeshJson(const Attachment& attachment, const std::string& imageNa
     return out;
 }
 
+std::optional<std::string> spineLinkProblem(const std::vector<Attachment>& attachments, const std::vector<Slot>& slots,
+                                            const std::vector<AttachmentSkin>& skins) {
+    for (const Attachment& a : attachments) {
+        if (!a.link || linkParent(a, attachments)) continue;
+        std::string slotName = std::to_string(a.slotId);
+        for (const Slot& slot : slots)
+            if (slot.id == a.slotId) slotName = "\"" + slot.name + "\"";
+        return "the linked mesh \"" + a.name + "\" of slot " + slotName + " takes its shape from \"" + a.link->parent +
+               "\", which is no mesh of the slot" +
+               (a.link->skin ? " in the skin \"" + skinName(skins, *a.link->skin) + "\"" : std::string());
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 JsonValue deformTimeline(const TrackKeys& keys, int fps) {

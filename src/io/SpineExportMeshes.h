@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ namespace rigwell {
 JsonValue spineMeshJson(const Attachment& attachment, const std::string& imageName,
                         const std::map<BoneId, int>& boneIndex, const std::vector<Attachment>& attachments,
                         const std::vector<AttachmentSkin>& skins);
+
+// Why the runtime could not load the linked meshes, or none: a linked mesh
+// whose parent is no mesh of its slot (in the skin it names) cannot be read.
+std::optional<std::string> spineLinkProblem(const std::vector<Attachment>& attachments, const std::vector<Slot>& slots,
+                                            const std::vector<AttachmentSkin>& skins);
 
 // The deform timelines of the animation, under skin, slot and attachment
 // (4.1's place): {"default": {slot: {attachment: {"deform": [...]}}}, "<skin>":

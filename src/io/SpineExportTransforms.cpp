@@ -65,8 +65,11 @@ bool plainlyExact(const std::vector<Bone>& bones, const std::map<BoneId, BonePos
 
 std::vector<std::string> bonesPlayedInexactly(const std::vector<Bone>& bones,
                                               const std::map<BoneId, BonePose>& setupPose,
-                                              const std::vector<Animation>& animations) {
-    if (plainlyExact(bones, setupPose, animations)) return {};
+                                              const std::vector<Animation>& animations,
+                                              const std::vector<IkConstraint>* constraints) {
+    if (constraints && constraints->empty()) constraints = nullptr;
+    // A constraint may scale its bones: nothing is plain then.
+    if (!constraints && plainlyExact(bones, setupPose, animations)) return {};
     // The setup pose the export writes.
     std::vector<Bone> setup = bones;
     for (Bone& bone : setup) {
@@ -83,16 +86,18 @@ std::vector<std::string> bonesPlayedInexactly(const std::vector<Bone>& bones,
     }
     std::vector<bool> inexact(setup.size(), false);
     Pose pose;
-    computePose(setup, {}, nullptr, 0, pose);
+    computePose(setup, {}, nullptr, 0, pose, nullptr, constraints);
     check(pose, inexact);
     for (const Animation& animation : animations) {
         std::set<int> frames;
-        for (const auto& [id, keys] : animation.tracks.entries())
-            if (trackKind(id.kind).target == TrackTarget::Bone)
+        for (const auto& [id, keys] : animation.tracks.entries()) {
+            const TrackTarget target = trackKind(id.kind).target;
+            if (target == TrackTarget::Bone || (constraints && target == TrackTarget::Constraint))
                 for (const auto& [frame, key] : *keys) frames.insert(frame);
+        }
         PoseCache cache;
         for (const int frame : frames) {
-            computePose(setup, {}, &animation.tracks, frame, pose, &cache);
+            computePose(setup, {}, &animation.tracks, frame, pose, &cache, constraints);
             check(pose, inexact);
         }
     }
@@ -113,7 +118,8 @@ std::string spineExportReport(const ProjectDocument& document) {
     }
     const std::vector<std::string> names =
         bonesPlayedInexactly(document.bones ? *document.bones : noBones,
-                             document.setupPose ? *document.setupPose : noSetupPose, animations);
+                             document.setupPose ? *document.setupPose : noSetupPose, animations,
+                             document.ik ? &*document.ik : nullptr);
     if (names.empty()) return {};
     constexpr std::size_t kNamed = 20;
     std::string text = "the Spine runtime plays " + std::to_string(names.size()) +

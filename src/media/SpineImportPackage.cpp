@@ -12,6 +12,7 @@
 #include "io/DataUrl.h"
 #include "io/PathRules.h"
 #include "io/SpineAtlasText.h"
+#include "io/SpineBinaryReader.h"
 #include "media/PngEncoder.h"
 #include "render/ImageDecoder.h"
 
@@ -34,6 +35,25 @@ Result<std::string> findAtlas(const QFileInfo& skeleton, const SpineImportFiles&
         return Result<std::string>::failure(dir.path().toStdString() + " holds " + std::to_string(atlases.size()) +
                                             " atlases and none is named after the skeleton: choose one with --atlas");
     return Result<std::string>::success(std::string());
+}
+
+// The skeleton as a JSON text: a binary skeleton (a .skel, or any file but a
+// .json whose content is not a JSON text) is read into the same JSON form.
+// A .skel that the binary reader refuses but that starts as a JSON text does
+// is read as the JSON it is.
+Result<std::string> skeletonJsonText(const std::string& path, const QFileInfo& file) {
+    if (file.suffix().compare("json", Qt::CaseInsensitive) != 0) {
+        auto bytes = readFileAt(path);
+        if (!bytes) return Result<std::string>::failure(bytes.error());
+        const std::string_view content(bytes.value().constData(), static_cast<std::size_t>(bytes.value().size()));
+        const bool binary = looksLikeSpineBinary(content);
+        if (file.suffix().compare("skel", Qt::CaseInsensitive) == 0 || binary) {
+            auto tree = readSpineBinary(content, path);
+            if (tree) return Result<std::string>::success(toJsonText(tree.value(), JsonStyle::Compact));
+            if (binary) return Result<std::string>::failure(tree.error());
+        }
+    }
+    return readTextFileAt(path);
 }
 
 Result<QImage> decodeFile(const std::string& path) {
@@ -82,9 +102,7 @@ void placePicture(std::vector<Attachment>& attachments, const SpineRegionUse& us
 Result<SpineProjectImport> importSpineSkeleton(const std::string& skeletonPath, const SpineImportFiles& files) {
     using R = Result<SpineProjectImport>;
     const QFileInfo skeletonFile(QString::fromStdString(skeletonPath));
-    if (skeletonFile.suffix().compare("skel", Qt::CaseInsensitive) == 0)
-        return R::failure(skeletonPath + ": binary skeletons are not read; import the skeleton's JSON export");
-    auto text = readTextFileAt(skeletonPath);
+    auto text = skeletonJsonText(skeletonPath, skeletonFile);
     if (!text) return R::failure(text.error());
     auto skeleton = readSpineSkeletonJson(text.value(), {files.fps});
     if (!skeleton) return R::failure(skeletonPath + ": " + skeleton.error());

@@ -30,7 +30,8 @@ struct SpineProjectImport {
     std::size_t regions = 0;
 };
 
-// Reads a Spine 4.1 skeleton JSON file and its atlas (or, without one, the
+// Reads a Spine 4.1 skeleton, JSON or binary (a .skel, or any file but a
+// .json that is not a JSON text, read through the same JSON form), and its atlas (or, without one, the
 // images folder holding one picture per region, "<path>.png"), cuts each
 // region out of its page, turns a region packed turned back upright and
 // puts a stripped one back into its whole image at its offsets, and makes

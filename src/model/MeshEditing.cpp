@@ -6,6 +6,7 @@
 #include <limits>
 #include <variant>
 
+#include "model/AttachmentSkins.h"
 #include "model/MeshTriangulation.h"
 #include "model/PoseMath.h"
 #include "model/Stores.h"
@@ -14,10 +15,17 @@ namespace rigwell {
 
 namespace {
 
+// The attachment the slot shows under the name: the shown skin's, else the
+// default skin's, as it is drawn and edited.
 const Attachment* findAttachment(const Stores& stores, SlotId slot, const std::string& name) {
-    for (const Attachment& a : stores.slots.state().attachments)
-        if (a.slotId == slot && a.name == name) return &a;
-    return nullptr;
+    const SlotFields& slots = stores.slots.state();
+    return skinAttachment(slots.attachments, slot, name, slots.shownSkin);
+}
+
+// The skin of that attachment, where its changes go.
+AttachmentSkinId skinOf(const Stores& stores, SlotId slot, const std::string& name) {
+    const Attachment* a = findAttachment(stores, slot, name);
+    return a ? a->skin : 0;
 }
 
 std::string missing(SlotId slot, const std::string& name) {
@@ -62,7 +70,7 @@ std::variant<MeshAt, std::string> meshAt(const Stores& stores, SlotId slot, cons
 void storeMesh(Stores& stores, SlotId slot, const std::string& name, MeshData mesh) {
     AttachmentPatch patch;
     patch.mesh = std::make_shared<const MeshData>(std::move(mesh));
-    stores.slots.updateAttachment(slot, name, patch);
+    stores.slots.updateAttachment(slot, name, patch, skinOf(stores, slot, name));
 }
 
 std::optional<std::string> retriangulate(MeshData& mesh) {
@@ -215,7 +223,7 @@ std::optional<std::string> convertToMesh(Stores& stores, SlotId slot, const std:
     AttachmentPatch patch;
     patch.type = "mesh";
     patch.mesh = std::make_shared<const MeshData>(std::move(mesh));
-    stores.slots.updateAttachment(slot, name, patch);
+    stores.slots.updateAttachment(slot, name, patch, skinOf(stores, slot, name));
     return std::nullopt;
 }
 

@@ -55,20 +55,18 @@ std::optional<QTransform> triangleMap(const QPointF& s0, const QPointF& s1, cons
     return QTransform(m00, m10, m01, m11, dx, dy);
 }
 
-}  // namespace
-
-void drawPlacedMesh(QPainter& painter, const PlacedMesh& mesh) {
-    if (!mesh.picture) return;
-    painter.save();
-    painter.setWorldTransform(mesh.frame);
-    painter.setOpacity(1);
+// The triangles and the hull's strip, drawn by `painter` (its transform and
+// clip set): each triangle aliased under `fill`, every pixel by exactly one;
+// the strip antialiased under `edge`.
+void fillMesh(QPainter& painter, const PlacedMesh& mesh, QPainter::CompositionMode fill,
+              QPainter::CompositionMode edge) {
     // Aliased filling gives every pixel to exactly one of the triangles that
     // share a side, so the sides leave no seam; antialiased triangles each
     // cover a side's pixels in part, and their parts do not add up to a whole.
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setPen(Qt::NoPen);
-    painter.setCompositionMode(compositionOf(mesh.blend));
+    painter.setCompositionMode(fill);
     const auto count = mesh.points.size();
     const auto hull = static_cast<std::size_t>(std::clamp<int>(mesh.hull, 0, static_cast<int>(count)));
     // The map of the triangle on each hull side (side i joins hull vertices i and i + 1).
@@ -112,6 +110,7 @@ void drawPlacedMesh(QPainter& painter, const PlacedMesh& mesh) {
         const double scale = std::sqrt(std::abs(toDevice.m11() * toDevice.m22() - toDevice.m12() * toDevice.m21()));
         const double half = scale > 0 ? 0.5 / scale : 0;
         painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setCompositionMode(edge);
         for (std::size_t i = 0; i < hull; ++i) {
             if (!sideMaps[i]) continue;
             const QPointF a = mesh.points[i], b = mesh.points[(i + 1) % hull];
@@ -127,6 +126,44 @@ void drawPlacedMesh(QPainter& painter, const PlacedMesh& mesh) {
             painter.drawPolygon(strip, 4);
         }
     }
+}
+
+}  // namespace
+
+void drawPlacedMesh(QPainter& painter, const PlacedMesh& mesh) {
+    if (!mesh.picture) return;
+    painter.save();
+    painter.setWorldTransform(mesh.frame);
+    painter.setOpacity(1);
+    // The mesh's pixels, on the device, that the picture may show.
+    const QTransform toDevice = painter.deviceTransform();
+    QRectF reach = toDevice.mapRect(mesh.bounds);
+    if (painter.hasClipping()) reach &= toDevice.mapRect(painter.clipBoundingRect());
+    reach &= QRectF(0, 0, painter.device()->width() * painter.device()->devicePixelRatioF(),
+                    painter.device()->height() * painter.device()->devicePixelRatioF());
+    const QRect area = reach.toAlignedRect();
+    if (area.isEmpty()) {
+        painter.restore();
+        return;
+    }
+    // Drawn into a layer of its own, then laid on the picture once under the
+    // slot's blend: the strip along the hull lies over the triangles' edge
+    // pixels, which blending straight onto the picture would add twice.
+    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter inLayer(&layer);
+        // Clipped to the layer, so that only the triangles reaching into it are drawn.
+        inLayer.setClipRect(QRect(QPoint(0, 0), area.size()));
+        inLayer.setWorldTransform(toDevice * QTransform::fromTranslate(-area.left(), -area.top()));
+        // The strip goes behind what the triangles drew: it fills only what they left.
+        fillMesh(inLayer, mesh, QPainter::CompositionMode_SourceOver, QPainter::CompositionMode_DestinationOver);
+    }
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    layer.setDevicePixelRatio(ratio);
+    painter.setWorldTransform(QTransform());
+    painter.setCompositionMode(compositionOf(mesh.blend));
+    painter.drawImage(QPointF(area.left() / ratio, area.top() / ratio), layer);
     painter.restore();
 }
 

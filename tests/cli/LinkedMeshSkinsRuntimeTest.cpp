@@ -207,7 +207,7 @@ TEST(LinkedMeshSkinsRuntime, LinkedMeshesOfEverySkinAgreeWithTheRuntimeAtEveryFr
     const QString project = dir.filePath("skins.json");
     const QString package = dir.filePath("skins.zip");
     ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
-    const CliRun exported = runCli({"export-spine", project, package});
+    const CliRun exported = runCli({"export-spine", project, package, "--format", "both"});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     QFile zip(package);
     ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
@@ -219,18 +219,22 @@ TEST(LinkedMeshSkinsRuntime, LinkedMeshesOfEverySkinAgreeWithTheRuntimeAtEveryFr
         const CliRun pose = runCli({"pose", project, "--skin", skin});
         ASSERT_EQ(pose.exitCode, 0) << pose.err;
         poses[skin] = json::parse(pose.out);
-        const json result = rigwell::testing::playInRuntime(bytes, {{"animations", {poses[skin]}}});
-        ASSERT_FALSE(result.is_null());
-        std::cout << skin << ": " << result["frames"] << " frames, " << result["meshes"]
-                  << " meshes, largest vertex difference " << result["maxMeshVertexBySlot"] << "\n";
-        EXPECT_EQ(result["frames"], kFrames);
-        EXPECT_EQ(result["meshes"], 3 * kFrames);
-        EXPECT_TRUE(result["meshLengthMismatches"].empty()) << result["meshLengthMismatches"].dump();
-        EXPECT_TRUE(result["attachmentMismatches"].empty()) << result["attachmentMismatches"].dump();
-        EXPECT_TRUE(result["skinMismatches"].empty()) << result["skinMismatches"].dump();
-        for (const char* slot : {"glove", "sleeve", "cloak"}) {
-            ASSERT_TRUE(result["maxMeshVertexBySlot"].contains(slot)) << slot;
-            EXPECT_LT(result["maxMeshVertexBySlot"][slot].get<double>(), 0.05) << slot;
+        // Read by the runtime's JSON loader and by its binary one.
+        for (const char* skeleton : {"skeleton.json", "skeleton.skel"}) {
+            SCOPED_TRACE(skeleton);
+            const json result = rigwell::testing::playInRuntime(bytes, {{"animations", {poses[skin]}}}, skeleton);
+            ASSERT_FALSE(result.is_null());
+            std::cout << skin << ", " << skeleton << ": " << result["frames"] << " frames, " << result["meshes"]
+                      << " meshes, largest vertex difference " << result["maxMeshVertexBySlot"] << "\n";
+            EXPECT_EQ(result["frames"], kFrames);
+            EXPECT_EQ(result["meshes"], 3 * kFrames);
+            EXPECT_TRUE(result["meshLengthMismatches"].empty()) << result["meshLengthMismatches"].dump();
+            EXPECT_TRUE(result["attachmentMismatches"].empty()) << result["attachmentMismatches"].dump();
+            EXPECT_TRUE(result["skinMismatches"].empty()) << result["skinMismatches"].dump();
+            for (const char* slot : {"glove", "sleeve", "cloak"}) {
+                ASSERT_TRUE(result["maxMeshVertexBySlot"].contains(slot)) << slot;
+                EXPECT_LT(result["maxMeshVertexBySlot"][slot].get<double>(), 0.05) << slot;
+            }
         }
     }
 

@@ -39,21 +39,23 @@ inline std::string zipEntry(const std::vector<ReadEntry>& entries, const std::st
 inline QString runtimeDir() { return QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../runtime"; }
 
 // The comparison's JSON answer for a package and the poses
-// ({"animations": [<pose output>, ...]}); null after a failure it reports.
-inline nlohmann::json playInRuntime(const QByteArray& package, const nlohmann::json& poses) {
+// ({"animations": [<pose output>, ...]}), the runtime loading the package's
+// `skeleton` (JSON or binary); null after a failure it reports.
+inline nlohmann::json playInRuntime(const QByteArray& package, const nlohmann::json& poses,
+                                    const std::string& skeleton = "skeleton.json") {
     if (!QDir(runtimeDir() + "/node_modules/@esotericsoftware/spine-core").exists()) {
         ADD_FAILURE() << "the Spine runtime is not installed in tests/runtime: run scripts/setup";
         return {};
     }
     const auto entries = readZip(package);
     QTemporaryDir dir;
-    writeTextFile(dir.filePath("skeleton.json"), zipEntry(entries, "skeleton.json"));
+    const QString skeletonFile = dir.filePath(QString::fromStdString(skeleton));
+    writeTextFile(skeletonFile, zipEntry(entries, skeleton));
     writeTextFile(dir.filePath("atlas.atlas"), zipEntry(entries, "atlas.atlas"));
     writeTextFile(dir.filePath("poses.json"), poses.dump());
     const QString script = QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../cli/pose-in-runtime.mjs";
     QProcess node;
-    node.start("node", {script, runtimeDir(), dir.filePath("skeleton.json"), dir.filePath("atlas.atlas"),
-                        dir.filePath("poses.json")});
+    node.start("node", {script, runtimeDir(), skeletonFile, dir.filePath("atlas.atlas"), dir.filePath("poses.json")});
     if (!node.waitForFinished(60000) || node.exitCode() != 0) {
         ADD_FAILURE() << "the runtime comparison failed: " << node.readAllStandardError().toStdString();
         return {};

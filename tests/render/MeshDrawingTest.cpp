@@ -285,3 +285,54 @@ TEST(MeshDrawing, ALinkedMeshDrawsItsImageOverTheMeshOfTheSkinItNames) {
         }
     }
 }
+
+TEST(MeshDrawing, UnderEveryBlendTheHullsEdgeIsLaidOnThePictureOnce) {
+    // A flat mesh over the backdrop: inside it, the backdrop blended with the
+    // colour once; along the smoothed edge, nothing beyond that (the strip
+    // over the edge pixels must not blend them a second time).
+    const QColor flat(90, 60, 30);
+    struct Case {
+        BlendMode blend;
+        const char* name;
+        int (*blended)(int behind, int colour);
+    };
+    const Case cases[] = {
+        {BlendMode::Additive, "additive", [](int b, int c) { return std::min(255, b + c); }},
+        {BlendMode::Screen, "screen", [](int b, int c) { return 255 - (255 - b) * (255 - c) / 255; }},
+        {BlendMode::Multiply, "multiply", [](int b, int c) { return b * c / 255; }},
+        {BlendMode::Normal, "normal", [](int, int c) { return c; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene(rigwell::testing::solidImage(64, 48, flat), grid(320, 240));
+        scene.slots[0].blend = c.blend;
+        const QImage frame = scene.frame(640, 480);
+        const QColor backdrop = frame.pixelColor(2, 2);
+        const int once[3] = {c.blended(backdrop.red(), flat.red()), c.blended(backdrop.green(), flat.green()),
+                             c.blended(backdrop.blue(), flat.blue())};
+        // Inside, well away from the hull: blended once, to a level.
+        const Point centre = worldToVideo(scene.camera, 640, 480)(0, 0);
+        const QColor inside = frame.pixelColor(static_cast<int>(centre.x), static_cast<int>(centre.y));
+        EXPECT_NEAR(inside.red(), once[0], 1);
+        EXPECT_NEAR(inside.green(), once[1], 1);
+        EXPECT_NEAR(inside.blue(), once[2], 1);
+        // Every pixel of the frame lies between the backdrop and one layer.
+        int beyond = 0, edge = 0;
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                const QColor got = frame.pixelColor(x, y);
+                const int channels[3] = {got.red(), got.green(), got.blue()};
+                const int behind[3] = {backdrop.red(), backdrop.green(), backdrop.blue()};
+                bool between = false;
+                for (int k = 0; k < 3; ++k) {
+                    const int lo = std::min(behind[k], once[k]), hi = std::max(behind[k], once[k]);
+                    if (channels[k] < lo - 1 || channels[k] > hi + 1) ++beyond;
+                    if (channels[k] > lo + 2 && channels[k] < hi - 2) between = true;
+                }
+                edge += between ? 1 : 0;
+            }
+        }
+        EXPECT_GT(edge, 500) << "the edge is smoothed";
+        EXPECT_EQ(beyond, 0) << "pixels blended past one layer";
+    }
+}

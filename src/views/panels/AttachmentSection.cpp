@@ -7,6 +7,7 @@
 
 #include "model/Stores.h"
 #include "views/panels/AttachmentSectionSwitch.h"
+#include "views/panels/MeshAttachmentInfo.h"
 #include "views/panels/PanelHeader.h"
 #include "views/widgets/PanelNumberField.h"
 #include "views/widgets/PanelNumberText.h"
@@ -83,14 +84,23 @@ AttachmentSection::AttachmentSection(Stores& stores, QWidget* parent) : QWidget(
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(12, 12, 12, 12);
     bodyLayout->setSpacing(8);
-    bodyLayout->addWidget(dimText(QStringLiteral("Adjust offset to change rotation pivot"), theme::kFontTiny, body));
+    // The offset rows of an image; a mesh shows what it has instead.
+    offsetRows_ = new QWidget(body);
+    auto* rowsLayout = new QVBoxLayout(offsetRows_);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(8);
+    bodyLayout->addWidget(offsetRows_);
+    meshInfo_ = new MeshAttachmentInfo(stores_, body);
+    bodyLayout->addWidget(meshInfo_);
+    rowsLayout->addWidget(dimText(QStringLiteral("Adjust offset to change rotation pivot"), theme::kFontTiny, offsetRows_));
     for (std::size_t i = 0; i < std::size(kRows); ++i) {
         const FieldRow& row = kRows[i];
         auto* line = new QHBoxLayout();
         line->setSpacing(8);
-        auto* label = new PanelText(QString::fromLatin1(row.label), panelFont(theme::kFontSmall), theme::textDim, body);
+        auto* label =
+            new PanelText(QString::fromLatin1(row.label), panelFont(theme::kFontSmall), theme::textDim, offsetRows_);
         label->setFixedWidth(64);
-        auto* field = new PanelNumberField(row.step, formatUnrounded, body);
+        auto* field = new PanelNumberField(row.step, formatUnrounded, offsetRows_);
         field->setProperty("panelField", QStringLiteral("attachment"));
         field->setAccessibleName(QString::fromLatin1(row.label));
         const AttachmentField which = row.field;
@@ -99,7 +109,7 @@ AttachmentSection::AttachmentSection(Stores& stores, QWidget* parent) : QWidget(
         fields_[i] = field;
         line->addWidget(label);
         line->addWidget(field, 1);
-        bodyLayout->addLayout(line);
+        rowsLayout->addLayout(line);
     }
     editorLayout->addWidget(body);
 
@@ -113,13 +123,15 @@ AttachmentSection::AttachmentSection(Stores& stores, QWidget* parent) : QWidget(
     editorSubscription_ = stores_.editor.subscribe([this] { refresh(); });
     skeletonSubscription_ = stores_.skeleton.subscribe([this] { refresh(); });
     slotsSubscription_ = stores_.slots.subscribe([this] { refresh(); });
+    meshSessionSubscription_ = stores_.meshSession.subscribe([this] { refresh(); });
     refresh();
 }
 
 QString AttachmentSection::title() const {
     switch (shown_) {
         case Shown::NoAttachment: return noAttachmentHeader_->title();
-        case Shown::Editor: return editorHeader_->title();
+        case Shown::Editor:
+        case Shown::Mesh: return editorHeader_->title();
         case Shown::Nothing: break;
     }
     return {};
@@ -140,6 +152,7 @@ void AttachmentSection::refresh() {
     Shown next = Shown::Nothing;
     if (bone && !active) next = Shown::NoAttachment;
     if (active && active->attachment) next = Shown::Editor;
+    if (next == Shown::Editor && (active->attachment->mesh || active->attachment->link)) next = Shown::Mesh;
 
     switch_->setOn(stores_.editor.state().attachmentDragEnabled);
     if (next == Shown::Editor) {
@@ -159,12 +172,20 @@ void AttachmentSection::refresh() {
     } else {
         target_.reset();
     }
+    if (next == Shown::Mesh) {
+        editorHeader_->setTitle(QStringLiteral("Attachment: %1").arg(QString::fromStdString(active->attachment->name)));
+        meshInfo_->showAttachment(active->slot.id, *active->attachment);
+    }
 
     if (next != shown_ || !visibilityApplied_) {
         visibilityApplied_ = true;
         shown_ = next;
         noAttachment_->setVisible(shown_ == Shown::NoAttachment);
-        editor_->setVisible(shown_ == Shown::Editor);
+        editor_->setVisible(shown_ == Shown::Editor || shown_ == Shown::Mesh);
+        offsetRows_->setVisible(shown_ == Shown::Editor);
+        meshInfo_->setVisible(shown_ == Shown::Mesh);
+        // The switch drags an image's offset, which a mesh does not have.
+        switch_->setVisible(shown_ == Shown::Editor);
         setVisible(shown_ != Shown::Nothing);
         updateGeometry();
     }

@@ -15,6 +15,7 @@ namespace rigwell {
 
 struct Stores;
 class AttachmentSectionSwitch;
+class MeshAttachmentInfo;
 class PanelHeader;
 class PanelNumberField;
 
@@ -28,6 +29,7 @@ public:
         Nothing,       // no bone selected, or the active record does not exist
         NoAttachment,  // "No active attachment for this bone"
         Editor,        // the header with the switch and the five fields
+        Mesh,          // the header and what a mesh has (MeshAttachmentInfo)
     };
 
     explicit AttachmentSection(Stores& stores, QWidget* parent = nullptr);
@@ -37,6 +39,7 @@ public:
     QString title() const;
     AttachmentSectionSwitch* dragSwitch() const { return switch_; }
     PanelNumberField* field(AttachmentField field) const;
+    MeshAttachmentInfo* meshInfo() const { return meshInfo_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,10 +65,13 @@ private:
     PanelHeader* editorHeader_;
     AttachmentSectionSwitch* switch_;
     std::array<PanelNumberField*, 5> fields_{};
+    QWidget* offsetRows_;
+    MeshAttachmentInfo* meshInfo_;
 
     Subscription editorSubscription_;
     Subscription skeletonSubscription_;
     Subscription slotsSubscription_;
+    Subscription meshSessionSubscription_;
 };
 
 }  // namespace rigwell

@@ -12,10 +12,12 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "model/AttachmentSkins.h"
 #include "model/MeshEditing.h"
 #include "model/SlotEditing.h"
 #include "model/Stores.h"
 #include "render/ImageCache.h"
+#include "views/panels/MeshLinkControls.h"
 #include "views/panels/PanelHeader.h"
 
 namespace rigwell {
@@ -31,6 +33,13 @@ AlphaMask alphaOf(const QImage& image) {
         for (int x = 0; x < argb.width(); ++x) mask.alpha.push_back(static_cast<std::uint8_t>(qAlpha(row[x])));
     }
     return mask;
+}
+
+// The attachment the slot shows under the name in the shown skin, as the
+// mesh editing finds it.
+const Attachment* shownAttachmentOf(const Stores& stores, SlotId slot, const std::string& name) {
+    const SlotFields& slots = stores.slots.state();
+    return skinAttachment(slots.attachments, slot, name, slots.shownSkin);
 }
 
 }  // namespace
@@ -61,6 +70,8 @@ MeshPanel::MeshPanel(Stores& stores, QWidget* parent) : QWidget(parent), stores_
     buttons->addWidget(convert_);
     buttons->addWidget(edit_);
     form->addRow(buttons);
+    // Or the image drawn over another mesh's triangles.
+    form->addRow(new MeshLinkControls(stores_, body));
 
     traceCount_ = new QSpinBox(body);
     traceCount_->setRange(3, 200);
@@ -127,13 +138,11 @@ MeshPanel::MeshPanel(Stores& stores, QWidget* parent) : QWidget(parent), stores_
     connect(trace_, &QPushButton::clicked, this, [this] {
         const auto s = shown();
         if (!s || !s->mesh) return;
-        for (const Attachment& a : stores_.slots.state().attachments) {
-            if (a.slotId != s->slot || a.name != s->name) continue;
-            const QImage* image = ImageCache::instance().find(a.imageData);
-            if (!image) return report("the image of \"" + s->name + "\" is not decoded yet");
-            report(traceMesh(stores_, s->slot, s->name, alphaOf(*image), traceCount_->value(), tracePadding_->value()));
-            return;
-        }
+        const Attachment* a = shownAttachmentOf(stores_, s->slot, s->name);
+        if (!a) return;
+        const QImage* image = ImageCache::instance().find(a->imageData);
+        if (!image) return report("the image of \"" + s->name + "\" is not decoded yet");
+        report(traceMesh(stores_, s->slot, s->name, alphaOf(*image), traceCount_->value(), tracePadding_->value()));
     });
     connect(mode_, &QComboBox::currentIndexChanged, this, [this](int index) {
         stores_.meshSession.setMode(index == 1 ? MeshSessionFields::Mode::Weights : MeshSessionFields::Mode::Vertices);
@@ -162,15 +171,13 @@ MeshPanel::MeshPanel(Stores& stores, QWidget* parent) : QWidget(parent), stores_
         const auto bone = stores_.editor.state().selectedBoneId;
         if (!s || !s->mesh || !bone) return;
         const Slot* slot = stores_.slots.findSlot(s->slot);
-        for (const Attachment& a : stores_.slots.state().attachments) {
-            if (a.slotId != s->slot || a.name != s->name || !a.mesh) continue;
-            auto weights = weightEntries(*a.mesh, slot->boneId);
-            for (int v : stores_.meshSession.state().selected)
-                if (v >= 0 && static_cast<std::size_t>(v) < weights.size())
-                    weights[static_cast<std::size_t>(v)] = withBoneWeight(weights[static_cast<std::size_t>(v)], *bone, weight_->value());
-            report(setMeshWeights(stores_, s->slot, s->name, weights));
-            return;
-        }
+        const Attachment* a = shownAttachmentOf(stores_, s->slot, s->name);
+        if (!a || !a->mesh || !slot) return;
+        auto weights = weightEntries(*a->mesh, slot->boneId);
+        for (int v : stores_.meshSession.state().selected)
+            if (v >= 0 && static_cast<std::size_t>(v) < weights.size())
+                weights[static_cast<std::size_t>(v)] = withBoneWeight(weights[static_cast<std::size_t>(v)], *bone, weight_->value());
+        report(setMeshWeights(stores_, s->slot, s->name, weights));
     });
     const auto brushChanged = [this] {
         stores_.meshSession.setBrush(static_cast<WeightBrush>(brush_->currentIndex()), radius_->value(), strength_->value());
@@ -192,14 +199,15 @@ QString MeshPanel::message() const { return message_->text(); }
 std::optional<MeshPanel::Shown> MeshPanel::shown() const {
     // The mesh being edited stays shown while other bones are picked (for weights).
     if (const auto& target = stores_.meshSession.state().target) {
-        for (const Attachment& a : stores_.slots.state().attachments)
-            if (a.slotId == target->first && a.name == target->second) return Shown{a.slotId, a.name, a.mesh != nullptr};
+        if (const Attachment* a = shownAttachmentOf(stores_, target->first, target->second))
+            return Shown{a->slotId, a->name, a->mesh != nullptr, a->link != nullptr};
     }
     const auto bone = stores_.editor.state().selectedBoneId;
     if (!bone) return std::nullopt;
     const auto active = activeAttachmentOfBone(stores_.slots, *bone);
     if (!active || !active->attachment) return std::nullopt;
-    return Shown{active->slot.id, active->attachment->name, active->attachment->mesh != nullptr};
+    return Shown{active->slot.id, active->attachment->name, active->attachment->mesh != nullptr,
+                 active->attachment->link != nullptr};
 }
 
 void MeshPanel::report(const std::optional<std::string>& error) {
@@ -211,8 +219,9 @@ void MeshPanel::refresh() {
     const auto& session = stores_.meshSession.state();
     const bool editing = s && session.target && session.target->first == s->slot && session.target->second == s->name;
     what_->setText(!s ? tr("Select a bone whose slot shows an image.")
-                      : QString::fromStdString(s->name) + (s->mesh ? tr(" — mesh") : tr(" — image")));
-    convert_->setEnabled(s && !s->mesh);
+                      : QString::fromStdString(s->name) +
+                            (s->mesh ? tr(" — mesh") : s->linked ? tr(" — linked mesh") : tr(" — image")));
+    convert_->setEnabled(s && !s->mesh && !s->linked);
     edit_->setEnabled(s && s->mesh);
     {
         const QSignalBlocker block(edit_);

@@ -36,6 +36,7 @@ private:
         SlotId slot = 0;
         std::string name;
         bool mesh = false;
+        bool linked = false;
     };
     std::optional<Shown> shown() const;
     void refresh();

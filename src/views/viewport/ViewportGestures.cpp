@@ -7,12 +7,15 @@
 #include <utility>
 #include <vector>
 
+#include "model/AttachmentKinds.h"
 #include "model/BoneEditing.h"
+#include "model/MeshPicking.h"
 #include "model/ParentSpace.h"
 #include "model/PoseMath.h"
 #include "model/SlotEditing.h"
 #include "model/WorldPlacement.h"
 #include "model/Stores.h"
+#include "views/viewport/ViewportScene.h"
 #include "views/viewport/ViewportTargets.h"
 
 namespace rigwell {
@@ -87,8 +90,10 @@ void ViewportGestures::press(Button button, Point at) {
             // A slot that shows nothing (alpha 0) is not there to grab.
             const Slot* shown = stores_.pose.findSlot(target->slot->id);
             const bool visible = !shown || colorByte(shown->tint.a) > 0;
+            // A mesh's vertices place it; its offset does nothing to drag.
+            const bool offsetPlaced = kindOf(attachment) == AttachmentKind::Region;
             const auto toOffset = offsetPerWorldMove(attachment, *target->bone, target->world);
-            if (visible && toOffset &&
+            if (visible && offsetPlaced && toOffset &&
                 hitTestAttachment(at.x, at.y, attachment, *target->bone, target->world, toScreen,
                                   stores_.camera.state().zoom)) {
                 AttachmentDrag drag{target->slot->id, attachment.name, attachment.x, attachment.y, at.x, at.y,
@@ -98,6 +103,15 @@ void ViewportGestures::press(Button button, Point at) {
                 attachmentDrag_ = std::move(drag);
                 return;
             }
+        }
+    }
+
+    // Off every bone, a press on a mesh picks the bone of its slot, as if
+    // that bone were pressed: a weighted mesh may lie far from it.
+    if (!hit && editor.tool != Tool::Bone) {
+        if (const auto slotId = meshSlotAt(at, stores_.pose.pose(), shownAttachments(stores_), toScreen)) {
+            if (const Slot* slot = stores_.pose.findSlot(*slotId); slot && stores_.pose.findBone(slot->boneId))
+                hit = slot->boneId;
         }
     }
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include "model/AttachmentSkins.h"
 #include "model/MeshEditing.h"
 #include "model/PoseMath.h"
 #include "model/Stores.h"
@@ -22,9 +23,8 @@ constexpr double kHullReach = 40;
 const Attachment* target(const Stores& stores) {
     const auto& t = stores.meshSession.state().target;
     if (!t) return nullptr;
-    for (const Attachment& a : stores.slots.state().attachments)
-        if (a.slotId == t->first && a.name == t->second) return &a;
-    return nullptr;
+    // The shown skin's, as the mesh editing finds it.
+    return skinAttachment(stores.slots.state().attachments, t->first, t->second, stores.slots.state().shownSkin);
 }
 
 // The weight colour: blue for none, through green, to red for all.
