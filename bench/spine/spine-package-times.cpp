@@ -1,7 +1,7 @@
 // Times the Spine package of a project, in process, the way each export
 // builds it: the one page per image package (what the export wrote before
-// packing) against the packed one, JSON only and JSON plus binary. Prints,
-// per form, the median of RUNS builds and the pages and bytes it writes, and
+// packing) against the packed one, JSON only and JSON plus binary, in turns.
+// Prints, per form, the median of RUNS builds and the pages and bytes it writes, and
 // leaves the packages in OUT-FOLDER (plain.zip, packed.zip, both.zip). The
 // time to open the project, which export-spine adds to either, is printed too.
 //
@@ -26,16 +26,27 @@ using namespace rigwell;
 
 namespace {
 
-double medianSeconds(int runs, const std::function<void()>& build) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        build();
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     const std::size_t n = times.size();
     return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+
+double seconds(const std::function<void()>& build) {
+    const auto start = std::chrono::steady_clock::now();
+    build();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The medians of RUNS builds of each form, taken in turns (one of each per
+// round), so a machine that gets busier or quieter meanwhile weighs on all alike.
+std::vector<double> interleavedMedians(int runs, const std::vector<std::function<void()>>& builds) {
+    std::vector<std::vector<double>> times(builds.size());
+    for (int i = 0; i < runs; ++i)
+        for (std::size_t b = 0; b < builds.size(); ++b) times[b].push_back(seconds(builds[b]));
+    std::vector<double> out;
+    for (auto& t : times) out.push_back(median(std::move(t)));
+    return out;
 }
 
 void save(const QString& path, const QByteArray& bytes) {
@@ -85,10 +96,11 @@ int main(int argc, char** argv) {
     }
     const ProjectDocument& doc = document.value();
     // What the command-line tool does before either build: read and check the file.
-    const double openTime = medianSeconds(runs, [&] { (void)readProjectFile(argv[1]); });
+    std::vector<double> openTimes;
+    for (int i = 0; i < runs; ++i) openTimes.push_back(seconds([&] { (void)readProjectFile(argv[1]); }));
+    const double openTime = median(std::move(openTimes));
 
     QByteArray plain, packed, both;
-    const double plainTime = medianSeconds(runs, [&] { plain = buildSpinePackage(doc).value(); });
     SpineExportSettings json;
     SpineExportSettings binary;
     binary.format = SpineSkeletonFormat::Both;
@@ -97,8 +109,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", check.error().c_str());
         return 1;
     }
-    const double packedTime = medianSeconds(runs, [&] { packed = buildGameSpinePackage(doc, json).value().bytes; });
-    const double bothTime = medianSeconds(runs, [&] { both = buildGameSpinePackage(doc, binary).value().bytes; });
+    const std::vector<double> times = interleavedMedians(
+        runs, {[&] { plain = buildSpinePackage(doc).value(); },
+               [&] { packed = buildGameSpinePackage(doc, json).value().bytes; },
+               [&] { both = buildGameSpinePackage(doc, binary).value().bytes; }});
+    const double plainTime = times[0], packedTime = times[1], bothTime = times[2];
     std::printf("%s (%d runs each)\n", argv[1], runs);
     describe("one page per image (before)", plainTime, plain);
     describe("packed, JSON", packedTime, packed);

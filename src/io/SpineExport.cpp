@@ -34,7 +34,18 @@ std::vector<Animation> documentAnimations(const ProjectDocument& document) {
     return {std::move(only)};
 }
 
+// Every image of a sequence is a region of its own, named as the runtime looks it up.
+SpineAtlas atlasOf(const std::vector<Attachment>& attachments) {
+    return buildAtlas(withSequenceImages(attachments, spineImageNames(attachments)));
+}
+
 }  // namespace
+
+SpineAtlas buildSpinePackageAtlas(const ProjectDocument& document) {
+    // Which attachments are exported hangs on the bones' and slots' ids, not their names.
+    return atlasOf(spineAttachmentsToExport(listOrEmpty(document.bones), listOrEmpty(document.slots),
+                                            listOrEmpty(document.attachments)));
+}
 
 Result<SpinePackageParts> buildSpinePackageParts(const ProjectDocument& document) {
     const int fps = document.fps.value_or(AnimationFields{}.fps);
@@ -57,8 +68,7 @@ Result<SpinePackageParts> buildSpinePackageParts(const ProjectDocument& document
     SpinePackageParts parts;
     parts.skeleton = buildSkeletonTree(bones, document.setupPose ? *document.setupPose : noSetupPose, slots, attachments,
                                        documentAnimations(document), fps, looks, listOrEmpty(document.ik));
-    // Every image of a sequence is a region of its own, named as the runtime looks it up.
-    parts.atlas = buildAtlas(withSequenceImages(attachments, spineImageNames(attachments)));
+    parts.atlas = atlasOf(attachments);
     // The events' sounds, under audio/ where the skeleton's "audio" path points.
     const std::vector<std::string> audioNames = spineEventAudioNames(looks.events);
     for (std::size_t i = 0; i < looks.events.size(); ++i) {

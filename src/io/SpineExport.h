@@ -35,6 +35,10 @@ struct SpinePackageParts {
 };
 Result<SpinePackageParts> buildSpinePackageParts(const ProjectDocument& document);
 
+// The atlas buildSpinePackageParts gives, alone and without the skeleton's
+// work, so the images can be read while the skeleton is built.
+SpineAtlas buildSpinePackageAtlas(const ProjectDocument& document);
+
 // The package of the document Save would write now (buildProjectDocument),
 // so the editor's export and the export of the saved file are the same
 // bytes. Changes nothing.

@@ -1,5 +1,6 @@
 #include "media/PngEncoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -16,17 +17,23 @@ namespace rigwell {
 
 namespace {
 
-// Measured on 1920 x 1080 frames over a gradient background: "sub" at level 4
-// keeps the files within 3 % of libpng's adaptive filters at level 6; level 3
-// or no filter writes a fifth to a half more.
-constexpr int kDeflateLevel = 4;
-constexpr const char* kRowFilter = "sub";
-
 Result<void> failure(const std::string& what, int code) {
     return Result<void>::failure("Could not encode a frame as PNG: " + what + " (" + ffmpegErrorText(code) + ")");
 }
 
 }  // namespace
+
+const char* pngRowFilterName(PngRowFilter filter) {
+    switch (filter) {
+    case PngRowFilter::None: return "none";
+    case PngRowFilter::Sub: return "sub";
+    case PngRowFilter::Up: return "up";
+    case PngRowFilter::Average: return "avg";
+    case PngRowFilter::Paeth: return "paeth";
+    case PngRowFilter::Mixed: return "mixed";
+    }
+    return "none";
+}
 
 PngEncoder::~PngEncoder() { close(); }
 
@@ -53,11 +60,11 @@ Result<void> PngEncoder::openFor(int width, int height, bool alpha) {
     codec_->height = height;
     codec_->pix_fmt = format;
     codec_->time_base = AVRational{1, 1};
-    codec_->compression_level = kDeflateLevel;
+    codec_->compression_level = std::clamp(settings_.deflateLevel, 0, 9);
     // Frames are already encoded side by side, one per drawing thread.
     codec_->thread_count = 1;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "pred", kRowFilter, 0);
+    av_dict_set(&options, "pred", pngRowFilterName(settings_.filter), 0);
     const int opened = avcodec_open2(codec_, codec, &options);
     av_dict_free(&options);
     if (opened < 0) {

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -42,37 +44,57 @@ void inParallel(std::size_t count, const Task& task) {
 // One picture of the package: its pixels (straight alpha, RGBA8888), at
 // the package's scale, and the part of them with any opacity.
 struct Picture {
-    QImage image;
+    QImage image;  // let go once it is on its page
+    QRect whole;   // the image's rectangle
     QRect opaque;
     std::string error;
 };
 
+// The texture pages' PNG settings, measured on the pages of painted parts
+// (bench/spine/page-png-settings.cpp): rows predicted from the row above and
+// deflated at level 1 encode a 2048 x 2048 page in about 60 % of the time
+// of the left-neighbour filter at level 4 for about a seventh more bytes;
+// the other filters are no smaller at level 1 and slower, and Paeth and the
+// row by row choice are the slowest at every level.
+constexpr PngSettings kPageSettings{PngRowFilter::Up, 1};
+
 // The smallest rectangle holding every pixel with some opacity; one
-// transparent pixel for an image with none.
+// transparent pixel for an image with none. Rows are read from the top and
+// the bottom to the first with any opacity; the rows between only from
+// each side to the columns found so far.
 QRect opaqueBounds(const QImage& image) {
-    int left = image.width(), right = -1, top = image.height(), bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar* row = image.constScanLine(y);
-        int first = -1, last = -1;
-        for (int x = 0; x < image.width(); ++x) {
-            if (row[4 * x + 3] == 0) continue;
-            if (first < 0) first = x;
-            last = x;
-        }
-        if (first < 0) continue;
-        left = std::min(left, first);
-        right = std::max(right, last);
-        top = std::min(top, y);
-        bottom = y;
+    const int width = image.width(), height = image.height();
+    const auto opaqueAt = [&](int x, int y) { return image.constScanLine(y)[4 * x + 3] != 0; };
+    const auto rowHasAny = [&](int y) {
+        for (int x = 0; x < width; ++x)
+            if (opaqueAt(x, y)) return true;
+        return false;
+    };
+    int top = 0;
+    while (top < height && !rowHasAny(top)) ++top;
+    if (top == height) return QRect(0, 0, 1, 1);
+    int bottom = height - 1;
+    while (!rowHasAny(bottom)) --bottom;
+    int left = width, right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = 0; x < left; ++x)
+            if (opaqueAt(x, y)) {
+                left = x;
+                break;
+            }
+        for (int x = width - 1; x > right; --x)
+            if (opaqueAt(x, y)) {
+                right = x;
+                break;
+            }
     }
-    if (right < 0) return QRect(0, 0, 1, 1);
     return QRect(left, top, right - left + 1, bottom - top + 1);
 }
 
-Picture readPicture(const SharedText& dataUrl, double scale, bool strip) {
+Picture readPicture(const std::string& dataUrl, double scale, bool strip) {
     Picture out;
     try {
-        const ImageSource source = readImageSource(*dataUrl);
+        const ImageSource source = readImageSource(dataUrl);
         if (!source.ok()) {
             out.error = source.error.toStdString();
             return out;
@@ -100,7 +122,8 @@ Picture readPicture(const SharedText& dataUrl, double scale, bool strip) {
             out.error = "not enough memory to convert the picture";
             return out;
         }
-        out.opaque = strip ? opaqueBounds(out.image) : out.image.rect();
+        out.whole = out.image.rect();
+        out.opaque = strip ? opaqueBounds(out.image) : out.whole;
     } catch (const std::bad_alloc&) {
         out.error = "not enough memory to read the picture";
     }
@@ -110,7 +133,15 @@ Picture readPicture(const SharedText& dataUrl, double scale, bool strip) {
 // Copies the picture's opaque part onto the page at `at`, turned a quarter
 // counter-clockwise when asked: the picture's top row then runs up the
 // rectangle's left column.
-void place(QImage& page, const Picture& picture, const AtlasPlacement& at) {
+// The page is given by its pixels, so pictures can be placed on it from
+// several threads at once.
+struct PagePixels {
+    uchar* bits = nullptr;
+    qsizetype bytesPerLine = 0;
+    uchar* scanLine(int y) const { return bits + y * bytesPerLine; }
+};
+
+void place(const PagePixels& page, const Picture& picture, const AtlasPlacement& at) {
     const QRect& r = picture.opaque;
     if (!at.rotated) {
         for (int y = 0; y < r.height(); ++y)
@@ -118,10 +149,18 @@ void place(QImage& page, const Picture& picture, const AtlasPlacement& at) {
                         static_cast<std::size_t>(4 * r.width()));
         return;
     }
-    for (int y = 0; y < r.height(); ++y) {
-        const auto* row = reinterpret_cast<const quint32*>(picture.image.constScanLine(r.y() + y)) + r.x();
-        for (int x = 0; x < r.width(); ++x)
-            reinterpret_cast<quint32*>(page.scanLine(at.y + r.width() - 1 - x))[at.x + y] = row[x];
+    // In tiles, so the rows read and the columns written stay in the cache.
+    constexpr int kTile = 32;
+    for (int y0 = 0; y0 < r.height(); y0 += kTile) {
+        const int y1 = std::min(y0 + kTile, r.height());
+        for (int x0 = 0; x0 < r.width(); x0 += kTile) {
+            const int x1 = std::min(x0 + kTile, r.width());
+            for (int x = x0; x < x1; ++x) {
+                auto* out = reinterpret_cast<quint32*>(page.scanLine(at.y + r.width() - 1 - x)) + at.x;
+                for (int y = y0; y < y1; ++y)
+                    out[y] = reinterpret_cast<const quint32*>(picture.image.constScanLine(r.y() + y))[r.x() + x];
+            }
+        }
     }
 }
 
@@ -140,15 +179,54 @@ Result<SpineGamePackage> buildGameSpinePackage(const ProjectDocument& document, 
                                                std::chrono::system_clock::time_point modified) {
     using R = Result<SpineGamePackage>;
     if (auto problem = checkSpineExportSettings(settings)) return R::failure(*problem);
-    auto built = buildSpinePackageParts(document);
-    if (!built) return R::failure(built.error());
-    SpinePackageParts& parts = built.value();
-    if (auto scaled = scaleSpineSkeleton(parts.skeleton, settings.scale); !scaled) return R::failure(scaled.error());
-    // With a binary skeleton, both forms get the one root it needs, so they stay alike.
-    if (settings.format != SpineSkeletonFormat::Json) giveSkeletonOneRoot(parts.skeleton);
 
+    // The skeleton is built and its files written on a thread of their own
+    // while the pictures are read and the pages drawn; what fails is told in
+    // the order the steps come in: the skeleton, its scaling, the pictures,
+    // the pages, the binary form.
+    SpinePackageParts parts;
+    std::string json, binary;
+    std::string partsError, scaleError, binaryError;
+    std::exception_ptr thrown;  // what the thread threw, thrown again here
+    std::jthread skeletonFiles([&] {
+        try {
+            auto built = buildSpinePackageParts(document);
+            if (!built) {
+                partsError = built.error();
+                return;
+            }
+            parts = std::move(built).value();
+            if (auto scaled = scaleSpineSkeleton(parts.skeleton, settings.scale); !scaled) {
+                scaleError = scaled.error();
+                return;
+            }
+            // With a binary skeleton, both forms get the one root it needs, so they stay alike.
+            if (settings.format != SpineSkeletonFormat::Json) giveSkeletonOneRoot(parts.skeleton);
+            if (settings.format != SpineSkeletonFormat::Binary) json = toJsonText(parts.skeleton);
+            if (settings.format != SpineSkeletonFormat::Json) {
+                auto encoded = encodeSpineBinary(parts.skeleton);
+                if (!encoded) binaryError = encoded.error();
+                else binary = std::move(encoded).value();
+            }
+            // The tree is let go here, beside the pages' work, not after it.
+            parts.skeleton = JsonValue();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+    });
+    // The skeleton's failures, once it is done.
+    const auto skeletonFilesDone = [&]() -> std::optional<std::string> {
+        skeletonFiles.join();
+        if (thrown) std::rethrow_exception(thrown);
+        if (!partsError.empty()) return partsError;
+        if (!scaleError.empty()) return scaleError;
+        return std::nullopt;
+    };
+
+    // The same atlas the skeleton's parts hold, without waiting for them.
+    const SpineAtlas imagesAtlas = buildSpinePackageAtlas(document);
     // Pictures by their text: names that share one are stored once.
-    const std::vector<SpineImage>& images = parts.atlas.images;
+    const std::vector<SpineImage>& images = imagesAtlas.images;
     std::vector<std::size_t> pictureOf(images.size());
     std::vector<const SpineImage*> firstUse;
     {
@@ -161,11 +239,17 @@ Result<SpineGamePackage> buildGameSpinePackage(const ProjectDocument& document, 
     }
     std::vector<Picture> pictures(firstUse.size());
     inParallel(pictures.size(), [&](std::size_t i) {
-        pictures[i] = readPicture(firstUse[i]->dataUrl, settings.scale, settings.stripWhitespace);
+        pictures[i] = readPicture(*firstUse[i]->dataUrl, settings.scale, settings.stripWhitespace);
     });
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
-        if (!pictures[i].error.empty())
-            return R::failure("image \"" + firstUse[i]->name + "\" cannot be read: " + pictures[i].error);
+    const auto firstPictureError = [&]() -> std::optional<std::string> {
+        for (std::size_t i = 0; i < pictures.size(); ++i)
+            if (!pictures[i].error.empty())
+                return "image \"" + firstUse[i]->name + "\" cannot be read: " + pictures[i].error;
+        return std::nullopt;
+    };
+    if (auto problem = firstPictureError()) {
+        if (auto skeletonProblem = skeletonFilesDone()) return R::failure(*skeletonProblem);
+        return R::failure(*problem);
     }
 
     std::vector<AtlasRectSize> rects;
@@ -174,37 +258,67 @@ Result<SpineGamePackage> buildGameSpinePackage(const ProjectDocument& document, 
     const AtlasLayout layout =
         packAtlas(rects, {settings.maxPageSize, settings.padding, settings.powerOfTwo, settings.rotate});
 
-    // Each page drawn and encoded on its own thread.
+    // The pages are cleared, the pictures copied onto them (each on a
+    // thread of its own: they cover parts of the pages apart), then each page
+    // is encoded on a thread of its own, the largest first: the export waits
+    // for the slowest.
     std::vector<QByteArray> pngs(layout.pages.size());
     std::vector<std::string> pageErrors(layout.pages.size());
-    std::vector<std::vector<std::size_t>> onPage(layout.pages.size());
-    for (std::size_t i = 0; i < pictures.size(); ++i)
-        onPage[static_cast<std::size_t>(layout.placements[i].page)].push_back(i);
-    inParallel(layout.pages.size(), [&](std::size_t p) {
+    std::vector<std::size_t> largestFirst(layout.pages.size());
+    for (std::size_t p = 0; p < largestFirst.size(); ++p) largestFirst[p] = p;
+    const auto area = [&](std::size_t p) {
+        return static_cast<long long>(layout.pages[p].width) * layout.pages[p].height;
+    };
+    std::stable_sort(largestFirst.begin(), largestFirst.end(),
+                     [&](std::size_t a, std::size_t b) { return area(a) > area(b); });
+    std::vector<QImage> pageImages(layout.pages.size());
+    std::vector<PagePixels> pagePixels(layout.pages.size());
+    inParallel(largestFirst.size(), [&](std::size_t order) {
+        const std::size_t p = largestFirst[order];
         try {
-            QImage page(layout.pages[p].width, layout.pages[p].height, QImage::Format_RGBA8888);
-            if (page.isNull()) {
-                pageErrors[p] = "not enough memory for a " + std::to_string(layout.pages[p].width) + " x " +
-                                std::to_string(layout.pages[p].height) + " page";
+            const int width = layout.pages[p].width, height = layout.pages[p].height;
+            // Zeroed memory is transparent already, and memory fresh from
+            // the system is zeroed as it is first touched.
+            const auto bytesPerLine = static_cast<qsizetype>(4) * width;
+            void* zeroed = std::calloc(static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height), 1);
+            if (!zeroed) {
+                pageErrors[p] = "not enough memory for a " + std::to_string(width) + " x " + std::to_string(height) +
+                                " page";
                 return;
             }
-            page.fill(Qt::transparent);
-            for (std::size_t i : onPage[p]) place(page, pictures[i], layout.placements[i]);
+            QImage page(static_cast<uchar*>(zeroed), width, height, bytesPerLine, QImage::Format_RGBA8888,
+                        [](void* bits) { std::free(bits); }, zeroed);
+            pagePixels[p] = {page.bits(), page.bytesPerLine()};
+            pageImages[p] = std::move(page);
+        } catch (const std::bad_alloc&) {
+            pageErrors[p] = "not enough memory to write the page";
+        }
+    });
+    inParallel(pictures.size(), [&](std::size_t i) {
+        const PagePixels& page = pagePixels[static_cast<std::size_t>(layout.placements[i].page)];
+        if (page.bits) place(page, pictures[i], layout.placements[i]);
+        pictures[i].image = QImage();
+    });
+    inParallel(largestFirst.size(), [&](std::size_t order) {
+        const std::size_t p = largestFirst[order];
+        if (!pageErrors[p].empty()) return;
+        QImage page = std::move(pageImages[p]);
+        try {
             if (settings.premultipliedAlpha) {
                 // The premultiplied values, stored as they are: the PNG holds them.
-                const QImage premultiplied = page.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-                page = QImage(premultiplied.constBits(), premultiplied.width(), premultiplied.height(),
-                              premultiplied.bytesPerLine(), QImage::Format_RGBA8888)
-                           .copy();
+                page.convertTo(QImage::Format_RGBA8888_Premultiplied);
+                page.reinterpretAsFormat(QImage::Format_RGBA8888);
             }
-            PngEncoder encoder;
+            PngEncoder encoder(kPageSettings);
             if (auto encoded = encoder.encode(page, pngs[p]); !encoded) pageErrors[p] = encoded.error();
         } catch (const std::bad_alloc&) {
             pageErrors[p] = "not enough memory to write the page";
         }
     });
+    if (auto skeletonProblem = skeletonFilesDone()) return R::failure(*skeletonProblem);
     for (std::size_t p = 0; p < pageErrors.size(); ++p)
         if (!pageErrors[p].empty()) return R::failure("page " + pageName(p) + ": " + pageErrors[p]);
+    if (!binaryError.empty()) return R::failure(binaryError);
 
     // The atlas: the pages in order, each with the regions placed on it.
     std::string atlas;
@@ -224,25 +338,17 @@ Result<SpineGamePackage> buildGameSpinePackage(const ProjectDocument& document, 
             atlas += images[i].name + "\n";
             atlas += "bounds: " + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " + std::to_string(r.width()) +
                      ", " + std::to_string(r.height()) + "\n";
-            if (r != picture.image.rect()) {
+            if (r != picture.whole) {
                 // Measured from the whole image's bottom-left corner, y up.
                 atlas += "offsets: " + std::to_string(r.x()) + ", " +
-                         std::to_string(picture.image.height() - r.y() - r.height()) + ", " +
-                         std::to_string(picture.image.width()) + ", " + std::to_string(picture.image.height()) + "\n";
+                         std::to_string(picture.whole.height() - r.y() - r.height()) + ", " +
+                         std::to_string(picture.whole.width()) + ", " + std::to_string(picture.whole.height()) + "\n";
             }
             if (at.rotated) atlas += "rotate: 90\n";
         }
     }
     // No pages: the text the plain export writes.
     if (atlas.empty()) atlas = "\n";
-
-    std::string json, binary;
-    if (settings.format != SpineSkeletonFormat::Binary) json = toJsonText(parts.skeleton);
-    if (settings.format != SpineSkeletonFormat::Json) {
-        auto encoded = encodeSpineBinary(parts.skeleton);
-        if (!encoded) return R::failure(encoded.error());
-        binary = std::move(encoded).value();
-    }
 
     std::vector<ZipEntry> entries;
     if (settings.format != SpineSkeletonFormat::Binary) entries.push_back({"skeleton.json", json});
