@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "io/JsonTree.h"
-#include "io/SpineImportParts.h"
+#include "io/SpineImportReading.h"
 #include "io/SpineExportLooks.h"
 #include "model/AttachmentKinds.h"
 #include "model/BoneWorld.h"

@@ -1,6 +1,6 @@
 #include <map>
 
-#include "io/SpineImportParts.h"
+#include "io/SpineImportReading.h"
 
 namespace rigwell::spine_import {
 

@@ -1,7 +1,7 @@
 #include <map>
 #include <memory>
 
-#include "io/SpineImportParts.h"
+#include "io/SpineImportReading.h"
 #include "model/MeshPose.h"
 #include "model/Pose.h"
 

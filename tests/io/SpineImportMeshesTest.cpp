@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "io/SpineImportParts.h"
+#include "io/SpineImportReading.h"
 
 namespace rigwell {
 namespace {

@@ -1,4 +1,4 @@
-#include "io/SpineImportParts.h"
+#include "io/SpineImportReading.h"
 
 
 namespace rigwell::spine_import {

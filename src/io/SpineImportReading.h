@@ -1,6 +1,6 @@
 #pragma once
 
-// What the Spine skeleton reader's parts share (io/SpineImport.cpp reads the
+// What the pieces of the Spine skeleton reader share (io/SpineImport.cpp reads the
 // skeleton; SpineImportIk.cpp and SpineImportMeshes.cpp read its IK
 // constraints, meshes and their timelines): the JSON helpers that refuse a
 // member with its place, and the timelines as read before they become tracks.
