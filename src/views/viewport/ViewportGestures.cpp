@@ -12,7 +12,6 @@
 #include "model/MeshPicking.h"
 #include "model/ParentSpace.h"
 #include "model/PoseMath.h"
-#include "model/ScaleAim.h"
 #include "model/SlotEditing.h"
 #include "model/WorldPlacement.h"
 #include "model/Stores.h"
@@ -144,14 +143,10 @@ void ViewportGestures::press(Button button, Point at) {
 
     BoneDrag drag{world.x, world.y, at.x, at.y, *target, {}};
     drag.ikTarget = ikTarget;
-    const auto& posed = stores_.pose.bones();
-    const auto& placed = stores_.pose.pose().world;
     for (BoneId id : members) {
         if (const Bone* bone = stores_.pose.findBone(id)) {
-            const auto index = static_cast<std::size_t>(bone - posed.data());
-            const WorldMatrix world = index < placed.size() ? placed[index] : WorldMatrix{};
             drag.bones.emplace(id, StartRecord{bone->x, bone->y, bone->rotation, bone->scaleX, bone->scaleY, bone->_wx,
-                                               bone->_wy, bone->parentId, world});
+                                               bone->_wy, bone->parentId});
         }
     }
     boneDrag_ = std::move(drag);
@@ -347,32 +342,13 @@ void ViewportGestures::scaleBones(Point at, const Bone& anchor, const std::vecto
     if (!(d0 > 0)) return;  // pressed on the joint: no reference distance
     const double factor = d1 / d0;
     if (!std::isfinite(factor)) return;
-    // A bone in one of the runtime's modes scales along its drawn axes, each
-    // by the pointer's reach along it, so under an uneven, mirrored or
-    // sheared parent the axis the pointer drags is the one that grows. The
-    // offsets are the world's (the screen's up to the zoom) from the joint.
-    const Point pivot = screenToWorld(c);
-    const Point pressed = screenToWorld({drag.sx, drag.sy});
-    const Point pointer = screenToWorld(at);
-    const Point from{pressed.x - pivot.x, pressed.y - pivot.y};
-    const Point to{pointer.x - pivot.x, pointer.y - pivot.y};
     std::vector<std::pair<BoneId, BonePatch>> patches;
     for (BoneId id : members) {
         const auto record = drag.bones.find(id);
         if (record == drag.bones.end()) continue;
-        const StartRecord& start = record->second;
-        double ratioX = factor;
-        double ratioY = factor;
-        const Bone* posed = stores_.pose.findBone(id);
-        if (posed && posed->inherit != Inherit::Rigwell) {
-            const AxisRatios ratios = drawnAxisRatios(start.world, from, to);
-            ratioX = ratios.x;
-            ratioY = ratios.y;
-        }
         BonePatch patch;
-        if (std::isfinite(ratioX)) patch.scaleX = start.scaleX * ratioX;
-        if (std::isfinite(ratioY)) patch.scaleY = start.scaleY * ratioY;
-        if (!patch.scaleX && !patch.scaleY) continue;
+        patch.scaleX = record->second.scaleX * factor;
+        patch.scaleY = record->second.scaleY * factor;
         patches.emplace_back(id, std::move(patch));
     }
     if (!patches.empty()) rigwell::dragBones(stores_, dragSerial_, patches);

@@ -46,7 +46,6 @@ private:
     struct StartRecord {
         double x, y, rotation, scaleX, scaleY, wx, wy;
         std::optional<BoneId> parentId;
-        WorldMatrix world;  // the bone's drawn axes at the press
     };
     struct BoneDrag {
         double startWorldX, startWorldY, sx, sy;

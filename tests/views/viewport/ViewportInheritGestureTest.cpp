@@ -143,14 +143,13 @@ TEST_P(InheritGesture, TurnedBoneAimsItsAxisAtThePointer) {
 struct ScaleDrag {
     const char* name;
     double pressX, pressY, releaseX, releaseY;
-    bool xTakesPart, yTakesPart;  // the axes the press lies along
 };
 
 constexpr ScaleDrag kScaleDrags[] = {
-    {"alongX", 100, 0, 160, 0, true, false},
-    {"alongYShrinking", 0, 90, 0, 54, false, true},
-    {"diagonal", 70, 60, 105, 48, true, true},
-    {"alongXPastTheJoint", 90, 0, -45, 0, true, false},
+    {"alongX", 100, 0, 160, 0},
+    {"alongYShrinking", 0, 90, 0, 54},
+    {"diagonal", 70, 60, 105, 48},
+    {"alongXPastTheJoint", 90, 0, -45, 0},
 };
 
 // The world offset of (u, v) unit drawn axes from the joint of `m`.
@@ -160,16 +159,7 @@ Point alongAxes(const WorldMatrix& m, double u, double v) {
     return {m.a / lx * u + m.b / ly * v, m.c / lx * u + m.d / ly * v};
 }
 
-// A world point in the frame of `m`: the inverse of m.apply.
-Point inFrame(const WorldMatrix& m, Point world) {
-    const double det = m.a * m.d - m.b * m.c;
-    const double dx = world.x - m.x;
-    const double dy = world.y - m.y;
-    return {(dx * m.d - dy * m.b) / det, (dy * m.a - dx * m.c) / det};
-}
-
-TEST_P(InheritGesture, ScaledBoneStretchesTheAxesThePointerDrags) {
-    const Inherit mode = std::get<0>(GetParam());
+TEST_P(InheritGesture, ScaledBoneStretchesBothDrawnAxesByThePointersRatio) {
     stores.editor.setTool(Tool::Scale);
     const auto screenToWorld = [&](QPoint p) { return Point{p.x() - 200.0, p.y() - 150.0}; };
     PropertiesPanel panel(stores);
@@ -205,35 +195,17 @@ TEST_P(InheritGesture, ScaledBoneStretchesTheAxesThePointerDrags) {
         EXPECT_NEAR(after.b, before.b * ratioY, 1e-9);
         EXPECT_NEAR(after.d, before.d * ratioY, 1e-9);
 
+        // Both scales are multiplied by the ratio of the pointer's distances
+        // from the joint, each keeping its sign, and in every mode that
+        // stretches both drawn axes by the same ratio.
         const Point pressed = screenToWorld(from);
         const Point released = screenToWorld(to);
-        if (mode == Inherit::Rigwell) {
-            // The Rigwell rule keeps the uniform scale by the ratio of the
-            // pointer's distances from the joint, each scale keeping its sign.
-            const double factor = std::hypot(released.x - before.x, released.y - before.y) /
-                                  std::hypot(pressed.x - before.x, pressed.y - before.y);
-            EXPECT_NEAR(scaled.scaleX, startBone.scaleX * factor, 1e-12);
-            EXPECT_NEAR(scaled.scaleY, startBone.scaleY * factor, 1e-12);
-            EXPECT_NEAR(ratioX, factor, 1e-9);
-            EXPECT_NEAR(ratioY, factor, 1e-9);
-        } else {
-            // The grabbed point of the bone follows the pointer along every
-            // axis the press lay along; an axis it lay across stays.
-            const Point grabbed = inFrame(before, pressed);
-            const Point under = inFrame(after, released);
-            if (drag.xTakesPart) {
-                EXPECT_NEAR(under.x, grabbed.x, 1e-9);
-                EXPECT_NEAR(ratioX, drag.releaseX / drag.pressX, 0.03);
-            } else {
-                EXPECT_DOUBLE_EQ(ratioX, 1);
-            }
-            if (drag.yTakesPart) {
-                EXPECT_NEAR(under.y, grabbed.y, 1e-9);
-                EXPECT_NEAR(ratioY, drag.releaseY / drag.pressY, 0.03);
-            } else {
-                EXPECT_DOUBLE_EQ(ratioY, 1);
-            }
-        }
+        const double factor = std::hypot(released.x - before.x, released.y - before.y) /
+                              std::hypot(pressed.x - before.x, pressed.y - before.y);
+        EXPECT_NEAR(scaled.scaleX, startBone.scaleX * factor, 1e-12);
+        EXPECT_NEAR(scaled.scaleY, startBone.scaleY * factor, 1e-12);
+        EXPECT_NEAR(ratioX, factor, 1e-9);
+        EXPECT_NEAR(ratioY, factor, 1e-9);
         // The panel shows the scale the drag left.
         EXPECT_DOUBLE_EQ(panel.numberField(BoneNumberField::ScaleX)->storedValue(), scaled.scaleX);
         EXPECT_DOUBLE_EQ(panel.numberField(BoneNumberField::ScaleY)->storedValue(), scaled.scaleY);
