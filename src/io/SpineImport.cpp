@@ -14,6 +14,7 @@
 #include "model/AttachmentKinds.h"
 #include "model/BoneWorld.h"
 #include "model/Events.h"
+#include "model/KeySampler.h"
 #include "model/Sequences.h"
 #include "model/SlotLook.h"
 #include "model/TrackKinds.h"
@@ -939,32 +940,6 @@ private:
         return KeyCurve::bezier(x1, (cy1 - v1) / dv, x2, (cy2 - v1) / dv);
     }
 
-    // The runtime's value of a Bezier segment at `time`: sampled at its ten
-    // forward-differenced points and read straight between them.
-    static double runtimeBezier(double t1, double v1, double cx1, double cy1, double cx2, double cy2, double t2,
-                                double v2, double time) {
-        const double tmpx = (t1 - cx1 * 2 + cx2) * 0.03, tmpy = (v1 - cy1 * 2 + cy2) * 0.03;
-        const double dddx = ((cx1 - cx2) * 3 - t1 + t2) * 0.006, dddy = ((cy1 - cy2) * 3 - v1 + v2) * 0.006;
-        double ddx = tmpx * 2 + dddx, ddy = tmpy * 2 + dddy;
-        double dx = (cx1 - t1) * 0.3 + tmpx + dddx * 0.16666667, dy = (cy1 - v1) * 0.3 + tmpy + dddy * 0.16666667;
-        double x = t1 + dx, y = v1 + dy;
-        std::array<double, 9> xs{}, ys{};
-        for (std::size_t n = 0; n < xs.size(); ++n) {
-            xs[n] = x;
-            ys[n] = y;
-            dx += ddx;
-            dy += ddy;
-            ddx += dddx;
-            ddy += dddy;
-            x += dx;
-            y += dy;
-        }
-        if (xs[0] > time) return v1 + (time - t1) / (xs[0] - t1) * (ys[0] - v1);
-        for (std::size_t n = 1; n < xs.size(); ++n)
-            if (xs[n] >= time) return ys[n - 1] + (time - xs[n - 1]) / (xs[n] - xs[n - 1]) * (ys[n] - ys[n - 1]);
-        return ys[8] + (time - xs[8]) / (t2 - xs[8]) * (v2 - ys[8]);
-    }
-
     // Component `c` of a bone timeline at `time` as the runtime applies it,
     // relative to the setup pose: `fallback` (the setup) before its first key.
     static double sampleTimeline(const SpineTimeline& timeline, int c, double time, double fallback) {
@@ -983,8 +958,9 @@ private:
         const SpineKey& n = keys[i + 1];
         const Value curve = *k.curve;
         const std::size_t b = 4 * at;
-        return runtimeBezier(k.time, k.values[at], curve.element(b).number(), curve.element(b + 1).number(),
-                             curve.element(b + 2).number(), curve.element(b + 3).number(), n.time, n.values[at], time);
+        return runtimeBezierValue(k.time, k.values[at], curve.element(b).number(), curve.element(b + 1).number(),
+                                  curve.element(b + 2).number(), curve.element(b + 3).number(), n.time, n.values[at],
+                                  time);
     }
 
     // The bone timelines that key one axis of translate, scale or shear
