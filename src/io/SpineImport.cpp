@@ -416,9 +416,7 @@ private:
             expect(k, JsonKind::Object, keyAt);
             SpineKey key;
             key.at = keyAt;
-            key.time = number(k, "time", 0, keyAt);
-            if (!timeline.keys.empty() && key.time < timeline.keys.back().time)
-                refuse(keyAt + ".time", "the keys must run in time order");
+            key.time = keyTime(k, keyAt, timeline.keys);
             const auto name = text(k, "name", keyAt);
             const auto id = name ? eventIds_.find(*name) : eventIds_.end();
             if (id == eventIds_.end()) refuse(keyAt + ".name", "no event named " + inQuotes(name.value_or("")));
@@ -554,9 +552,7 @@ private:
             expect(k, JsonKind::Object, keyAt);
             SpineKey key;
             key.at = keyAt;
-            key.time = number(k, "time", 0, keyAt);
-            if (!timeline.keys.empty() && key.time < timeline.keys.back().time)
-                refuse(keyAt + ".time", "the keys must run in time order");
+            key.time = keyTime(k, keyAt, timeline.keys);
             const std::string word = text(k, "mode", keyAt).value_or("hold");
             const auto mode = sequenceModeOf(word);
             if (!mode)
@@ -658,9 +654,7 @@ private:
             expect(k, JsonKind::Object, keyAt);
             SpineKey key;
             key.at = keyAt;
-            key.time = number(k, "time", 0, keyAt);
-            if (!timeline.keys.empty() && key.time < timeline.keys.back().time)
-                refuse(keyAt + ".time", "the keys must run in time order");
+            key.time = keyTime(k, keyAt, timeline.keys);
             std::vector<long> order(count, -1);
             const auto offsets = member(k, "offsets");
             std::vector<long> unchanged;
@@ -773,9 +767,7 @@ private:
             expect(k, JsonKind::Object, keyAt);
             SpineKey key;
             key.at = keyAt;
-            key.time = number(k, "time", 0, keyAt);
-            if (!timeline.keys.empty() && key.time < timeline.keys.back().time)
-                refuse(keyAt + ".time", "the keys must run in time order");
+            key.time = keyTime(k, keyAt, timeline.keys);
             if (named) {
                 key.name = text(k, "name", keyAt);
             } else if (trackKind(kind).target == TrackTarget::Slot) {
