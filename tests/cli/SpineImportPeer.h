@@ -57,6 +57,18 @@ inline nlohmann::json posesOfProject(const QString& project, const QStringList& 
     return poses;
 }
 
+// The entries of a package written by export-spine as files under `folder`
+// (made where missing), its atlas named `atlasName`.
+inline void unpackPackage(const QString& package, const QString& folder, const QString& atlasName = "atlas.atlas") {
+    QFile zip(package);
+    ASSERT_TRUE(zip.open(QIODevice::ReadOnly)) << package.toStdString();
+    for (const auto& e : readZip(zip.readAll())) {
+        const QString path = folder + "/" + (e.name == "atlas.atlas" ? atlasName : QString::fromStdString(e.name));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        writeTextFile(path, e.data);
+    }
+}
+
 struct ImportPlayed {
     std::string report;      // import-spine's output
     nlohmann::json poses;    // the imported project's
@@ -82,11 +94,7 @@ inline ImportPlayed importAndPlayBoth(const QTemporaryDir& dir, const QStringLis
     const QString package = dir.filePath("again.zip");
     const CliRun exported = runCli({"export-spine", project, package});
     EXPECT_EQ(exported.exitCode, 0) << exported.err;
-    QFile zip(package);
-    EXPECT_TRUE(zip.open(QIODevice::ReadOnly));
-    QDir().mkpath(dir.filePath("again"));
-    for (const auto& e : readZip(zip.readAll()))
-        writeTextFile(dir.filePath("again/" + QString::fromStdString(e.name)), e.data);
+    unpackPackage(package, dir.filePath("again"));
     out.again = runRuntimeScript("pose-in-runtime.mjs", {dir.filePath("again/skeleton.json"),
                                                          dir.filePath("again/atlas.atlas"), dir.filePath("poses.json")});
     return out;
