@@ -413,10 +413,7 @@ private:
         for (std::size_t i = 0; i < list.size(); ++i) {
             const Value k = list.element(i);
             const std::string keyAt = at + "[" + std::to_string(i) + "]";
-            expect(k, JsonKind::Object, keyAt);
-            SpineKey key;
-            key.at = keyAt;
-            key.time = keyTime(k, keyAt, timeline.keys);
+            SpineKey key = timedKey(k, keyAt, timeline.keys);
             const auto name = text(k, "name", keyAt);
             const auto id = name ? eventIds_.find(*name) : eventIds_.end();
             if (id == eventIds_.end()) refuse(keyAt + ".name", "no event named " + inQuotes(name.value_or("")));
@@ -549,10 +546,7 @@ private:
         for (std::size_t i = 0; i < list.size(); ++i) {
             const Value k = list.element(i);
             const std::string keyAt = at + "[" + std::to_string(i) + "]";
-            expect(k, JsonKind::Object, keyAt);
-            SpineKey key;
-            key.at = keyAt;
-            key.time = keyTime(k, keyAt, timeline.keys);
+            SpineKey key = timedKey(k, keyAt, timeline.keys);
             const std::string word = text(k, "mode", keyAt).value_or("hold");
             const auto mode = sequenceModeOf(word);
             if (!mode)
@@ -651,10 +645,7 @@ private:
         for (std::size_t i = 0; i < list.size(); ++i) {
             const std::string keyAt = at + "[" + std::to_string(i) + "]";
             const Value k = list.element(i);
-            expect(k, JsonKind::Object, keyAt);
-            SpineKey key;
-            key.at = keyAt;
-            key.time = keyTime(k, keyAt, timeline.keys);
+            SpineKey key = timedKey(k, keyAt, timeline.keys);
             std::vector<long> order(count, -1);
             const auto offsets = member(k, "offsets");
             std::vector<long> unchanged;
@@ -764,10 +755,7 @@ private:
         for (std::size_t i = 0; i < list.size(); ++i) {
             const Value k = list.element(i);
             const std::string keyAt = at + "[" + std::to_string(i) + "]";
-            expect(k, JsonKind::Object, keyAt);
-            SpineKey key;
-            key.at = keyAt;
-            key.time = keyTime(k, keyAt, timeline.keys);
+            SpineKey key = timedKey(k, keyAt, timeline.keys);
             if (named) {
                 key.name = text(k, "name", keyAt);
             } else if (trackKind(kind).target == TrackTarget::Slot) {

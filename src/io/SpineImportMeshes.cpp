@@ -235,10 +235,7 @@ SpineTimeline SpineMeshes::readDeform(const Value& keys, const std::string& at, 
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const Value k = keys.element(i);
         const std::string keyAt = at + "[" + std::to_string(i) + "]";
-        expect(k, JsonKind::Object, keyAt);
-        SpineKey key;
-        key.at = keyAt;
-        key.time = keyTime(k, keyAt, timeline.keys);
+        SpineKey key = timedKey(k, keyAt, timeline.keys);
         if (const auto offsets = member(k, "vertices"); offsets && !offsets->isNull()) {
             const std::vector<double> given = numbers(*offsets, keyAt + ".vertices", false);
             const double start = number(k, "offset", 0, keyAt);

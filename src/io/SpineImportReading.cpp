@@ -84,10 +84,13 @@ std::optional<Value> keyCurve(const Value& key, const std::string& at, int count
     return curve;
 }
 
-double keyTime(const Value& key, const std::string& at, const std::vector<SpineKey>& before) {
-    const double time = number(key, "time", 0, at);
-    if (!before.empty() && time < before.back().time) refuse(at + ".time", "the keys must run in time order");
-    return time;
+SpineKey timedKey(const Value& key, const std::string& at, const std::vector<SpineKey>& before) {
+    expect(key, JsonKind::Object, at);
+    SpineKey timed;
+    timed.at = at;
+    timed.time = number(key, "time", 0, at);
+    if (!before.empty() && timed.time < before.back().time) refuse(at + ".time", "the keys must run in time order");
+    return timed;
 }
 
 }  // namespace rigwell::spine_import

@@ -88,8 +88,9 @@ struct SpineTimeline {
 // least `count` numbers (four per curved value); none when absent.
 std::optional<Value> keyCurve(const Value& key, const std::string& at, int count);
 
-// The keys' "time" members, each refused when it runs backwards.
-double keyTime(const Value& key, const std::string& at, const std::vector<SpineKey>& before);
+// A timeline's key, refused unless an object: its place and its "time",
+// refused when it runs back of the keys before it.
+SpineKey timedKey(const Value& key, const std::string& at, const std::vector<SpineKey>& before);
 
 using NameIds = std::unordered_map<std::string, int>;
 
