@@ -766,19 +766,7 @@ private:
                 key.values[0] = number(k, "x", fallback, keyAt);
                 key.values[1] = number(k, "y", fallback, keyAt);
             }
-            if (auto curve = member(k, "curve"); curve && !curve->isNull()) {
-                if (curve->kind() == JsonKind::Text) {
-                    if (curve->text() != "stepped")
-                        refuse(keyAt + ".curve", inQuotes(curve->text()) + " is not a curve (\"stepped\" or numbers)");
-                } else {
-                    expect(*curve, JsonKind::Array, keyAt + ".curve");
-                    if (curve->size() < static_cast<std::size_t>(4 * components))
-                        refuse(keyAt + ".curve", "a Bezier needs " + std::to_string(4 * components) + " numbers");
-                    for (std::size_t c = 0; c < curve->size(); ++c)
-                        expect(curve->element(c), JsonKind::Number, keyAt + ".curve[" + std::to_string(c) + "]");
-                }
-                key.curve = curve;
-            }
+            key.curve = keyCurve(k, keyAt, 4 * components);
             timeline.keys.push_back(std::move(key));
         }
         startAtZero(timeline);
