@@ -890,16 +890,11 @@ private:
         const auto c = static_cast<std::size_t>(4 * component);
         const double cx1 = curve.element(c).number(), cy1 = curve.element(c + 1).number();
         const double cx2 = curve.element(c + 2).number(), cy2 = curve.element(c + 3).number();
-        const double t1 = key.time, dt = next.time - key.time;
+        const double dt = next.time - key.time;
         const double v1 = key.values[static_cast<std::size_t>(component)];
         const double dv = next.values[static_cast<std::size_t>(component)] - v1;
         if (dt <= 0) return KeyCurve::linear();
-        double x1 = (cx1 - t1) / dt, x2 = (cx2 - t1) / dt;
-        if (x1 < 0 || x1 > 1 || x2 < 0 || x2 > 1) {
-            out_.moved.push_back({"curve handle outside its segment, kept within it", key.at + ".curve"});
-            x1 = std::clamp(x1, 0.0, 1.0);
-            x2 = std::clamp(x2, 0.0, 1.0);
-        }
+        const auto [x1, x2] = handleShares(cx1, cx2, key, dt, out_.moved);
         if (dv == 0) {
             if (cy1 != v1 || cy2 != v1)
                 out_.moved.push_back({"curve between equal values, held flat", key.at + ".curve"});

@@ -84,6 +84,16 @@ std::optional<Value> keyCurve(const Value& key, const std::string& at, int count
     return curve;
 }
 
+std::array<double, 2> handleShares(double cx1, double cx2, const SpineKey& key, double duration,
+                                   std::vector<SpineImportNote>& moved) {
+    std::array<double, 2> shares{(cx1 - key.time) / duration, (cx2 - key.time) / duration};
+    if (shares[0] < 0 || shares[0] > 1 || shares[1] < 0 || shares[1] > 1) {
+        moved.push_back({"curve handle outside its segment, kept within it", key.at + ".curve"});
+        for (double& share : shares) share = std::clamp(share, 0.0, 1.0);
+    }
+    return shares;
+}
+
 SpineKey timedKey(const Value& key, const std::string& at, const std::vector<SpineKey>& before) {
     expect(key, JsonKind::Object, at);
     SpineKey timed;
