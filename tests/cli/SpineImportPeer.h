@@ -78,9 +78,10 @@ struct ImportPlayed {
 
 // Imports `dir`/skeleton.json (its atlas `dir`/skeleton.atlas) into
 // `dir`/imported.json and plays both packages against its poses (in each
-// of `skins` when given).
+// of `skins` when given); the export is unpacked into `dir`/again, its
+// atlas named `atlasName`.
 inline ImportPlayed importAndPlayBoth(const QTemporaryDir& dir, const QStringList& extra = {},
-                                      const QStringList& skins = {}) {
+                                      const QStringList& skins = {}, const QString& atlasName = "atlas.atlas") {
     ImportPlayed out;
     const QString project = dir.filePath("imported.json");
     const CliRun imported = runCli(QStringList{"import-spine", dir.filePath("skeleton.json"), project} + extra);
@@ -94,9 +95,9 @@ inline ImportPlayed importAndPlayBoth(const QTemporaryDir& dir, const QStringLis
     const QString package = dir.filePath("again.zip");
     const CliRun exported = runCli({"export-spine", project, package});
     EXPECT_EQ(exported.exitCode, 0) << exported.err;
-    unpackPackage(package, dir.filePath("again"));
+    unpackPackage(package, dir.filePath("again"), atlasName);
     out.again = runRuntimeScript("pose-in-runtime.mjs", {dir.filePath("again/skeleton.json"),
-                                                         dir.filePath("again/atlas.atlas"), dir.filePath("poses.json")});
+                                                         dir.filePath("again/" + atlasName), dir.filePath("poses.json")});
     return out;
 }
 

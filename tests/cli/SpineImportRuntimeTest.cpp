@@ -430,25 +430,14 @@ struct SkinFigures {
 // imported once more, each against its project's poses.
 SkinFigures importAndPlayInSkins(const QTemporaryDir& dir, const QStringList& skins) {
     SkinFigures f;
-    const QString project = dir.filePath("imported.json");
-    const CliRun imported = runCli({"import-spine", dir.filePath("skeleton.json"), project});
-    EXPECT_EQ(imported.exitCode, 0) << imported.err;
-    f.report = imported.out;
-    if (imported.exitCode != 0) return f;
-    QFile file(project);
+    const testing::ImportPlayed played = testing::importAndPlayBoth(dir, {}, skins, "skeleton.atlas");
+    f.report = played.report;
+    f.original = played.original;
+    f.again = played.again;
+    if (played.poses.is_null()) return f;  // not imported
+    QFile file(dir.filePath("imported.json"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     f.project = json::parse(file.readAll().toStdString());
-    const json poses = posesOfProject(project, skins);
-    writeText(dir.filePath("poses.json"), poses.dump());
-    f.original = runRuntimeScript("pose-in-runtime.mjs",
-                                  {dir.filePath("skeleton.json"), dir.filePath("skeleton.atlas"),
-                                   dir.filePath("poses.json")});
-
-    const CliRun exported = runCli({"export-spine", project, dir.filePath("again.zip")});
-    EXPECT_EQ(exported.exitCode, 0) << exported.err;
-    testing::unpackPackage(dir.filePath("again.zip"), dir.filePath("again"), "skeleton.atlas");
-    f.again = runRuntimeScript("pose-in-runtime.mjs", {dir.filePath("again/skeleton.json"),
-                                                       dir.filePath("again/skeleton.atlas"), dir.filePath("poses.json")});
 
     // The export, a Rigwell project's package, imported again.
     const QString twice = dir.filePath("again/imported.json");
