@@ -14,6 +14,7 @@
 #include "model/AttachmentKinds.h"
 #include "model/BoneWorld.h"
 #include "model/Events.h"
+#include "model/KeySampler.h"
 #include "model/Sequences.h"
 #include "model/SlotLook.h"
 #include "model/TrackKinds.h"
@@ -412,12 +413,7 @@ private:
         for (std::size_t i = 0; i < list.size(); ++i) {
             const Value k = list.element(i);
             const std::string keyAt = at + "[" + std::to_string(i) + "]";
-            expect(k, JsonKind::Object, keyAt);
-            SpineKey key;
-            key.at = keyAt;
-            key.time = number(k, "time", 0, keyAt);
-            if (!timeline.keys.empty() && key.time < timeline.keys.back().time)
-                refuse(keyAt + ".time", "the keys must run in time order");
+            SpineKey key = timedKey(k, keyAt, timeline.keys);
             const auto name = text(k, "name", keyAt);
             const auto id = name ? eventIds_.find(*name) : eventIds_.end();
             if (id == eventIds_.end()) refuse(keyAt + ".name", "no event named " + inQuotes(name.value_or("")));
@@ -550,12 +546,7 @@ private:
         for (std::size_t i = 0; i < list.size(); ++i) {
             const Value k = list.element(i);
             const std::string keyAt = at + "[" + std::to_string(i) + "]";
-            expect(k, JsonKind::Object, keyAt);
-            SpineKey key;
-            key.at = keyAt;
-            key.time = number(k, "time", 0, keyAt);
-            if (!timeline.keys.empty() && key.time < timeline.keys.back().time)
-                refuse(keyAt + ".time", "the keys must run in time order");
+            SpineKey key = timedKey(k, keyAt, timeline.keys);
             const std::string word = text(k, "mode", keyAt).value_or("hold");
             const auto mode = sequenceModeOf(word);
             if (!mode)
@@ -654,12 +645,7 @@ private:
         for (std::size_t i = 0; i < list.size(); ++i) {
             const std::string keyAt = at + "[" + std::to_string(i) + "]";
             const Value k = list.element(i);
-            expect(k, JsonKind::Object, keyAt);
-            SpineKey key;
-            key.at = keyAt;
-            key.time = number(k, "time", 0, keyAt);
-            if (!timeline.keys.empty() && key.time < timeline.keys.back().time)
-                refuse(keyAt + ".time", "the keys must run in time order");
+            SpineKey key = timedKey(k, keyAt, timeline.keys);
             std::vector<long> order(count, -1);
             const auto offsets = member(k, "offsets");
             std::vector<long> unchanged;
@@ -769,12 +755,7 @@ private:
         for (std::size_t i = 0; i < list.size(); ++i) {
             const Value k = list.element(i);
             const std::string keyAt = at + "[" + std::to_string(i) + "]";
-            expect(k, JsonKind::Object, keyAt);
-            SpineKey key;
-            key.at = keyAt;
-            key.time = number(k, "time", 0, keyAt);
-            if (!timeline.keys.empty() && key.time < timeline.keys.back().time)
-                refuse(keyAt + ".time", "the keys must run in time order");
+            SpineKey key = timedKey(k, keyAt, timeline.keys);
             if (named) {
                 key.name = text(k, "name", keyAt);
             } else if (trackKind(kind).target == TrackTarget::Slot) {
@@ -785,19 +766,7 @@ private:
                 key.values[0] = number(k, "x", fallback, keyAt);
                 key.values[1] = number(k, "y", fallback, keyAt);
             }
-            if (auto curve = member(k, "curve"); curve && !curve->isNull()) {
-                if (curve->kind() == JsonKind::Text) {
-                    if (curve->text() != "stepped")
-                        refuse(keyAt + ".curve", inQuotes(curve->text()) + " is not a curve (\"stepped\" or numbers)");
-                } else {
-                    expect(*curve, JsonKind::Array, keyAt + ".curve");
-                    if (curve->size() < static_cast<std::size_t>(4 * components))
-                        refuse(keyAt + ".curve", "a Bezier needs " + std::to_string(4 * components) + " numbers");
-                    for (std::size_t c = 0; c < curve->size(); ++c)
-                        expect(curve->element(c), JsonKind::Number, keyAt + ".curve[" + std::to_string(c) + "]");
-                }
-                key.curve = curve;
-            }
+            key.curve = keyCurve(k, keyAt, 4 * components);
             timeline.keys.push_back(std::move(key));
         }
         startAtZero(timeline);
@@ -921,48 +890,17 @@ private:
         const auto c = static_cast<std::size_t>(4 * component);
         const double cx1 = curve.element(c).number(), cy1 = curve.element(c + 1).number();
         const double cx2 = curve.element(c + 2).number(), cy2 = curve.element(c + 3).number();
-        const double t1 = key.time, dt = next.time - key.time;
+        const double dt = next.time - key.time;
         const double v1 = key.values[static_cast<std::size_t>(component)];
         const double dv = next.values[static_cast<std::size_t>(component)] - v1;
         if (dt <= 0) return KeyCurve::linear();
-        double x1 = (cx1 - t1) / dt, x2 = (cx2 - t1) / dt;
-        if (x1 < 0 || x1 > 1 || x2 < 0 || x2 > 1) {
-            out_.moved.push_back({"curve handle outside its segment, kept within it", key.at + ".curve"});
-            x1 = std::clamp(x1, 0.0, 1.0);
-            x2 = std::clamp(x2, 0.0, 1.0);
-        }
+        const auto [x1, x2] = handleShares(cx1, cx2, key, dt, out_.moved);
         if (dv == 0) {
             if (cy1 != v1 || cy2 != v1)
                 out_.moved.push_back({"curve between equal values, held flat", key.at + ".curve"});
             return KeyCurve::linear();
         }
         return KeyCurve::bezier(x1, (cy1 - v1) / dv, x2, (cy2 - v1) / dv);
-    }
-
-    // The runtime's value of a Bezier segment at `time`: sampled at its ten
-    // forward-differenced points and read straight between them.
-    static double runtimeBezier(double t1, double v1, double cx1, double cy1, double cx2, double cy2, double t2,
-                                double v2, double time) {
-        const double tmpx = (t1 - cx1 * 2 + cx2) * 0.03, tmpy = (v1 - cy1 * 2 + cy2) * 0.03;
-        const double dddx = ((cx1 - cx2) * 3 - t1 + t2) * 0.006, dddy = ((cy1 - cy2) * 3 - v1 + v2) * 0.006;
-        double ddx = tmpx * 2 + dddx, ddy = tmpy * 2 + dddy;
-        double dx = (cx1 - t1) * 0.3 + tmpx + dddx * 0.16666667, dy = (cy1 - v1) * 0.3 + tmpy + dddy * 0.16666667;
-        double x = t1 + dx, y = v1 + dy;
-        std::array<double, 9> xs{}, ys{};
-        for (std::size_t n = 0; n < xs.size(); ++n) {
-            xs[n] = x;
-            ys[n] = y;
-            dx += ddx;
-            dy += ddy;
-            ddx += dddx;
-            ddy += dddy;
-            x += dx;
-            y += dy;
-        }
-        if (xs[0] > time) return v1 + (time - t1) / (xs[0] - t1) * (ys[0] - v1);
-        for (std::size_t n = 1; n < xs.size(); ++n)
-            if (xs[n] >= time) return ys[n - 1] + (time - xs[n - 1]) / (xs[n] - xs[n - 1]) * (ys[n] - ys[n - 1]);
-        return ys[8] + (time - xs[8]) / (t2 - xs[8]) * (v2 - ys[8]);
     }
 
     // Component `c` of a bone timeline at `time` as the runtime applies it,
@@ -983,8 +921,9 @@ private:
         const SpineKey& n = keys[i + 1];
         const Value curve = *k.curve;
         const std::size_t b = 4 * at;
-        return runtimeBezier(k.time, k.values[at], curve.element(b).number(), curve.element(b + 1).number(),
-                             curve.element(b + 2).number(), curve.element(b + 3).number(), n.time, n.values[at], time);
+        return runtimeBezierValue(k.time, k.values[at], curve.element(b).number(), curve.element(b + 1).number(),
+                                  curve.element(b + 2).number(), curve.element(b + 3).number(), n.time, n.values[at],
+                                  time);
     }
 
     // The bone timelines that key one axis of translate, scale or shear

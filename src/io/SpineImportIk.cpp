@@ -128,10 +128,7 @@ void readSpineIkTimelines(const Value& ik, const std::string& at, const SpineIk&
         for (std::size_t i = 0; i < entry.value.size(); ++i) {
             const Value k = entry.value.element(i);
             const std::string keyAt = tAt + "[" + std::to_string(i) + "]";
-            expect(k, JsonKind::Object, keyAt);
-            SpineKey key;
-            key.at = keyAt;
-            key.time = keyTime(k, keyAt, timeline.keys);
+            SpineKey key = timedKey(k, keyAt, timeline.keys);
             key.values[0] = number(k, "mix", 1, keyAt);
             key.values[1] = number(k, "softness", 0, keyAt);
             key.values[2] = flag(k, "bendPositive", true, keyAt) ? 1 : -1;

@@ -235,10 +235,7 @@ SpineTimeline SpineMeshes::readDeform(const Value& keys, const std::string& at, 
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const Value k = keys.element(i);
         const std::string keyAt = at + "[" + std::to_string(i) + "]";
-        expect(k, JsonKind::Object, keyAt);
-        SpineKey key;
-        key.at = keyAt;
-        key.time = keyTime(k, keyAt, timeline.keys);
+        SpineKey key = timedKey(k, keyAt, timeline.keys);
         if (const auto offsets = member(k, "vertices"); offsets && !offsets->isNull()) {
             const std::vector<double> given = numbers(*offsets, keyAt + ".vertices", false);
             const double start = number(k, "offset", 0, keyAt);
@@ -268,18 +265,13 @@ SpineTimeline SpineMeshes::readDeform(const Value& keys, const std::string& at, 
             key.editorCurve = KeyCurve::stepped();
             continue;
         }
-        const double t = key.time, dt = timeline.keys[i + 1].time - t;
+        const double dt = timeline.keys[i + 1].time - key.time;
         if (dt <= 0) {
             key.editorCurve = KeyCurve::linear();
             continue;
         }
         const Value c = *key.curve;
-        double x1 = (c.element(0).number() - t) / dt, x2 = (c.element(2).number() - t) / dt;
-        if (x1 < 0 || x1 > 1 || x2 < 0 || x2 > 1) {
-            moved.push_back({"curve handle outside its segment, kept within it", key.at + ".curve"});
-            x1 = std::clamp(x1, 0.0, 1.0);
-            x2 = std::clamp(x2, 0.0, 1.0);
-        }
+        const auto [x1, x2] = handleShares(c.element(0).number(), c.element(2).number(), key, dt, moved);
         key.editorCurve = KeyCurve::bezier(x1, c.element(1).number(), x2, c.element(3).number());
     }
     return timeline;

@@ -84,10 +84,23 @@ std::optional<Value> keyCurve(const Value& key, const std::string& at, int count
     return curve;
 }
 
-double keyTime(const Value& key, const std::string& at, const std::vector<SpineKey>& before) {
-    const double time = number(key, "time", 0, at);
-    if (!before.empty() && time < before.back().time) refuse(at + ".time", "the keys must run in time order");
-    return time;
+std::array<double, 2> handleShares(double cx1, double cx2, const SpineKey& key, double duration,
+                                   std::vector<SpineImportNote>& moved) {
+    std::array<double, 2> shares{(cx1 - key.time) / duration, (cx2 - key.time) / duration};
+    if (shares[0] < 0 || shares[0] > 1 || shares[1] < 0 || shares[1] > 1) {
+        moved.push_back({"curve handle outside its segment, kept within it", key.at + ".curve"});
+        for (double& share : shares) share = std::clamp(share, 0.0, 1.0);
+    }
+    return shares;
+}
+
+SpineKey timedKey(const Value& key, const std::string& at, const std::vector<SpineKey>& before) {
+    expect(key, JsonKind::Object, at);
+    SpineKey timed;
+    timed.at = at;
+    timed.time = number(key, "time", 0, at);
+    if (!before.empty() && timed.time < before.back().time) refuse(at + ".time", "the keys must run in time order");
+    return timed;
 }
 
 }  // namespace rigwell::spine_import

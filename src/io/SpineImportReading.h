@@ -88,8 +88,15 @@ struct SpineTimeline {
 // least `count` numbers (four per curved value); none when absent.
 std::optional<Value> keyCurve(const Value& key, const std::string& at, int count);
 
-// The keys' "time" members, each refused when it runs backwards.
-double keyTime(const Value& key, const std::string& at, const std::vector<SpineKey>& before);
+// A timeline's key, refused unless an object: its place and its "time",
+// refused when it runs back of the keys before it.
+SpineKey timedKey(const Value& key, const std::string& at, const std::vector<SpineKey>& before);
+
+// A Bezier's handle times `cx1` and `cx2` as shares of the segment from
+// `key` lasting `duration` (more than 0): each kept within the segment, and
+// noted in `moved` where one lay outside it.
+std::array<double, 2> handleShares(double cx1, double cx2, const SpineKey& key, double duration,
+                                   std::vector<SpineImportNote>& moved);
 
 using NameIds = std::unordered_map<std::string, int>;
 

@@ -57,6 +57,18 @@ inline nlohmann::json posesOfProject(const QString& project, const QStringList& 
     return poses;
 }
 
+// The entries of a package written by export-spine as files under `folder`
+// (made where missing), its atlas named `atlasName`.
+inline void unpackPackage(const QString& package, const QString& folder, const QString& atlasName = "atlas.atlas") {
+    QFile zip(package);
+    ASSERT_TRUE(zip.open(QIODevice::ReadOnly)) << package.toStdString();
+    for (const auto& e : readZip(zip.readAll())) {
+        const QString path = folder + "/" + (e.name == "atlas.atlas" ? atlasName : QString::fromStdString(e.name));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        writeTextFile(path, e.data);
+    }
+}
+
 struct ImportPlayed {
     std::string report;      // import-spine's output
     nlohmann::json poses;    // the imported project's
@@ -66,9 +78,10 @@ struct ImportPlayed {
 
 // Imports `dir`/skeleton.json (its atlas `dir`/skeleton.atlas) into
 // `dir`/imported.json and plays both packages against its poses (in each
-// of `skins` when given).
+// of `skins` when given); the export is unpacked into `dir`/again, its
+// atlas named `atlasName`.
 inline ImportPlayed importAndPlayBoth(const QTemporaryDir& dir, const QStringList& extra = {},
-                                      const QStringList& skins = {}) {
+                                      const QStringList& skins = {}, const QString& atlasName = "atlas.atlas") {
     ImportPlayed out;
     const QString project = dir.filePath("imported.json");
     const CliRun imported = runCli(QStringList{"import-spine", dir.filePath("skeleton.json"), project} + extra);
@@ -82,13 +95,9 @@ inline ImportPlayed importAndPlayBoth(const QTemporaryDir& dir, const QStringLis
     const QString package = dir.filePath("again.zip");
     const CliRun exported = runCli({"export-spine", project, package});
     EXPECT_EQ(exported.exitCode, 0) << exported.err;
-    QFile zip(package);
-    EXPECT_TRUE(zip.open(QIODevice::ReadOnly));
-    QDir().mkpath(dir.filePath("again"));
-    for (const auto& e : readZip(zip.readAll()))
-        writeTextFile(dir.filePath("again/" + QString::fromStdString(e.name)), e.data);
+    unpackPackage(package, dir.filePath("again"), atlasName);
     out.again = runRuntimeScript("pose-in-runtime.mjs", {dir.filePath("again/skeleton.json"),
-                                                         dir.filePath("again/atlas.atlas"), dir.filePath("poses.json")});
+                                                         dir.filePath("again/" + atlasName), dir.filePath("poses.json")});
     return out;
 }
 

@@ -873,11 +873,7 @@ TEST_P(SpineImportRigsProject, ARigwellProjectExportedComesBackAsTheRuntimePlays
     ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
     const CliRun exported = runCli({"export-spine", project, dir.filePath("package.zip")});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
-    QFile zip(dir.filePath("package.zip"));
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    for (const auto& e : testing::readZip(zip.readAll()))
-        testing::writeTextFile(dir.filePath(e.name == "atlas.atlas" ? QString("skeleton.atlas") : QString::fromStdString(e.name)),
-                               e.data);
+    ASSERT_NO_FATAL_FAILURE(testing::unpackPackage(dir.filePath("package.zip"), dir.path(), "skeleton.atlas"));
 
     const auto played = testing::importAndPlayBoth(dir);
     EXPECT_EQ(notImported(played.report), "") << played.report;

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <string>
@@ -20,18 +19,18 @@
 
 #include "cli/CliRun.h"
 #include "cli/RuntimePeer.h"
+#include "cli/SpineImportPeer.h"
 
 namespace rigwell {
 namespace {
 
 using nlohmann::json;
-using testing::runtimeDir;
+using testing::posesOfProject;
+using testing::runRuntimeScript;
 
 void writeText(const QString& path, const std::string& text) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.data(), static_cast<qint64>(text.size()));
+    testing::writeTextFile(path, text);
 }
 
 // A page whose every pixel differs from its neighbours, so a region cut from
@@ -41,35 +40,6 @@ QImage pattern(int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgba((x * 37) % 256, (y * 53) % 256, (x * y) % 256, 255));
     return image;
-}
-
-json runNode(const QString& script, const QStringList& args) {
-    if (!QDir(runtimeDir() + "/node_modules/@esotericsoftware/spine-core").exists()) {
-        ADD_FAILURE() << "the Spine runtime is not installed in tests/runtime: run scripts/setup";
-        return {};
-    }
-    QProcess node;
-    node.start("node", QStringList{QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../cli/" + script,
-                                   runtimeDir()} + args);
-    if (!node.waitForFinished(60000) || node.exitCode() != 0) {
-        ADD_FAILURE() << script.toStdString() << " failed: " << node.readAllStandardError().toStdString();
-        return {};
-    }
-    return json::parse(node.readAllStandardOutput().toStdString());
-}
-
-// `rigwell-cli pose` of every animation of the project.
-json posesOf(const QString& project) {
-    QFile file(project);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    const json document = json::parse(file.readAll().toStdString());
-    json poses = {{"animations", json::array()}};
-    for (const json& animation : document["animations"]) {
-        const CliRun pose = runCli({"pose", project, "--animation", QString::fromStdString(animation["name"])});
-        EXPECT_EQ(pose.exitCode, 0) << pose.err;
-        poses["animations"].push_back(json::parse(pose.out));
-    }
-    return poses;
 }
 
 struct Figures {
@@ -91,10 +61,11 @@ Figures importAndPlay(const QTemporaryDir& dir, const QStringList& extra, std::s
     EXPECT_EQ(imported.exitCode, 0) << imported.err;
     if (report) *report = imported.out;
     if (imported.exitCode != 0) return f;
-    const json poses = posesOf(project);
+    const json poses = posesOfProject(project);
     writeText(dir.filePath("poses.json"), poses.dump());
     const QString atlas = dir.filePath("skeleton.atlas");
-    const json bones = runNode("pose-in-runtime.mjs", {dir.filePath("skeleton.json"), atlas, dir.filePath("poses.json")});
+    const json bones =
+        runRuntimeScript("pose-in-runtime.mjs", {dir.filePath("skeleton.json"), atlas, dir.filePath("poses.json")});
     f.frames = bones.value("frames", 0);
     f.maxPosition = bones.value("maxPosition", 1e9);
     f.maxMatrix = bones.value("maxMatrix", 1e9);
@@ -109,18 +80,14 @@ Figures importAndPlay(const QTemporaryDir& dir, const QStringList& extra, std::s
     const QString package = dir.filePath("again.zip");
     const CliRun exported = runCli({"export-spine", project, package});
     EXPECT_EQ(exported.exitCode, 0) << exported.err;
-    QDir().mkpath(dir.filePath("again"));
-    QFile zip(package);
-    EXPECT_TRUE(zip.open(QIODevice::ReadOnly));
-    const auto entries = testing::readZip(zip.readAll());
-    for (const auto& e : entries) writeText(dir.filePath("again/" + QString::fromStdString(e.name)), e.data);
+    testing::unpackPackage(package, dir.filePath("again"));
     json request = {{"packages", json::array({{{"skeleton", dir.filePath("skeleton.json").toStdString()},
                                                {"atlas", atlas.toStdString()}},
                                               {{"skeleton", dir.filePath("again/skeleton.json").toStdString()},
                                                {"atlas", dir.filePath("again/atlas.atlas").toStdString()}}})},
                     {"poses", poses}};
     writeText(dir.filePath("request.json"), request.dump());
-    const json played = runNode("package-in-runtime.mjs", {dir.filePath("request.json")});
+    const json played = runRuntimeScript("package-in-runtime.mjs", {dir.filePath("request.json")});
     if (played.is_null()) return f;
     f.regions = played["packages"][0]["regions"];
     f.maxVertex = played["packages"][0]["maxVertex"];
@@ -301,9 +268,9 @@ TEST(SpineImportRuntime, AnImagesFolderStandsInForTheAtlas) {
     ASSERT_EQ(fromFolder.exitCode, 0) << fromFolder.err;
     EXPECT_NE(fromFolder.out.find("pictures from"), std::string::npos) << fromFolder.out;
     QFile::rename(dir.filePath("elsewhere.atlas-text"), dir.filePath("skeleton.atlas"));
-    const json poses = posesOf(project);
+    const json poses = posesOfProject(project);
     writeText(dir.filePath("poses.json"), poses.dump());
-    const json played = runNode("pose-in-runtime.mjs",
+    const json played = runRuntimeScript("pose-in-runtime.mjs",
                                 {dir.filePath("skeleton.json"), dir.filePath("skeleton.atlas"), dir.filePath("poses.json")});
     EXPECT_EQ(played.value("frames", 0), 25);
     EXPECT_LT(played.value("maxPosition", 1e9), 0.05);
@@ -316,17 +283,6 @@ TEST(SpineImportRuntime, AnImagesFolderStandsInForTheAtlas) {
 
 namespace rigwell {
 namespace {
-
-// Unpacks a package written by export-spine into `dir` as the skeleton, its
-// atlas (skeleton.atlas) and its pages.
-void unpack(const QString& package, const QTemporaryDir& dir) {
-    QFile zip(package);
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    for (const auto& e : testing::readZip(zip.readAll())) {
-        const QString name = e.name == "atlas.atlas" ? QString("skeleton.atlas") : QString::fromStdString(e.name);
-        writeText(dir.filePath(name), e.data);
-    }
-}
 
 // Rigwell projects exported (their pictures packed into pages, stripped and
 // turned), imported again and played against the runtime's view of that export.
@@ -342,13 +298,13 @@ TEST(SpineImportRuntime, ExportsOfRigwellProjectsComeBackAsTheRuntimePlaysThem) 
         QTemporaryDir dir;
         const CliRun exported = runCli({"export-spine", project, dir.filePath("package.zip")});
         ASSERT_EQ(exported.exitCode, 0) << exported.err;
-        unpack(dir.filePath("package.zip"), dir);
+        testing::unpackPackage(dir.filePath("package.zip"), dir.path(), "skeleton.atlas");
         const Figures f = importAndPlay(dir, {}, nullptr);
         // The imported animations last as long as the project's own (their
         // frame rates may differ: the import takes the lowest rate that holds the keys).
         int frames = 0;
         double seconds = 0, ownSeconds = 0;
-        const json imported = posesOf(dir.filePath("imported.json"));
+        const json imported = posesOfProject(dir.filePath("imported.json"));
         for (const json& pose : imported["animations"]) {
             frames += static_cast<int>(pose["frames"].size());
             seconds += pose["frames"].size() / pose["fps"].get<double>();
@@ -447,29 +403,6 @@ TEST(SpineImportRuntime, SlotColoursBlendModesAndDrawOrderLookAsInTheRuntime) {
 namespace rigwell {
 namespace {
 
-// `rigwell-cli pose` of every animation of the project in each skin (none
-// for the default one), for pose-in-runtime.mjs to play in the same skin.
-json posesInSkins(const QString& project, const std::vector<std::string>& skins) {
-    json poses = {{"animations", json::array()}};
-    for (const std::string& skin : skins) {
-        const json one = skin.empty() ? posesOf(project) : [&] {
-            QFile file(project);
-            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-            const json document = json::parse(file.readAll().toStdString());
-            json list = {{"animations", json::array()}};
-            for (const json& animation : document["animations"]) {
-                const CliRun pose = runCli({"pose", project, "--animation", QString::fromStdString(animation["name"]),
-                                            "--skin", QString::fromStdString(skin)});
-                EXPECT_EQ(pose.exitCode, 0) << pose.err;
-                list["animations"].push_back(json::parse(pose.out));
-            }
-            return list;
-        }();
-        for (const json& pose : one["animations"]) poses["animations"].push_back(pose);
-    }
-    return poses;
-}
-
 // What the runtime made of a package against the poses, and what must hold
 // for the two to count as the same.
 void expectPlayedAlike(const json& played, int frames, const std::string& which) {
@@ -495,39 +428,26 @@ struct SkinFigures {
 // Imports dir/skeleton.json (with dir/skeleton.atlas), then plays in every
 // skin the original, the imported project's own export, and that export
 // imported once more, each against its project's poses.
-SkinFigures importAndPlayInSkins(const QTemporaryDir& dir, const std::vector<std::string>& skins) {
+SkinFigures importAndPlayInSkins(const QTemporaryDir& dir, const QStringList& skins) {
     SkinFigures f;
-    const QString project = dir.filePath("imported.json");
-    const CliRun imported = runCli({"import-spine", dir.filePath("skeleton.json"), project});
-    EXPECT_EQ(imported.exitCode, 0) << imported.err;
-    f.report = imported.out;
-    if (imported.exitCode != 0) return f;
-    QFile file(project);
+    const testing::ImportPlayed played = testing::importAndPlayBoth(dir, {}, skins, "skeleton.atlas");
+    f.report = played.report;
+    f.original = played.original;
+    f.again = played.again;
+    if (played.poses.is_null()) return f;  // not imported
+    QFile file(dir.filePath("imported.json"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     f.project = json::parse(file.readAll().toStdString());
-    const json poses = posesInSkins(project, skins);
-    writeText(dir.filePath("poses.json"), poses.dump());
-    f.original = runNode("pose-in-runtime.mjs",
-                         {dir.filePath("skeleton.json"), dir.filePath("skeleton.atlas"), dir.filePath("poses.json")});
-
-    const CliRun exported = runCli({"export-spine", project, dir.filePath("again.zip")});
-    EXPECT_EQ(exported.exitCode, 0) << exported.err;
-    QFile zip(dir.filePath("again.zip"));
-    EXPECT_TRUE(zip.open(QIODevice::ReadOnly));
-    for (const auto& e : testing::readZip(zip.readAll()))
-        writeText(dir.filePath("again/" + QString::fromStdString(e.name == "atlas.atlas" ? "skeleton.atlas" : e.name)),
-                  e.data);
-    f.again = runNode("pose-in-runtime.mjs", {dir.filePath("again/skeleton.json"), dir.filePath("again/skeleton.atlas"),
-                                              dir.filePath("poses.json")});
 
     // The export, a Rigwell project's package, imported again.
     const QString twice = dir.filePath("again/imported.json");
     const CliRun again = runCli({"import-spine", dir.filePath("again/skeleton.json"), twice});
     EXPECT_EQ(again.exitCode, 0) << again.err;
     if (again.exitCode != 0) return f;
-    writeText(dir.filePath("again/poses.json"), posesInSkins(twice, skins).dump());
-    f.reimported = runNode("pose-in-runtime.mjs", {dir.filePath("again/skeleton.json"),
-                                                   dir.filePath("again/skeleton.atlas"), dir.filePath("again/poses.json")});
+    writeText(dir.filePath("again/poses.json"), posesOfProject(twice, skins).dump());
+    f.reimported = runRuntimeScript("pose-in-runtime.mjs",
+                                    {dir.filePath("again/skeleton.json"), dir.filePath("again/skeleton.atlas"),
+                                     dir.filePath("again/poses.json")});
     return f;
 }
 
@@ -708,7 +628,7 @@ TEST(SpineImportLooks, EventsFireWithTheirValuesAsInTheRuntime) {
     json poses = json::parse(posesFile.readAll().toStdString());
     for (json& pose : poses["animations"]) pose["loops"] = 2;
     writeText(dir.filePath("looped.json"), poses.dump());
-    const json looped = runNode("pose-in-runtime.mjs",
+    const json looped = runRuntimeScript("pose-in-runtime.mjs",
                                 {dir.filePath("skeleton.json"), dir.filePath("skeleton.atlas"), dir.filePath("looped.json")});
     EXPECT_EQ(looped.value("events", 0), 14);
     EXPECT_TRUE(looped["eventMismatches"].empty()) << looped["eventMismatches"].dump();

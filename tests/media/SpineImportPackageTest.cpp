@@ -163,6 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"a Bezier too short",
                   R"({"bones": [{"name": "a"}], "animations": {"run": {"bones": {"a": {"translate": [{"curve": [0, 0, 1, 1]}, {"time": 1}]}}}}})",
                   kAtlas, {"translate[0].curve", "8 numbers"}},
+        Malformed{"a Bezier handle too large for a number",
+                  R"({"bones": [{"name": "a"}], "animations": {"run": {"bones": {"a": {"rotate": [{"curve": [0.1, 1e400, 0.2, 1]}, {"time": 1}]}}}}})",
+                  kAtlas, {"rotate[0].curve[1]", "too large"}},
         Malformed{"a region the atlas lacks", withRegion(R"({"path": "gone"})"), kAtlas, {"\"gone\"", "s.r"}},
         Malformed{"a region off its page", withRegion("{}"), "p.png\nsize: 16,16\nr\n  bounds: 10,10,8,8\n",
                   {"line 3", "\"r\"", "outside its page"}},
@@ -444,6 +447,44 @@ TEST(SpineImportNotes, NamesOfAttachmentsNotImportedShowNothing) {
     EXPECT_NE(moved.find("slots[0].attachment \"ghost\""), std::string::npos) << moved;
     EXPECT_NE(moved.find("slots[1].attachment \"m\""), std::string::npos) << moved;
     EXPECT_NE(moved.find("animations.run.slots.s.attachment[1]"), std::string::npos) << moved;
+}
+
+// A Bezier handle whose time lies outside its segment is kept within it, in
+// a bone's curve and in a mesh's deform curve alike, and each is listed.
+TEST(SpineImportNotes, CurveHandlesOutsideTheirSegmentAreKeptWithinIt) {
+    auto read = readSpineSkeletonJson(R"({
+      "bones": [{"name": "a"}],
+      "slots": [{"name": "s", "bone": "a", "attachment": "m"}],
+      "skins": [{"name": "default", "attachments": {
+        "s": {"m": {"type": "mesh", "uvs": [0, 0, 1, 0, 1, 1], "triangles": [0, 1, 2], "hull": 3,
+                    "vertices": [1, 2, 3, 4, 5, 6]}}}}],
+      "animations": {"run": {
+        "bones": {"a": {"rotate": [{"value": 0, "curve": [-0.25, 0, 0.8, 30]}, {"time": 0.5, "value": 30}]}},
+        "attachments": {"default": {"s": {"m": {"deform": [
+          {"vertices": [1, 2], "curve": [0.2, 0.1, 1.5, 1.2]}, {"time": 1, "vertices": [3, 4]}]}}}}}}
+    })");
+    ASSERT_TRUE(read) << read.error();
+    const Tracks& tracks = (*read.value().document.animations)[0].tracks;
+    const TrackKeys* rotate = tracks.find({TrackKind::BoneRotate, 1});
+    ASSERT_TRUE(rotate);
+    const KeyCurve& turn = rotate->begin()->second.curve(0);
+    EXPECT_EQ(turn.kind, KeyCurve::Kind::Bezier);
+    EXPECT_DOUBLE_EQ(turn.x1, 0);  // -0.25 s into a segment from 0 s
+    EXPECT_DOUBLE_EQ(turn.x2, 1);  // 0.8 s past its end at 0.5 s
+    EXPECT_DOUBLE_EQ(turn.y1, 0);
+    EXPECT_DOUBLE_EQ(turn.y2, 1);
+    const TrackKeys* deform = tracks.find({TrackKind::MeshDeform, (*read.value().document.attachments)[0].mesh->id});
+    ASSERT_TRUE(deform);
+    const KeyCurve& bend = deform->begin()->second.curve(0);
+    EXPECT_EQ(bend.kind, KeyCurve::Kind::Bezier);
+    EXPECT_DOUBLE_EQ(bend.x1, 0.2);
+    EXPECT_DOUBLE_EQ(bend.y1, 0.1);
+    EXPECT_DOUBLE_EQ(bend.x2, 1);
+    EXPECT_DOUBLE_EQ(bend.y2, 1.2);
+    std::string moved;
+    for (const SpineImportNote& n : read.value().moved)
+        if (n.kind == "curve handle outside its segment, kept within it") moved += n.name + "\n";
+    EXPECT_EQ(moved, "animations.run.attachments.default.s.m.deform[0].curve\nanimations.run.bones.a.rotate[0].curve\n");
 }
 
 }  // namespace
