@@ -121,7 +121,8 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     auto* bones = new BonesPanel(stores_, bonesArea_);
     stackIn(bonesArea_)->addWidget(bones);
     slotsArea_ = strip("slotsPanelArea", leftStack_);
-    stackIn(slotsArea_)->addWidget(new SlotsPanel(stores_, importRequests(stores_, host_), slotsArea_));
+    // At the area's top, so a taller area leaves its room under the panel.
+    stackIn(slotsArea_)->addWidget(new SlotsPanel(stores_, importRequests(stores_, host_), slotsArea_), 0, Qt::AlignTop);
     leftStack_->addPanel(bonesArea_, QStringLiteral("bones"), true, false);
     leftStack_->addPanel(slotsArea_, QStringLiteral("slots"), false, false);
     // Every slot back to front, under the selected bone's slots.

@@ -57,6 +57,42 @@ protected:
     }
 };
 
+// Holds one panel in the stack. The panel keeps at least its own least
+// height and is clipped at the frame's bottom, so a short or folded section
+// shows the panel's top (its header first) and never a squashed panel.
+class SectionFrame : public QWidget {
+public:
+    SectionFrame(QWidget* panel, QWidget* parent) : QWidget(parent), panel_(panel) {
+        panel->setParent(this);
+        setObjectName(panel->objectName() + QStringLiteral("Section"));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    }
+    QSize sizeHint() const override { return panel_->sizeHint(); }
+    // A folded panel is laid out at its natural height, so its header
+    // keeps its own height above the clipped rest.
+    void setFolded(bool folded) {
+        folded_ = folded;
+        place();
+    }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::LayoutRequest) place();
+        return QWidget::event(e);
+    }
+
+private:
+    void place() {
+        int least = std::max(panel_->minimumSizeHint().height(), panel_->minimumHeight());
+        if (folded_) least = std::max(least, panel_->sizeHint().height());
+        panel_->setGeometry(0, 0, width(), std::max(height(), least));
+    }
+    QWidget* panel_;
+    bool folded_ = false;
+};
+
 }  // namespace
 
 PanelStack::PanelStack(const QString& name, QWidget* parent) : QSplitter(Qt::Vertical, parent), name_(name) {
@@ -64,9 +100,15 @@ PanelStack::PanelStack(const QString& name, QWidget* parent) : QSplitter(Qt::Ver
     setChildrenCollapsible(false);
     setHandleWidth(3);
     setOpaqueResize(true);
+    // Under the panels, taking the column's room only while every panel is folded.
+    filler_ = new QWidget(this);
+    filler_->setObjectName(name + QStringLiteral("Filler"));
+    addWidget(filler_);
+    setStretchFactor(0, 1);
+    filler_->hide();
     connect(this, &QSplitter::splitterMoved, this, [this] {
         for (Section& section : sections_)
-            if (!section.folded) section.openHeight = section.panel->height();
+            if (!section.folded) section.openHeight = section.frame->height();
         keep();
     });
 }
@@ -77,8 +119,8 @@ void PanelStack::addPanel(QWidget* panel, const QString& id, bool grows, bool fo
     section.id = id;
     section.grows = grows;
     section.folded = folded;
-    section.minimum = panel->minimumHeight();
     section.header = panel->findChild<PanelHeader*>();
+    section.frame = new SectionFrame(panel, this);
     if (section.header) {
         auto* chevron = new FoldChevron(section.header);
         chevron->setObjectName(QStringLiteral("fold_") + id);
@@ -90,13 +132,15 @@ void PanelStack::addPanel(QWidget* panel, const QString& id, bool grows, bool fo
         const int index = static_cast<int>(sections_.size());
         connect(chevron, &QAbstractButton::clicked, this, [this, index] { setFolded(index, !isFolded(index)); });
     }
-    addWidget(panel);
-    setStretchFactor(count() - 1, grows ? 1 : 0);
+    insertWidget(panelCount(), section.frame);
+    setStretchFactor(panelCount(), grows ? 1 : 0);
     sections_.push_back(section);
     applyFold(sections_.back());
 }
 
 QWidget* PanelStack::panel(int index) const { return sections_.at(static_cast<std::size_t>(index)).panel; }
+
+QWidget* PanelStack::section(int index) const { return sections_.at(static_cast<std::size_t>(index)).frame; }
 
 QAbstractButton* PanelStack::foldButton(int index) const { return sections_.at(static_cast<std::size_t>(index)).fold; }
 
@@ -109,34 +153,35 @@ int PanelStack::indexOf(const QString& id) const {
 bool PanelStack::isFolded(int index) const { return sections_.at(static_cast<std::size_t>(index)).folded; }
 
 int PanelStack::headerHeight(const Section& section) const {
-    return section.header ? section.header->sizeHint().height() : 0;
+    if (!section.header) return 0;
+    return section.header->mapTo(section.panel, QPoint(0, 0)).y() + section.header->sizeHint().height();
 }
 
 void PanelStack::applyFold(Section& section) {
     const int header = headerHeight(section);
     if (section.fold) section.fold->setChecked(section.folded);
+    static_cast<SectionFrame*>(section.frame)->setFolded(section.folded && section.header);
     if (section.folded && section.header) {
-        section.panel->setMinimumHeight(header);
-        section.panel->setMaximumHeight(header);
+        section.frame->setMinimumHeight(header);
+        section.frame->setMaximumHeight(header);
     } else {
-        // The panel's own least height, but never so much that a short
-        // column cannot show the others' headers.
-        section.panel->setMinimumHeight(std::min(std::max(section.minimum, header + kLeastBody), header + 4 * kLeastBody));
-        section.panel->setMaximumHeight(QWIDGETSIZE_MAX);
+        // Room for a little under the header; the handles give the rest.
+        section.frame->setMinimumHeight(header + kLeastBody);
+        section.frame->setMaximumHeight(QWIDGETSIZE_MAX);
     }
 }
 
 void PanelStack::setFolded(int index, bool folded) {
     Section& section = sections_.at(static_cast<std::size_t>(index));
     if (section.folded == folded || !section.header) return;
-    if (folded && section.panel->height() > headerHeight(section)) section.openHeight = section.panel->height();
+    if (folded && section.frame->height() > headerHeight(section)) section.openHeight = section.frame->height();
     section.folded = folded;
-    QList<int> sizes = this->sizes();
+    QList<int> sizes = this->sizes().mid(0, panelCount());
     applyFold(section);
     if (!folded) {
         // The room comes from the panel that grows, else the tallest open one.
-        const int wanted = std::max(section.openHeight > 0 ? section.openHeight : section.panel->sizeHint().height(),
-                                    section.panel->minimumHeight());
+        const int wanted = std::max(section.openHeight > 0 ? section.openHeight : naturalHeight(section),
+                                    section.frame->minimumHeight());
         int giver = -1;
         for (int i = 0; i < panelCount(); ++i) {
             if (i == index || sections_[static_cast<std::size_t>(i)].folded) continue;
@@ -148,7 +193,7 @@ void PanelStack::setFolded(int index, bool folded) {
         int gain = std::max(0, wanted - now);
         if (giver >= 0) {
             // The giver keeps its least height and at least half of what it had.
-            const int keeps = std::max(sections_[static_cast<std::size_t>(giver)].panel->minimumHeight(), sizes[giver] / 2);
+            const int keeps = std::max(sections_[static_cast<std::size_t>(giver)].frame->minimumHeight(), sizes[giver] / 2);
             gain = std::min(gain, std::max(0, sizes[giver] - keeps));
             sizes[giver] -= gain;
         } else {
@@ -156,18 +201,57 @@ void PanelStack::setFolded(int index, bool folded) {
         }
         sizes[index] = now + gain;
     } else {
-        // What the folded panel frees goes to the one that grows.
+        // What the folded panel frees goes to the one that grows, else to
+        // the last one open; with none open the filler under them takes it.
         const int freed = sizes[index] - headerHeight(section);
         sizes[index] = headerHeight(section);
+        int taker = -1;
         for (int i = 0; i < panelCount(); ++i) {
-            if (i != index && sections_[static_cast<std::size_t>(i)].grows && !sections_[static_cast<std::size_t>(i)].folded) {
-                sizes[i] += std::max(0, freed);
-                break;
-            }
+            const Section& other = sections_[static_cast<std::size_t>(i)];
+            if (i == index || other.folded) continue;
+            if (taker < 0 || other.grows || !sections_[static_cast<std::size_t>(taker)].grows) taker = i;
+            if (other.grows) break;
         }
+        if (taker >= 0) sizes[taker] += std::max(0, freed);
     }
+    updateFiller();
+    int used = 0;
+    for (const int h : sizes) used += h;
+    sizes << (filler_->isVisible() ? std::max(0, height() - used - panelCount() * handleWidth()) : 0);
     setSizes(sizes);
     keep();
+}
+
+int PanelStack::naturalHeight(const Section& section) const {
+    // At most a third of the column, so the panel that grows keeps the most.
+    return std::min(section.panel->sizeHint().height(), std::max(headerHeight(section) + kLeastBody, height() / 3));
+}
+
+void PanelStack::resizeEvent(QResizeEvent* event) {
+    QSplitter::resizeEvent(event);
+    if (placed_ || height() <= 0) return;
+    // The first real layout, without kept heights: folded panels their
+    // header, open ones their natural height, the growing one the rest.
+    placed_ = true;
+    if (hadKeptState_) return;
+    QList<int> sizes;
+    int used = 0;
+    int grower = -1;
+    for (int i = 0; i < panelCount(); ++i) {
+        const Section& section = sections_[static_cast<std::size_t>(i)];
+        const int h = section.folded ? headerHeight(section) : section.grows ? 0 : naturalHeight(section);
+        if (section.grows && !section.folded && grower < 0) grower = i;
+        sizes << h;
+        used += h;
+    }
+    if (grower >= 0) sizes[grower] = std::max(0, height() - used - handleWidth() * (panelCount() - 1));
+    sizes << (filler_->isVisible() ? std::max(0, height() - used) : 0);
+    setSizes(sizes);
+}
+
+void PanelStack::updateFiller() {
+    const bool anyOpen = std::any_of(sections_.begin(), sections_.end(), [](const Section& s) { return !s.folded; });
+    filler_->setVisible(!anyOpen);
 }
 
 QString PanelStack::key(const char* what) const {
@@ -204,7 +288,8 @@ void PanelStack::restoreKept() {
         const int height = entry.mid(at + 1).toInt(&ok);
         if (index >= 0 && ok && height > 0) sections_[static_cast<std::size_t>(index)].openHeight = height;
     }
-    if (settings.contains(key("state"))) restoreState(settings.value(key("state")).toByteArray());
+    updateFiller();
+    if (settings.contains(key("state"))) hadKeptState_ = restoreState(settings.value(key("state")).toByteArray());
     restored_ = true;
 }
 

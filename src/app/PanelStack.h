@@ -27,6 +27,8 @@ public:
 
     int panelCount() const { return static_cast<int>(sections_.size()); }
     QWidget* panel(int index) const;
+    // The section that holds the panel: what the column shows of it.
+    QWidget* section(int index) const;
     QAbstractButton* foldButton(int index) const;
     int indexOf(const QString& id) const;
     bool isFolded(int index) const;
@@ -38,26 +40,32 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Section {
         QWidget* panel = nullptr;
+        QWidget* frame = nullptr;
         PanelHeader* header = nullptr;
         QAbstractButton* fold = nullptr;
         QString id;
         bool grows = false;
         bool folded = false;
-        int minimum = 0;
         int openHeight = 0;  // the height to come back to when opened
     };
     int headerHeight(const Section& section) const;
+    int naturalHeight(const Section& section) const;
     void applyFold(Section& section);
     void keep() const;
+    void updateFiller();
     QString key(const char* what) const;
 
     QString name_;
     std::vector<Section> sections_;
+    QWidget* filler_ = nullptr;
     bool restored_ = false;
+    bool placed_ = false;
+    bool hadKeptState_ = false;
 };
 
 }  // namespace rigwell

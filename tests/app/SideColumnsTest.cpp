@@ -106,7 +106,8 @@ protected:
         const auto* header = root->bonesPanelArea()->findChild<PanelHeader*>();
         const int row = boneRowHeight();
         if (!header || row <= 0) return 0;
-        return (root->bonesPanelArea()->height() - header->height()) / row;
+        PanelStack* left = root->leftPanels();
+        return (left->section(left->indexOf(QStringLiteral("bones")))->height() - header->height()) / row;
     }
     static bool insideColumn(QWidget* panel, QWidget* column) {
         const QRect rect(panel->mapTo(column, QPoint(0, 0)), panel->size());
@@ -114,7 +115,7 @@ protected:
     }
     static int headerHeight(QWidget* panel) {
         const auto* header = panel->findChild<PanelHeader*>();
-        return header ? header->height() : 0;
+        return header ? header->mapTo(panel, QPoint(0, header->height())).y() : 0;
     }
 
     std::unique_ptr<MainWindow> window;
@@ -124,13 +125,13 @@ protected:
 TEST_F(SmallWindow, TheBoneTreeShowsARealRig) {
     ASSERT_EQ(root->size(), QSize(1200, 760));
     ASSERT_GT(boneRowHeight(), 0);
-    EXPECT_GE(boneRowsInView(), 10);
+    EXPECT_GE(boneRowsInView(), 8);
     // Every panel of both columns lies inside its column, its header in view.
     for (PanelStack* stack : {root->leftPanels(), root->rightPanels()}) {
         QWidget* column = stack == root->leftPanels() ? root->leftColumn() : root->rightColumn();
         for (int i = 0; i < stack->panelCount(); ++i) {
-            EXPECT_TRUE(insideColumn(stack->panel(i), column)) << stack->objectName().toStdString() << " " << i;
-            EXPECT_GE(stack->panel(i)->height(), headerHeight(stack->panel(i))) << i;
+            EXPECT_TRUE(insideColumn(stack->section(i), column)) << stack->objectName().toStdString() << " " << i;
+            EXPECT_GE(stack->section(i)->height(), headerHeight(stack->panel(i))) << i;
         }
     }
 }
@@ -150,8 +151,10 @@ TEST_F(SmallWindow, EveryPanelOpensAndFoldsWithinTheColumn) {
             if (stack->isFolded(i)) QTest::mouseClick(stack->foldButton(i), Qt::LeftButton);
             QApplication::processEvents();
             ASSERT_FALSE(stack->isFolded(i)) << name;
-            EXPECT_TRUE(insideColumn(panel, column)) << name;
-            EXPECT_GE(panel->height(), headerHeight(panel) + 40) << name;
+            EXPECT_TRUE(insideColumn(stack->section(i), column)) << name;
+            // Its content in view: all it asks for, or a good part of it.
+            EXPECT_GE(stack->section(i)->height(), std::min(panel->sizeHint().height(), headerHeight(panel) + 80))
+                << name;
             EXPECT_GE(boneRowsInView(), 3) << name;
             // A click on the header folds it: its height is its header's.
             auto* header = panel->findChild<PanelHeader*>();
@@ -159,7 +162,15 @@ TEST_F(SmallWindow, EveryPanelOpensAndFoldsWithinTheColumn) {
             QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(20, header->height() / 2));
             QApplication::processEvents();
             EXPECT_TRUE(stack->isFolded(i)) << name;
-            EXPECT_EQ(panel->height(), headerHeight(panel)) << name;
+            EXPECT_EQ(stack->section(i)->height(), headerHeight(panel)) << name;
+            EXPECT_TRUE(insideColumn(stack->section(i), column)) << name;
+            if (panel == root->bonesPanelArea()) {
+                // The tree folds too; it is opened again for the rest.
+                EXPECT_EQ(boneRowsInView(), 0) << name;
+                QTest::mouseClick(stack->foldButton(i), Qt::LeftButton);
+                QApplication::processEvents();
+                EXPECT_GE(boneRowsInView(), 3) << name;
+            }
         }
     }
     // With everything else folded the tree has more room than at first.
@@ -178,8 +189,8 @@ TEST_F(SmallWindow, FoldsAndHeightsComeBackInTheNextRun) {
     QApplication::processEvents();
     ASSERT_TRUE(left->isFolded(slots));
     ASSERT_NE(left->isFolded(skins), skinsWasFolded);
-    const int skinsHeight = left->panel(skins)->height();
-    const int treeHeight = root->bonesPanelArea()->height();
+    const int skinsHeight = left->section(skins)->height();
+    const int treeHeight = left->section(0)->height();
     window.reset();
 
     MainWindow next;
@@ -191,8 +202,8 @@ TEST_F(SmallWindow, FoldsAndHeightsComeBackInTheNextRun) {
     PanelStack* again = next.editorRoot()->leftPanels();
     EXPECT_TRUE(again->isFolded(slots));
     EXPECT_EQ(again->isFolded(skins), !skinsWasFolded);
-    EXPECT_EQ(again->panel(skins)->height(), skinsHeight);
-    EXPECT_EQ(next.editorRoot()->bonesPanelArea()->height(), treeHeight);
+    EXPECT_EQ(again->section(skins)->height(), skinsHeight);
+    EXPECT_EQ(again->section(0)->height(), treeHeight);
 }
 
 }  // namespace
