@@ -16,6 +16,8 @@ namespace {
 
 // An open panel keeps at least this much under its header.
 constexpr int kLeastBody = 24;
+// Below this a column is still being laid out, not yet shown at its size.
+constexpr int kFirstLayoutHeight = 200;
 
 // The chevron at a header's right end: pointing down while the panel is
 // open, right while it is folded.
@@ -223,13 +225,16 @@ void PanelStack::setFolded(int index, bool folded) {
 }
 
 int PanelStack::naturalHeight(const Section& section) const {
-    // At most a third of the column, so the panel that grows keeps the most.
-    return std::min(section.panel->sizeHint().height(), std::max(headerHeight(section) + kLeastBody, height() / 3));
+    // Room for a few lines, and at most a third of the column, so the panel
+    // that grows keeps the most; its content may still come later.
+    const int least = headerHeight(section) + 3 * kLeastBody;
+    return std::clamp(section.panel->sizeHint().height(), least, std::max(least, height() / 3));
 }
 
 void PanelStack::resizeEvent(QResizeEvent* event) {
     QSplitter::resizeEvent(event);
-    if (placed_ || height() <= 0) return;
+    // Only a shown column of some height is the first real layout.
+    if (placed_ || height() < kFirstLayoutHeight) return;
     // The first real layout, without kept heights: folded panels their
     // header, open ones their natural height, the growing one the rest.
     placed_ = true;
