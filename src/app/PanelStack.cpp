@@ -101,6 +101,9 @@ PanelStack::PanelStack(const QString& name, QWidget* parent) : QSplitter(Qt::Ver
     setObjectName(name + QStringLiteral("Stack"));
     setChildrenCollapsible(false);
     setHandleWidth(3);
+    // A handle is the theme's 1 px border line with a little room to grab.
+    setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; border-top: 1px solid %2; }")
+                      .arg(theme::panel.name(), theme::border.name()));
     setOpaqueResize(true);
     // Under the panels, taking the column's room only while every panel is folded.
     filler_ = new QWidget(this);
