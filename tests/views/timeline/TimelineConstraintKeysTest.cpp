@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include "model/EditCommands.h"
 #include "model/KeyEditing.h"
@@ -235,6 +236,20 @@ TEST_F(StripConstraintKeys, PickedKeysAreCopiedAndPastedElsewhere) {
     s.editor.selectKeys({});
     QTest::mouseClick(strip, Qt::LeftButton, {}, QPointF(frameX(45), kRowY).toPoint());
     EXPECT_EQ(s.editor.state().selectedKeys, (KeySelection{KeyRef{ik(), 45}}));
+}
+
+// A constraint key's tooltip gives the values it holds; between keys there is none.
+TEST_F(StripConstraintKeys, TooltipsGiveTheKeysValues) {
+    const auto tipAt = [&](QPointF at) {
+        QHelpEvent help(QEvent::ToolTip, at.toPoint(), strip->mapToGlobal(at.toPoint()));
+        QApplication::sendEvent(strip, &help);
+        return help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt({frameX(10), kRowY}), QStringLiteral("Frame 10: mix 1, softness 0, bend 1, fit 0"));
+    EXPECT_EQ(tipAt({frameX(30), kRowY}), QStringLiteral("Frame 30: mix 0.25, softness 4, bend 1, fit 0"));
+    QToolTip::hideText();
+    EXPECT_EQ(tipAt({frameX(20), kRowY}), QString());
+    QToolTip::hideText();
 }
 
 // The loop mirrors the constraint's keys, and its last key is the loop point
