@@ -328,8 +328,18 @@ void drawSlotRows(QPainter& p, const TimelineScene& scene, const TimelineGeometr
         const double y = g.rowTop(i);
         if (y > exposed.bottom() || y + kRowHeight < exposed.top()) continue;
         const TimelineRow& row = scene.rows[static_cast<std::size_t>(i)];
+        if (row.kind == TimelineRow::Kind::Group) {
+            // A heading over the rows of its kind, in the panel headers' shades.
+            p.fillRect(QRectF(0, y, scene.width, kRowHeight), theme::panel2);
+            p.setFont(nameFont);
+            p.setPen(theme::textDim);
+            p.drawStaticText(QPointF(kNameX + 4, y + kNameBaseline - labels.ascent()),
+                             labels.layout(QString::fromStdString(row.name)));
+            horizontalLine(p, y + kRowHeight, 0, scene.width, kRowLine);
+            continue;
+        }
         p.fillRect(QRectF(0, y, scene.width, kRowHeight), kSlotRow);
-        // A constraint's row names its constraint; the others show an image.
+        // A constraint's row, under its heading, names its constraint; the others show an image.
         if (row.kind != TimelineRow::Kind::Constraint) drawImageIcon(p, QPointF(kNameX + 4.5, y + 9.5), kSlotName);
         p.setFont(nameFont);
         p.setPen(kSlotName);

@@ -10,15 +10,17 @@ namespace rigwell {
 
 namespace {
 
-// Each constraint's keyed tracks, a row per kind, in the constraints' order;
-// then the keys of constraints that are gone, so they can still be deleted.
+// Each constraint's keyed tracks, a row per kind under the kind's group
+// row, in the constraints' order; then the keys of constraints that are
+// gone, so they can still be deleted.
 void appendConstraintRows(std::vector<TimelineRow>& rows, const Tracks& tracks,
                           const std::vector<IkConstraint>& constraints) {
     for (const TrackKindInfo& kind : trackKinds()) {
         if (kind.target != TrackTarget::Constraint) continue;
-        const std::string group(kind.label);
+        const std::size_t group = rows.size();
         const auto add = [&](int id, const std::string& name) {
-            rows.push_back({TimelineRow::Kind::Constraint, -1, id, kind.kind, group + " \u00b7 " + name});
+            if (rows.size() == group) rows.push_back({TimelineRow::Kind::Group, -1, 0, kind.kind, std::string(kind.label)});
+            rows.push_back({TimelineRow::Kind::Constraint, -1, id, kind.kind, name});
         };
         std::set<int> shown;
         for (const IkConstraint& c : constraints) {
@@ -96,6 +98,7 @@ std::vector<TimelineRow> timelineRows(const std::vector<Bone>& bones, const std:
 }
 
 std::vector<TrackId> rowTracks(const TimelineRow& row) {
+    if (row.kind == TimelineRow::Kind::Group) return {};
     if (row.kind != TimelineRow::Kind::Bone) return {TrackId{row.property, row.target}};
     std::vector<TrackId> tracks;
     for (const TrackKind kind : bonePropertyKinds()) tracks.push_back({kind, row.target});

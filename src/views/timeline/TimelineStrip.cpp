@@ -97,6 +97,7 @@ void deleteMarkShown(Stores& stores, const TimelineRow& row, int frame) {
                 break;
             }
             [[fallthrough]];  // a colour or the draw order: its one key
+        case TimelineRow::Kind::Group: return;  // a heading holds no keys
         case TimelineRow::Kind::Mesh:
         case TimelineRow::Kind::Constraint:
         case TimelineRow::Kind::Property:

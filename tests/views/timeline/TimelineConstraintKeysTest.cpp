@@ -37,10 +37,11 @@ IkConstraint constraint(IkId id, std::string name, std::vector<BoneId> bones, Bo
     return c;
 }
 
-std::vector<std::string> rowNames(const std::vector<TimelineRow>& rows) {
+// The rows after the bones: "[IK]" for a group row, the name for the others.
+std::vector<std::string> rowNames(const std::vector<TimelineRow>& rows, int boneRows) {
     std::vector<std::string> names;
-    for (const TimelineRow& row : rows)
-        if (row.kind == TimelineRow::Kind::Constraint) names.push_back(row.name);
+    for (std::size_t i = static_cast<std::size_t>(boneRows); i < rows.size(); ++i)
+        names.push_back(rows[i].kind == TimelineRow::Kind::Group ? "[" + rows[i].name + "]" : rows[i].name);
     return names;
 }
 
@@ -55,12 +56,13 @@ TEST(TimelineConstraintRows, ARowPerKeyedConstraintInTheConstraintsOrder) {
     const IkConstraint leg = constraint(1, "leg", {2, 3}, 4);
     const IkConstraint arm = constraint(2, "arm", {5}, 6);
     const std::vector<Case> cases = {
-        {"no keys, no rows", {leg, arm}, {}, {}},
-        {"an emptied track has no row", {leg, arm}, {{1, 0}, {2, 2}}, {"IK \u00b7 arm"}},
+        {"no keys, no rows, no heading", {leg, arm}, {}, {}},
+        {"an emptied track has no row", {leg, arm}, {{1, 0}, {2, 2}}, {"[IK]", "arm"}},
+        {"only emptied tracks: no heading either", {leg, arm}, {{1, 0}, {2, 0}}, {}},
         // The list's order, not the ids': arm comes first here.
-        {"in the constraints' order", {arm, leg}, {{1, 2}, {2, 1}}, {"IK \u00b7 arm", "IK \u00b7 leg"}},
-        {"the other order", {leg, arm}, {{1, 2}, {2, 1}}, {"IK \u00b7 leg", "IK \u00b7 arm"}},
-        {"keys of a gone constraint stay reachable", {arm}, {{7, 1}, {2, 1}}, {"IK \u00b7 arm", "IK \u00b7 constraint 7"}},
+        {"in the constraints' order", {arm, leg}, {{1, 2}, {2, 1}}, {"[IK]", "arm", "leg"}},
+        {"the other order", {leg, arm}, {{1, 2}, {2, 1}}, {"[IK]", "leg", "arm"}},
+        {"keys of a gone constraint stay reachable", {arm}, {{7, 1}, {2, 1}}, {"[IK]", "arm", "constraint 7"}},
     };
     for (const Case& c : cases) {
         Tracks tracks;
@@ -71,10 +73,15 @@ TEST(TimelineConstraintRows, ARowPerKeyedConstraintInTheConstraintsOrder) {
         }
         int boneRows = -1;
         const auto rows = timelineRows({testing::makeBone(0, "root")}, {}, tracks, {}, &boneRows, {}, c.constraints);
-        EXPECT_EQ(rowNames(rows), c.rows) << c.name;
         EXPECT_EQ(boneRows, 1) << c.name;
-        EXPECT_EQ(rows.size(), 1 + c.rows.size()) << c.name;
+        EXPECT_EQ(rowNames(rows, boneRows), c.rows) << c.name;
         for (const TimelineRow& row : rows) {
+            if (row.kind == TimelineRow::Kind::Group) {
+                // A heading: no keys, nothing to pick.
+                EXPECT_TRUE(rowTracks(row).empty()) << c.name;
+                EXPECT_TRUE(rowKeys(row, tracks).empty()) << c.name;
+                continue;
+            }
             if (row.kind != TimelineRow::Kind::Constraint) continue;
             // The row reaches exactly its constraint's track.
             ASSERT_EQ(rowTracks(row).size(), 1u) << c.name;
@@ -86,8 +93,8 @@ TEST(TimelineConstraintRows, ARowPerKeyedConstraintInTheConstraintsOrder) {
 }
 
 // Three bones on a 1000 px strip of 60 frames (880/60 px a frame), rows
-// centred at y 34, 62 and 90; the leg constraint's keys at 10 and 30 in the
-// row centred at 118.
+// centred at y 34, 62 and 90; the "IK" heading centred at 118 and the leg
+// constraint's keys at 10 and 30 in the row centred at 146.
 class StripConstraintKeys : public ::testing::Test {
 protected:
     StripConstraintKeys() {
@@ -117,7 +124,8 @@ protected:
         button->setFocus();
     }
     static double frameX(double frame) { return 120 + frame * 880.0 / 60; }
-    static constexpr double kRowY = 118;
+    static constexpr double kHeadingY = 118;
+    static constexpr double kRowY = 146;
     TrackId ik() const { return {TrackKind::IkConstraint, leg}; }
     const TrackKeys* keys() const { return s.animation.state().tracks.find(ik()); }
     std::vector<int> frames() const {
@@ -144,9 +152,16 @@ protected:
 
 TEST_F(StripConstraintKeys, AKeyIsPickedAndMovedAsOneStepThatUndoes) {
     const auto rows = strip->slotRows();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].kind, TimelineRow::Kind::Constraint);
-    EXPECT_EQ(rows[0].name, "IK \u00b7 leg");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].kind, TimelineRow::Kind::Group);
+    EXPECT_EQ(rows[0].name, "IK");
+    EXPECT_EQ(rows[1].kind, TimelineRow::Kind::Constraint);
+    EXPECT_EQ(rows[1].name, "leg");
+    // A click on the heading picks nothing and edits nothing.
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPointF(frameX(10), kHeadingY).toPoint());
+    EXPECT_TRUE(s.editor.state().selectedKeys.empty());
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPointF(40, kHeadingY).toPoint());
+    EXPECT_TRUE(s.editor.state().selectedKeys.empty());
 
     s.editor.selectBone(thigh);
     QTest::mouseClick(strip, Qt::LeftButton, {}, QPointF(frameX(10), kRowY).toPoint());
@@ -260,7 +275,7 @@ TEST_F(StripConstraintKeys, TheLoopTurnsAtTheLastConstraintKey) {
     EXPECT_EQ(frames(), (std::vector<int>{10, 30, 50}));
     EXPECT_EQ(keys()->at(50).value[0], 1);
     EXPECT_EQ(s.animation.state().duration, 60);  // already long enough
-    EXPECT_EQ(strip->slotRows().size(), 1u);
+    EXPECT_EQ(strip->slotRows().size(), 2u);
     QTest::mouseClick(strip, Qt::LeftButton, {}, QPointF(frameX(50), kRowY).toPoint());
     EXPECT_EQ(s.editor.state().selectedKeys, (KeySelection{KeyRef{ik(), 50}}));
     s.history.undo();
@@ -274,15 +289,15 @@ TEST_F(StripConstraintKeys, RemovingTheChainKeepsTheKeysReachable) {
     deleteSelectedBones(s);
     ASSERT_EQ(s.skeleton.findIkConstraint(leg), nullptr);
     auto rows = strip->slotRows();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].name, "IK \u00b7 constraint " + std::to_string(leg));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].name, "constraint " + std::to_string(leg));
     // Two bone rows are left: the constraint's row moved up one.
     QTest::mouseClick(strip, Qt::LeftButton, {}, QPointF(frameX(30), kRowY - 28).toPoint());
     EXPECT_EQ(s.editor.state().selectedKeys, (KeySelection{KeyRef{ik(), 30}}));
     s.history.undo();
     rows = strip->slotRows();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].name, "IK \u00b7 leg");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].name, "leg");
 }
 
 }  // namespace
