@@ -28,6 +28,7 @@
 #include "views/panels/DrawOrderPanel.h"
 #include "views/panels/IkPanel.h"
 #include "app/StatusBar.h"
+#include "app/PanelStack.h"
 #include "app/TimelineSplitter.h"
 #include "views/timeline/Timeline.h"
 #include "views/timeline/TimelineControls.h"
@@ -113,19 +114,24 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     leftColumn_->setMinimumHeight(0);
     auto* left = stackIn(leftColumn_);
     left->setContentsMargins(0, 0, 1, 0);  // the 1 px right border lies inside the column
-    bonesArea_ = strip("bonesPanelArea", leftColumn_);
+    // The panels share the column's height by handles; any of them folds
+    // to its header, and the bone tree takes what the others leave.
+    leftStack_ = new PanelStack(QStringLiteral("leftColumn"), leftColumn_);
+    bonesArea_ = strip("bonesPanelArea", leftStack_);
     auto* bones = new BonesPanel(stores_, bonesArea_);
     stackIn(bonesArea_)->addWidget(bones);
-    slotsArea_ = strip("slotsPanelArea", leftColumn_);
-    stackIn(slotsArea_)->addWidget(new SlotsPanel(stores_, importRequests(stores_, host_), slotsArea_));
-    left->addWidget(bonesArea_, 1);
-    left->addWidget(slotsArea_, 0);
+    slotsArea_ = strip("slotsPanelArea", leftStack_);
+    // At the area's top, so a taller area leaves its room under the panel.
+    stackIn(slotsArea_)->addWidget(new SlotsPanel(stores_, importRequests(stores_, host_), slotsArea_), 0, Qt::AlignTop);
+    leftStack_->addPanel(bonesArea_, QStringLiteral("bones"), true, false);
+    leftStack_->addPanel(slotsArea_, QStringLiteral("slots"), false, false);
     // Every slot back to front, under the selected bone's slots.
-    auto* drawOrder = new DrawOrderPanel(stores_, leftColumn_);
+    auto* drawOrder = new DrawOrderPanel(stores_, leftStack_);
     drawOrder->setMinimumHeight(120);
-    drawOrder->setMaximumHeight(220);
-    left->addWidget(drawOrder, 0);
-    left->addWidget(new SkinsPanel(stores_, leftColumn_), 0);
+    leftStack_->addPanel(drawOrder, QStringLiteral("drawOrder"), false, true);
+    leftStack_->addPanel(new SkinsPanel(stores_, leftStack_), QStringLiteral("skins"), false, true);
+    leftStack_->restoreKept();
+    left->addWidget(leftStack_);
     row->addWidget(leftColumn_);
 
     viewportArea_ = strip("viewportArea", editingRow);
@@ -140,10 +146,14 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     rightColumn_->setMinimumHeight(0);
     auto* right = stackIn(rightColumn_);
     right->setContentsMargins(1, 0, 0, 0);
-    right->addWidget(new PropertiesPanel(stores_, rightColumn_));
-    right->addWidget(new EventsPanel(stores_, importRequests(stores_, host_), rightColumn_));
-    right->addWidget(new IkPanel(stores_, rightColumn_));
-    right->addWidget(new MeshPanel(stores_, rightColumn_));
+    rightStack_ = new PanelStack(QStringLiteral("rightColumn"), rightColumn_);
+    rightStack_->addPanel(new PropertiesPanel(stores_, rightStack_), QStringLiteral("properties"), true, false);
+    rightStack_->addPanel(new EventsPanel(stores_, importRequests(stores_, host_), rightStack_), QStringLiteral("events"),
+                          false, true);
+    rightStack_->addPanel(new IkPanel(stores_, rightStack_), QStringLiteral("ik"), false, false);
+    rightStack_->addPanel(new MeshPanel(stores_, rightStack_), QStringLiteral("mesh"), false, true);
+    rightStack_->restoreKept();
+    right->addWidget(rightStack_);
     row->addWidget(rightColumn_);
 
     editingRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);

@@ -23,6 +23,7 @@ class EventCues;
 class EventSounds;
 class Viewport;
 class TimelineSplitter;
+class PanelStack;
 
 // The editor's top-level view: lays out the strips and panels, owns the
 // editor's commands (menu, toolbar and keys share them) and the playback
@@ -44,6 +45,9 @@ public:
     QWidget* slotsPanelArea() const { return slotsArea_; }
     QWidget* viewportArea() const { return viewportArea_; }
     QWidget* rightColumn() const { return rightColumn_; }
+    // The panels of each side column, each foldable to its header.
+    PanelStack* leftPanels() const { return leftStack_; }
+    PanelStack* rightPanels() const { return rightStack_; }
     QWidget* timelineStrip() const { return timelineStrip_; }
     TimelineSplitter* timelineSplitter() const { return splitter_; }
     QWidget* statusBarStrip() const { return statusBarStrip_; }
@@ -85,6 +89,8 @@ private:
     QWidget* slotsArea_ = nullptr;
     QWidget* viewportArea_ = nullptr;
     QWidget* rightColumn_ = nullptr;
+    PanelStack* leftStack_ = nullptr;
+    PanelStack* rightStack_ = nullptr;
     QWidget* timelineStrip_ = nullptr;
     TimelineSplitter* splitter_ = nullptr;
     QWidget* statusBarStrip_ = nullptr;

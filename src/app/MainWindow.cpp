@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <QCloseEvent>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QTimer>
 
 #include "app/AppInfo.h"
+#include "app/WindowFit.h"
 #include "app/Autosave.h"
 #include "app/DocumentFlows.h"
 #include "app/RecentFiles.h"
@@ -43,7 +46,12 @@ MainWindow::MainWindow(QWidget* parent)
     // Sizes are of the inner area the editor fills; the menu bar, where the
     // platform puts it inside the window, comes on top.
     centralWidget()->setMinimumSize(appinfo::kMinimumWidth, appinfo::kMinimumHeight);
-    resize(appinfo::kInitialWidth, appinfo::kInitialHeight + (menuWidget() ? menuWidget()->sizeHint().height() : 0));
+    // On a screen too small for it, the first size is what the screen holds.
+    const int menuHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    resize(fittedWindowSize(QSize(appinfo::kInitialWidth, appinfo::kInitialHeight + menuHeight),
+                            QSize(appinfo::kMinimumWidth, appinfo::kMinimumHeight + menuHeight),
+                            shownOn ? shownOn->availableGeometry().size() : QSize()));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

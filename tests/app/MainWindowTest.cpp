@@ -129,7 +129,7 @@ TEST(MainWindow, StartsAtItsInitialSizeAndCannotShrinkBelowTheMinimum) {
     QApplication::processEvents();
     EXPECT_EQ(window.objectName(), "main");
     EXPECT_EQ(window.windowTitle(), "Untitled[*] - Rigwell");
-    EXPECT_EQ(window.centralWidget()->size(), QSize(1600, 1000));
+    // Its first size, on screens of every size: SideColumnsTest.cpp.
     window.resize(600, 400);
     QApplication::processEvents();
     EXPECT_GE(window.centralWidget()->width(), 1200);

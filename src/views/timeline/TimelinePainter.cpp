@@ -328,8 +328,19 @@ void drawSlotRows(QPainter& p, const TimelineScene& scene, const TimelineGeometr
         const double y = g.rowTop(i);
         if (y > exposed.bottom() || y + kRowHeight < exposed.top()) continue;
         const TimelineRow& row = scene.rows[static_cast<std::size_t>(i)];
+        if (row.kind == TimelineRow::Kind::Group) {
+            // A heading over the rows of its kind, in the panel headers' shades.
+            p.fillRect(QRectF(0, y, scene.width, kRowHeight), theme::panel2);
+            p.setFont(nameFont);
+            p.setPen(theme::textDim);
+            p.drawStaticText(QPointF(kNameX + 4, y + kNameBaseline - labels.ascent()),
+                             labels.layout(QString::fromStdString(row.name)));
+            horizontalLine(p, y + kRowHeight, 0, scene.width, kRowLine);
+            continue;
+        }
         p.fillRect(QRectF(0, y, scene.width, kRowHeight), kSlotRow);
-        drawImageIcon(p, QPointF(kNameX + 4.5, y + 9.5), kSlotName);
+        // A constraint's row, under its heading, names its constraint; the others show an image.
+        if (row.kind != TimelineRow::Kind::Constraint) drawImageIcon(p, QPointF(kNameX + 4.5, y + 9.5), kSlotName);
         p.setFont(nameFont);
         p.setPen(kSlotName);
         p.drawStaticText(QPointF(kNameX + 18, y + kNameBaseline - labels.ascent()),
@@ -354,8 +365,8 @@ void drawSlotRows(QPainter& p, const TimelineScene& scene, const TimelineGeometr
                 const QRectF mark(cx - half + 0.5, cy - half + 0.5, kDiamondSize - 1, kDiamondSize - 1);
                 // An event key names its event; a sequence key its mode and first image.
                 const bool labelled = track.kind == TrackKind::Event || track.kind == TrackKind::SlotSequence;
-                if (row.kind == TimelineRow::Kind::Mesh) {
-                    // A deform key: a diamond, as a bone's keys.
+                if (row.kind == TimelineRow::Kind::Mesh || row.kind == TimelineRow::Kind::Constraint) {
+                    // A deform or constraint key: a diamond, as a bone's keys.
                     const QPointF corners[] = {{cx, cy - half}, {cx + half, cy}, {cx, cy + half}, {cx - half, cy}};
                     p.setPen(Qt::NoPen);
                     p.setBrush(colour);

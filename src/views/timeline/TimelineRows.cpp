@@ -8,10 +8,38 @@
 
 namespace rigwell {
 
+namespace {
+
+// Each constraint's keyed tracks, a row per kind under the kind's group
+// row, in the constraints' order; then the keys of constraints that are
+// gone, so they can still be deleted.
+void appendConstraintRows(std::vector<TimelineRow>& rows, const Tracks& tracks,
+                          const std::vector<IkConstraint>& constraints) {
+    for (const TrackKindInfo& kind : trackKinds()) {
+        if (kind.target != TrackTarget::Constraint) continue;
+        const std::size_t group = rows.size();
+        const auto add = [&](int id, const std::string& name) {
+            if (rows.size() == group) rows.push_back({TimelineRow::Kind::Group, -1, 0, kind.kind, std::string(kind.label)});
+            rows.push_back({TimelineRow::Kind::Constraint, -1, id, kind.kind, name});
+        };
+        std::set<int> shown;
+        for (const IkConstraint& c : constraints) {
+            const TrackKeys* keys = tracks.find({kind.kind, c.id});
+            if (!keys || keys->empty() || !shown.insert(c.id).second) continue;
+            add(c.id, c.name);
+        }
+        for (auto it = tracks.beginOf(kind.kind); it != tracks.endOf(kind.kind); ++it)
+            if (!it->second->empty() && !shown.contains(it->first.target))
+                add(it->first.target, "constraint " + std::to_string(it->first.target));
+    }
+}
+
+}  // namespace
 
 std::vector<TimelineRow> timelineRows(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
                                       const Tracks& tracks, const std::set<BoneId>& expanded, int* boneRows,
-                                      const std::set<BoneId>& collapsed) {
+                                      const std::set<BoneId>& collapsed,
+                                      const std::vector<IkConstraint>& constraints) {
     std::vector<TimelineRow> rows;
     rows.reserve(bones.size());
     int ordinal = 0;
@@ -65,10 +93,12 @@ std::vector<TimelineRow> timelineRows(const std::vector<Bone>& bones, const std:
         rows.push_back({TimelineRow::Kind::Mesh, -1, it->first.target, TrackKind::MeshDeform,
                         "mesh " + std::to_string(it->first.target) + " deform"});
     }
+    appendConstraintRows(rows, tracks, constraints);
     return rows;
 }
 
 std::vector<TrackId> rowTracks(const TimelineRow& row) {
+    if (row.kind == TimelineRow::Kind::Group) return {};
     if (row.kind != TimelineRow::Kind::Bone) return {TrackId{row.property, row.target}};
     std::vector<TrackId> tracks;
     for (const TrackKind kind : bonePropertyKinds()) tracks.push_back({kind, row.target});

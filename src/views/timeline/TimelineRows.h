@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/Bone.h"
+#include "model/IkConstraint.h"
 #include "model/KeyEditing.h"
 #include "model/Slot.h"
 #include "model/TrackKinds.h"
@@ -19,7 +20,9 @@ namespace rigwell {
 // row per property track. Slot rows, after every bone, show a slot's image
 // swaps. Every row reaches its keys only through the tracks it shows.
 struct TimelineRow {
-    enum class Kind { Bone, Property, Slot, Mesh };
+    // A group row heads the rows after it (the constraints' "IK") and holds
+    // no keys of its own.
+    enum class Kind { Bone, Property, Slot, Mesh, Constraint, Group };
     Kind kind = Kind::Bone;
     // The bone's place in the bone list (bone and property rows).
     int boneIndex = -1;
@@ -47,13 +50,18 @@ struct TimelineRow {
 // order, a row per track, then those of slots that no longer exist (named by
 // their id), so that every key can still be seen and deleted; then the
 // skeleton's tracks (the draw order), which are Slot rows of target 0; then a
-// row per mesh deform track (named by its mesh id). `boneRows` is set to the
-// number of rows before the slot rows.
+// row per mesh deform track (named by its mesh id); then, for every kind
+// that targets a constraint and has keys, a group row named by the kind's
+// label ("IK") followed by a row per keyed constraint in the constraints'
+// order, named by the constraint, then those of constraints that no longer
+// exist ("constraint 7"). `boneRows` is set to the number of rows before the
+// slot rows.
 std::vector<TimelineRow> timelineRows(const std::vector<Bone>& bones, const std::vector<Slot>& slots,
                                       const Tracks& tracks, const std::set<BoneId>& expanded, int* boneRows = nullptr,
-                                      const std::set<BoneId>& collapsed = {});
+                                      const std::set<BoneId>& collapsed = {},
+                                      const std::vector<IkConstraint>& constraints = {});
 
-// The tracks whose keys the row shows.
+// The tracks whose keys the row shows (none for a group row).
 std::vector<TrackId> rowTracks(const TimelineRow& row);
 
 // The frames of the row's marks, ascending: where any of its tracks has a key.

@@ -67,6 +67,19 @@ QString keyDescription(const Stores& stores, TrackKind kind, const Key& key) {
     return text;
 }
 
+// What a constraint's key holds, member by member ("mix 0.5, softness 0, ...").
+QString constraintKeyText(TrackKind kind, int frame, const Key& key) {
+    const TrackKindInfo& info = trackKind(kind);
+    QStringList parts;
+    for (int i = 0; i < info.components; ++i) {
+        const std::string_view member = info.members[static_cast<std::size_t>(i)];
+        parts << QStringLiteral("%1 %2")
+                     .arg(QString::fromUtf8(member.data(), static_cast<int>(member.size())))
+                     .arg(key.value[i]);
+    }
+    return QObject::tr("Frame %1: %2").arg(frame).arg(parts.join(QStringLiteral(", ")));
+}
+
 // Pointer travel that turns a press into a drag.
 constexpr double kDragThreshold = 4;
 
@@ -84,7 +97,9 @@ void deleteMarkShown(Stores& stores, const TimelineRow& row, int frame) {
                 break;
             }
             [[fallthrough]];  // a colour or the draw order: its one key
+        case TimelineRow::Kind::Group: return;  // a heading holds no keys
         case TimelineRow::Kind::Mesh:
+        case TimelineRow::Kind::Constraint:
         case TimelineRow::Kind::Property:
             deleteKeys(stores, rowKeysAt(row, stores.animation.state().tracks, frame));
             break;
@@ -197,7 +212,7 @@ double TimelineStrip::pinnedTop() const {
 
 std::vector<TimelineRow> TimelineStrip::rows(int* boneRows) const {
     return timelineRows(stores_.skeleton.state().bones, stores_.slots.state().slots, stores_.animation.state().tracks,
-                        expanded_, boneRows, collapsed_);
+                        expanded_, boneRows, collapsed_, stores_.skeleton.state().ikConstraints);
 }
 
 std::vector<TimelineRow> TimelineStrip::slotRows() const {
@@ -635,6 +650,12 @@ bool TimelineStrip::event(QEvent* event) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const auto mark = markAtPoint(help->pos());
         const auto row = rowOf(mark);
+        if (row && row->kind == TimelineRow::Kind::Constraint) {
+            if (const Key* key = rowKeyAt(*row, stores_.animation.state().tracks, mark->frame)) {
+                QToolTip::showText(help->globalPos(), constraintKeyText(row->property, mark->frame, *key), this);
+                return true;
+            }
+        }
         if (!row || row->kind != TimelineRow::Kind::Slot) {
             QToolTip::hideText();
             event->ignore();

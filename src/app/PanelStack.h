@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QSplitter>
+#include <QString>
+#include <vector>
+
+class QAbstractButton;
+
+namespace rigwell {
+
+class PanelHeader;
+
+// A side column's panels one under another with a handle between each two,
+// so the person shares the column's height out. A click on a panel's header
+// (or its chevron) folds the panel to its header and back; the folded
+// panels' room goes to the others. Folds and heights are kept per user
+// under "layout/<name>/…" and come back in the next run.
+class PanelStack : public QSplitter {
+    Q_OBJECT
+public:
+    PanelStack(const QString& name, QWidget* parent = nullptr);
+
+    // Adds the panel at the bottom. `id` names it in the settings; a panel
+    // with `grows` takes the room the others leave as the column resizes;
+    // `folded` is its state until the person changes it.
+    void addPanel(QWidget* panel, const QString& id, bool grows, bool folded);
+
+    int panelCount() const { return static_cast<int>(sections_.size()); }
+    QWidget* panel(int index) const;
+    // The section that holds the panel: what the column shows of it.
+    QWidget* section(int index) const;
+    QAbstractButton* foldButton(int index) const;
+    int indexOf(const QString& id) const;
+    bool isFolded(int index) const;
+    // Folds or opens the panel; an opened one gets back the height it had.
+    void setFolded(int index, bool folded);
+
+    // Applies the kept folds and heights; call once every panel is added.
+    void restoreKept();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Section {
+        QWidget* panel = nullptr;
+        QWidget* frame = nullptr;
+        PanelHeader* header = nullptr;
+        QAbstractButton* fold = nullptr;
+        QString id;
+        bool grows = false;
+        bool folded = false;
+        int openHeight = 0;  // the height to come back to when opened
+    };
+    int headerHeight(const Section& section) const;
+    int naturalHeight(const Section& section) const;
+    void applyFold(Section& section);
+    void keep() const;
+    void updateFiller();
+    QString key(const char* what) const;
+
+    QString name_;
+    std::vector<Section> sections_;
+    QWidget* filler_ = nullptr;
+    bool restored_ = false;
+    bool placed_ = false;
+    bool hadKeptState_ = false;
+};
+
+}  // namespace rigwell
