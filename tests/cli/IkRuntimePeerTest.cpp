@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <iostream>
@@ -278,13 +277,8 @@ TEST(IkRuntimePeerBinary, TheBinarySkeletonHoldsWhatTheJsonHolds) {
         return json{{"skeleton", dir.filePath(file).toStdString()}, {"atlas", dir.filePath("rig.atlas").toStdString()}};
     };
     const json request = {{"packages", {entry("rig.json.skeleton.json"), entry("rig.skel")}}, {"compare", {{0, 1}}}};
-    rigwell::testing::writeTextFile(dir.filePath("request.json"), request.dump());
-    QProcess node;
-    node.start("node", {QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../cli/package-in-runtime.mjs",
-                        rigwell::testing::runtimeDir(), dir.filePath("request.json")});
-    ASSERT_TRUE(node.waitForFinished(60000));
-    ASSERT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
-    const json result = json::parse(node.readAllStandardOutput().toStdString());
+    const json result = rigwell::testing::runPackagesInRuntime(request, dir);
+    ASSERT_FALSE(result.is_null());
     for (const json& same : result["sameData"])
         EXPECT_TRUE(same["differences"].empty()) << same["differences"].dump(1);
     const json& data = result["packages"][1]["data"];

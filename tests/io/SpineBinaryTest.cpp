@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -21,9 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/RuntimePeer.h"
 #include "io/JsonWriter.h"
 #include "io/SpineBinary.h"
 #include "io/SpineSkeletonScale.h"
+#include "support/JsonTree.h"
 
 using namespace rigwell;
 using ordered = nlohmann::ordered_json;
@@ -31,52 +32,16 @@ using nlohmann::json;
 
 namespace {
 
+using rigwell::testing::writeTextFile;
+
 QString dataDir() { return QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")); }
 
-// A parsed JSON text as the export's tree, members in text order.
-JsonValue tree(const ordered& value) {
-    if (value.is_object()) {
-        JsonValue out = JsonValue::object();
-        for (const auto& [name, member] : value.items()) out.add(name, tree(member));
-        return out;
-    }
-    if (value.is_array()) {
-        JsonValue out = JsonValue::array();
-        for (const auto& element : value) out.push(tree(element));
-        return out;
-    }
-    if (value.is_string()) return JsonValue(value.get<std::string>());
-    if (value.is_boolean()) return JsonValue(value.get<bool>());
-    if (value.is_number()) return JsonValue(value.get<double>());
-    return JsonValue(nullptr);
-}
+JsonValue tree(const ordered& value) { return rigwell::testing::jsonTree(value); }
 
 ordered fixture() {
     QFile file(dataDir() + "/spine/every-feature-4.1.json");
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return ordered::parse(file.readAll().toStdString());
-}
-
-void writeFile(const QString& path, const std::string& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
-json runRuntime(const json& request, const QTemporaryDir& dir) {
-    const QString runtime = dataDir() + "/../runtime";
-    if (!QDir(runtime + "/node_modules/@esotericsoftware/spine-core").exists()) {
-        ADD_FAILURE() << "the Spine runtime is not installed in tests/runtime: run scripts/setup";
-        return {};
-    }
-    writeFile(dir.filePath("request.json"), request.dump());
-    QProcess node;
-    node.start("node", {dataDir() + "/../cli/package-in-runtime.mjs", runtime, dir.filePath("request.json")});
-    if (!node.waitForFinished(60000) || node.exitCode() != 0) {
-        ADD_FAILURE() << "the runtime run failed: " << node.readAllStandardError().toStdString();
-        return {};
-    }
-    return json::parse(node.readAllStandardOutput().toStdString());
 }
 
 }  // namespace
@@ -91,10 +56,10 @@ TEST(SpineBinary, EveryFeatureOfTheFormReadsAsTheJsonDoes) {
     ASSERT_TRUE(halfBinary.ok()) << halfBinary.error();
 
     QTemporaryDir dir;
-    writeFile(dir.filePath("every.json"), toJsonText(skeleton));
-    writeFile(dir.filePath("every.skel"), binary.value());
-    writeFile(dir.filePath("half.json"), toJsonText(half));
-    writeFile(dir.filePath("half.skel"), halfBinary.value());
+    writeTextFile(dir.filePath("every.json"), toJsonText(skeleton));
+    writeTextFile(dir.filePath("every.skel"), binary.value());
+    writeTextFile(dir.filePath("half.json"), toJsonText(half));
+    writeTextFile(dir.filePath("half.skel"), halfBinary.value());
     const std::string atlas = (dataDir() + "/spine/every-feature-4.1.atlas").toStdString();
     const auto package = [&](const char* file, double loaderScale = 1) {
         return json{{"skeleton", dir.filePath(file).toStdString()}, {"atlas", atlas}, {"loaderScale", loaderScale}};
@@ -105,7 +70,7 @@ TEST(SpineBinary, EveryFeatureOfTheFormReadsAsTheJsonDoes) {
           package("every.json", 0.5)}},
         // JSON against binary at both sizes, and the scaled tree against the runtime's own scaling.
         {"compare", {{0, 1}, {2, 3}, {4, 2}}}};
-    const json result = runRuntime(request, dir);
+    const json result = rigwell::testing::runPackagesInRuntime(request, dir);
     ASSERT_FALSE(result.is_null());
     for (const json& same : result["sameData"])
         EXPECT_TRUE(same["differences"].empty()) << same["pair"] << ": " << same["differences"].dump(1);
