@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliExport.h"
 #include "cli/CliRun.h"
 #include "cli/RuntimePeer.h"
 #include "io/ProjectFile.h"
@@ -101,8 +102,7 @@ TEST_P(IkReportRuntime, TheNamedBonesAndOnlyTheyArePlayedDifferently) {
     QTemporaryDir dir;
     const QString project = dir.filePath("reach.json");
     const QString package = dir.filePath("reach.zip");
-    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
-    const CliRun exported = runCli({"export-spine", project, package});
+    const CliExport exported = exportProject(stores, project, package);
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     // The report names the bones, each in quotes, or is not given.
     std::set<std::string> named;
@@ -113,9 +113,7 @@ TEST_P(IkReportRuntime, TheNamedBonesAndOnlyTheyArePlayedDifferently) {
     const CliRun pose = runCli({"pose", project});
     ASSERT_EQ(pose.exitCode, 0) << pose.err;
     const json poses = json::parse(pose.out);
-    QFile zip(package);
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    const QByteArray bytes = zip.readAll();
+    const QByteArray bytes = exported.package;
     const json others = rigwell::testing::playInRuntime(bytes, {{"animations", {onlyBones(poses, named, false)}}});
     ASSERT_FALSE(others.is_null());
     std::cout << row.name << ": unnamed bones, largest position difference " << others["maxPosition"]

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliExport.h"
 #include "cli/CliRun.h"
 #include "cli/RuntimePeer.h"
 #include "io/ProjectFile.h"
@@ -213,16 +214,13 @@ TEST_P(IkRuntimePeer, TheRuntimePlaysTheExportAsTheCommandPosesIt) {
     QTemporaryDir dir;
     const QString project = dir.filePath("rig.json");
     const QString package = dir.filePath("rig.zip");
-    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
 
-    const CliRun exported = runCli({"export-spine", project, package});
+    const CliExport exported = exportProject(stores, project, package);
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     EXPECT_EQ(exported.err, "");
     const CliRun pose = runCli({"pose", project, "--animation", "walk"});
     ASSERT_EQ(pose.exitCode, 0) << pose.err;
-    QFile zip(package);
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    const json result = rigwell::testing::playInRuntime(zip.readAll(), {{"animations", {json::parse(pose.out)}}});
+    const json result = rigwell::testing::playInRuntime(exported.package, {{"animations", {json::parse(pose.out)}}});
     ASSERT_FALSE(result.is_null());
     std::cout << "IK runtime agreement, " << row.name << ": " << result["frames"]
               << " frames, largest position difference " << result["maxPosition"] << ", largest matrix difference "
@@ -263,12 +261,9 @@ TEST(IkRuntimePeerBinary, TheBinarySkeletonHoldsWhatTheJsonHolds) {
     QTemporaryDir dir;
     const QString project = dir.filePath("rig.json");
     const QString package = dir.filePath("rig.zip");
-    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
-    const CliRun exported = runCli({"export-spine", project, package, "--format", "both"});
+    const CliExport exported = exportProject(stores, project, package, {"--format", "both"});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
-    QFile zip(package);
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    const auto entries = rigwell::testing::readZip(zip.readAll());
+    const auto entries = rigwell::testing::readZip(exported.package);
     rigwell::testing::writeTextFile(dir.filePath("rig.json.skeleton.json"),
                                     rigwell::testing::zipEntry(entries, "skeleton.json"));
     rigwell::testing::writeTextFile(dir.filePath("rig.skel"), rigwell::testing::zipEntry(entries, "skeleton.skel"));

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliExport.h"
 #include "cli/CliRun.h"
 #include "cli/RuntimePeer.h"
 #include "io/ProjectFile.h"
@@ -206,12 +207,9 @@ TEST(LinkedMeshSkinsRuntime, LinkedMeshesOfEverySkinAgreeWithTheRuntimeAtEveryFr
     QTemporaryDir dir;
     const QString project = dir.filePath("skins.json");
     const QString package = dir.filePath("skins.zip");
-    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
-    const CliRun exported = runCli({"export-spine", project, package, "--format", "both"});
+    const CliExport exported = exportProject(stores, project, package, {"--format", "both"});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
-    QFile zip(package);
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    const QByteArray bytes = zip.readAll();
+    const QByteArray bytes = exported.package;
 
     std::map<std::string, json> poses;
     for (const char* skin : {"default", "leather", "silk"}) {

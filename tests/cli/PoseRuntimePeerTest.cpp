@@ -17,6 +17,7 @@
 #include <numbers>
 #include <string>
 
+#include "cli/CliExport.h"
 #include "cli/CliRun.h"
 #include "io/ProjectFile.h"
 #include "io/SpineExport.h"
@@ -283,9 +284,8 @@ TEST(PoseRuntimePeer, TheCommandsPoseAgreesWithTheRuntimeOnTheExportedFile) {
     QTemporaryDir dir;
     const QString project = dir.filePath("rig.json");
     const QString package = dir.filePath("rig.zip");
-    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
 
-    const CliRun exported = runCli({"export-spine", project, package});
+    const CliExport exported = exportProject(stores, project, package);
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     json poses = {{"animations", json::array()}};
     for (const char* name : {"walk", "jump"}) {
@@ -293,9 +293,7 @@ TEST(PoseRuntimePeer, TheCommandsPoseAgreesWithTheRuntimeOnTheExportedFile) {
         ASSERT_EQ(pose.exitCode, 0) << pose.err;
         poses["animations"].push_back(json::parse(pose.out));
     }
-    QFile zip(package);
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    const QByteArray bytes = zip.readAll();
+    const QByteArray bytes = exported.package;
     const json result = playInRuntime(bytes, poses);
     // The badge is left out: it lies off its bone's joint, and the root is
     // scaled here. The editor draws an image's offset unscaled by its bone's
@@ -706,8 +704,7 @@ TEST(PoseRuntimePeer, SkinsEventsSequencesAndGuidesAgreeWithTheRuntime) {
     QTemporaryDir dir;
     const QString project = dir.filePath("looks.json");
     const QString package = dir.filePath("looks.zip");
-    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
-    const CliRun exported = runCli({"export-spine", project, package});
+    const CliExport exported = exportProject(stores, project, package);
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
 
     json poses = {{"animations", json::array()}};
@@ -728,9 +725,7 @@ TEST(PoseRuntimePeer, SkinsEventsSequencesAndGuidesAgreeWithTheRuntime) {
     EXPECT_NE(bodyAt0(0), bodyAt0(1));
     EXPECT_NE(bodyAt0(1), bodyAt0(2));
 
-    QFile zip(package);
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    const QByteArray bytes = zip.readAll();
+    const QByteArray bytes = exported.package;
     const auto entries = rigwell::testing::readZip(bytes);
     EXPECT_FALSE(entry(entries, "audio/step.wav").empty()) << "the event's sound goes into the package";
     const json result = playInRuntime(bytes, poses);
@@ -770,12 +765,9 @@ TEST(PoseRuntimePeer, TheLooksPackageImportedPosesAsTheRuntimePlaysIt) {
     addLooksAnimation(stores, rig);
     QTemporaryDir dir;
     const QString project = dir.filePath("looks.json");
-    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
-    const CliRun exported = runCli({"export-spine", project, dir.filePath("looks.zip")});
+    const CliExport exported = exportProject(stores, project, dir.filePath("looks.zip"));
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
-    QFile zip(dir.filePath("looks.zip"));
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    const QByteArray package = zip.readAll();
+    const QByteArray package = exported.package;
     QDir().mkpath(dir.filePath("package/audio"));
     for (const auto& e : rigwell::testing::readZip(package)) {
         QFile out(dir.filePath("package/" + QString::fromStdString(e.name)));
@@ -825,15 +817,12 @@ TEST(PoseRuntimePeer, SlotColoursTwoColourTintBlendModesAndDrawOrderAgreeWithThe
     QTemporaryDir dir;
     const QString project = dir.filePath("look.json");
     const QString package = dir.filePath("look.zip");
-    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
-    const CliRun exported = runCli({"export-spine", project, package, "--format", "both"});
+    const CliExport exported = exportProject(stores, project, package, {"--format", "both"});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     const CliRun pose = runCli({"pose", project});
     ASSERT_EQ(pose.exitCode, 0) << pose.err;
     json poses = {{"animations", {json::parse(pose.out)}}};
-    QFile zip(package);
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    const QByteArray bytes = zip.readAll();
+    const QByteArray bytes = exported.package;
 
     // The skeleton as JSON and as binary, each read by the runtime's own loader.
     for (const char* skeleton : {"skeleton.json", "skeleton.skel"}) {
@@ -880,15 +869,12 @@ TEST(PoseRuntimePeer, MeshVerticesWeightedAndDeformedAgreeWithTheRuntimeThroughT
     QTemporaryDir dir;
     const QString project = dir.filePath("meshes.json");
     const QString package = dir.filePath("meshes.zip");
-    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
-    const CliRun exported = runCli({"export-spine", project, package});
+    const CliExport exported = exportProject(stores, project, package);
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     const CliRun pose = runCli({"pose", project});
     ASSERT_EQ(pose.exitCode, 0) << pose.err;
     json poses = {{"animations", json::array({json::parse(pose.out)})}};
-    QFile zip(package);
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    const QByteArray bytes = zip.readAll();
+    const QByteArray bytes = exported.package;
     const json result = playInRuntime(bytes, poses);
     expectAgreement(result, {"bend"}, 25, {});
     expectMeshAgreement(result, {"sleeve", "glove", "shield", "cloak"});
@@ -941,15 +927,12 @@ TEST(PoseRuntimePeer, AMeshProjectGivesTheRuntimeTheSameDataAsJsonAndAsBinary) {
     QTemporaryDir dir;
     const QString project = dir.filePath("meshes.json");
     const QString package = dir.filePath("meshes.zip");
-    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
-    const CliRun exported = runCli({"export-spine", project, package, "--format", "both"});
+    const CliExport exported = exportProject(stores, project, package, {"--format", "both"});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     const CliRun pose = runCli({"pose", project});
     ASSERT_EQ(pose.exitCode, 0) << pose.err;
     const json poses = {{"animations", json::array({json::parse(pose.out)})}};
-    QFile zip(package);
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    const QByteArray bytes = zip.readAll();
+    const QByteArray bytes = exported.package;
     std::map<std::string, json> results;
     for (const char* skeleton : {"skeleton.json", "skeleton.skel"}) {
         SCOPED_TRACE(skeleton);
