@@ -21,11 +21,14 @@
 #include "cli/RuntimePeer.h"
 #include "io/ProjectFile.h"
 #include "model/Stores.h"
+#include "support/TestKeys.h"
 
 using namespace rigwell;
 using nlohmann::json;
 
 namespace {
+
+using rigwell::testing::numbers;
 
 constexpr int kFrames = 13;
 
@@ -49,13 +52,6 @@ BoneId add(Stores& stores, const char* name, std::optional<BoneId> parent, doubl
     bone.length = length;
     bone.inherit = mode;
     return stores.skeleton.addBone(bone).id;
-}
-
-Key numbers(std::initializer_list<double> values) {
-    Key k;
-    std::size_t i = 0;
-    for (double v : values) k.value.numbers[i++] = v;
-    return k;
 }
 
 // A thigh on the rule aiming at a target out of its reach, and a pad on it.

@@ -21,6 +21,7 @@
 #include "io/ZipArchiveTestReading.h"
 #include "model/Pose.h"
 #include "model/Stores.h"
+#include "support/TestKeys.h"
 
 #include <cmath>
 
@@ -28,6 +29,8 @@ using namespace rigwell;
 using nlohmann::json;
 
 namespace {
+
+using rigwell::testing::numbers;
 
 constexpr double kPositionTolerance = 0.05;
 constexpr double kMatrixTolerance = 0.0005;
@@ -49,14 +52,6 @@ struct Row {
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
-
-Key numbers(std::initializer_list<double> values, KeyCurve curve = {}) {
-    Key k;
-    std::size_t i = 0;
-    for (double v : values) k.value.numbers[i++] = v;
-    k.setCurve(curve);
-    return k;
-}
 
 BoneId add(Stores& stores, const char* name, std::optional<BoneId> parent, double x, double y, double rotation,
            double length, Inherit mode = Inherit::Normal, double scaleX = 1, double scaleY = 1) {

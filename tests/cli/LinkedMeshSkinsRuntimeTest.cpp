@@ -25,11 +25,14 @@
 #include "model/MeshPose.h"
 #include "model/Stores.h"
 #include "render/ImageTestSupport.h"
+#include "support/TestKeys.h"
 
 using namespace rigwell;
 using nlohmann::json;
 
 namespace {
+
+using rigwell::testing::deformKey;
 
 constexpr int kFrames = 24;
 
@@ -71,16 +74,6 @@ Attachment linkedOf(const std::string& name, AttachmentSkinId skin, MeshLink lin
     Attachment a = imageOf(name, "linkedmesh", skin, colour);
     a.link = std::make_shared<const MeshLink>(std::move(link));
     return a;
-}
-
-// Offsets for every number of a deform key: a pattern scaled by `amount`.
-Key deformKey(std::size_t length, double amount, KeyCurve curve = {}) {
-    std::vector<double> list(length);
-    for (std::size_t i = 0; i < length; ++i) list[i] = amount * (i % 2 == 0 ? 1.0 : -0.5) * static_cast<double>(i % 5 + 1);
-    Key key;
-    key.value.setList(std::move(list));
-    key.setCurve(curve);
-    return key;
 }
 
 Key turn(double degrees, KeyCurve curve = {}) {

@@ -32,6 +32,7 @@
 #include "model/WorldPlacement.h"
 #include "model/Stores.h"
 #include "render/ImageTestSupport.h"
+#include "support/TestKeys.h"
 
 using namespace rigwell;
 using nlohmann::json;
@@ -39,6 +40,9 @@ using rigwell::CliRun;
 using rigwell::runCli;
 
 namespace {
+
+using rigwell::testing::orderKey;
+using rigwell::testing::deformKey;
 
 Keyframe key(double x, double y, double rotation, double scale, KeyCurve curve = {}) {
     Keyframe k(BonePose{x, y, rotation, scale, scale});
@@ -459,14 +463,6 @@ Key colorKey(std::initializer_list<double> values, std::initializer_list<KeyCurv
     return k;
 }
 
-Key orderKey(std::initializer_list<SlotId> backToFront) {
-    Key k;
-    auto list = std::make_shared<KeyMore>();
-    for (SlotId id : backToFront) list->numbers.push_back(id);
-    k.value.more = std::move(list);
-    return k;
-}
-
 // Five slots on one bone: setup colours, a dark colour, every blend mode, a
 // setup draw order of their own; keys of every colour kind, eased per
 // channel (one overshooting past 0 and 1), and draw-order keys that move
@@ -562,16 +558,6 @@ MeshData hexagon(int id, double radius) {
     mesh.hull = 6;
     mesh.edges = {{0, 6}};
     return mesh;
-}
-
-// Offsets for every number of a deform key: a pattern scaled by `amount`.
-Key deformKey(std::size_t length, double amount, KeyCurve curve = {}) {
-    std::vector<double> list(length);
-    for (std::size_t i = 0; i < length; ++i) list[i] = amount * (i % 2 == 0 ? 1.0 : -0.5) * static_cast<double>(i % 5 + 1);
-    Key key;
-    key.value.setList(std::move(list));
-    key.setCurve(curve);
-    return key;
 }
 
 // Bones turned, a leaf scaled unevenly, another mirrored; an unweighted mesh

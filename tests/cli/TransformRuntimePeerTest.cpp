@@ -18,11 +18,14 @@
 #include "cli/RuntimePeer.h"
 #include "io/ProjectFile.h"
 #include "model/Stores.h"
+#include "support/TestKeys.h"
 
 using namespace rigwell;
 using nlohmann::json;
 
 namespace {
+
+using rigwell::testing::numbers;
 
 // The worst differences the runtime may show: positions are written to
 // hundredths, and every value of these rigs is a whole number of hundredths.
@@ -47,14 +50,6 @@ struct Row {
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
-
-Key numbers(std::initializer_list<double> values, KeyCurve curve = {}) {
-    Key k;
-    std::size_t i = 0;
-    for (double v : values) k.value.numbers[i++] = v;
-    k.setCurve(curve);
-    return k;
-}
 
 // Three bones in a chain: top (a root), mid and tip, with one animation that
 // turns the top and mid across ±180 degrees, keys the mid's shear, the tip's
