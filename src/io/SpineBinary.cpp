@@ -1,11 +1,14 @@
 #include "io/SpineBinary.h"
 
+#include "io/SpineBinaryTimelines.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -910,24 +913,15 @@ std::size_t Writer::boneTimelines(Output& out, const JsonValue& bonesMap, const 
         for (const JsonValue::Member* t : jsOrder(asObject(b->value, bonePath))) {
             const std::string at = child(bonePath, t->name);
             const JsonValue& keys = asArray(t->value, at);
-            struct Kind {
-                const char* name;
-                int type;
-                int values;  // 1: "value"; 2: "x" and "y"
-                double fallback;
-            };
-            static constexpr Kind kinds[] = {{"rotate", 0, 1, 0},     {"translate", 1, 2, 0}, {"translatex", 2, 1, 0},
-                                             {"translatey", 3, 1, 0}, {"scale", 4, 2, 1},     {"scalex", 5, 1, 1},
-                                             {"scaley", 6, 1, 1},     {"shear", 7, 2, 0},     {"shearx", 8, 1, 0},
-                                             {"sheary", 9, 1, 0}};
-            const Kind* kind = nullptr;
-            for (const Kind& k : kinds)
-                if (t->name == k.name) kind = &k;
-            if (!kind) refuse(at, "no Spine 4.1 bone timeline has this name");
+            int type = -1;
+            for (int i = 0; i < static_cast<int>(std::size(kSpineBoneTimelines)); ++i)
+                if (t->name == kSpineBoneTimelines[i].name) type = i;
+            if (type < 0) refuse(at, "no Spine 4.1 bone timeline has this name");
+            const SpineTimelineType* kind = &kSpineBoneTimelines[type];
             if (keys.elements().empty()) continue;  // the JSON reader skips it
-            list.byte(kind->type);
+            list.byte(type);
             const double fallback = kind->fallback;
-            if (kind->type == 0) {
+            if (type == 0) {
                 // "angle", the 3.x name of the value, is written for older readers and read by none in 4.1.
                 curveTimeline(list, keys, 1, at,
                               [](Output& o, const JsonValue& key, const std::string& k) {

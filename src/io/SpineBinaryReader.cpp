@@ -1,5 +1,7 @@
 #include "io/SpineBinaryReader.h"
 
+#include "io/SpineBinaryTimelines.h"
+
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -320,6 +322,15 @@ private:
             in_.fail(start, std::string("no ") + what + " is numbered " + std::to_string(i) + " (0 to " +
                                 std::to_string(N - 1) + ")");
         return words[i];
+    }
+    // Refuses a timeline type byte (read at `at`) past the kinds of `timelines`.
+    template <class Type, std::size_t N>
+    void knownTimeline(std::size_t at, int type, const Type (&types)[N], const char* timelines) {
+        if (type >= 0 && static_cast<std::size_t>(type) < N) return;
+        std::string list;
+        for (std::size_t i = 0; i < N; ++i)
+            list += (i > 0 ? ", " : "") + std::to_string(i) + " " + timelineName(types[i]);
+        in_.fail(at, std::string("no ") + timelines + " is of type " + std::to_string(type) + " (" + list + ")");
     }
     std::string_view bone() { return bones_[in_.index(bones_.size(), "bone", "bones")]; }
     std::string_view slot() { return slots_[in_.index(slots_.size(), "slot", "slots")]; }
@@ -888,11 +899,9 @@ void Reader::animation(Members& animations) {
             const std::size_t typeAt = in_.at();
             const int type = in_.byte();
             const std::size_t frames = in_.count("keys");
-            static constexpr const char* kNames[] = {"attachment", "rgba", "rgb", "rgba2", "rgb2", "alpha"};
-            if (type < 0 || type > 5)
-                in_.fail(typeAt, "no slot timeline is of type " + std::to_string(type) +
-                                     " (0 attachment, 1 rgba, 2 rgb, 3 rgba2, 4 rgb2, 5 alpha)");
-            inTimeline(std::string("the ") + kNames[type] + " timeline of slot " + inQuotes(slotName));
+            knownTimeline(typeAt, type, kSpineSlotTimelines, "slot timeline");
+            const char* kind = kSpineSlotTimelines[type];
+            inTimeline(std::string("the ") + kind + " timeline of slot " + inQuotes(slotName));
             JsonValue keys = JsonValue::array();
             switch (type) {
                 case 0:
@@ -927,7 +936,7 @@ void Reader::animation(Members& animations) {
                     });
                     break;
             }
-            timelines.set(kNames[type], std::move(keys));
+            timelines.set(kind, std::move(keys));
         }
     }
     if (!slotsMap.empty()) map.add("slots", slotsMap.take());
@@ -942,17 +951,12 @@ void Reader::animation(Members& animations) {
             inTimeline("a timeline of bone " + inQuotes(boneName));
             const std::size_t typeAt = in_.at();
             const int type = in_.byte();
-            static constexpr const char* kNames[] = {"rotate", "translate", "translatex", "translatey", "scale",
-                                                     "scalex", "scaley",    "shear",      "shearx",     "sheary"};
-            if (type < 0 || type > 9)
-                in_.fail(typeAt, "no bone timeline is of type " + std::to_string(type) +
-                                     " (0 rotate, 1 translate, 2 translatex, 3 translatey, 4 scale, 5 scalex, "
-                                     "6 scaley, 7 shear, 8 shearx, 9 sheary)");
-            inTimeline(std::string("the ") + kNames[type] + " timeline of bone " + inQuotes(boneName));
+            knownTimeline(typeAt, type, kSpineBoneTimelines, "bone timeline");
+            const SpineTimelineType& kind = kSpineBoneTimelines[type];
+            inTimeline(std::string("the ") + kind.name + " timeline of bone " + inQuotes(boneName));
             const std::size_t frames = in_.count("keys");
-            const bool two = type == 1 || type == 4 || type == 7;
-            const double fallback = type >= 4 && type <= 6 ? 1 : 0;
-            timelines.set(kNames[type], two ? timeline2(frames, fallback) : timeline1(frames, fallback));
+            timelines.set(kind.name,
+                          kind.values == 2 ? timeline2(frames, kind.fallback) : timeline1(frames, kind.fallback));
         }
     }
     if (!bonesMap.empty()) map.add("bones", bonesMap.take());
@@ -1000,16 +1004,14 @@ void Reader::animation(Members& animations) {
             inTimeline("a timeline of path constraint " + inQuotes(constraint));
             const std::size_t typeAt = in_.at();
             const int type = in_.byte();
-            static constexpr const char* kNames[] = {"position", "spacing", "mix"};
-            if (type < 0 || type > 2)
-                in_.fail(typeAt, "no path constraint timeline is of type " + std::to_string(type) +
-                                     " (0 position, 1 spacing, 2 mix)");
-            inTimeline(std::string("the ") + kNames[type] + " timeline of path constraint " + inQuotes(constraint));
+            knownTimeline(typeAt, type, kSpinePathTimelines, "path constraint timeline");
+            const char* kind = kSpinePathTimelines[type];
+            inTimeline(std::string("the ") + kind + " timeline of path constraint " + inQuotes(constraint));
             const std::size_t frames = in_.count("keys");
             if (type < 2) {
-                timelines.set(kNames[type], timeline1(frames, 0));
+                timelines.set(kind, timeline1(frames, 0));
             } else {
-                timelines.set(kNames[type], curveKeys(frames, 3, [&](JsonValue& key) { mixes(key, false); }));
+                timelines.set(kind, curveKeys(frames, 3, [&](JsonValue& key) { mixes(key, false); }));
             }
         }
     }
