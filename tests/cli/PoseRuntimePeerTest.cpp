@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -19,6 +18,7 @@
 
 #include "cli/CliExport.h"
 #include "cli/CliRun.h"
+#include "cli/RuntimePeer.h"
 #include "io/ProjectFile.h"
 #include "io/SpineExport.h"
 #include "io/ZipArchiveTestReading.h"
@@ -42,6 +42,8 @@ using rigwell::runCli;
 namespace {
 
 using rigwell::testing::orderKey;
+using rigwell::testing::playInRuntime;
+using rigwell::testing::zipEntry;
 using rigwell::testing::deformKey;
 
 Keyframe key(double x, double y, double rotation, double scale, KeyCurve curve = {}) {
@@ -168,43 +170,6 @@ void addPropertyTrackAnimation(Stores& stores, const Rig& rig) {
     tracks.set({TrackKind::SlotAttachment, rig.eye}, {{4, closed}, {9, none}});
     ASSERT_FALSE(tablesFromTracks(tracks)) << "the animation must need the per-property form";
     stores.animation.setAnimations({Animation{"wave", 26, tracks}}, 0);
-}
-
-void writeFile(const QString& path, const std::string& text) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.data(), static_cast<qint64>(text.size()));
-}
-
-std::string entry(const std::vector<rigwell::testing::ReadEntry>& entries, const std::string& name) {
-    for (const auto& e : entries)
-        if (e.name == name) return e.data;
-    ADD_FAILURE() << "no " << name << " in the package";
-    return {};
-}
-
-QString runtimeDir() { return QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../runtime"; }
-
-// Runs the runtime's comparison on a package and our poses; its JSON answer.
-json playInRuntime(const QByteArray& package, const json& poses, const std::string& skeleton = "skeleton.json") {
-    if (!QDir(runtimeDir() + "/node_modules/@esotericsoftware/spine-core").exists()) {
-        ADD_FAILURE() << "the Spine runtime is not installed in tests/runtime: run scripts/setup";
-        return {};
-    }
-    const auto entries = rigwell::testing::readZip(package);
-    QTemporaryDir dir;
-    const QString skeletonFile = dir.filePath(QString::fromStdString(skeleton));
-    writeFile(skeletonFile, entry(entries, skeleton));
-    writeFile(dir.filePath("atlas.atlas"), entry(entries, "atlas.atlas"));
-    writeFile(dir.filePath("poses.json"), poses.dump());
-    const QString script = QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../cli/pose-in-runtime.mjs";
-    QProcess node;
-    node.start("node", {script, runtimeDir(), skeletonFile, dir.filePath("atlas.atlas"), dir.filePath("poses.json")});
-    if (!node.waitForFinished(60000) || node.exitCode() != 0) {
-        ADD_FAILURE() << "the runtime comparison failed: " << node.readAllStandardError().toStdString();
-        return {};
-    }
-    return json::parse(node.readAllStandardOutput().toStdString());
 }
 
 // `regionSlots`: the slots whose image corners must agree too.
@@ -713,7 +678,7 @@ TEST(PoseRuntimePeer, SkinsEventsSequencesAndGuidesAgreeWithTheRuntime) {
 
     const QByteArray bytes = exported.package;
     const auto entries = rigwell::testing::readZip(bytes);
-    EXPECT_FALSE(entry(entries, "audio/step.wav").empty()) << "the event's sound goes into the package";
+    EXPECT_FALSE(zipEntry(entries, "audio/step.wav").empty()) << "the event's sound goes into the package";
     const json result = playInRuntime(bytes, poses);
     expectAgreement(result, {"looks", "looks", "looks"}, 3 * 36 * 2, {"body", "hat", "eye", "flame"});
     std::cout << "runtime agreement: " << result["events"] << " events, " << result["sequences"]
@@ -778,7 +743,7 @@ TEST(PoseRuntimePeer, TheLooksPackageImportedPosesAsTheRuntimePlaysIt) {
     QFile againZip(dir.filePath("again.zip"));
     ASSERT_TRUE(againZip.open(QIODevice::ReadOnly));
     const QByteArray againPackage = againZip.readAll();
-    EXPECT_FALSE(entry(rigwell::testing::readZip(againPackage), "audio/step.wav").empty());
+    EXPECT_FALSE(zipEntry(rigwell::testing::readZip(againPackage), "audio/step.wav").empty());
     for (const QByteArray* bytes : {&package, &againPackage}) {
         SCOPED_TRACE(bytes == &package ? "the original package" : "the imported project's export");
         const json result = playInRuntime(*bytes, poses);
