@@ -240,6 +240,33 @@ private:
     void eventsSection(Output& out);
     void animation(Output& out, std::string_view name, const JsonValue& map, const std::string& path);
 
+    // The timelines of the slots, bones or path constraints in `map`: for
+    // each that has any, its index (from `indexOf`), how many it has and
+    // each that `write` puts in the list (answering whether it wrote one).
+    // Answers how many timelines they have in all.
+    template <class IndexOf, class Write>
+    std::size_t ownedTimelines(Output& out, const JsonValue& map, const std::string& path, IndexOf&& indexOf,
+                               Write&& write) {
+        Output body;
+        std::size_t owners = 0, timelines = 0;
+        for (const JsonValue::Member* owner : jsOrder(asObject(map, path))) {
+            const std::string ownerPath = child(path, owner->name);
+            const int index = indexOf(owner->name, ownerPath);
+            Output list;
+            std::size_t count = 0;
+            for (const JsonValue::Member* t : jsOrder(asObject(owner->value, ownerPath)))
+                if (write(list, t, child(ownerPath, t->name))) ++count;
+            if (count == 0) continue;
+            body.count(static_cast<std::size_t>(index));
+            body.count(count);
+            body.append(list);
+            ++owners;
+            timelines += count;
+        }
+        out.count(owners);
+        out.append(body);
+        return timelines;
+    }
     std::size_t slotTimelines(Output& out, const JsonValue& slotsMap, const std::string& path);
     std::size_t boneTimelines(Output& out, const JsonValue& bonesMap, const std::string& path);
     std::size_t ikTimelines(Output& out, const JsonValue& map, const std::string& path);
@@ -824,136 +851,101 @@ std::uint32_t keyColor(const JsonValue& key, const char* member, const std::stri
 }  // namespace
 
 std::size_t Writer::slotTimelines(Output& out, const JsonValue& slotsMap, const std::string& path) {
-    Output body;
-    std::size_t slotList = 0, timelines = 0;
-    for (const JsonValue::Member* s : jsOrder(asObject(slotsMap, path))) {
-        const std::string slotPath = child(path, s->name);
-        const int index = slot(s->name, slotPath);
-        Output list;
-        std::size_t count = 0;
-        for (const JsonValue::Member* t : jsOrder(asObject(s->value, slotPath))) {
-            const std::string at = child(slotPath, t->name);
-            if (t->value.isNull()) continue;  // the JSON reader skips it
-            const auto& keys = asArray(t->value, at).elements();
-            const std::string& kind = t->name;
-            if (kind == "attachment") {
-                list.byte(0);
-                list.count(keys.size());
-                for (std::size_t i = 0; i < keys.size(); ++i) {
-                    const std::string k = item(at, i);
-                    const JsonValue& key = asObject(keys[i], k);
-                    onlyKnown(key, {"time", "name"}, k);
-                    list.floating(number(key, "time", 0, k));
-                    ref(list, text(key, "name", k), child(k, "name"));
-                }
-                ++count;
-                continue;
+    const auto index = [&](const std::string& name, const std::string& at) { return slot(name, at); };
+    return ownedTimelines(out, slotsMap, path, index, [&](Output& list, const JsonValue::Member* t, const std::string& at) {
+        if (t->value.isNull()) return false;  // the JSON reader skips it
+        const auto& keys = asArray(t->value, at).elements();
+        const std::string& kind = t->name;
+        if (kind == "attachment") {
+            list.byte(0);
+            list.count(keys.size());
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                const std::string k = item(at, i);
+                const JsonValue& key = asObject(keys[i], k);
+                onlyKnown(key, {"time", "name"}, k);
+                list.floating(number(key, "time", 0, k));
+                ref(list, text(key, "name", k), child(k, "name"));
             }
-            if (keys.empty()) refuse(at, "a timeline needs at least one key");
-            // Colour keys: their channels as bytes, then the curve of the segment before.
-            const auto colours = [&](int type, std::initializer_list<std::pair<const char*, int>> parts, int values) {
-                list.byte(type);
-                list.count(keys.size());
-                list.count(bezierCount(t->value, values));
-                for (std::size_t i = 0; i < keys.size(); ++i) {
-                    const std::string k = item(at, i);
-                    const JsonValue& key = asObject(keys[i], k);
-                    onlyKnown(key, {"time", "color", "light", "dark", "curve"}, k);
-                    list.floating(number(key, "time", 0, k));
-                    for (const auto& [member, channels] : parts) colorBytes(list, keyColor(key, member, k), channels);
-                    if (i > 0) curve(list, keys[i - 1], values, item(at, i - 1));
-                }
-            };
-            if (kind == "rgba") {
-                colours(1, {{"color", 4}}, 4);
-            } else if (kind == "rgb") {
-                colours(2, {{"color", 3}}, 3);
-            } else if (kind == "rgba2") {
-                colours(3, {{"light", 4}, {"dark", 3}}, 7);
-            } else if (kind == "rgb2") {
-                colours(4, {{"light", 3}, {"dark", 3}}, 6);
-            } else if (kind == "alpha") {
-                list.byte(5);
-                list.count(keys.size());
-                list.count(bezierCount(t->value, 1));
-                for (std::size_t i = 0; i < keys.size(); ++i) {
-                    const std::string k = item(at, i);
-                    const JsonValue& key = asObject(keys[i], k);
-                    onlyKnown(key, {"time", "value", "curve"}, k);
-                    list.floating(number(key, "time", 0, k));
-                    const double alpha = std::clamp(number(key, "value", 0, k), 0.0, 1.0);
-                    list.byte(static_cast<int>(std::lround(alpha * 255)));
-                    if (i > 0) curve(list, keys[i - 1], 1, item(at, i - 1));
-                }
-            } else {
-                refuse(at, "no Spine 4.1 slot timeline has this name");
-            }
-            ++count;
+            return true;
         }
-        if (count == 0) continue;
-        body.count(static_cast<std::size_t>(index));
-        body.count(count);
-        body.append(list);
-        ++slotList;
-        timelines += count;
-    }
-    out.count(slotList);
-    out.append(body);
-    return timelines;
+        if (keys.empty()) refuse(at, "a timeline needs at least one key");
+        // Colour keys: their channels as bytes, then the curve of the segment before.
+        const auto colours = [&](int type, std::initializer_list<std::pair<const char*, int>> parts, int values) {
+            list.byte(type);
+            list.count(keys.size());
+            list.count(bezierCount(t->value, values));
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                const std::string k = item(at, i);
+                const JsonValue& key = asObject(keys[i], k);
+                onlyKnown(key, {"time", "color", "light", "dark", "curve"}, k);
+                list.floating(number(key, "time", 0, k));
+                for (const auto& [member, channels] : parts) colorBytes(list, keyColor(key, member, k), channels);
+                if (i > 0) curve(list, keys[i - 1], values, item(at, i - 1));
+            }
+        };
+        if (kind == "rgba") {
+            colours(1, {{"color", 4}}, 4);
+        } else if (kind == "rgb") {
+            colours(2, {{"color", 3}}, 3);
+        } else if (kind == "rgba2") {
+            colours(3, {{"light", 4}, {"dark", 3}}, 7);
+        } else if (kind == "rgb2") {
+            colours(4, {{"light", 3}, {"dark", 3}}, 6);
+        } else if (kind == "alpha") {
+            list.byte(5);
+            list.count(keys.size());
+            list.count(bezierCount(t->value, 1));
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                const std::string k = item(at, i);
+                const JsonValue& key = asObject(keys[i], k);
+                onlyKnown(key, {"time", "value", "curve"}, k);
+                list.floating(number(key, "time", 0, k));
+                const double alpha = std::clamp(number(key, "value", 0, k), 0.0, 1.0);
+                list.byte(static_cast<int>(std::lround(alpha * 255)));
+                if (i > 0) curve(list, keys[i - 1], 1, item(at, i - 1));
+            }
+        } else {
+            refuse(at, "no Spine 4.1 slot timeline has this name");
+        }
+        return true;
+    });
 }
 
 std::size_t Writer::boneTimelines(Output& out, const JsonValue& bonesMap, const std::string& path) {
-    Output body;
-    std::size_t bones = 0, timelines = 0;
-    for (const JsonValue::Member* b : jsOrder(asObject(bonesMap, path))) {
-        const std::string bonePath = child(path, b->name);
-        const int index = bone(b->name, bonePath);
-        Output list;
-        std::size_t count = 0;
-        for (const JsonValue::Member* t : jsOrder(asObject(b->value, bonePath))) {
-            const std::string at = child(bonePath, t->name);
-            const JsonValue& keys = asArray(t->value, at);
-            int type = -1;
-            for (int i = 0; i < static_cast<int>(std::size(kSpineBoneTimelines)); ++i)
-                if (t->name == kSpineBoneTimelines[i].name) type = i;
-            if (type < 0) refuse(at, "no Spine 4.1 bone timeline has this name");
-            const SpineTimelineType* kind = &kSpineBoneTimelines[type];
-            if (keys.elements().empty()) continue;  // the JSON reader skips it
-            list.byte(type);
-            const double fallback = kind->fallback;
-            if (type == 0) {
-                // "angle", the 3.x name of the value, is written for older readers and read by none in 4.1.
-                curveTimeline(list, keys, 1, at,
-                              [](Output& o, const JsonValue& key, const std::string& k) {
-                                  o.floating(number(key, "value", 0, k));
-                              },
-                              {"time", "value", "angle", "curve"});
-            } else if (kind->values == 1) {
-                curveTimeline(list, keys, 1, at,
-                              [fallback](Output& o, const JsonValue& key, const std::string& k) {
-                                  o.floating(number(key, "value", fallback, k));
-                              },
-                              {"time", "value", "curve"});
-            } else {
-                curveTimeline(list, keys, 2, at,
-                              [fallback](Output& o, const JsonValue& key, const std::string& k) {
-                                  o.floating(number(key, "x", fallback, k));
-                                  o.floating(number(key, "y", fallback, k));
-                              },
-                              {"time", "x", "y", "curve"});
-            }
-            ++count;
+    const auto index = [&](const std::string& name, const std::string& at) { return bone(name, at); };
+    return ownedTimelines(out, bonesMap, path, index, [&](Output& list, const JsonValue::Member* t, const std::string& at) {
+        const JsonValue& keys = asArray(t->value, at);
+        int type = -1;
+        for (int i = 0; i < static_cast<int>(std::size(kSpineBoneTimelines)); ++i)
+            if (t->name == kSpineBoneTimelines[i].name) type = i;
+        if (type < 0) refuse(at, "no Spine 4.1 bone timeline has this name");
+        const SpineTimelineType* kind = &kSpineBoneTimelines[type];
+        if (keys.elements().empty()) return false;  // the JSON reader skips it
+        list.byte(type);
+        const double fallback = kind->fallback;
+        if (type == 0) {
+            // "angle", the 3.x name of the value, is written for older readers and read by none in 4.1.
+            curveTimeline(list, keys, 1, at,
+                          [](Output& o, const JsonValue& key, const std::string& k) {
+                              o.floating(number(key, "value", 0, k));
+                          },
+                          {"time", "value", "angle", "curve"});
+        } else if (kind->values == 1) {
+            curveTimeline(list, keys, 1, at,
+                          [fallback](Output& o, const JsonValue& key, const std::string& k) {
+                              o.floating(number(key, "value", fallback, k));
+                          },
+                          {"time", "value", "curve"});
+        } else {
+            curveTimeline(list, keys, 2, at,
+                          [fallback](Output& o, const JsonValue& key, const std::string& k) {
+                              o.floating(number(key, "x", fallback, k));
+                              o.floating(number(key, "y", fallback, k));
+                          },
+                          {"time", "x", "y", "curve"});
         }
-        if (count == 0) continue;
-        body.count(static_cast<std::size_t>(index));
-        body.count(count);
-        body.append(list);
-        ++bones;
-        timelines += count;
-    }
-    out.count(bones);
-    out.append(body);
-    return timelines;
+        return true;
+    });
 }
 
 std::size_t Writer::ikTimelines(Output& out, const JsonValue& map, const std::string& path) {
@@ -1018,49 +1010,32 @@ std::size_t Writer::transformTimelines(Output& out, const JsonValue& map, const 
 }
 
 std::size_t Writer::pathTimelines(Output& out, const JsonValue& map, const std::string& path) {
-    Output body;
-    std::size_t constraints = 0, timelines = 0;
-    for (const JsonValue::Member* c : jsOrder(asObject(map, path))) {
-        const std::string at = child(path, c->name);
-        const int index = constraint(path_, c->name, "path", at);
-        Output list;
-        std::size_t count = 0;
-        for (const JsonValue::Member* t : jsOrder(asObject(c->value, at))) {
-            const std::string tp = child(at, t->name);
-            const JsonValue& keys = asArray(t->value, tp);
-            if (keys.elements().empty()) continue;
-            if (t->name == "position" || t->name == "spacing") {
-                list.byte(t->name == "position" ? 0 : 1);
-                curveTimeline(list, keys, 1, tp,
-                              [](Output& o, const JsonValue& key, const std::string& k) {
-                                  o.floating(number(key, "value", 0, k));
-                              },
-                              {"time", "value", "curve"});
-            } else if (t->name == "mix") {
-                list.byte(2);
-                curveTimeline(list, keys, 3, tp,
-                              [](Output& o, const JsonValue& key, const std::string& k) {
-                                  const double mixX = number(key, "mixX", 1, k);
-                                  o.floating(number(key, "mixRotate", 1, k));
-                                  o.floating(mixX);
-                                  o.floating(number(key, "mixY", mixX, k));
-                              },
-                              {"time", "mixRotate", "mixX", "mixY", "curve"});
-            } else {
-                refuse(tp, "no Spine 4.1 path timeline has this name");
-            }
-            ++count;
+    const auto index = [&](const std::string& name, const std::string& at) { return constraint(path_, name, "path", at); };
+    return ownedTimelines(out, map, path, index, [&](Output& list, const JsonValue::Member* t, const std::string& tp) {
+        const JsonValue& keys = asArray(t->value, tp);
+        if (keys.elements().empty()) return false;
+        if (t->name == "position" || t->name == "spacing") {
+            list.byte(t->name == "position" ? 0 : 1);
+            curveTimeline(list, keys, 1, tp,
+                          [](Output& o, const JsonValue& key, const std::string& k) {
+                              o.floating(number(key, "value", 0, k));
+                          },
+                          {"time", "value", "curve"});
+        } else if (t->name == "mix") {
+            list.byte(2);
+            curveTimeline(list, keys, 3, tp,
+                          [](Output& o, const JsonValue& key, const std::string& k) {
+                              const double mixX = number(key, "mixX", 1, k);
+                              o.floating(number(key, "mixRotate", 1, k));
+                              o.floating(mixX);
+                              o.floating(number(key, "mixY", mixX, k));
+                          },
+                          {"time", "mixRotate", "mixX", "mixY", "curve"});
+        } else {
+            refuse(tp, "no Spine 4.1 path timeline has this name");
         }
-        if (count == 0) continue;
-        body.count(static_cast<std::size_t>(index));
-        body.count(count);
-        body.append(list);
-        ++constraints;
-        timelines += count;
-    }
-    out.count(constraints);
-    out.append(body);
-    return timelines;
+        return true;
+    });
 }
 
 std::size_t Writer::attachmentTimelines(Output& out, const JsonValue& map, const std::string& path) {
