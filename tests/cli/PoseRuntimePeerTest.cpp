@@ -602,6 +602,19 @@ MeshRig buildMeshRig(Stores& stores, bool runtimeModes = false) {
     return rig;
 }
 
+// A linked mesh `name` taking its geometry through `link`: a 16 x 12 picture of `colour`.
+Attachment linkedPicture(const std::string& name, const QColor& colour, MeshLink link) {
+    Attachment linked;
+    linked.name = name;
+    linked.type = "linkedmesh";
+    linked.imagePath = name + ".png";
+    linked.imageData = rigwell::testing::pngDataUrl(rigwell::testing::solidImage(16, 12, colour));
+    linked.width = 16;
+    linked.height = 12;
+    linked.link = std::make_shared<const MeshLink>(std::move(link));
+    return linked;
+}
+
 void addMeshAnimation(Stores& stores, const MeshRig& rig) {
     Tracks tracks;
     tracks.set({TrackKind::BoneRotate, rig.root}, {{0, numbers({10}, {KeyCurve::bezier(0.42, 0, 0.58, 1)})}, {20, numbers({100})}});
@@ -847,15 +860,7 @@ TEST(PoseRuntimePeer, AMeshProjectGivesTheRuntimeTheSameDataAsJsonAndAsBinary) {
     const MeshRig rig = buildMeshRig(stores);
     addMeshAnimation(stores, rig);
     // A linked mesh over the glove with deform keys of its own, shown from frame 5.
-    Attachment linked;
-    linked.name = "glove-worn";
-    linked.type = "linkedmesh";
-    linked.imagePath = "glove-worn.png";
-    linked.imageData = rigwell::testing::pngDataUrl(rigwell::testing::solidImage(16, 12, QColor(30, 30, 200)));
-    linked.width = 16;
-    linked.height = 12;
-    linked.link = std::make_shared<const MeshLink>(MeshLink{"glove", false, 9});
-    stores.slots.addAttachment(rig.tipSlot, linked);
+    stores.slots.addAttachment(rig.tipSlot, linkedPicture("glove-worn", QColor(30, 30, 200), MeshLink{"glove", false, 9}));
     // The cloak tinted with a dark colour, added, fading, and sent to the back at frame 8.
     SlotPatch look;
     look.tint = Rgba{0.9, 0.5, 0.3, 0.7};
@@ -914,15 +919,7 @@ TEST(PoseRuntimePeer, ALinkedMeshTakesItsParentsGeometryAndDeformKeys) {
     const MeshRig rig = buildMeshRig(stores);
     addMeshAnimation(stores, rig);
     // A second image over the sleeve's triangles, sharing its keys, shown from frame 8.
-    Attachment linked;
-    linked.name = "sleeve-torn";
-    linked.type = "linkedmesh";
-    linked.imagePath = "sleeve-torn.png";
-    linked.imageData = rigwell::testing::pngDataUrl(rigwell::testing::solidImage(16, 12, QColor(200, 30, 30)));
-    linked.width = 16;
-    linked.height = 12;
-    linked.link = std::make_shared<const MeshLink>(MeshLink{"sleeve", true, 9});
-    stores.slots.addAttachment(rig.sleeve, linked);
+    stores.slots.addAttachment(rig.sleeve, linkedPicture("sleeve-torn", QColor(200, 30, 30), MeshLink{"sleeve", true, 9}));
     Tracks tracks = stores.animation.state().tracks;  // the shown animation's
     Key torn, back;
     torn.value.name = "sleeve-torn";

@@ -36,11 +36,10 @@ using nlohmann::json;
 
 namespace {
 
+using rigwell::testing::jsonTree;
 using rigwell::testing::writeTextFile;
 
 QString dataDir() { return QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")); }
-
-JsonValue tree(const ordered& value) { return rigwell::testing::jsonTree(value); }
 
 ordered plain(const JsonValue& value) { return ordered::parse(toJsonText(value)); }
 
@@ -106,7 +105,7 @@ std::vector<Skeleton> handWrittenSkeletons() {
                 if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("bones")) continue;
                 // Skeletons the tests refuse on purpose: of another version, or not of the binary form.
                 if (parsed.contains("skeleton") && parsed["skeleton"].value("spine", "4.1").rfind("4.1", 0) != 0) continue;
-                if (!encodeSpineBinary(tree(parsed)).ok()) continue;
+                if (!encodeSpineBinary(jsonTree(parsed)).ok()) continue;
                 out.push_back({file.toStdString() + " string " + std::to_string(n), parsed, atlasFor(parsed)});
             }
         }
@@ -194,7 +193,7 @@ TEST(SpineBinaryReader, SkeletonsWrittenAsBinaryReadBackMemberForMemberAndAsTheR
     for (std::size_t i = 0; i < skeletons.size(); ++i) {
         const Skeleton& s = skeletons[i];
         SCOPED_TRACE(s.label);
-        const auto bytes = encodeSpineBinary(tree(s.json));
+        const auto bytes = encodeSpineBinary(jsonTree(s.json));
         ASSERT_TRUE(bytes.ok()) << bytes.error();
         const auto read = readSpineBinary(bytes.value(), "skeleton.skel");
         ASSERT_TRUE(read.ok()) << read.error();

@@ -32,11 +32,10 @@ using nlohmann::json;
 
 namespace {
 
+using rigwell::testing::jsonTree;
 using rigwell::testing::writeTextFile;
 
 QString dataDir() { return QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")); }
-
-JsonValue tree(const ordered& value) { return rigwell::testing::jsonTree(value); }
 
 ordered fixture() {
     QFile file(dataDir() + "/spine/every-feature-4.1.json");
@@ -47,10 +46,10 @@ ordered fixture() {
 }  // namespace
 
 TEST(SpineBinary, EveryFeatureOfTheFormReadsAsTheJsonDoes) {
-    const JsonValue skeleton = tree(fixture());
+    const JsonValue skeleton = jsonTree(fixture());
     auto binary = encodeSpineBinary(skeleton);
     ASSERT_TRUE(binary.ok()) << binary.error();
-    JsonValue half = tree(fixture());
+    JsonValue half = jsonTree(fixture());
     ASSERT_TRUE(scaleSpineSkeleton(half, 0.5).ok());
     auto halfBinary = encodeSpineBinary(half);
     ASSERT_TRUE(halfBinary.ok()) << halfBinary.error();
@@ -148,23 +147,23 @@ TEST(SpineBinary, WhatTheFormCannotHoldIsRefusedNamingWhere) {
         SCOPED_TRACE(c.label);
         ordered changed = fixture();
         c.change(changed);
-        const auto written = encodeSpineBinary(tree(changed));
+        const auto written = encodeSpineBinary(jsonTree(changed));
         ASSERT_FALSE(written.ok());
         EXPECT_NE(written.error().find(std::string(c.where) + ": "), std::string::npos) << written.error();
         EXPECT_NE(written.error().find(c.why), std::string::npos) << written.error();
     }
     // The fixture itself is written: each refusal comes from its change.
-    EXPECT_TRUE(encodeSpineBinary(tree(fixture())).ok());
+    EXPECT_TRUE(encodeSpineBinary(jsonTree(fixture())).ok());
 }
 
 TEST(SpineBinary, SeveralTopLevelBonesGetOneCommonRoot) {
     ordered skeleton = fixture();
-    JsonValue one = tree(skeleton);
+    JsonValue one = jsonTree(skeleton);
     EXPECT_FALSE(giveSkeletonOneRoot(one));
-    EXPECT_EQ(toJsonText(one), toJsonText(tree(skeleton)));
+    EXPECT_EQ(toJsonText(one), toJsonText(jsonTree(skeleton)));
 
     skeleton["bones"][6].erase("parent");  // "spare" stands alone now
-    JsonValue two = tree(skeleton);
+    JsonValue two = jsonTree(skeleton);
     ASSERT_FALSE(encodeSpineBinary(two).ok());
     ASSERT_TRUE(giveSkeletonOneRoot(two));
     const json bones = json::parse(toJsonText(two))["bones"];
