@@ -229,6 +229,9 @@ private:
     void header(Output& out);
     void bonesSection(Output& out);
     void slotsSection(Output& out);
+    // What every kind of constraint holds first: its name, its order,
+    // whether a skin holds it and the bones it moves. Answers its name.
+    std::string_view constraintStart(Output& out, const JsonValue& c, const std::string& at);
     void ikSection(Output& out);
     void transformSection(Output& out);
     void pathSection(Output& out);
@@ -457,7 +460,25 @@ void constrainedBones(Output& out, const JsonValue& c, const std::string& at,
         out.count(static_cast<std::size_t>(boneIndex(*name, item(child(at, "bones"), i))));
     }
 }
+
+// A path constraint's mixes, in a constraint or a key: rotate, x, and y
+// falling back to x.
+void pathMixes(Output& out, const JsonValue& c, const std::string& at) {
+    const double mixX = number(c, "mixX", 1, at);
+    out.floating(number(c, "mixRotate", 1, at));
+    out.floating(mixX);
+    out.floating(number(c, "mixY", mixX, at));
+}
 }  // namespace
+
+std::string_view Writer::constraintStart(Output& out, const JsonValue& c, const std::string& at) {
+    const std::string_view name = requiredText(c, "name", at);
+    writeString(out, name, child(at, "name"));
+    out.count(static_cast<std::size_t>(wholeNumber(number(c, "order", 0, at), child(at, "order"), 0, 1e9)));
+    out.boolean(flag(c, "skin", false, at));
+    constrainedBones(out, c, at, [this](std::string_view n, const std::string& p) { return bone(n, p); });
+    return name;
+}
 
 void Writer::ikSection(Output& out) {
     const JsonValue* list = root_.find("ik");
@@ -469,11 +490,7 @@ void Writer::ikSection(Output& out) {
         onlyKnown(c, {"name", "order", "skin", "bones", "target", "mix", "softness", "bendPositive", "compress", "stretch",
                       "uniform"},
                   at);
-        const std::string_view name = requiredText(c, "name", at);
-        writeString(out, name, child(at, "name"));
-        out.count(static_cast<std::size_t>(wholeNumber(number(c, "order", 0, at), child(at, "order"), 0, 1e9)));
-        out.boolean(flag(c, "skin", false, at));
-        constrainedBones(out, c, at, [this](std::string_view n, const std::string& p) { return bone(n, p); });
+        const std::string_view name = constraintStart(out, c, at);
         out.count(static_cast<std::size_t>(bone(requiredText(c, "target", at), child(at, "target"))));
         out.floating(number(c, "mix", 1, at));
         out.floating(number(c, "softness", 0, at));
@@ -495,11 +512,7 @@ void Writer::transformSection(Output& out) {
         onlyKnown(c, {"name", "order", "skin", "bones", "target", "local", "relative", "rotation", "x", "y", "scaleX",
                       "scaleY", "shearY", "mixRotate", "mixX", "mixY", "mixScaleX", "mixScaleY", "mixShearY"},
                   at);
-        const std::string_view name = requiredText(c, "name", at);
-        writeString(out, name, child(at, "name"));
-        out.count(static_cast<std::size_t>(wholeNumber(number(c, "order", 0, at), child(at, "order"), 0, 1e9)));
-        out.boolean(flag(c, "skin", false, at));
-        constrainedBones(out, c, at, [this](std::string_view n, const std::string& p) { return bone(n, p); });
+        const std::string_view name = constraintStart(out, c, at);
         out.count(static_cast<std::size_t>(bone(requiredText(c, "target", at), child(at, "target"))));
         out.boolean(flag(c, "local", false, at));
         out.boolean(flag(c, "relative", false, at));
@@ -527,11 +540,7 @@ void Writer::pathSection(Output& out) {
         onlyKnown(c, {"name", "order", "skin", "bones", "target", "positionMode", "spacingMode", "rotateMode", "rotation",
                       "position", "spacing", "mixRotate", "mixX", "mixY"},
                   at);
-        const std::string_view name = requiredText(c, "name", at);
-        writeString(out, name, child(at, "name"));
-        out.count(static_cast<std::size_t>(wholeNumber(number(c, "order", 0, at), child(at, "order"), 0, 1e9)));
-        out.boolean(flag(c, "skin", false, at));
-        constrainedBones(out, c, at, [this](std::string_view n, const std::string& p) { return bone(n, p); });
+        const std::string_view name = constraintStart(out, c, at);
         out.count(static_cast<std::size_t>(slot(requiredText(c, "target", at), child(at, "target"))));
         const auto word = [&](const char* member, const char* fallback) {
             const auto t = text(c, member, at);
@@ -547,10 +556,7 @@ void Writer::pathSection(Output& out) {
         out.floating(number(c, "rotation", 0, at));
         out.floating(number(c, "position", 0, at));
         out.floating(number(c, "spacing", 0, at));
-        const double mixX = number(c, "mixX", 1, at);
-        out.floating(number(c, "mixRotate", 1, at));
-        out.floating(mixX);
-        out.floating(number(c, "mixY", mixX, at));
+        pathMixes(out, c, at);
         path_.emplace_back(name);
     }
 }
@@ -1024,12 +1030,7 @@ std::size_t Writer::pathTimelines(Output& out, const JsonValue& map, const std::
         } else if (t->name == "mix") {
             list.byte(2);
             curveTimeline(list, keys, 3, tp,
-                          [](Output& o, const JsonValue& key, const std::string& k) {
-                              const double mixX = number(key, "mixX", 1, k);
-                              o.floating(number(key, "mixRotate", 1, k));
-                              o.floating(mixX);
-                              o.floating(number(key, "mixY", mixX, k));
-                          },
+                          [](Output& o, const JsonValue& key, const std::string& k) { pathMixes(o, key, k); },
                           {"time", "mixRotate", "mixX", "mixY", "curve"});
         } else {
             refuse(tp, "no Spine 4.1 path timeline has this name");
