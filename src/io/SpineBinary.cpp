@@ -1,6 +1,6 @@
 #include "io/SpineBinary.h"
 
-#include "io/SpineBinaryTimelines.h"
+#include "io/SpineBinaryNames.h"
 
 #include <algorithm>
 #include <bit>
@@ -122,19 +122,22 @@ std::uint32_t rgba8888(std::string_view hex, const std::string& path) {
     return hex.size() == 6 ? out << 8 | 0xff : out;
 }
 
+std::string capitalized(std::string_view word) {
+    std::string upper(word);
+    if (!upper.empty() && upper[0] >= 'a' && upper[0] <= 'z') upper[0] = static_cast<char>(upper[0] - 'a' + 'A');
+    return upper;
+}
+
 // An enum word as Utils.enumValue reads it: its first letter upper-cased.
-int enumIndex(std::string_view word, std::initializer_list<std::string_view> names, const std::string& path) {
+template <std::size_t N>
+int enumIndex(std::string_view word, const char* const (&names)[N], const std::string& path) {
     if (!word.empty()) {
-        std::string upper(word);
-        if (upper[0] >= 'a' && upper[0] <= 'z') upper[0] = static_cast<char>(upper[0] - 'a' + 'A');
-        int i = 0;
-        for (std::string_view name : names) {
-            if (name == upper) return i;
-            ++i;
-        }
+        const std::string upper = capitalized(word);
+        for (std::size_t i = 0; i < N; ++i)
+            if (capitalized(names[i]) == upper) return static_cast<int>(i);
     }
     std::string list;
-    for (std::string_view name : names) list += (list.empty() ? "" : ", ") + std::string(name);
+    for (const char* name : names) list += (list.empty() ? "" : ", ") + capitalized(name);
     refuse(path, "expected one of " + list);
 }
 
@@ -408,8 +411,7 @@ void Writer::bonesSection(Output& out) {
         out.floating(number(b, "length", 0, at));
         const auto mode = text(b, "transform", at);
         out.count(static_cast<std::size_t>(
-            mode ? enumIndex(*mode, {"Normal", "OnlyTranslation", "NoRotationOrReflection", "NoScale", "NoScaleOrReflection"},
-                             child(at, "transform"))
+            mode ? enumIndex(*mode, kSpineTransformModes, child(at, "transform"))
                  : 0));
         out.boolean(flag(b, "skin", false, at));
         if (nonessential_) {
@@ -442,7 +444,7 @@ void Writer::slotsSection(Output& out) {
         ref(out, text(s, "attachment", at), child(at, "attachment"));
         const auto blend = text(s, "blend", at);
         out.count(static_cast<std::size_t>(
-            blend ? enumIndex(*blend, {"Normal", "Additive", "Multiply", "Screen"}, child(at, "blend")) : 0));
+            blend ? enumIndex(*blend, kSpineBlendModes, child(at, "blend")) : 0));
         slots_.emplace_back(name);
     }
 }
@@ -546,10 +548,9 @@ void Writer::pathSection(Output& out) {
             const auto t = text(c, member, at);
             return t ? *t : std::string_view(fallback);
         };
-        const int position = enumIndex(word("positionMode", "Percent"), {"Fixed", "Percent"}, child(at, "positionMode"));
-        const int spacing = enumIndex(word("spacingMode", "Length"), {"Length", "Fixed", "Percent", "Proportional"},
-                                      child(at, "spacingMode"));
-        const int rotate = enumIndex(word("rotateMode", "Tangent"), {"Tangent", "Chain", "ChainScale"}, child(at, "rotateMode"));
+        const int position = enumIndex(word("positionMode", "Percent"), kSpinePositionModes, child(at, "positionMode"));
+        const int spacing = enumIndex(word("spacingMode", "Length"), kSpineSpacingModes, child(at, "spacingMode"));
+        const int rotate = enumIndex(word("rotateMode", "Tangent"), kSpineRotateModes, child(at, "rotateMode"));
         out.count(static_cast<std::size_t>(position));
         out.count(static_cast<std::size_t>(spacing));
         out.count(static_cast<std::size_t>(rotate));
@@ -1095,9 +1096,7 @@ std::size_t Writer::attachmentTimelines(Output& out, const JsonValue& map, const
                             const double delay = number(key, "delay", lastDelay, k);
                             const auto mode = text(key, "mode", k);
                             const int modeIndex =
-                                mode ? enumIndex(*mode, {"Hold", "Once", "Loop", "Pingpong", "OnceReverse", "LoopReverse",
-                                                         "PingpongReverse"},
-                                                 child(k, "mode"))
+                                mode ? enumIndex(*mode, kSpineSequenceModes, child(k, "mode"))
                                      : 0;
                             const int index = wholeNumber(number(key, "index", 0, k), child(k, "index"), 0, 1e8);
                             entries.floating(number(key, "time", 0, k));

@@ -1,6 +1,6 @@
 #include "io/SpineBinaryReader.h"
 
-#include "io/SpineBinaryTimelines.h"
+#include "io/SpineBinaryNames.h"
 
 #include <bit>
 #include <charconv>
@@ -276,15 +276,6 @@ private:
 
 enum class Kind : std::uint8_t { Region, BoundingBox, Mesh, LinkedMesh, Path, Point, Clipping };
 
-constexpr const char* kTransformModes[] = {"normal", "onlyTranslation", "noRotationOrReflection", "noScale",
-                                           "noScaleOrReflection"};
-constexpr const char* kBlendModes[] = {"normal", "additive", "multiply", "screen"};
-constexpr const char* kPositionModes[] = {"fixed", "percent"};
-constexpr const char* kSpacingModes[] = {"length", "fixed", "percent", "proportional"};
-constexpr const char* kRotateModes[] = {"tangent", "chain", "chainScale"};
-constexpr const char* kSequenceModes[] = {"hold", "once", "loop", "pingpong", "onceReverse", "loopReverse",
-                                          "pingpongReverse"};
-
 class Reader {
 public:
     Reader(std::string_view bytes, std::string_view name) : in_(bytes, name) {}
@@ -457,8 +448,8 @@ void Reader::bonesSection(JsonValue& root) {
         addNumber(b, "scaleY", scaleY, 1);
         addNumber(b, "shearX", shearX, 0);
         addNumber(b, "shearY", shearY, 0);
-        const char* mode = word(kTransformModes, "way of inheriting");
-        if (mode != kTransformModes[0]) b.add("transform", mode);
+        const char* mode = word(kSpineTransformModes, "way of inheriting");
+        if (mode != kSpineTransformModes[0]) b.add("transform", mode);
         addTrue(b, "skin", in_.boolean());
         if (nonessential_) {
             // BoneData's colour is 00000000 until the file gives one.
@@ -476,8 +467,8 @@ void Reader::slotsSection(JsonValue& root) {
         const std::uint32_t dark = in_.uint32();
         if (dark != 0xffffffffu) s.add("dark", hex(dark & 0xffffff, 6));
         if (const auto attachment = in_.stringRef()) s.add("attachment", *attachment);
-        const char* blend = word(kBlendModes, "blend mode");
-        if (blend != kBlendModes[0]) s.add("blend", blend);
+        const char* blend = word(kSpineBlendModes, "blend mode");
+        if (blend != kSpineBlendModes[0]) s.add("blend", blend);
     });
 }
 
@@ -537,12 +528,12 @@ void Reader::pathSection(JsonValue& root) {
     namedList(root, "path", "path constraint", "path constraints", path_, false, [&](JsonValue& c, std::size_t) {
         constraintStart(c);
         c.add("target", slot());
-        const char* position = word(kPositionModes, "position mode");
-        const char* spacing = word(kSpacingModes, "spacing mode");
-        const char* rotate = word(kRotateModes, "rotate mode");
-        if (position != kPositionModes[1]) c.add("positionMode", position);
-        if (spacing != kSpacingModes[0]) c.add("spacingMode", spacing);
-        if (rotate != kRotateModes[0]) c.add("rotateMode", rotate);
+        const char* position = word(kSpinePositionModes, "position mode");
+        const char* spacing = word(kSpineSpacingModes, "spacing mode");
+        const char* rotate = word(kSpineRotateModes, "rotate mode");
+        if (position != kSpinePositionModes[1]) c.add("positionMode", position);
+        if (spacing != kSpineSpacingModes[0]) c.add("spacingMode", spacing);
+        if (rotate != kSpineRotateModes[0]) c.add("rotateMode", rotate);
         addNumber(c, "rotation", in_.number(), 0);
         addNumber(c, "position", in_.number(), 0);
         addNumber(c, "spacing", in_.number(), 0);
@@ -1070,7 +1061,7 @@ void Reader::animation(Members& animations) {
                         const std::int32_t mode = modeAndIndex & 0xf;
                         if (mode > 6)
                             in_.fail(modeAt, "no sequence mode is numbered " + std::to_string(mode) + " (0 to 6)");
-                        if (mode != 0) k.add("mode", kSequenceModes[mode]);
+                        if (mode != 0) k.add("mode", kSpineSequenceModes[mode]);
                         addNumber(k, "index", modeAndIndex >> 4, 0);
                         const double delay = in_.number();
                         addNumber(k, "delay", delay, lastDelay);

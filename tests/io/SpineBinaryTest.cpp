@@ -142,6 +142,10 @@ TEST(SpineBinary, WhatTheFormCannotHoldIsRefusedNamingWhere) {
          "animations.walk.events[0].name", "no event is called \"jump\""},
         {"a clipping without its end", [](ordered& s) { s["skins"][0]["attachments"]["clip"]["clip"].erase("end"); },
          "skins[0].attachments.clip.clip.end", "end slot"},
+        {"a blend mode it does not know", [](ordered& s) { s["slots"][0]["blend"] = "overlay"; }, "slots[0].blend",
+         "expected one of Normal, Additive, Multiply, Screen"},
+        {"a spacing mode it does not know", [](ordered& s) { s["path"][0]["spacingMode"] = "even"; },
+         "path[0].spacingMode", "expected one of Length, Fixed, Percent, Proportional"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.label);
