@@ -21,6 +21,7 @@
 #include "cli/RuntimePeer.h"
 #include "io/ProjectFile.h"
 #include "model/Stores.h"
+#include "support/TestBones.h"
 #include "support/TestKeys.h"
 
 using namespace rigwell;
@@ -28,6 +29,7 @@ using nlohmann::json;
 
 namespace {
 
+using rigwell::testing::addBone;
 using rigwell::testing::numbers;
 
 constexpr int kFrames = 13;
@@ -41,26 +43,13 @@ struct Row {
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
-BoneId add(Stores& stores, const char* name, std::optional<BoneId> parent, double x, double y, double rotation,
-           double length, Inherit mode) {
-    Bone bone;
-    bone.name = name;
-    bone.parentId = parent;
-    bone.x = x;
-    bone.y = y;
-    bone.rotation = rotation;
-    bone.length = length;
-    bone.inherit = mode;
-    return stores.skeleton.addBone(bone).id;
-}
-
 // A thigh on the rule aiming at a target out of its reach, and a pad on it.
 void buildRig(Stores& stores, const Row& row) {
-    const BoneId root = add(stores, "root", std::nullopt, 0, 0, 0, 20, Inherit::Normal);
-    const BoneId hip = add(stores, "hip", root, 100, 50, 10, 40, Inherit::Rigwell);
-    const BoneId thigh = add(stores, "thigh", hip, 10, 0, 30, 60, Inherit::Rigwell);
-    add(stores, "pad", thigh, 30, 12, 20, 20, Inherit::Rigwell);
-    const BoneId target = add(stores, "target", root, 300, 200, 0, 10, Inherit::Normal);
+    const BoneId root = addBone(stores, "root", std::nullopt, 0, 0, 0, 20, Inherit::Normal);
+    const BoneId hip = addBone(stores, "hip", root, 100, 50, 10, 40, Inherit::Rigwell);
+    const BoneId thigh = addBone(stores, "thigh", hip, 10, 0, 30, 60, Inherit::Rigwell);
+    addBone(stores, "pad", thigh, 30, 12, 20, 20, Inherit::Rigwell);
+    const BoneId target = addBone(stores, "target", root, 300, 200, 0, 10, Inherit::Normal);
     IkConstraint leg;
     leg.name = "leg";
     leg.bones = {thigh};

@@ -21,6 +21,7 @@
 #include "io/ZipArchiveTestReading.h"
 #include "model/Pose.h"
 #include "model/Stores.h"
+#include "support/TestBones.h"
 #include "support/TestKeys.h"
 
 #include <cmath>
@@ -30,6 +31,7 @@ using nlohmann::json;
 
 namespace {
 
+using rigwell::testing::addBone;
 using rigwell::testing::numbers;
 
 constexpr double kPositionTolerance = 0.05;
@@ -53,35 +55,20 @@ struct Row {
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
-BoneId add(Stores& stores, const char* name, std::optional<BoneId> parent, double x, double y, double rotation,
-           double length, Inherit mode = Inherit::Normal, double scaleX = 1, double scaleY = 1) {
-    Bone bone;
-    bone.name = name;
-    bone.parentId = parent;
-    bone.x = x;
-    bone.y = y;
-    bone.rotation = rotation;
-    bone.length = length;
-    bone.inherit = mode;
-    bone.scaleX = scaleX;
-    bone.scaleY = scaleY;
-    return stores.skeleton.addBone(bone).id;
-}
-
 // A root, a hip under it, a thigh, shin and foot under the hip and a target
 // under the root that the animation moves: within reach, far beyond it,
 // close by the hip (the leg folds), and round the other side. The hip turns.
 void buildRig(Stores& stores, const Row& row) {
-    const BoneId root = add(stores, "root", std::nullopt, 0, 0, 0, 20);
-    const BoneId hip = add(stores, "hip", root, 200, 100, 10, 30, Inherit::Normal, row.hipScaleX, row.hipScaleY);
-    const BoneId thigh = add(stores, "thigh", hip, 20, 10, 80, 100, row.mode, row.thighScaleX, row.thighScaleY);
-    const BoneId shin = add(stores, "shin", thigh, 100, 0, -30, 90, row.mode);
-    add(stores, "foot", shin, 90, 0, 20, 25, row.mode);
-    const BoneId target = add(stores, "target", root, 260, 250, 0, 10);
+    const BoneId root = addBone(stores, "root", std::nullopt, 0, 0, 0, 20);
+    const BoneId hip = addBone(stores, "hip", root, 200, 100, 10, 30, Inherit::Normal, row.hipScaleX, row.hipScaleY);
+    const BoneId thigh = addBone(stores, "thigh", hip, 20, 10, 80, 100, row.mode, row.thighScaleX, row.thighScaleY);
+    const BoneId shin = addBone(stores, "shin", thigh, 100, 0, -30, 90, row.mode);
+    addBone(stores, "foot", shin, 90, 0, 20, 25, row.mode);
+    const BoneId target = addBone(stores, "target", root, 260, 250, 0, 10);
     BoneId arm = 0;
     if (row.second != Second::None) {
-        arm = add(stores, "arm", hip, -10, -20, -60, 70, row.mode);
-        add(stores, "hand", arm, 70, 0, 0, 20, row.mode);
+        arm = addBone(stores, "arm", hip, -10, -20, -60, 70, row.mode);
+        addBone(stores, "hand", arm, 70, 0, 0, 20, row.mode);
     }
 
     IkConstraint leg;
