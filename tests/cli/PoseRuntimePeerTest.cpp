@@ -655,6 +655,20 @@ void expectMeshAgreement(const json& result, const std::vector<std::string>& mes
     }
 }
 
+// The looks animation posed in its three skins over two loops each, as the
+// runtime plays it: every skin, event, sequence image and guide agrees.
+void expectLooksAgreement(const json& result) {
+    expectAgreement(result, {"looks", "looks", "looks"}, 3 * 36 * 2, {"body", "hat", "eye", "flame"});
+    EXPECT_TRUE(result["skinMismatches"].empty()) << result["skinMismatches"].dump();
+    EXPECT_TRUE(result["eventMismatches"].empty()) << result["eventMismatches"].dump();
+    EXPECT_TRUE(result["sequenceMismatches"].empty()) << result["sequenceMismatches"].dump();
+    // Five keys fire on each of two loops in each of three skins.
+    EXPECT_EQ(result["events"], 3 * 2 * 5);
+    EXPECT_EQ(result["sequences"], 3 * 2 * 36);
+    EXPECT_EQ(result["guides"], 3 * 2 * 36 * 2);
+    EXPECT_LT(result["maxGuide"].get<double>(), 0.05);
+}
+
 }  // namespace
 
 // Three skins (placeholders resolving differently, the eye falling back to
@@ -693,18 +707,10 @@ TEST(PoseRuntimePeer, SkinsEventsSequencesAndGuidesAgreeWithTheRuntime) {
     const auto entries = rigwell::testing::readZip(bytes);
     EXPECT_FALSE(zipEntry(entries, "audio/step.wav").empty()) << "the event's sound goes into the package";
     const json result = playInRuntime(bytes, poses);
-    expectAgreement(result, {"looks", "looks", "looks"}, 3 * 36 * 2, {"body", "hat", "eye", "flame"});
+    expectLooksAgreement(result);
     std::cout << "runtime agreement: " << result["events"] << " events, " << result["sequences"]
               << " sequence images, " << result["guides"] << " guides, largest guide difference "
               << result["maxGuide"] << "\n";
-    EXPECT_TRUE(result["skinMismatches"].empty()) << result["skinMismatches"].dump();
-    EXPECT_TRUE(result["eventMismatches"].empty()) << result["eventMismatches"].dump();
-    EXPECT_TRUE(result["sequenceMismatches"].empty()) << result["sequenceMismatches"].dump();
-    // Five keys fire on each of two loops in each of three skins.
-    EXPECT_EQ(result["events"], 3 * 2 * 5);
-    EXPECT_EQ(result["sequences"], 3 * 2 * 36);
-    EXPECT_EQ(result["guides"], 3 * 2 * 36 * 2);
-    EXPECT_LT(result["maxGuide"].get<double>(), 0.05);
 
     // A pose that leaves an event out, shows another image, or names the wrong skin is caught.
     json wrong = poses;
@@ -760,14 +766,7 @@ TEST(PoseRuntimePeer, TheLooksPackageImportedPosesAsTheRuntimePlaysIt) {
     for (const QByteArray* bytes : {&package, &againPackage}) {
         SCOPED_TRACE(bytes == &package ? "the original package" : "the imported project's export");
         const json result = playInRuntime(*bytes, poses);
-        expectAgreement(result, {"looks", "looks", "looks"}, 3 * 36 * 2, {"body", "hat", "eye", "flame"});
-        EXPECT_TRUE(result["skinMismatches"].empty()) << result["skinMismatches"].dump();
-        EXPECT_TRUE(result["eventMismatches"].empty()) << result["eventMismatches"].dump();
-        EXPECT_TRUE(result["sequenceMismatches"].empty()) << result["sequenceMismatches"].dump();
-        EXPECT_EQ(result["events"], 3 * 2 * 5);
-        EXPECT_EQ(result["sequences"], 3 * 2 * 36);
-        EXPECT_EQ(result["guides"], 3 * 2 * 36 * 2);
-        EXPECT_LT(result["maxGuide"].get<double>(), 0.05);
+        expectLooksAgreement(result);
         std::cout << "imported looks: " << result["frames"] << " frames, largest position difference "
                   << result["maxPosition"] << ", corner " << result["maxVertex"] << ", guide " << result["maxGuide"]
                   << "; " << result["events"] << " events, " << result["sequences"] << " sequence images\n";
