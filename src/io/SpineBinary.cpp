@@ -229,6 +229,15 @@ private:
     }
 
     // --- sections ---
+    // The root's list `member` (empty where it is missing), its length
+    // written first.
+    const JsonValue::Array& countedList(Output& out, const char* member) const {
+        static const JsonValue::Array none;
+        const JsonValue* list = root_.find(member);
+        const JsonValue::Array& all = list ? asArray(*list, member).elements() : none;
+        out.count(all.size());
+        return all;
+    }
     void header(Output& out);
     void bonesSection(Output& out);
     void slotsSection(Output& out);
@@ -375,13 +384,7 @@ void Writer::header(Output& out) {
 }
 
 void Writer::bonesSection(Output& out) {
-    const JsonValue* list = root_.find("bones");
-    if (!list) {
-        out.count(0);
-        return;
-    }
-    const auto& bones = asArray(*list, "bones").elements();
-    out.count(bones.size());
+    const auto& bones = countedList(out, "bones");
     for (std::size_t i = 0; i < bones.size(); ++i) {
         const std::string at = item("bones", i);
         const JsonValue& b = asObject(bones[i], at);
@@ -423,13 +426,7 @@ void Writer::bonesSection(Output& out) {
 }
 
 void Writer::slotsSection(Output& out) {
-    const JsonValue* list = root_.find("slots");
-    if (!list) {
-        out.count(0);
-        return;
-    }
-    const auto& slotList = asArray(*list, "slots").elements();
-    out.count(slotList.size());
+    const auto& slotList = countedList(out, "slots");
     for (std::size_t i = 0; i < slotList.size(); ++i) {
         const std::string at = item("slots", i);
         const JsonValue& s = asObject(slotList[i], at);
@@ -483,9 +480,7 @@ std::string_view Writer::constraintStart(Output& out, const JsonValue& c, const 
 }
 
 void Writer::ikSection(Output& out) {
-    const JsonValue* list = root_.find("ik");
-    const auto& all = list ? asArray(*list, "ik").elements() : JsonValue::Array{};
-    out.count(all.size());
+    const auto& all = countedList(out, "ik");
     for (std::size_t i = 0; i < all.size(); ++i) {
         const std::string at = item("ik", i);
         const JsonValue& c = asObject(all[i], at);
@@ -505,9 +500,7 @@ void Writer::ikSection(Output& out) {
 }
 
 void Writer::transformSection(Output& out) {
-    const JsonValue* list = root_.find("transform");
-    const auto& all = list ? asArray(*list, "transform").elements() : JsonValue::Array{};
-    out.count(all.size());
+    const auto& all = countedList(out, "transform");
     for (std::size_t i = 0; i < all.size(); ++i) {
         const std::string at = item("transform", i);
         const JsonValue& c = asObject(all[i], at);
@@ -533,9 +526,7 @@ void Writer::transformSection(Output& out) {
 }
 
 void Writer::pathSection(Output& out) {
-    const JsonValue* list = root_.find("path");
-    const auto& all = list ? asArray(*list, "path").elements() : JsonValue::Array{};
-    out.count(all.size());
+    const auto& all = countedList(out, "path");
     for (std::size_t i = 0; i < all.size(); ++i) {
         const std::string at = item("path", i);
         const JsonValue& c = asObject(all[i], at);
