@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "io/JsonTree.h"
+#include "io/SpineImportReading.h"
 #include "io/SpineExportLooks.h"
 #include "model/AttachmentKinds.h"
 #include "model/BoneWorld.h"
@@ -21,81 +22,7 @@ namespace rigwell {
 
 namespace {
 
-using Value = JsonTree::Value;
-
-struct Refusal {
-    std::string message;
-};
-
-[[noreturn]] void refuse(const std::string& at, const std::string& what) { throw Refusal{at + ": " + what}; }
-
-const char* kindWord(JsonKind kind) {
-    switch (kind) {
-        case JsonKind::Null: return "null";
-        case JsonKind::Boolean: return "true or false";
-        case JsonKind::Number: return "a number";
-        case JsonKind::Text: return "text";
-        case JsonKind::Array: return "an array";
-        case JsonKind::Object: return "an object";
-    }
-    return "a value";
-}
-
-void expect(const Value& v, JsonKind kind, const std::string& at) {
-    if (v.kind() != kind) refuse(at, std::string("expected ") + kindWord(kind) + ", found " + kindWord(v.kind()));
-}
-
-std::optional<Value> member(const Value& object, std::string_view name) {
-    for (const JsonTree::Member& m : object.members())
-        if (m.name == name) return m.value;
-    return std::nullopt;
-}
-
-double number(const Value& object, std::string_view name, double fallback, const std::string& at) {
-    const auto v = member(object, name);
-    if (!v || v->isNull()) return fallback;
-    const std::string path = at + "." + std::string(name);
-    expect(*v, JsonKind::Number, path);
-    if (!std::isfinite(v->number())) refuse(path, "the number is too large");
-    return v->number();
-}
-
-std::optional<std::string> text(const Value& object, std::string_view name, const std::string& at) {
-    const auto v = member(object, name);
-    if (!v || v->isNull()) return std::nullopt;
-    expect(*v, JsonKind::Text, at + "." + std::string(name));
-    return std::string(v->text());
-}
-
-std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-// The members this reader takes from a bone, a slot, a region and a key;
-// any other is named in the report.
-bool among(std::string_view name, std::initializer_list<std::string_view> names) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-struct SpineKey {
-    double time = 0;
-    std::array<double, kMaxKindComponents> values{};
-    std::optional<std::string> name;
-    std::vector<double> order;  // a draw-order key's slot ids, back to front
-    std::optional<Value> curve;
-    // One curve per component, in place of `curve`, for keys made here.
-    std::vector<KeyCurve> curves;
-    // An event key's event and its own values.
-    std::optional<EventKey> event;
-    std::string at;
-};
-
-struct SpineTimeline {
-    TrackKind kind;
-    int target;
-    std::vector<SpineKey> keys;
-    std::string at;
-    // A one-axis bone timeline: the component of `kind` it keys (else -1).
-    int axis = -1;
-};
+using namespace spine_import;
 
 struct SpineAnimation {
     std::string name;
@@ -114,10 +41,12 @@ public:
         if (!bones) refuse("bones", "the skeleton has no bones");
         readBones(*bones);
         if (auto slots = member(root, "slots")) readSlots(*slots);
-        for (const char* list : {"ik", "transform", "path", "physics"}) {
+        ik_ = readSpineIk(root, bones_, boneIds_, out_.unsupported);
+        for (const char* list : {"transform", "path", "physics"}) {
             if (auto constraints = member(root, list)) listConstraints(*constraints, list);
         }
         if (auto skins = member(root, "skins")) readSkins(*skins);
+        dropAttachments(attachments_, out_.regions, meshes_.link(attachments_, skins_, out_.unsupported));
         if (auto events = member(root, "events"); events && !events->isNull()) readEventDefinitions(*events);
         if (auto animations = member(root, "animations")) readAnimations(*animations);
         for (const auto& m : root.members())
@@ -308,6 +237,13 @@ private:
         const std::string type = text(a, "type", at).value_or("region");
         inSkins_.insert({skin, slot, std::string(entry.name)});
         if (type == "boundingbox" || type == "point") return readGuide(slot, skin, entry, at, type);
+        if (type == "mesh" || type == "linkedmesh") {
+            if (auto mesh = meshes_.read(a, at, slot, std::string(entry.name), skin, out_.unsupported)) {
+                out_.regions.push_back({attachments_.size(), mesh->imagePath, at});
+                attachments_.push_back(std::move(*mesh));
+            }
+            return;
+        }
         if (type != "region") {
             note(type + " attachment", at);
             return;
@@ -521,8 +457,8 @@ private:
         return timeline;
     }
 
-    // The sequence timelines under animations.<name>.attachments: skin,
-    // slot, attachment, then the timeline.
+    // The sequence and deform timelines under animations.<name>.attachments:
+    // skin, slot, attachment, then the timeline.
     void readAttachmentTimelines(const Value& skins, const std::string& at, SpineAnimation& animation) {
         expect(skins, JsonKind::Object, at);
         // slot -> the sequence timelines of its attachments, by attachment.
@@ -545,6 +481,17 @@ private:
                         if (a.slotId == slot->second && a.skin == *skinId && a.name == attachmentEntry.name) attachment = &a;
                     for (const auto& timeline : attachmentEntry.value.members()) {
                         const std::string tAt = attachmentAt + "." + std::string(timeline.name);
+                        if (timeline.name == "deform") {
+                            if (!attachment && !inSkins_.count({*skinId, slot->second, std::string(attachmentEntry.name)}))
+                                refuse(attachmentAt, "the skin has no attachment " + inQuotes(attachmentEntry.name) +
+                                                         " in the slot " + inQuotes(slotEntry.name));
+                            if (auto deform = meshes_.readDeformOf(attachment, attachmentEntry.name, timeline.value, tAt,
+                                                                   out_.unsupported, out_.moved)) {
+                                startAtZero(*deform);
+                                animation.timelines.push_back(std::move(*deform));
+                            }
+                            continue;
+                        }
                         if (timeline.name != "sequence") {
                             note(std::string(timeline.name) + " timeline", tAt);
                             continue;
@@ -659,6 +606,11 @@ private:
                 else if (part.name == "drawOrder") animation.timelines.push_back(readDrawOrder(part.value, partAt));
                 else if (part.name == "events") animation.timelines.push_back(readEventTimeline(part.value, partAt));
                 else if (part.name == "attachments") readAttachmentTimelines(part.value, partAt, animation);
+                else if (part.name == "ik") {
+                    const std::size_t from = animation.timelines.size();
+                    readSpineIkTimelines(part.value, partAt, ik_, animation.timelines, out_.unsupported);
+                    for (std::size_t t = from; t < animation.timelines.size(); ++t) startAtZero(animation.timelines[t]);
+                }
                 else note(std::string(part.name) + " timeline", partAt);
             }
             animations_.push_back(std::move(animation));
@@ -869,9 +821,22 @@ private:
             const bool stepped = before.curve && before.curve->kind() == JsonKind::Text;
             if (!stepped) {
                 const double f = -before.time / (after.time - before.time);
-                for (std::size_t c = 0; c < start.values.size(); ++c)
+                // Values past a kind's curved ones hold the key before's.
+                const int curved = trackKind(timeline.kind).curvedComponents;
+                const std::size_t moving = curved > 0 ? static_cast<std::size_t>(curved) : start.values.size();
+                for (std::size_t c = 0; c < moving; ++c)
                     start.values[c] = before.values[c] + f * (after.values[c] - before.values[c]);
+                if (!before.list.empty() || !after.list.empty()) {
+                    const std::size_t n = std::max(before.list.size(), after.list.size());
+                    start.list.assign(n, 0.0);
+                    for (std::size_t j = 0; j < n; ++j) {
+                        const double from = j < before.list.size() ? before.list[j] : 0;
+                        const double to = j < after.list.size() ? after.list[j] : 0;
+                        start.list[j] = from + f * (to - from);
+                    }
+                }
                 if (before.curve) {
+                    start.editorCurve.reset();
                     out_.moved.push_back({"curve across time 0 made straight from 0", before.at + ".curve"});
                     start.curve.reset();
                 }
@@ -939,6 +904,7 @@ private:
                 v.set(2, key.values[2] * out_.fps);
                 break;
             case TrackKind::DrawOrder: v.more = std::make_shared<const KeyMore>(KeyMore{key.order, {}}); break;
+            case TrackKind::MeshDeform: v.setList(key.list); break;
             default:
                 // Colours are absolute in both.
                 for (int c = 0; c < trackKind(kind).components; ++c) v.set(c, key.values[static_cast<std::size_t>(c)]);
@@ -1223,6 +1189,8 @@ private:
                     }
                     if (timeline.kind == TrackKind::Event || timeline.kind == TrackKind::SlotSequence) {
                         key.setCurve(KeyCurve::stepped());
+                    } else if (spineKey.editorCurve && i + 1 < timeline.keys.size()) {
+                        key.setCurve(*spineKey.editorCurve);
                     } else if (!spineKey.curves.empty() && i + 1 < timeline.keys.size()) {
                         for (int c = 0; c < info.components; ++c)
                             key.setCurve(c, spineKey.curves[static_cast<std::size_t>(c)]);
@@ -1230,7 +1198,8 @@ private:
                         if (spineKey.curve->kind() == JsonKind::Text) {
                             key.setCurve(KeyCurve::stepped());
                         } else {
-                            for (int c = 0; c < info.components; ++c)
+                            const int curved = info.curvedComponents ? info.curvedComponents : info.components;
+                            for (int c = 0; c < curved; ++c)
                                 key.setCurve(c, curveOf(spineKey, timeline.keys[i + 1], c));
                         }
                     }
@@ -1309,6 +1278,7 @@ private:
         d.setupPose = std::move(setup);
         d.slots = slots_;
         d.attachments = attachments_;
+        if (!ik_.constraints.empty()) d.ik = ik_.constraints;
         if (!skins_.empty()) d.attachmentSkins = skins_;
         if (!events_.empty()) d.events = events_;
         if (animations.empty()) {
@@ -1335,6 +1305,8 @@ private:
     std::set<std::tuple<AttachmentSkinId, SlotId, std::string>> inSkins_;
     std::vector<EventDefinition> events_;
     std::unordered_map<std::string, EventId> eventIds_;
+    SpineIk ik_;
+    SpineMeshes meshes_{bones_, slots_};
 };
 
 constexpr std::size_t kMaxNesting = 64;

@@ -69,10 +69,11 @@ std::optional<int> spineFrameRate(const std::vector<double>& times);
 
 // Reads a Spine 4.1 skeleton JSON text. Bones (inheritance, shear, setup
 // pose), slots (setup attachment), every skin's region (and region
-// sequence), bounding-box and point attachments, the events, and the
-// rotate, translate, scale, shear (and their one-axis forms), attachment,
-// sequence and event timelines become the document, the animations in the
-// file's order; every curve is carried over as the runtime samples it.
+// sequence), mesh, linked-mesh, bounding-box and point attachments, the
+// IK constraints, the events, and the rotate, translate, scale, shear (and
+// their one-axis forms), attachment, sequence, event, ik and deform
+// timelines become the document, the animations in the file's order; every
+// curve is carried over as the runtime samples it.
 // Fails, naming the member ("bones[2].parent: no bone named \"hip\""), on a
 // text that is not JSON, a member of the wrong type, or a name that refers
 // to nothing.

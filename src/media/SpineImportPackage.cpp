@@ -213,6 +213,7 @@ std::string spineImportReportText(const SpineProjectImport& import) {
     const ProjectDocument& d = import.document;
     std::string out = std::to_string(d.bones->size()) + " bones, " + std::to_string(d.slots->size()) + " slots, " +
                       std::to_string(d.attachments->size()) + " attachments, " +
+                      (d.ik && !d.ik->empty() ? std::to_string(d.ik->size()) + " IK constraints, " : std::string()) +
                       std::to_string(d.animations->size()) + " animations at " + std::to_string(import.fps) + " fps";
     if (!import.atlasPath.empty())
         out += "; atlas " + import.atlasPath + " (" + std::to_string(import.pages) + " pages, " +

@@ -240,6 +240,99 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A skeleton of two bones under an IK constraint, with a mesh "m" (`mesh`
+// gives members read before, so in place of, its own) and a linked mesh "l" on its slot, and
+// `animation` as its one animation.
+std::string withRig(const std::string& mesh, const std::string& animation = "{}", const std::string& ik = "") {
+    const std::string base = R"("type": "mesh", "path": "r", "uvs": [0, 0, 1, 0, 1, 1, 0, 1], "hull": 4,
+                                "triangles": [0, 1, 2, 2, 3, 0], "vertices": [0, 0, 4, 0, 4, 4, 0, 4])";
+    return R"({"bones": [{"name": "root"}, {"name": "a", "parent": "root"}, {"name": "b", "parent": "a"}],
+               "slots": [{"name": "s", "bone": "a"}],
+               "ik": [)" + (ik.empty() ? std::string(R"({"name": "k", "bones": ["a", "b"], "target": "root"})") : ik) +
+           R"(],
+               "skins": [{"name": "default", "attachments": {"s": {
+                 "m": {)" + (mesh.empty() ? "" : mesh + ", ") + base + R"(},
+                 "l": {"type": "linkedmesh", "parent": "m", "path": "r", "timelines": false},
+                 "r": {"width": 4, "height": 4}}}}],
+               "animations": {"run": )" + animation + "}}";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rigs, SpineImportRefusal,
+    ::testing::Values(
+        Malformed{"a triangle past the vertices", withRig(R"("triangles": [0, 1, 2, 2, 3, 4])"), kAtlas,
+                  {"attachments.s.m.triangles[5]", "past the mesh's 4 vertices"}},
+        Malformed{"a triangle index that is not whole", withRig(R"("triangles": [0, 1, 2.5])"), kAtlas,
+                  {"attachments.s.m.triangles[2]", "whole number"}},
+        Malformed{"uvs of an odd length", withRig(R"("uvs": [0, 0, 1, 0, 1, 1, 0])"), kAtlas,
+                  {"attachments.s.m.uvs", "7 numbers"}},
+        Malformed{"uvs not matching the weighted vertices",
+                  withRig(R"("uvs": [0, 0, 1, 0, 1, 1], "vertices": [1, 1, 0, 0, 1, 1, 1, 4, 0, 1])"), kAtlas,
+                  {"attachments.s.m.vertices", "end after 2 of the uvs' 3 vertices"}},
+        Malformed{"weights naming a missing bone",
+                  withRig(R"("vertices": [1, 0, 0, 0, 1, 1, 1, 4, 0, 1, 1, 7, 4, 4, 1, 1, 2, 0, 4, 1])"), kAtlas,
+                  {"attachments.s.m.vertices[11]", "no bone 7", "3 bones"}},
+        Malformed{"a vertex following no bone", withRig(R"("vertices": [0, 1, 1, 0, 0, 1])"), kAtlas,
+                  {"attachments.s.m.vertices[0]", "how many bones vertex 0"}},
+        Malformed{"a hull past the vertices", withRig(R"("hull": 5)"), kAtlas, {"attachments.s.m.hull", "0 to 4"}},
+        Malformed{"an edge not on a vertex", withRig(R"("edges": [0, 3])"), kAtlas,
+                  {"attachments.s.m.edges[1]", "twice a vertex index"}},
+        Malformed{"a mesh of a negative height", withRig(R"("height": -4)"), kAtlas,
+                  {"attachments.s.m.height", "a size from 0"}},
+        Malformed{"a mesh without triangles", withRig(R"("triangles": null)"), kAtlas,
+                  {"attachments.s.m.triangles", "needs its triangles"}},
+        Malformed{"a linked mesh of no mesh",
+                  std::string(withRig("")).replace(withRig("").find(R"("parent": "m")"), 13, R"("parent": "q")"), kAtlas,
+                  {"attachments.s.l.parent", "no mesh \"q\""}},
+        Malformed{"a linked mesh of a region",
+                  std::string(withRig("")).replace(withRig("").find(R"("parent": "m")"), 13, R"("parent": "r")"), kAtlas,
+                  {"attachments.s.l.parent", "\"r\" is not a mesh"}},
+        Malformed{"an IK bone that is not there", withRig("", "{}", R"({"name": "k", "bones": ["a", "c"], "target": "root"})"),
+                  kAtlas, {"ik[0].bones[1]", "no bone named \"c\""}},
+        Malformed{"an IK target that is not there", withRig("", "{}", R"({"name": "k", "bones": ["a"], "target": "c"})"),
+                  kAtlas, {"ik[0].target", "\"c\""}},
+        Malformed{"an IK bend that is not true or false",
+                  withRig("", "{}", R"({"name": "k", "bones": ["a"], "target": "root", "bendPositive": 1})"), kAtlas,
+                  {"ik[0].bendPositive", "expected true or false"}},
+        Malformed{"two IK constraints of one name",
+                  withRig("", "{}", R"({"name": "k", "bones": ["a"], "target": "root"}, {"name": "k", "bones": ["b"], "target": "root"})"),
+                  kAtlas, {"ik[1].name", "\"k\""}},
+        Malformed{"IK keys of no constraint", withRig("", R"({"ik": {"leg": [{"mix": 0}]}})"), kAtlas,
+                  {"animations.run.ik.leg", "no IK constraint named \"leg\""}},
+        Malformed{"an IK curve of one value", withRig("", R"({"ik": {"k": [{"curve": [0, 1, 0.5, 0]}, {"time": 1}]}})"),
+                  kAtlas, {"animations.run.ik.k[0].curve", "8 numbers"}},
+        Malformed{"IK keys out of order", withRig("", R"({"ik": {"k": [{"time": 1}, {"time": 0.5}]}})"), kAtlas,
+                  {"animations.run.ik.k[1].time", "time order"}},
+        Malformed{"deform offsets past the vertices",
+                  withRig("", R"({"attachments": {"default": {"s": {"m": {"deform": [{"offset": 6, "vertices": [1, 2, 3]}]}}}}})"),
+                  kAtlas, {"animations.run.attachments.default.s.m.deform[0].vertices", "run past the mesh's 8"}},
+        Malformed{"deform keys of a region",
+                  withRig("", R"({"attachments": {"default": {"s": {"r": {"deform": [{"time": 0}]}}}}})"), kAtlas,
+                  {"animations.run.attachments.default.s.r.deform", "\"r\" is not a mesh"}},
+        Malformed{"deform keys of no slot",
+                  withRig("", R"({"attachments": {"default": {"t": {"m": {"deform": [{"time": 0}]}}}}})"), kAtlas,
+                  {"animations.run.attachments.default.t", "no slot named \"t\""}},
+        Malformed{"a deform offset that is not whole",
+                  withRig("", R"({"attachments": {"default": {"s": {"m": {"deform": [{"offset": 0.5, "vertices": [1]}]}}}}})"),
+                  kAtlas, {"deform[0].offset", "whole number"}},
+        Malformed{"a linked mesh of a skin that is not there",
+                  std::string(withRig("")).replace(withRig("").find(R"("parent": "m")"), 13,
+                                                   R"("parent": "m", "skin": "silver")"),
+                  kAtlas, {"attachments.s.l.skin", "no skin named \"silver\""}},
+        Malformed{"deform keys of a skin that is not there",
+                  withRig("", R"({"attachments": {"gold": {"s": {"m": {"deform": [{"time": 0}]}}}}})"), kAtlas,
+                  {"animations.run.attachments.gold", "no skin named \"gold\""}},
+        Malformed{"deform keys of an attachment the skin lacks",
+                  withRig("", R"({"attachments": {"default": {"s": {"q": {"deform": [{"time": 0}]}}}}})"), kAtlas,
+                  {"animations.run.attachments.default.s.q", "no attachment \"q\""}},
+        Malformed{"a mesh whose picture the atlas lacks", withRig(R"("path": "gone")"), kAtlas, {"\"gone\"", "s.m"}}),
+    [](const ::testing::TestParamInfo<Malformed>& info) {
+        std::string name = info.param.what;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
 // Keys' times and the rate they are placed on.
 TEST(SpineImportFrames, TheLowestRateThatHoldsEveryKeyIsChosen) {
     struct Case {
@@ -335,7 +428,7 @@ TEST(SpineImportNotes, NamesOfAttachmentsNotImportedShowNothing) {
     auto read = readSpineSkeletonJson(R"({
       "bones": [{"name": "a"}],
       "slots": [{"name": "s", "bone": "a", "attachment": "ghost"}, {"name": "t", "bone": "a", "attachment": "m"}],
-      "skins": [{"name": "default", "attachments": {"s": {"real": {}}, "t": {"m": {"type": "mesh"}}}}],
+      "skins": [{"name": "default", "attachments": {"s": {"real": {}}, "t": {"m": {"type": "path"}}}}],
       "animations": {"run": {"slots": {"s": {"attachment": [{"name": "real"}, {"time": 0.5, "name": "ghost"}]}}}}
     })");
     ASSERT_TRUE(read) << read.error();

@@ -7,6 +7,10 @@
 
 #include "views/viewport/ViewportTestFixture.h"
 #include "model/BoneWorld.h"
+#include "model/BonePropertyEditing.h"
+#include "views/panels/PropertiesPanel.h"
+#include "views/widgets/PanelNumberField.h"
+#include "support/KeyRefs.h"
 
 namespace rigwell {
 namespace {
@@ -131,6 +135,127 @@ TEST_P(InheritGesture, TurnedBoneAimsItsAxisAtThePointer) {
     EXPECT_NEAR(turnBetween(axisAngle(), screenAngle(to)), 0, 0.6);
     // And the rotation moved continuously, by less than a turn.
     EXPECT_LT(std::abs(after.rotation - startBone.rotation), 360);
+}
+
+// Scale drags, each given in the child's drawn axes at the press, as
+// multiples of the unit axes from its joint: where the pointer is pressed and
+// where it is released.
+struct ScaleDrag {
+    const char* name;
+    double pressX, pressY, releaseX, releaseY;
+};
+
+constexpr ScaleDrag kScaleDrags[] = {
+    {"alongX", 100, 0, 160, 0},
+    {"alongYShrinking", 0, 90, 0, 54},
+    {"diagonal", 70, 60, 105, 48},
+    {"alongXPastTheJoint", 90, 0, -45, 0},
+};
+
+// The world offset of (u, v) unit drawn axes from the joint of `m`.
+Point alongAxes(const WorldMatrix& m, double u, double v) {
+    const double lx = std::hypot(m.a, m.c);
+    const double ly = std::hypot(m.b, m.d);
+    return {m.a / lx * u + m.b / ly * v, m.c / lx * u + m.d / ly * v};
+}
+
+TEST_P(InheritGesture, ScaledBoneStretchesBothDrawnAxesByThePointersRatio) {
+    stores.editor.setTool(Tool::Scale);
+    const auto screenToWorld = [&](QPoint p) { return Point{p.x() - 200.0, p.y() - 150.0}; };
+    PropertiesPanel panel(stores);
+    for (const ScaleDrag& drag : kScaleDrags) {
+        SCOPED_TRACE(drag.name);
+        const WorldMatrix before = childWorld();
+        const Bone startBone = bone(childId);
+        const std::size_t steps = undoSteps();
+        const Point pressOffset = alongAxes(before, drag.pressX, drag.pressY);
+        const Point releaseOffset = alongAxes(before, drag.releaseX, drag.releaseY);
+        const QPoint from = screenOf(before.x + pressOffset.x, before.y + pressOffset.y);
+        const QPoint to = screenOf(before.x + releaseOffset.x, before.y + releaseOffset.y);
+        press(from);
+        moveTo(screenOf(before.x + (pressOffset.x + releaseOffset.x) / 2, before.y + (pressOffset.y + releaseOffset.y) / 2));
+        moveTo(to);
+        release(to);
+
+        ASSERT_EQ(stores.editor.state().selectedBoneId, childId);
+        const WorldMatrix after = childWorld();
+        const Bone scaled = bone(childId);
+        // Scaling keeps the joint, the turn and the shear.
+        EXPECT_NEAR(after.x, before.x, 1e-9);
+        EXPECT_NEAR(after.y, before.y, 1e-9);
+        EXPECT_DOUBLE_EQ(scaled.rotation, startBone.rotation);
+        EXPECT_DOUBLE_EQ(scaled.shearX, startBone.shearX);
+        EXPECT_DOUBLE_EQ(scaled.shearY, startBone.shearY);
+        // Each drawn axis is a multiple of what it was (its direction kept or
+        // mirrored), by how far the pointer asked.
+        const double ratioX = (after.a * before.a + after.c * before.c) / (before.a * before.a + before.c * before.c);
+        const double ratioY = (after.b * before.b + after.d * before.d) / (before.b * before.b + before.d * before.d);
+        EXPECT_NEAR(after.a, before.a * ratioX, 1e-9);
+        EXPECT_NEAR(after.c, before.c * ratioX, 1e-9);
+        EXPECT_NEAR(after.b, before.b * ratioY, 1e-9);
+        EXPECT_NEAR(after.d, before.d * ratioY, 1e-9);
+
+        // Both scales are multiplied by the ratio of the pointer's distances
+        // from the joint, each keeping its sign, and in every mode that
+        // stretches both drawn axes by the same ratio.
+        const Point pressed = screenToWorld(from);
+        const Point released = screenToWorld(to);
+        const double factor = std::hypot(released.x - before.x, released.y - before.y) /
+                              std::hypot(pressed.x - before.x, pressed.y - before.y);
+        EXPECT_NEAR(scaled.scaleX, startBone.scaleX * factor, 1e-12);
+        EXPECT_NEAR(scaled.scaleY, startBone.scaleY * factor, 1e-12);
+        EXPECT_NEAR(ratioX, factor, 1e-9);
+        EXPECT_NEAR(ratioY, factor, 1e-9);
+        // The panel shows the scale the drag left.
+        EXPECT_DOUBLE_EQ(panel.numberField(BoneNumberField::ScaleX)->storedValue(), scaled.scaleX);
+        EXPECT_DOUBLE_EQ(panel.numberField(BoneNumberField::ScaleY)->storedValue(), scaled.scaleY);
+        // One undo step, which gives the bone back as it was.
+        EXPECT_EQ(undoSteps(), steps + 1);
+        stores.history.undo();
+        const WorldMatrix undone = childWorld();
+        EXPECT_DOUBLE_EQ(undone.a, before.a);
+        EXPECT_DOUBLE_EQ(undone.b, before.b);
+        EXPECT_DOUBLE_EQ(undone.c, before.c);
+        EXPECT_DOUBLE_EQ(undone.d, before.d);
+    }
+}
+
+TEST_P(InheritGesture, ScaleKeyedInAnimateModePosesAsDragged) {
+    stores.editor.setMode(EditorMode::Animate);
+    stores.editor.setTool(Tool::Scale);
+    stores.animation.setFrame(6);
+    PropertiesPanel panel(stores);
+    const WorldMatrix before = childWorld();
+    const Point pressOffset = alongAxes(before, 60, 70);
+    const Point releaseOffset = alongAxes(before, 96, 49);
+    const QPoint to = screenOf(before.x + releaseOffset.x, before.y + releaseOffset.y);
+    press(screenOf(before.x + pressOffset.x, before.y + pressOffset.y));
+    moveTo(to);
+    // The panel follows the drag as it goes.
+    EXPECT_DOUBLE_EQ(panel.numberField(BoneNumberField::ScaleX)->storedValue(), bone(childId).scaleX);
+    EXPECT_DOUBLE_EQ(panel.numberField(BoneNumberField::ScaleY)->storedValue(), bone(childId).scaleY);
+    const std::vector<WorldMatrix> dragged = stores.pose.pose().world;
+    release(to);
+
+    const std::optional<Keyframe> key = rigwell::testing::boneKeyAt(stores.animation, childId, 6);
+    ASSERT_TRUE(key);
+    EXPECT_NE(key->scaleX, setupBone(childId).scaleX);
+    // The keys, played again at their frame, give the pose the drag showed.
+    stores.animation.setFrame(20);
+    stores.animation.setFrame(6);
+    const std::vector<WorldMatrix>& played = stores.pose.pose().world;
+    ASSERT_EQ(played.size(), dragged.size());
+    for (std::size_t i = 0; i < played.size(); ++i) {
+        EXPECT_NEAR(played[i].a, dragged[i].a, 1e-9) << i;
+        EXPECT_NEAR(played[i].b, dragged[i].b, 1e-9) << i;
+        EXPECT_NEAR(played[i].c, dragged[i].c, 1e-9) << i;
+        EXPECT_NEAR(played[i].d, dragged[i].d, 1e-9) << i;
+        EXPECT_NEAR(played[i].x, dragged[i].x, 1e-9) << i;
+        EXPECT_NEAR(played[i].y, dragged[i].y, 1e-9) << i;
+    }
+    EXPECT_DOUBLE_EQ(panel.numberField(BoneNumberField::ScaleX)->storedValue(), key->scaleX);
+    EXPECT_DOUBLE_EQ(panel.numberField(BoneNumberField::ScaleY)->storedValue(), key->scaleY);
+    EXPECT_EQ(undoSteps(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(ModesAndParents, InheritGesture,
