@@ -1,11 +1,14 @@
 #include "io/SpineBinary.h"
 
+#include "io/SpineBinaryNames.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -119,19 +122,22 @@ std::uint32_t rgba8888(std::string_view hex, const std::string& path) {
     return hex.size() == 6 ? out << 8 | 0xff : out;
 }
 
+std::string capitalized(std::string_view word) {
+    std::string upper(word);
+    if (!upper.empty() && upper[0] >= 'a' && upper[0] <= 'z') upper[0] = static_cast<char>(upper[0] - 'a' + 'A');
+    return upper;
+}
+
 // An enum word as Utils.enumValue reads it: its first letter upper-cased.
-int enumIndex(std::string_view word, std::initializer_list<std::string_view> names, const std::string& path) {
+template <std::size_t N>
+int enumIndex(std::string_view word, const char* const (&names)[N], const std::string& path) {
     if (!word.empty()) {
-        std::string upper(word);
-        if (upper[0] >= 'a' && upper[0] <= 'z') upper[0] = static_cast<char>(upper[0] - 'a' + 'A');
-        int i = 0;
-        for (std::string_view name : names) {
-            if (name == upper) return i;
-            ++i;
-        }
+        const std::string upper = capitalized(word);
+        for (std::size_t i = 0; i < N; ++i)
+            if (capitalized(names[i]) == upper) return static_cast<int>(i);
     }
     std::string list;
-    for (std::string_view name : names) list += (list.empty() ? "" : ", ") + std::string(name);
+    for (const char* name : names) list += (list.empty() ? "" : ", ") + capitalized(name);
     refuse(path, "expected one of " + list);
 }
 
@@ -223,9 +229,21 @@ private:
     }
 
     // --- sections ---
+    // The root's list `member` (empty where it is missing), its length
+    // written first.
+    const JsonValue::Array& countedList(Output& out, const char* member) const {
+        static const JsonValue::Array none;
+        const JsonValue* list = root_.find(member);
+        const JsonValue::Array& all = list ? asArray(*list, member).elements() : none;
+        out.count(all.size());
+        return all;
+    }
     void header(Output& out);
     void bonesSection(Output& out);
     void slotsSection(Output& out);
+    // What every kind of constraint holds first: its name, its order,
+    // whether a skin holds it and the bones it moves. Answers its name.
+    std::string_view constraintStart(Output& out, const JsonValue& c, const std::string& at);
     void ikSection(Output& out);
     void transformSection(Output& out);
     void pathSection(Output& out);
@@ -237,6 +255,33 @@ private:
     void eventsSection(Output& out);
     void animation(Output& out, std::string_view name, const JsonValue& map, const std::string& path);
 
+    // The timelines of the slots, bones or path constraints in `map`: for
+    // each that has any, its index (from `indexOf`), how many it has and
+    // each that `write` puts in the list (answering whether it wrote one).
+    // Answers how many timelines they have in all.
+    template <class IndexOf, class Write>
+    std::size_t ownedTimelines(Output& out, const JsonValue& map, const std::string& path, IndexOf&& indexOf,
+                               Write&& write) {
+        Output body;
+        std::size_t owners = 0, timelines = 0;
+        for (const JsonValue::Member* owner : jsOrder(asObject(map, path))) {
+            const std::string ownerPath = child(path, owner->name);
+            const int index = indexOf(owner->name, ownerPath);
+            Output list;
+            std::size_t count = 0;
+            for (const JsonValue::Member* t : jsOrder(asObject(owner->value, ownerPath)))
+                if (write(list, t, child(ownerPath, t->name))) ++count;
+            if (count == 0) continue;
+            body.count(static_cast<std::size_t>(index));
+            body.count(count);
+            body.append(list);
+            ++owners;
+            timelines += count;
+        }
+        out.count(owners);
+        out.append(body);
+        return timelines;
+    }
     std::size_t slotTimelines(Output& out, const JsonValue& slotsMap, const std::string& path);
     std::size_t boneTimelines(Output& out, const JsonValue& bonesMap, const std::string& path);
     std::size_t ikTimelines(Output& out, const JsonValue& map, const std::string& path);
@@ -339,13 +384,7 @@ void Writer::header(Output& out) {
 }
 
 void Writer::bonesSection(Output& out) {
-    const JsonValue* list = root_.find("bones");
-    if (!list) {
-        out.count(0);
-        return;
-    }
-    const auto& bones = asArray(*list, "bones").elements();
-    out.count(bones.size());
+    const auto& bones = countedList(out, "bones");
     for (std::size_t i = 0; i < bones.size(); ++i) {
         const std::string at = item("bones", i);
         const JsonValue& b = asObject(bones[i], at);
@@ -375,8 +414,7 @@ void Writer::bonesSection(Output& out) {
         out.floating(number(b, "length", 0, at));
         const auto mode = text(b, "transform", at);
         out.count(static_cast<std::size_t>(
-            mode ? enumIndex(*mode, {"Normal", "OnlyTranslation", "NoRotationOrReflection", "NoScale", "NoScaleOrReflection"},
-                             child(at, "transform"))
+            mode ? enumIndex(*mode, kSpineTransformModes, child(at, "transform"))
                  : 0));
         out.boolean(flag(b, "skin", false, at));
         if (nonessential_) {
@@ -388,13 +426,7 @@ void Writer::bonesSection(Output& out) {
 }
 
 void Writer::slotsSection(Output& out) {
-    const JsonValue* list = root_.find("slots");
-    if (!list) {
-        out.count(0);
-        return;
-    }
-    const auto& slotList = asArray(*list, "slots").elements();
-    out.count(slotList.size());
+    const auto& slotList = countedList(out, "slots");
     for (std::size_t i = 0; i < slotList.size(); ++i) {
         const std::string at = item("slots", i);
         const JsonValue& s = asObject(slotList[i], at);
@@ -409,7 +441,7 @@ void Writer::slotsSection(Output& out) {
         ref(out, text(s, "attachment", at), child(at, "attachment"));
         const auto blend = text(s, "blend", at);
         out.count(static_cast<std::size_t>(
-            blend ? enumIndex(*blend, {"Normal", "Additive", "Multiply", "Screen"}, child(at, "blend")) : 0));
+            blend ? enumIndex(*blend, kSpineBlendModes, child(at, "blend")) : 0));
         slots_.emplace_back(name);
     }
 }
@@ -427,23 +459,35 @@ void constrainedBones(Output& out, const JsonValue& c, const std::string& at,
         out.count(static_cast<std::size_t>(boneIndex(*name, item(child(at, "bones"), i))));
     }
 }
+
+// A path constraint's mixes, in a constraint or a key: rotate, x, and y
+// falling back to x.
+void pathMixes(Output& out, const JsonValue& c, const std::string& at) {
+    const double mixX = number(c, "mixX", 1, at);
+    out.floating(number(c, "mixRotate", 1, at));
+    out.floating(mixX);
+    out.floating(number(c, "mixY", mixX, at));
+}
 }  // namespace
 
+std::string_view Writer::constraintStart(Output& out, const JsonValue& c, const std::string& at) {
+    const std::string_view name = requiredText(c, "name", at);
+    writeString(out, name, child(at, "name"));
+    out.count(static_cast<std::size_t>(wholeNumber(number(c, "order", 0, at), child(at, "order"), 0, 1e9)));
+    out.boolean(flag(c, "skin", false, at));
+    constrainedBones(out, c, at, [this](std::string_view n, const std::string& p) { return bone(n, p); });
+    return name;
+}
+
 void Writer::ikSection(Output& out) {
-    const JsonValue* list = root_.find("ik");
-    const auto& all = list ? asArray(*list, "ik").elements() : JsonValue::Array{};
-    out.count(all.size());
+    const auto& all = countedList(out, "ik");
     for (std::size_t i = 0; i < all.size(); ++i) {
         const std::string at = item("ik", i);
         const JsonValue& c = asObject(all[i], at);
         onlyKnown(c, {"name", "order", "skin", "bones", "target", "mix", "softness", "bendPositive", "compress", "stretch",
                       "uniform"},
                   at);
-        const std::string_view name = requiredText(c, "name", at);
-        writeString(out, name, child(at, "name"));
-        out.count(static_cast<std::size_t>(wholeNumber(number(c, "order", 0, at), child(at, "order"), 0, 1e9)));
-        out.boolean(flag(c, "skin", false, at));
-        constrainedBones(out, c, at, [this](std::string_view n, const std::string& p) { return bone(n, p); });
+        const std::string_view name = constraintStart(out, c, at);
         out.count(static_cast<std::size_t>(bone(requiredText(c, "target", at), child(at, "target"))));
         out.floating(number(c, "mix", 1, at));
         out.floating(number(c, "softness", 0, at));
@@ -456,20 +500,14 @@ void Writer::ikSection(Output& out) {
 }
 
 void Writer::transformSection(Output& out) {
-    const JsonValue* list = root_.find("transform");
-    const auto& all = list ? asArray(*list, "transform").elements() : JsonValue::Array{};
-    out.count(all.size());
+    const auto& all = countedList(out, "transform");
     for (std::size_t i = 0; i < all.size(); ++i) {
         const std::string at = item("transform", i);
         const JsonValue& c = asObject(all[i], at);
         onlyKnown(c, {"name", "order", "skin", "bones", "target", "local", "relative", "rotation", "x", "y", "scaleX",
                       "scaleY", "shearY", "mixRotate", "mixX", "mixY", "mixScaleX", "mixScaleY", "mixShearY"},
                   at);
-        const std::string_view name = requiredText(c, "name", at);
-        writeString(out, name, child(at, "name"));
-        out.count(static_cast<std::size_t>(wholeNumber(number(c, "order", 0, at), child(at, "order"), 0, 1e9)));
-        out.boolean(flag(c, "skin", false, at));
-        constrainedBones(out, c, at, [this](std::string_view n, const std::string& p) { return bone(n, p); });
+        const std::string_view name = constraintStart(out, c, at);
         out.count(static_cast<std::size_t>(bone(requiredText(c, "target", at), child(at, "target"))));
         out.boolean(flag(c, "local", false, at));
         out.boolean(flag(c, "relative", false, at));
@@ -488,39 +526,29 @@ void Writer::transformSection(Output& out) {
 }
 
 void Writer::pathSection(Output& out) {
-    const JsonValue* list = root_.find("path");
-    const auto& all = list ? asArray(*list, "path").elements() : JsonValue::Array{};
-    out.count(all.size());
+    const auto& all = countedList(out, "path");
     for (std::size_t i = 0; i < all.size(); ++i) {
         const std::string at = item("path", i);
         const JsonValue& c = asObject(all[i], at);
         onlyKnown(c, {"name", "order", "skin", "bones", "target", "positionMode", "spacingMode", "rotateMode", "rotation",
                       "position", "spacing", "mixRotate", "mixX", "mixY"},
                   at);
-        const std::string_view name = requiredText(c, "name", at);
-        writeString(out, name, child(at, "name"));
-        out.count(static_cast<std::size_t>(wholeNumber(number(c, "order", 0, at), child(at, "order"), 0, 1e9)));
-        out.boolean(flag(c, "skin", false, at));
-        constrainedBones(out, c, at, [this](std::string_view n, const std::string& p) { return bone(n, p); });
+        const std::string_view name = constraintStart(out, c, at);
         out.count(static_cast<std::size_t>(slot(requiredText(c, "target", at), child(at, "target"))));
         const auto word = [&](const char* member, const char* fallback) {
             const auto t = text(c, member, at);
             return t ? *t : std::string_view(fallback);
         };
-        const int position = enumIndex(word("positionMode", "Percent"), {"Fixed", "Percent"}, child(at, "positionMode"));
-        const int spacing = enumIndex(word("spacingMode", "Length"), {"Length", "Fixed", "Percent", "Proportional"},
-                                      child(at, "spacingMode"));
-        const int rotate = enumIndex(word("rotateMode", "Tangent"), {"Tangent", "Chain", "ChainScale"}, child(at, "rotateMode"));
+        const int position = enumIndex(word("positionMode", "Percent"), kSpinePositionModes, child(at, "positionMode"));
+        const int spacing = enumIndex(word("spacingMode", "Length"), kSpineSpacingModes, child(at, "spacingMode"));
+        const int rotate = enumIndex(word("rotateMode", "Tangent"), kSpineRotateModes, child(at, "rotateMode"));
         out.count(static_cast<std::size_t>(position));
         out.count(static_cast<std::size_t>(spacing));
         out.count(static_cast<std::size_t>(rotate));
         out.floating(number(c, "rotation", 0, at));
         out.floating(number(c, "position", 0, at));
         out.floating(number(c, "spacing", 0, at));
-        const double mixX = number(c, "mixX", 1, at);
-        out.floating(number(c, "mixRotate", 1, at));
-        out.floating(mixX);
-        out.floating(number(c, "mixY", mixX, at));
+        pathMixes(out, c, at);
         path_.emplace_back(name);
     }
 }
@@ -821,145 +849,101 @@ std::uint32_t keyColor(const JsonValue& key, const char* member, const std::stri
 }  // namespace
 
 std::size_t Writer::slotTimelines(Output& out, const JsonValue& slotsMap, const std::string& path) {
-    Output body;
-    std::size_t slotList = 0, timelines = 0;
-    for (const JsonValue::Member* s : jsOrder(asObject(slotsMap, path))) {
-        const std::string slotPath = child(path, s->name);
-        const int index = slot(s->name, slotPath);
-        Output list;
-        std::size_t count = 0;
-        for (const JsonValue::Member* t : jsOrder(asObject(s->value, slotPath))) {
-            const std::string at = child(slotPath, t->name);
-            if (t->value.isNull()) continue;  // the JSON reader skips it
-            const auto& keys = asArray(t->value, at).elements();
-            const std::string& kind = t->name;
-            if (kind == "attachment") {
-                list.byte(0);
-                list.count(keys.size());
-                for (std::size_t i = 0; i < keys.size(); ++i) {
-                    const std::string k = item(at, i);
-                    const JsonValue& key = asObject(keys[i], k);
-                    onlyKnown(key, {"time", "name"}, k);
-                    list.floating(number(key, "time", 0, k));
-                    ref(list, text(key, "name", k), child(k, "name"));
-                }
-                ++count;
-                continue;
+    const auto index = [&](const std::string& name, const std::string& at) { return slot(name, at); };
+    return ownedTimelines(out, slotsMap, path, index, [&](Output& list, const JsonValue::Member* t, const std::string& at) {
+        if (t->value.isNull()) return false;  // the JSON reader skips it
+        const auto& keys = asArray(t->value, at).elements();
+        const std::string& kind = t->name;
+        if (kind == "attachment") {
+            list.byte(0);
+            list.count(keys.size());
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                const std::string k = item(at, i);
+                const JsonValue& key = asObject(keys[i], k);
+                onlyKnown(key, {"time", "name"}, k);
+                list.floating(number(key, "time", 0, k));
+                ref(list, text(key, "name", k), child(k, "name"));
             }
-            if (keys.empty()) refuse(at, "a timeline needs at least one key");
-            // Colour keys: their channels as bytes, then the curve of the segment before.
-            const auto colours = [&](int type, std::initializer_list<std::pair<const char*, int>> parts, int values) {
-                list.byte(type);
-                list.count(keys.size());
-                list.count(bezierCount(t->value, values));
-                for (std::size_t i = 0; i < keys.size(); ++i) {
-                    const std::string k = item(at, i);
-                    const JsonValue& key = asObject(keys[i], k);
-                    onlyKnown(key, {"time", "color", "light", "dark", "curve"}, k);
-                    list.floating(number(key, "time", 0, k));
-                    for (const auto& [member, channels] : parts) colorBytes(list, keyColor(key, member, k), channels);
-                    if (i > 0) curve(list, keys[i - 1], values, item(at, i - 1));
-                }
-            };
-            if (kind == "rgba") {
-                colours(1, {{"color", 4}}, 4);
-            } else if (kind == "rgb") {
-                colours(2, {{"color", 3}}, 3);
-            } else if (kind == "rgba2") {
-                colours(3, {{"light", 4}, {"dark", 3}}, 7);
-            } else if (kind == "rgb2") {
-                colours(4, {{"light", 3}, {"dark", 3}}, 6);
-            } else if (kind == "alpha") {
-                list.byte(5);
-                list.count(keys.size());
-                list.count(bezierCount(t->value, 1));
-                for (std::size_t i = 0; i < keys.size(); ++i) {
-                    const std::string k = item(at, i);
-                    const JsonValue& key = asObject(keys[i], k);
-                    onlyKnown(key, {"time", "value", "curve"}, k);
-                    list.floating(number(key, "time", 0, k));
-                    const double alpha = std::clamp(number(key, "value", 0, k), 0.0, 1.0);
-                    list.byte(static_cast<int>(std::lround(alpha * 255)));
-                    if (i > 0) curve(list, keys[i - 1], 1, item(at, i - 1));
-                }
-            } else {
-                refuse(at, "no Spine 4.1 slot timeline has this name");
-            }
-            ++count;
+            return true;
         }
-        if (count == 0) continue;
-        body.count(static_cast<std::size_t>(index));
-        body.count(count);
-        body.append(list);
-        ++slotList;
-        timelines += count;
-    }
-    out.count(slotList);
-    out.append(body);
-    return timelines;
+        if (keys.empty()) refuse(at, "a timeline needs at least one key");
+        // Colour keys: their channels as bytes, then the curve of the segment before.
+        const auto colours = [&](int type, std::initializer_list<std::pair<const char*, int>> parts, int values) {
+            list.byte(type);
+            list.count(keys.size());
+            list.count(bezierCount(t->value, values));
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                const std::string k = item(at, i);
+                const JsonValue& key = asObject(keys[i], k);
+                onlyKnown(key, {"time", "color", "light", "dark", "curve"}, k);
+                list.floating(number(key, "time", 0, k));
+                for (const auto& [member, channels] : parts) colorBytes(list, keyColor(key, member, k), channels);
+                if (i > 0) curve(list, keys[i - 1], values, item(at, i - 1));
+            }
+        };
+        if (kind == "rgba") {
+            colours(1, {{"color", 4}}, 4);
+        } else if (kind == "rgb") {
+            colours(2, {{"color", 3}}, 3);
+        } else if (kind == "rgba2") {
+            colours(3, {{"light", 4}, {"dark", 3}}, 7);
+        } else if (kind == "rgb2") {
+            colours(4, {{"light", 3}, {"dark", 3}}, 6);
+        } else if (kind == "alpha") {
+            list.byte(5);
+            list.count(keys.size());
+            list.count(bezierCount(t->value, 1));
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                const std::string k = item(at, i);
+                const JsonValue& key = asObject(keys[i], k);
+                onlyKnown(key, {"time", "value", "curve"}, k);
+                list.floating(number(key, "time", 0, k));
+                const double alpha = std::clamp(number(key, "value", 0, k), 0.0, 1.0);
+                list.byte(static_cast<int>(std::lround(alpha * 255)));
+                if (i > 0) curve(list, keys[i - 1], 1, item(at, i - 1));
+            }
+        } else {
+            refuse(at, "no Spine 4.1 slot timeline has this name");
+        }
+        return true;
+    });
 }
 
 std::size_t Writer::boneTimelines(Output& out, const JsonValue& bonesMap, const std::string& path) {
-    Output body;
-    std::size_t bones = 0, timelines = 0;
-    for (const JsonValue::Member* b : jsOrder(asObject(bonesMap, path))) {
-        const std::string bonePath = child(path, b->name);
-        const int index = bone(b->name, bonePath);
-        Output list;
-        std::size_t count = 0;
-        for (const JsonValue::Member* t : jsOrder(asObject(b->value, bonePath))) {
-            const std::string at = child(bonePath, t->name);
-            const JsonValue& keys = asArray(t->value, at);
-            struct Kind {
-                const char* name;
-                int type;
-                int values;  // 1: "value"; 2: "x" and "y"
-                double fallback;
-            };
-            static constexpr Kind kinds[] = {{"rotate", 0, 1, 0},     {"translate", 1, 2, 0}, {"translatex", 2, 1, 0},
-                                             {"translatey", 3, 1, 0}, {"scale", 4, 2, 1},     {"scalex", 5, 1, 1},
-                                             {"scaley", 6, 1, 1},     {"shear", 7, 2, 0},     {"shearx", 8, 1, 0},
-                                             {"sheary", 9, 1, 0}};
-            const Kind* kind = nullptr;
-            for (const Kind& k : kinds)
-                if (t->name == k.name) kind = &k;
-            if (!kind) refuse(at, "no Spine 4.1 bone timeline has this name");
-            if (keys.elements().empty()) continue;  // the JSON reader skips it
-            list.byte(kind->type);
-            const double fallback = kind->fallback;
-            if (kind->type == 0) {
-                // "angle", the 3.x name of the value, is written for older readers and read by none in 4.1.
-                curveTimeline(list, keys, 1, at,
-                              [](Output& o, const JsonValue& key, const std::string& k) {
-                                  o.floating(number(key, "value", 0, k));
-                              },
-                              {"time", "value", "angle", "curve"});
-            } else if (kind->values == 1) {
-                curveTimeline(list, keys, 1, at,
-                              [fallback](Output& o, const JsonValue& key, const std::string& k) {
-                                  o.floating(number(key, "value", fallback, k));
-                              },
-                              {"time", "value", "curve"});
-            } else {
-                curveTimeline(list, keys, 2, at,
-                              [fallback](Output& o, const JsonValue& key, const std::string& k) {
-                                  o.floating(number(key, "x", fallback, k));
-                                  o.floating(number(key, "y", fallback, k));
-                              },
-                              {"time", "x", "y", "curve"});
-            }
-            ++count;
+    const auto index = [&](const std::string& name, const std::string& at) { return bone(name, at); };
+    return ownedTimelines(out, bonesMap, path, index, [&](Output& list, const JsonValue::Member* t, const std::string& at) {
+        const JsonValue& keys = asArray(t->value, at);
+        int type = -1;
+        for (int i = 0; i < static_cast<int>(std::size(kSpineBoneTimelines)); ++i)
+            if (t->name == kSpineBoneTimelines[i].name) type = i;
+        if (type < 0) refuse(at, "no Spine 4.1 bone timeline has this name");
+        const SpineTimelineType* kind = &kSpineBoneTimelines[type];
+        if (keys.elements().empty()) return false;  // the JSON reader skips it
+        list.byte(type);
+        const double fallback = kind->fallback;
+        if (type == 0) {
+            // "angle", the 3.x name of the value, is written for older readers and read by none in 4.1.
+            curveTimeline(list, keys, 1, at,
+                          [](Output& o, const JsonValue& key, const std::string& k) {
+                              o.floating(number(key, "value", 0, k));
+                          },
+                          {"time", "value", "angle", "curve"});
+        } else if (kind->values == 1) {
+            curveTimeline(list, keys, 1, at,
+                          [fallback](Output& o, const JsonValue& key, const std::string& k) {
+                              o.floating(number(key, "value", fallback, k));
+                          },
+                          {"time", "value", "curve"});
+        } else {
+            curveTimeline(list, keys, 2, at,
+                          [fallback](Output& o, const JsonValue& key, const std::string& k) {
+                              o.floating(number(key, "x", fallback, k));
+                              o.floating(number(key, "y", fallback, k));
+                          },
+                          {"time", "x", "y", "curve"});
         }
-        if (count == 0) continue;
-        body.count(static_cast<std::size_t>(index));
-        body.count(count);
-        body.append(list);
-        ++bones;
-        timelines += count;
-    }
-    out.count(bones);
-    out.append(body);
-    return timelines;
+        return true;
+    });
 }
 
 std::size_t Writer::ikTimelines(Output& out, const JsonValue& map, const std::string& path) {
@@ -1024,49 +1008,27 @@ std::size_t Writer::transformTimelines(Output& out, const JsonValue& map, const 
 }
 
 std::size_t Writer::pathTimelines(Output& out, const JsonValue& map, const std::string& path) {
-    Output body;
-    std::size_t constraints = 0, timelines = 0;
-    for (const JsonValue::Member* c : jsOrder(asObject(map, path))) {
-        const std::string at = child(path, c->name);
-        const int index = constraint(path_, c->name, "path", at);
-        Output list;
-        std::size_t count = 0;
-        for (const JsonValue::Member* t : jsOrder(asObject(c->value, at))) {
-            const std::string tp = child(at, t->name);
-            const JsonValue& keys = asArray(t->value, tp);
-            if (keys.elements().empty()) continue;
-            if (t->name == "position" || t->name == "spacing") {
-                list.byte(t->name == "position" ? 0 : 1);
-                curveTimeline(list, keys, 1, tp,
-                              [](Output& o, const JsonValue& key, const std::string& k) {
-                                  o.floating(number(key, "value", 0, k));
-                              },
-                              {"time", "value", "curve"});
-            } else if (t->name == "mix") {
-                list.byte(2);
-                curveTimeline(list, keys, 3, tp,
-                              [](Output& o, const JsonValue& key, const std::string& k) {
-                                  const double mixX = number(key, "mixX", 1, k);
-                                  o.floating(number(key, "mixRotate", 1, k));
-                                  o.floating(mixX);
-                                  o.floating(number(key, "mixY", mixX, k));
-                              },
-                              {"time", "mixRotate", "mixX", "mixY", "curve"});
-            } else {
-                refuse(tp, "no Spine 4.1 path timeline has this name");
-            }
-            ++count;
+    const auto index = [&](const std::string& name, const std::string& at) { return constraint(path_, name, "path", at); };
+    return ownedTimelines(out, map, path, index, [&](Output& list, const JsonValue::Member* t, const std::string& tp) {
+        const JsonValue& keys = asArray(t->value, tp);
+        if (keys.elements().empty()) return false;
+        if (t->name == "position" || t->name == "spacing") {
+            list.byte(t->name == "position" ? 0 : 1);
+            curveTimeline(list, keys, 1, tp,
+                          [](Output& o, const JsonValue& key, const std::string& k) {
+                              o.floating(number(key, "value", 0, k));
+                          },
+                          {"time", "value", "curve"});
+        } else if (t->name == "mix") {
+            list.byte(2);
+            curveTimeline(list, keys, 3, tp,
+                          [](Output& o, const JsonValue& key, const std::string& k) { pathMixes(o, key, k); },
+                          {"time", "mixRotate", "mixX", "mixY", "curve"});
+        } else {
+            refuse(tp, "no Spine 4.1 path timeline has this name");
         }
-        if (count == 0) continue;
-        body.count(static_cast<std::size_t>(index));
-        body.count(count);
-        body.append(list);
-        ++constraints;
-        timelines += count;
-    }
-    out.count(constraints);
-    out.append(body);
-    return timelines;
+        return true;
+    });
 }
 
 std::size_t Writer::attachmentTimelines(Output& out, const JsonValue& map, const std::string& path) {
@@ -1125,9 +1087,7 @@ std::size_t Writer::attachmentTimelines(Output& out, const JsonValue& map, const
                             const double delay = number(key, "delay", lastDelay, k);
                             const auto mode = text(key, "mode", k);
                             const int modeIndex =
-                                mode ? enumIndex(*mode, {"Hold", "Once", "Loop", "Pingpong", "OnceReverse", "LoopReverse",
-                                                         "PingpongReverse"},
-                                                 child(k, "mode"))
+                                mode ? enumIndex(*mode, kSpineSequenceModes, child(k, "mode"))
                                      : 0;
                             const int index = wholeNumber(number(key, "index", 0, k), child(k, "index"), 0, 1e8);
                             entries.floating(number(key, "time", 0, k));

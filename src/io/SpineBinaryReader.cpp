@@ -1,5 +1,7 @@
 #include "io/SpineBinaryReader.h"
 
+#include "io/SpineBinaryNames.h"
+
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -274,15 +276,6 @@ private:
 
 enum class Kind : std::uint8_t { Region, BoundingBox, Mesh, LinkedMesh, Path, Point, Clipping };
 
-constexpr const char* kTransformModes[] = {"normal", "onlyTranslation", "noRotationOrReflection", "noScale",
-                                           "noScaleOrReflection"};
-constexpr const char* kBlendModes[] = {"normal", "additive", "multiply", "screen"};
-constexpr const char* kPositionModes[] = {"fixed", "percent"};
-constexpr const char* kSpacingModes[] = {"length", "fixed", "percent", "proportional"};
-constexpr const char* kRotateModes[] = {"tangent", "chain", "chainScale"};
-constexpr const char* kSequenceModes[] = {"hold", "once", "loop", "pingpong", "onceReverse", "loopReverse",
-                                          "pingpongReverse"};
-
 class Reader {
 public:
     Reader(std::string_view bytes, std::string_view name) : in_(bytes, name) {}
@@ -321,6 +314,15 @@ private:
                                 std::to_string(N - 1) + ")");
         return words[i];
     }
+    // Refuses a timeline type byte (read at `at`) past the kinds of `timelines`.
+    template <class Type, std::size_t N>
+    void knownTimeline(std::size_t at, int type, const Type (&types)[N], const char* timelines) {
+        if (type >= 0 && static_cast<std::size_t>(type) < N) return;
+        std::string list;
+        for (std::size_t i = 0; i < N; ++i)
+            list += (i > 0 ? ", " : "") + std::to_string(i) + " " + timelineName(types[i]);
+        in_.fail(at, std::string("no ") + timelines + " is of type " + std::to_string(type) + " (" + list + ")");
+    }
     std::string_view bone() { return bones_[in_.index(bones_.size(), "bone", "bones")]; }
     std::string_view slot() { return slots_[in_.index(slots_.size(), "slot", "slots")]; }
     int bendDirection() {
@@ -331,13 +333,19 @@ private:
         return bend;
     }
 
+    // A list of named things, each read by `body` after its name; the
+    // names are kept in `names` for the indices that come later.
+    template <class Body>
+    void namedList(JsonValue& root, const char* member, const std::string& thing, const char* things,
+                   std::vector<std::string>& names, bool keepEmpty, Body&& body);
     void header(JsonValue& root);
     void bonesSection(JsonValue& root);
     void slotsSection(JsonValue& root);
     void ikSection(JsonValue& root);
     void transformSection(JsonValue& root);
     void pathSection(JsonValue& root);
-    JsonValue constraintBones(const char* kind);
+    void constraintStart(JsonValue& c);
+    void mixes(JsonValue& map, bool scaleAndShear);
     void skin(JsonValue& skins, bool isDefault);
     JsonValue attachment(std::string_view key, std::size_t slotIndex, Skin& skin, const std::string& where);
     void sequence(JsonValue& map);
@@ -346,6 +354,8 @@ private:
     void animation(Members& animations);
 
     void curve(JsonValue& key, int values, std::size_t& beziers);
+    template <class BeforeCurve, class AfterCurve>
+    JsonValue keysWithCurves(std::size_t frames, int values, BeforeCurve&& beforeCurve, AfterCurve&& afterCurve);
     template <class Values>
     JsonValue curveKeys(std::size_t frames, int values, Values&& readValues);
     JsonValue timeline1(std::size_t frames, double fallback);
@@ -399,16 +409,28 @@ void Reader::header(JsonValue& root) {
     }
 }
 
-void Reader::bonesSection(JsonValue& root) {
-    in_.context = "the bones";
-    const std::size_t n = in_.count("bones");
+template <class Body>
+void Reader::namedList(JsonValue& root, const char* member, const std::string& thing, const char* things,
+                       std::vector<std::string>& names, bool keepEmpty, Body&& body) {
+    in_.context = std::string("the ") + things;
+    const std::size_t n = in_.count(things);
     JsonValue list = JsonValue::array();
+    const std::string what = "the " + thing;
     for (std::size_t i = 0; i < n; ++i) {
-        in_.context = "bone " + std::to_string(i);
-        JsonValue b = JsonValue::object();
-        std::string name = in_.requiredString("the bone");
-        in_.context = "bone " + inQuotes(name);
-        b.add("name", name);
+        in_.context = thing + " " + std::to_string(i);
+        JsonValue item = JsonValue::object();
+        std::string name = in_.requiredString(what.c_str());
+        in_.context = thing + " " + inQuotes(name);
+        item.add("name", name);
+        body(item, i);
+        names.push_back(std::move(name));
+        list.push(std::move(item));
+    }
+    if (n > 0 || keepEmpty) root.add(member, std::move(list));
+}
+
+void Reader::bonesSection(JsonValue& root) {
+    namedList(root, "bones", "bone", "bones", bones_, true, [&](JsonValue& b, std::size_t i) {
         if (i > 0) {
             const std::size_t parentAt = in_.at();
             const std::uint32_t parent = in_.varint();
@@ -426,64 +448,59 @@ void Reader::bonesSection(JsonValue& root) {
         addNumber(b, "scaleY", scaleY, 1);
         addNumber(b, "shearX", shearX, 0);
         addNumber(b, "shearY", shearY, 0);
-        const char* mode = word(kTransformModes, "way of inheriting");
-        if (mode != kTransformModes[0]) b.add("transform", mode);
+        const char* mode = word(kSpineTransformModes, "way of inheriting");
+        if (mode != kSpineTransformModes[0]) b.add("transform", mode);
         addTrue(b, "skin", in_.boolean());
         if (nonessential_) {
             // BoneData's colour is 00000000 until the file gives one.
             const std::uint32_t color = in_.uint32();
             if (color != 0) b.add("color", hex(color, 8));
         }
-        bones_.push_back(std::move(name));
-        list.push(std::move(b));
-    }
-    root.add("bones", std::move(list));
+    });
 }
 
 void Reader::slotsSection(JsonValue& root) {
-    in_.context = "the slots";
-    const std::size_t n = in_.count("slots");
-    JsonValue list = JsonValue::array();
-    for (std::size_t i = 0; i < n; ++i) {
-        in_.context = "slot " + std::to_string(i);
-        JsonValue s = JsonValue::object();
-        std::string name = in_.requiredString("the slot");
-        in_.context = "slot " + inQuotes(name);
-        s.add("name", name);
+    namedList(root, "slots", "slot", "slots", slots_, false, [&](JsonValue& s, std::size_t) {
         s.add("bone", bone());
         const std::uint32_t color = in_.uint32();
         if (color != 0xffffffffu) s.add("color", hex(color, 8));
         const std::uint32_t dark = in_.uint32();
         if (dark != 0xffffffffu) s.add("dark", hex(dark & 0xffffff, 6));
         if (const auto attachment = in_.stringRef()) s.add("attachment", *attachment);
-        const char* blend = word(kBlendModes, "blend mode");
-        if (blend != kBlendModes[0]) s.add("blend", blend);
-        slots_.push_back(std::move(name));
-        list.push(std::move(s));
-    }
-    if (n > 0) root.add("slots", std::move(list));
+        const char* blend = word(kSpineBlendModes, "blend mode");
+        if (blend != kSpineBlendModes[0]) s.add("blend", blend);
+    });
 }
 
-JsonValue Reader::constraintBones(const char* kind) {
+// What every kind of constraint holds first: its order, whether a skin
+// holds it, and the bones it moves.
+void Reader::constraintStart(JsonValue& c) {
+    addNumber(c, "order", static_cast<double>(in_.count("the order")), 0);
+    addTrue(c, "skin", in_.boolean());
     JsonValue list = JsonValue::array();
-    const std::size_t n = in_.count(kind);
+    const std::size_t n = in_.count("constrained bones");
     for (std::size_t i = 0; i < n; ++i) list.push(bone());
-    return list;
+    c.add("bones", std::move(list));
+}
+
+// The mixes of a transform constraint (rotate, x, y, scale x and y, shear
+// y) or a path constraint (rotate, x, y); y falls back to x, scale y to
+// scale x.
+void Reader::mixes(JsonValue& map, bool scaleAndShear) {
+    const double mixRotate = in_.number(), mixX = in_.number(), mixY = in_.number();
+    addNumber(map, "mixRotate", mixRotate, 1);
+    addNumber(map, "mixX", mixX, 1);
+    addNumber(map, "mixY", mixY, mixX);
+    if (!scaleAndShear) return;
+    const double mixScaleX = in_.number(), mixScaleY = in_.number(), mixShearY = in_.number();
+    addNumber(map, "mixScaleX", mixScaleX, 1);
+    addNumber(map, "mixScaleY", mixScaleY, mixScaleX);
+    addNumber(map, "mixShearY", mixShearY, 1);
 }
 
 void Reader::ikSection(JsonValue& root) {
-    in_.context = "the IK constraints";
-    const std::size_t n = in_.count("IK constraints");
-    JsonValue list = JsonValue::array();
-    for (std::size_t i = 0; i < n; ++i) {
-        in_.context = "IK constraint " + std::to_string(i);
-        JsonValue c = JsonValue::object();
-        std::string name = in_.requiredString("the IK constraint");
-        in_.context = "IK constraint " + inQuotes(name);
-        c.add("name", name);
-        addNumber(c, "order", static_cast<double>(in_.count("the order")), 0);
-        addTrue(c, "skin", in_.boolean());
-        c.add("bones", constraintBones("constrained bones"));
+    namedList(root, "ik", "IK constraint", "IK constraints", ik_, false, [&](JsonValue& c, std::size_t) {
+        constraintStart(c);
         c.add("target", bone());
         addNumber(c, "mix", in_.number(), 1);
         addNumber(c, "softness", in_.number(), 0);
@@ -491,74 +508,37 @@ void Reader::ikSection(JsonValue& root) {
         addTrue(c, "compress", in_.boolean());
         addTrue(c, "stretch", in_.boolean());
         addTrue(c, "uniform", in_.boolean());
-        ik_.push_back(std::move(name));
-        list.push(std::move(c));
-    }
-    if (n > 0) root.add("ik", std::move(list));
+    });
 }
 
 void Reader::transformSection(JsonValue& root) {
-    in_.context = "the transform constraints";
-    const std::size_t n = in_.count("transform constraints");
-    JsonValue list = JsonValue::array();
-    for (std::size_t i = 0; i < n; ++i) {
-        in_.context = "transform constraint " + std::to_string(i);
-        JsonValue c = JsonValue::object();
-        std::string name = in_.requiredString("the transform constraint");
-        in_.context = "transform constraint " + inQuotes(name);
-        c.add("name", name);
-        addNumber(c, "order", static_cast<double>(in_.count("the order")), 0);
-        addTrue(c, "skin", in_.boolean());
-        c.add("bones", constraintBones("constrained bones"));
-        c.add("target", bone());
-        addTrue(c, "local", in_.boolean());
-        addTrue(c, "relative", in_.boolean());
-        for (const char* offset : {"rotation", "x", "y", "scaleX", "scaleY", "shearY"}) addNumber(c, offset, in_.number(), 0);
-        const double mixRotate = in_.number(), mixX = in_.number(), mixY = in_.number(), mixScaleX = in_.number(),
-                     mixScaleY = in_.number(), mixShearY = in_.number();
-        addNumber(c, "mixRotate", mixRotate, 1);
-        addNumber(c, "mixX", mixX, 1);
-        addNumber(c, "mixY", mixY, mixX);
-        addNumber(c, "mixScaleX", mixScaleX, 1);
-        addNumber(c, "mixScaleY", mixScaleY, mixScaleX);
-        addNumber(c, "mixShearY", mixShearY, 1);
-        transform_.push_back(std::move(name));
-        list.push(std::move(c));
-    }
-    if (n > 0) root.add("transform", std::move(list));
+    namedList(root, "transform", "transform constraint", "transform constraints", transform_, false,
+              [&](JsonValue& c, std::size_t) {
+                  constraintStart(c);
+                  c.add("target", bone());
+                  addTrue(c, "local", in_.boolean());
+                  addTrue(c, "relative", in_.boolean());
+                  for (const char* offset : {"rotation", "x", "y", "scaleX", "scaleY", "shearY"})
+                      addNumber(c, offset, in_.number(), 0);
+                  mixes(c, true);
+              });
 }
 
 void Reader::pathSection(JsonValue& root) {
-    in_.context = "the path constraints";
-    const std::size_t n = in_.count("path constraints");
-    JsonValue list = JsonValue::array();
-    for (std::size_t i = 0; i < n; ++i) {
-        in_.context = "path constraint " + std::to_string(i);
-        JsonValue c = JsonValue::object();
-        std::string name = in_.requiredString("the path constraint");
-        in_.context = "path constraint " + inQuotes(name);
-        c.add("name", name);
-        addNumber(c, "order", static_cast<double>(in_.count("the order")), 0);
-        addTrue(c, "skin", in_.boolean());
-        c.add("bones", constraintBones("constrained bones"));
+    namedList(root, "path", "path constraint", "path constraints", path_, false, [&](JsonValue& c, std::size_t) {
+        constraintStart(c);
         c.add("target", slot());
-        const char* position = word(kPositionModes, "position mode");
-        const char* spacing = word(kSpacingModes, "spacing mode");
-        const char* rotate = word(kRotateModes, "rotate mode");
-        if (position != kPositionModes[1]) c.add("positionMode", position);
-        if (spacing != kSpacingModes[0]) c.add("spacingMode", spacing);
-        if (rotate != kRotateModes[0]) c.add("rotateMode", rotate);
+        const char* position = word(kSpinePositionModes, "position mode");
+        const char* spacing = word(kSpineSpacingModes, "spacing mode");
+        const char* rotate = word(kSpineRotateModes, "rotate mode");
+        if (position != kSpinePositionModes[1]) c.add("positionMode", position);
+        if (spacing != kSpineSpacingModes[0]) c.add("spacingMode", spacing);
+        if (rotate != kSpineRotateModes[0]) c.add("rotateMode", rotate);
         addNumber(c, "rotation", in_.number(), 0);
         addNumber(c, "position", in_.number(), 0);
         addNumber(c, "spacing", in_.number(), 0);
-        const double mixRotate = in_.number(), mixX = in_.number(), mixY = in_.number();
-        addNumber(c, "mixRotate", mixRotate, 1);
-        addNumber(c, "mixX", mixX, 1);
-        addNumber(c, "mixY", mixY, mixX);
-        path_.push_back(std::move(name));
-        list.push(std::move(c));
-    }
-    if (n > 0) root.add("path", std::move(list));
+        mixes(c, false);
+    });
 }
 
 // --- skins and attachments ---
@@ -828,10 +808,11 @@ void Reader::curve(JsonValue& key, int values, std::size_t& beziers) {
     }
 }
 
-// A timeline whose keys each hold a time and values, the curve of each
-// segment read after the next key's values. The Bezier count comes first.
-template <class Values>
-JsonValue Reader::curveKeys(std::size_t frames, int values, Values&& readValues) {
+// A timeline whose keys each hold a time and what `beforeCurve` and then
+// `afterCurve` read, the curve of the segment ending at a key read between
+// the two. The Bezier count comes first.
+template <class BeforeCurve, class AfterCurve>
+JsonValue Reader::keysWithCurves(std::size_t frames, int values, BeforeCurve&& beforeCurve, AfterCurve&& afterCurve) {
     const std::size_t countAt = in_.at();
     const std::size_t announced = in_.count("Bezier curves");
     if (frames == 0) in_.fail(countAt, "a timeline with no keys");
@@ -840,14 +821,21 @@ JsonValue Reader::curveKeys(std::size_t frames, int values, Values&& readValues)
     for (std::size_t frame = 0; frame < frames; ++frame) {
         JsonValue key = JsonValue::object();
         addNumber(key, "time", in_.number(), 0);
-        readValues(key);
-        list.push(std::move(key));
+        beforeCurve(key);
         if (frame > 0) curve(list.elements()[frame - 1], values, beziers);
+        afterCurve(key);
+        list.push(std::move(key));
     }
     if (beziers > announced)
         in_.fail(countAt, "the timeline holds " + std::to_string(beziers) + " Bezier curves, more than the " +
                               std::to_string(announced) + " it gives room for");
     return list;
+}
+
+// The common case: the curve comes after all of the next key's values.
+template <class Values>
+JsonValue Reader::curveKeys(std::size_t frames, int values, Values&& readValues) {
+    return keysWithCurves(frames, values, std::forward<Values>(readValues), [](JsonValue&) {});
 }
 
 JsonValue Reader::timeline1(std::size_t frames, double fallback) {
@@ -902,11 +890,9 @@ void Reader::animation(Members& animations) {
             const std::size_t typeAt = in_.at();
             const int type = in_.byte();
             const std::size_t frames = in_.count("keys");
-            static constexpr const char* kNames[] = {"attachment", "rgba", "rgb", "rgba2", "rgb2", "alpha"};
-            if (type < 0 || type > 5)
-                in_.fail(typeAt, "no slot timeline is of type " + std::to_string(type) +
-                                     " (0 attachment, 1 rgba, 2 rgb, 3 rgba2, 4 rgb2, 5 alpha)");
-            inTimeline(std::string("the ") + kNames[type] + " timeline of slot " + inQuotes(slotName));
+            knownTimeline(typeAt, type, kSpineSlotTimelines, "slot timeline");
+            const char* kind = kSpineSlotTimelines[type];
+            inTimeline(std::string("the ") + kind + " timeline of slot " + inQuotes(slotName));
             JsonValue keys = JsonValue::array();
             switch (type) {
                 case 0:
@@ -941,7 +927,7 @@ void Reader::animation(Members& animations) {
                     });
                     break;
             }
-            timelines.set(kNames[type], std::move(keys));
+            timelines.set(kind, std::move(keys));
         }
     }
     if (!slotsMap.empty()) map.add("slots", slotsMap.take());
@@ -956,17 +942,12 @@ void Reader::animation(Members& animations) {
             inTimeline("a timeline of bone " + inQuotes(boneName));
             const std::size_t typeAt = in_.at();
             const int type = in_.byte();
-            static constexpr const char* kNames[] = {"rotate", "translate", "translatex", "translatey", "scale",
-                                                     "scalex", "scaley",    "shear",      "shearx",     "sheary"};
-            if (type < 0 || type > 9)
-                in_.fail(typeAt, "no bone timeline is of type " + std::to_string(type) +
-                                     " (0 rotate, 1 translate, 2 translatex, 3 translatey, 4 scale, 5 scalex, "
-                                     "6 scaley, 7 shear, 8 shearx, 9 sheary)");
-            inTimeline(std::string("the ") + kNames[type] + " timeline of bone " + inQuotes(boneName));
+            knownTimeline(typeAt, type, kSpineBoneTimelines, "bone timeline");
+            const SpineTimelineType& kind = kSpineBoneTimelines[type];
+            inTimeline(std::string("the ") + kind.name + " timeline of bone " + inQuotes(boneName));
             const std::size_t frames = in_.count("keys");
-            const bool two = type == 1 || type == 4 || type == 7;
-            const double fallback = type >= 4 && type <= 6 ? 1 : 0;
-            timelines.set(kNames[type], two ? timeline2(frames, fallback) : timeline1(frames, fallback));
+            timelines.set(kind.name,
+                          kind.values == 2 ? timeline2(frames, kind.fallback) : timeline1(frames, kind.fallback));
         }
     }
     if (!bonesMap.empty()) map.add("bones", bonesMap.take());
@@ -978,26 +959,17 @@ void Reader::animation(Members& animations) {
         const std::string& constraint = ik_[in_.index(ik_.size(), "IK constraint", "IK constraints")];
         inTimeline("the timeline of IK constraint " + inQuotes(constraint));
         const std::size_t frames = in_.count("keys");
-        const std::size_t countAt = in_.at();
-        const std::size_t announced = in_.count("Bezier curves");
-        if (frames == 0) in_.fail(countAt, "a timeline with no keys");
-        JsonValue keys = JsonValue::array();
-        std::size_t beziers = 0;
-        for (std::size_t f = 0; f < frames; ++f) {
-            JsonValue key = JsonValue::object();
-            addNumber(key, "time", in_.number(), 0);
-            addNumber(key, "mix", in_.number(), 1);
-            addNumber(key, "softness", in_.number(), 0);
-            if (f > 0) curve(keys.elements()[f - 1], 2, beziers);
-            if (bendDirection() < 0) key.add("bendPositive", false);
-            addTrue(key, "compress", in_.boolean());
-            addTrue(key, "stretch", in_.boolean());
-            keys.push(std::move(key));
-        }
-        if (beziers > announced)
-            in_.fail(countAt, "the timeline holds " + std::to_string(beziers) + " Bezier curves, more than the " +
-                                  std::to_string(announced) + " it gives room for");
-        ikMap.put(constraint, std::move(keys));
+        ikMap.put(constraint, keysWithCurves(
+                                  frames, 2,
+                                  [&](JsonValue& key) {
+                                      addNumber(key, "mix", in_.number(), 1);
+                                      addNumber(key, "softness", in_.number(), 0);
+                                  },
+                                  [&](JsonValue& key) {
+                                      if (bendDirection() < 0) key.add("bendPositive", false);
+                                      addTrue(key, "compress", in_.boolean());
+                                      addTrue(key, "stretch", in_.boolean());
+                                  }));
     }
     if (!ikMap.empty()) map.add("ik", ikMap.take());
 
@@ -1009,16 +981,7 @@ void Reader::animation(Members& animations) {
             transform_[in_.index(transform_.size(), "transform constraint", "transform constraints")];
         inTimeline("the timeline of transform constraint " + inQuotes(constraint));
         const std::size_t frames = in_.count("keys");
-        transformMap.put(constraint, curveKeys(frames, 6, [&](JsonValue& key) {
-                             const double mixRotate = in_.number(), mixX = in_.number(), mixY = in_.number(),
-                                          mixScaleX = in_.number(), mixScaleY = in_.number(), mixShearY = in_.number();
-                             addNumber(key, "mixRotate", mixRotate, 1);
-                             addNumber(key, "mixX", mixX, 1);
-                             addNumber(key, "mixY", mixY, mixX);
-                             addNumber(key, "mixScaleX", mixScaleX, 1);
-                             addNumber(key, "mixScaleY", mixScaleY, mixScaleX);
-                             addNumber(key, "mixShearY", mixShearY, 1);
-                         }));
+        transformMap.put(constraint, curveKeys(frames, 6, [&](JsonValue& key) { mixes(key, true); }));
     }
     if (!transformMap.empty()) map.add("transform", transformMap.take());
 
@@ -1032,21 +995,14 @@ void Reader::animation(Members& animations) {
             inTimeline("a timeline of path constraint " + inQuotes(constraint));
             const std::size_t typeAt = in_.at();
             const int type = in_.byte();
-            static constexpr const char* kNames[] = {"position", "spacing", "mix"};
-            if (type < 0 || type > 2)
-                in_.fail(typeAt, "no path constraint timeline is of type " + std::to_string(type) +
-                                     " (0 position, 1 spacing, 2 mix)");
-            inTimeline(std::string("the ") + kNames[type] + " timeline of path constraint " + inQuotes(constraint));
+            knownTimeline(typeAt, type, kSpinePathTimelines, "path constraint timeline");
+            const char* kind = kSpinePathTimelines[type];
+            inTimeline(std::string("the ") + kind + " timeline of path constraint " + inQuotes(constraint));
             const std::size_t frames = in_.count("keys");
             if (type < 2) {
-                timelines.set(kNames[type], timeline1(frames, 0));
+                timelines.set(kind, timeline1(frames, 0));
             } else {
-                timelines.set(kNames[type], curveKeys(frames, 3, [&](JsonValue& key) {
-                                  const double mixRotate = in_.number(), mixX = in_.number(), mixY = in_.number();
-                                  addNumber(key, "mixRotate", mixRotate, 1);
-                                  addNumber(key, "mixX", mixX, 1);
-                                  addNumber(key, "mixY", mixY, mixX);
-                              }));
+                timelines.set(kind, curveKeys(frames, 3, [&](JsonValue& key) { mixes(key, false); }));
             }
         }
     }
@@ -1083,14 +1039,7 @@ void Reader::animation(Members& animations) {
                     inTimeline("the deform" + of);
                     if (attachment.kind == Kind::Region || attachment.kind == Kind::Point)
                         in_.fail(typeAt, "a deform timeline for an attachment without vertices");
-                    const std::size_t countAt = in_.at();
-                    const std::size_t announced = in_.count("Bezier curves");
-                    if (frames == 0) in_.fail(countAt, "a timeline with no keys");
-                    std::size_t beziers = 0;
-                    for (std::size_t f = 0; f < frames; ++f) {
-                        JsonValue k = JsonValue::object();
-                        addNumber(k, "time", in_.number(), 0);
-                        if (f > 0) curve(keys.elements()[f - 1], 1, beziers);
+                    keys = keysWithCurves(frames, 1, [](JsonValue&) {}, [&](JsonValue& k) {
                         const std::size_t end = in_.count("deformed vertex values");
                         if (end > 0) {
                             addNumber(k, "offset", static_cast<double>(in_.count("the deform's first value")), 0);
@@ -1098,12 +1047,7 @@ void Reader::animation(Members& animations) {
                             for (std::size_t v = 0; v < end; ++v) deltas.push(in_.number());
                             k.add("vertices", std::move(deltas));
                         }
-                        keys.push(std::move(k));
-                    }
-                    if (beziers > announced)
-                        in_.fail(countAt, "the timeline holds " + std::to_string(beziers) +
-                                              " Bezier curves, more than the " + std::to_string(announced) +
-                                              " it gives room for");
+                    });
                     attachmentMap.set("deform", std::move(keys));
                 } else if (type == 1) {
                     inTimeline("the sequence" + of);
@@ -1117,7 +1061,7 @@ void Reader::animation(Members& animations) {
                         const std::int32_t mode = modeAndIndex & 0xf;
                         if (mode > 6)
                             in_.fail(modeAt, "no sequence mode is numbered " + std::to_string(mode) + " (0 to 6)");
-                        if (mode != 0) k.add("mode", kSequenceModes[mode]);
+                        if (mode != 0) k.add("mode", kSpineSequenceModes[mode]);
                         addNumber(k, "index", modeAndIndex >> 4, 0);
                         const double delay = in_.number();
                         addNumber(k, "delay", delay, lastDelay);

@@ -15,6 +15,7 @@
 #include "io/ProjectFile.h"
 #include "io/SpineBinary.h"
 #include "model/Stores.h"
+#include "support/JsonTree.h"
 #include "support/WaitUntil.h"
 
 namespace rigwell {
@@ -29,22 +30,6 @@ constexpr const char* kSkeleton = R"({
  "animations": {"wave": {"bones": {"arm": {"rotate": [{"value": 0}, {"time": 0.5, "value": 60}]}}}}
 })";
 
-JsonValue treeOf(const nlohmann::ordered_json& value) {
-    if (value.is_object()) {
-        JsonValue out = JsonValue::object();
-        for (const auto& [name, member] : value.items()) out.add(name, treeOf(member));
-        return out;
-    }
-    if (value.is_array()) {
-        JsonValue out = JsonValue::array();
-        for (const auto& element : value) out.push(treeOf(element));
-        return out;
-    }
-    if (value.is_string()) return JsonValue(value.get<std::string>());
-    if (value.is_number()) return JsonValue(value.get<double>());
-    return JsonValue(nullptr);
-}
-
 class SpineBinaryImportFlowTest : public testing::ScriptedHostTest {
 protected:
     // Runs the import on `file` and waits for its one status line.
@@ -57,7 +42,7 @@ protected:
     }
 
     std::string skel() {
-        auto bytes = encodeSpineBinary(treeOf(nlohmann::ordered_json::parse(kSkeleton)));
+        auto bytes = encodeSpineBinary(testing::jsonTree(nlohmann::ordered_json::parse(kSkeleton)));
         EXPECT_TRUE(bytes.ok()) << bytes.error();
         return bytes.ok() ? bytes.value() : std::string();
     }

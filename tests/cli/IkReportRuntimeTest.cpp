@@ -16,15 +16,21 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliExport.h"
 #include "cli/CliRun.h"
 #include "cli/RuntimePeer.h"
 #include "io/ProjectFile.h"
 #include "model/Stores.h"
+#include "support/TestBones.h"
+#include "support/TestKeys.h"
 
 using namespace rigwell;
 using nlohmann::json;
 
 namespace {
+
+using rigwell::testing::addBone;
+using rigwell::testing::numbers;
 
 constexpr int kFrames = 13;
 
@@ -37,33 +43,13 @@ struct Row {
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
-BoneId add(Stores& stores, const char* name, std::optional<BoneId> parent, double x, double y, double rotation,
-           double length, Inherit mode) {
-    Bone bone;
-    bone.name = name;
-    bone.parentId = parent;
-    bone.x = x;
-    bone.y = y;
-    bone.rotation = rotation;
-    bone.length = length;
-    bone.inherit = mode;
-    return stores.skeleton.addBone(bone).id;
-}
-
-Key numbers(std::initializer_list<double> values) {
-    Key k;
-    std::size_t i = 0;
-    for (double v : values) k.value.numbers[i++] = v;
-    return k;
-}
-
 // A thigh on the rule aiming at a target out of its reach, and a pad on it.
 void buildRig(Stores& stores, const Row& row) {
-    const BoneId root = add(stores, "root", std::nullopt, 0, 0, 0, 20, Inherit::Normal);
-    const BoneId hip = add(stores, "hip", root, 100, 50, 10, 40, Inherit::Rigwell);
-    const BoneId thigh = add(stores, "thigh", hip, 10, 0, 30, 60, Inherit::Rigwell);
-    add(stores, "pad", thigh, 30, 12, 20, 20, Inherit::Rigwell);
-    const BoneId target = add(stores, "target", root, 300, 200, 0, 10, Inherit::Normal);
+    const BoneId root = addBone(stores, "root", std::nullopt, 0, 0, 0, 20, Inherit::Normal);
+    const BoneId hip = addBone(stores, "hip", root, 100, 50, 10, 40, Inherit::Rigwell);
+    const BoneId thigh = addBone(stores, "thigh", hip, 10, 0, 30, 60, Inherit::Rigwell);
+    addBone(stores, "pad", thigh, 30, 12, 20, 20, Inherit::Rigwell);
+    const BoneId target = addBone(stores, "target", root, 300, 200, 0, 10, Inherit::Normal);
     IkConstraint leg;
     leg.name = "leg";
     leg.bones = {thigh};
@@ -101,8 +87,7 @@ TEST_P(IkReportRuntime, TheNamedBonesAndOnlyTheyArePlayedDifferently) {
     QTemporaryDir dir;
     const QString project = dir.filePath("reach.json");
     const QString package = dir.filePath("reach.zip");
-    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
-    const CliRun exported = runCli({"export-spine", project, package});
+    const CliExport exported = exportProject(stores, project, package);
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     // The report names the bones, each in quotes, or is not given.
     std::set<std::string> named;
@@ -113,9 +98,7 @@ TEST_P(IkReportRuntime, TheNamedBonesAndOnlyTheyArePlayedDifferently) {
     const CliRun pose = runCli({"pose", project});
     ASSERT_EQ(pose.exitCode, 0) << pose.err;
     const json poses = json::parse(pose.out);
-    QFile zip(package);
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    const QByteArray bytes = zip.readAll();
+    const QByteArray bytes = exported.package;
     const json others = rigwell::testing::playInRuntime(bytes, {{"animations", {onlyBones(poses, named, false)}}});
     ASSERT_FALSE(others.is_null());
     std::cout << row.name << ": unnamed bones, largest position difference " << others["maxPosition"]

@@ -8,19 +8,21 @@
 #include <nlohmann/json.hpp>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "cli/CliExport.h"
 #include "cli/CliRun.h"
 #include "cli/RuntimePeer.h"
 #include "io/ProjectFile.h"
 #include "io/ZipArchiveTestReading.h"
 #include "model/Pose.h"
 #include "model/Stores.h"
+#include "support/TestBones.h"
+#include "support/TestKeys.h"
 
 #include <cmath>
 
@@ -28,6 +30,9 @@ using namespace rigwell;
 using nlohmann::json;
 
 namespace {
+
+using rigwell::testing::addBone;
+using rigwell::testing::numbers;
 
 constexpr double kPositionTolerance = 0.05;
 constexpr double kMatrixTolerance = 0.0005;
@@ -50,43 +55,20 @@ struct Row {
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
-Key numbers(std::initializer_list<double> values, KeyCurve curve = {}) {
-    Key k;
-    std::size_t i = 0;
-    for (double v : values) k.value.numbers[i++] = v;
-    k.setCurve(curve);
-    return k;
-}
-
-BoneId add(Stores& stores, const char* name, std::optional<BoneId> parent, double x, double y, double rotation,
-           double length, Inherit mode = Inherit::Normal, double scaleX = 1, double scaleY = 1) {
-    Bone bone;
-    bone.name = name;
-    bone.parentId = parent;
-    bone.x = x;
-    bone.y = y;
-    bone.rotation = rotation;
-    bone.length = length;
-    bone.inherit = mode;
-    bone.scaleX = scaleX;
-    bone.scaleY = scaleY;
-    return stores.skeleton.addBone(bone).id;
-}
-
 // A root, a hip under it, a thigh, shin and foot under the hip and a target
 // under the root that the animation moves: within reach, far beyond it,
 // close by the hip (the leg folds), and round the other side. The hip turns.
 void buildRig(Stores& stores, const Row& row) {
-    const BoneId root = add(stores, "root", std::nullopt, 0, 0, 0, 20);
-    const BoneId hip = add(stores, "hip", root, 200, 100, 10, 30, Inherit::Normal, row.hipScaleX, row.hipScaleY);
-    const BoneId thigh = add(stores, "thigh", hip, 20, 10, 80, 100, row.mode, row.thighScaleX, row.thighScaleY);
-    const BoneId shin = add(stores, "shin", thigh, 100, 0, -30, 90, row.mode);
-    add(stores, "foot", shin, 90, 0, 20, 25, row.mode);
-    const BoneId target = add(stores, "target", root, 260, 250, 0, 10);
+    const BoneId root = addBone(stores, "root", std::nullopt, 0, 0, 0, 20);
+    const BoneId hip = addBone(stores, "hip", root, 200, 100, 10, 30, Inherit::Normal, row.hipScaleX, row.hipScaleY);
+    const BoneId thigh = addBone(stores, "thigh", hip, 20, 10, 80, 100, row.mode, row.thighScaleX, row.thighScaleY);
+    const BoneId shin = addBone(stores, "shin", thigh, 100, 0, -30, 90, row.mode);
+    addBone(stores, "foot", shin, 90, 0, 20, 25, row.mode);
+    const BoneId target = addBone(stores, "target", root, 260, 250, 0, 10);
     BoneId arm = 0;
     if (row.second != Second::None) {
-        arm = add(stores, "arm", hip, -10, -20, -60, 70, row.mode);
-        add(stores, "hand", arm, 70, 0, 0, 20, row.mode);
+        arm = addBone(stores, "arm", hip, -10, -20, -60, 70, row.mode);
+        addBone(stores, "hand", arm, 70, 0, 0, 20, row.mode);
     }
 
     IkConstraint leg;
@@ -214,16 +196,13 @@ TEST_P(IkRuntimePeer, TheRuntimePlaysTheExportAsTheCommandPosesIt) {
     QTemporaryDir dir;
     const QString project = dir.filePath("rig.json");
     const QString package = dir.filePath("rig.zip");
-    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
 
-    const CliRun exported = runCli({"export-spine", project, package});
+    const CliExport exported = exportProject(stores, project, package);
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     EXPECT_EQ(exported.err, "");
     const CliRun pose = runCli({"pose", project, "--animation", "walk"});
     ASSERT_EQ(pose.exitCode, 0) << pose.err;
-    QFile zip(package);
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    const json result = rigwell::testing::playInRuntime(zip.readAll(), {{"animations", {json::parse(pose.out)}}});
+    const json result = rigwell::testing::playInRuntime(exported.package, {{"animations", {json::parse(pose.out)}}});
     ASSERT_FALSE(result.is_null());
     std::cout << "IK runtime agreement, " << row.name << ": " << result["frames"]
               << " frames, largest position difference " << result["maxPosition"] << ", largest matrix difference "
@@ -264,12 +243,9 @@ TEST(IkRuntimePeerBinary, TheBinarySkeletonHoldsWhatTheJsonHolds) {
     QTemporaryDir dir;
     const QString project = dir.filePath("rig.json");
     const QString package = dir.filePath("rig.zip");
-    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
-    const CliRun exported = runCli({"export-spine", project, package, "--format", "both"});
+    const CliExport exported = exportProject(stores, project, package, {"--format", "both"});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
-    QFile zip(package);
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    const auto entries = rigwell::testing::readZip(zip.readAll());
+    const auto entries = rigwell::testing::readZip(exported.package);
     rigwell::testing::writeTextFile(dir.filePath("rig.json.skeleton.json"),
                                     rigwell::testing::zipEntry(entries, "skeleton.json"));
     rigwell::testing::writeTextFile(dir.filePath("rig.skel"), rigwell::testing::zipEntry(entries, "skeleton.skel"));
@@ -278,13 +254,8 @@ TEST(IkRuntimePeerBinary, TheBinarySkeletonHoldsWhatTheJsonHolds) {
         return json{{"skeleton", dir.filePath(file).toStdString()}, {"atlas", dir.filePath("rig.atlas").toStdString()}};
     };
     const json request = {{"packages", {entry("rig.json.skeleton.json"), entry("rig.skel")}}, {"compare", {{0, 1}}}};
-    rigwell::testing::writeTextFile(dir.filePath("request.json"), request.dump());
-    QProcess node;
-    node.start("node", {QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../cli/package-in-runtime.mjs",
-                        rigwell::testing::runtimeDir(), dir.filePath("request.json")});
-    ASSERT_TRUE(node.waitForFinished(60000));
-    ASSERT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
-    const json result = json::parse(node.readAllStandardOutput().toStdString());
+    const json result = rigwell::testing::runPackagesInRuntime(request, dir);
+    ASSERT_FALSE(result.is_null());
     for (const json& same : result["sameData"])
         EXPECT_TRUE(same["differences"].empty()) << same["differences"].dump(1);
     const json& data = result["packages"][1]["data"];

@@ -24,11 +24,15 @@
 #include "model/Sequences.h"
 #include "model/Stores.h"
 #include "render/ImageTestSupport.h"
+#include "support/TestKeys.h"
 
 using namespace rigwell;
 using nlohmann::json;
 
 namespace {
+
+using rigwell::testing::numbers;
+using rigwell::testing::orderKey;
 
 // Every "time" in the skeleton below 0, with where it is.
 void negativeTimes(const json& value, const std::string& at, std::vector<std::string>& found) {
@@ -67,25 +71,9 @@ Played exportAndPlay(const QString& project, const QString& package, int loops =
     return out;
 }
 
-Key numbers(std::initializer_list<double> values, KeyCurve curve = {}) {
-    Key k;
-    std::size_t i = 0;
-    for (double v : values) k.value.numbers[i++] = v;
-    k.setCurve(curve);
-    return k;
-}
-
 Key named(const char* name) {
     Key k;
     k.value.name = name;
-    return k;
-}
-
-Key orderKey(std::initializer_list<SlotId> backToFront) {
-    Key k;
-    auto list = std::make_shared<KeyMore>();
-    for (SlotId id : backToFront) list->numbers.push_back(id);
-    k.value.more = std::move(list);
     return k;
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliExport.h"
 #include "cli/CliRun.h"
 #include "cli/RuntimePeer.h"
 #include "io/ProjectFile.h"
@@ -24,11 +25,14 @@
 #include "model/MeshPose.h"
 #include "model/Stores.h"
 #include "render/ImageTestSupport.h"
+#include "support/TestKeys.h"
 
 using namespace rigwell;
 using nlohmann::json;
 
 namespace {
+
+using rigwell::testing::deformKey;
 
 constexpr int kFrames = 24;
 
@@ -70,16 +74,6 @@ Attachment linkedOf(const std::string& name, AttachmentSkinId skin, MeshLink lin
     Attachment a = imageOf(name, "linkedmesh", skin, colour);
     a.link = std::make_shared<const MeshLink>(std::move(link));
     return a;
-}
-
-// Offsets for every number of a deform key: a pattern scaled by `amount`.
-Key deformKey(std::size_t length, double amount, KeyCurve curve = {}) {
-    std::vector<double> list(length);
-    for (std::size_t i = 0; i < length; ++i) list[i] = amount * (i % 2 == 0 ? 1.0 : -0.5) * static_cast<double>(i % 5 + 1);
-    Key key;
-    key.value.setList(std::move(list));
-    key.setCurve(curve);
-    return key;
 }
 
 Key turn(double degrees, KeyCurve curve = {}) {
@@ -206,12 +200,9 @@ TEST(LinkedMeshSkinsRuntime, LinkedMeshesOfEverySkinAgreeWithTheRuntimeAtEveryFr
     QTemporaryDir dir;
     const QString project = dir.filePath("skins.json");
     const QString package = dir.filePath("skins.zip");
-    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
-    const CliRun exported = runCli({"export-spine", project, package, "--format", "both"});
+    const CliExport exported = exportProject(stores, project, package, {"--format", "both"});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
-    QFile zip(package);
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    const QByteArray bytes = zip.readAll();
+    const QByteArray bytes = exported.package;
 
     std::map<std::string, json> poses;
     for (const char* skin : {"default", "leather", "silk"}) {

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <array>
@@ -25,6 +24,7 @@
 #include <string>
 
 #include "cli/CliRun.h"
+#include "cli/RuntimePeer.h"
 #include "io/ProjectFile.h"
 #include "io/SpineExport.h"
 #include "io/ZipArchiveTestReading.h"
@@ -37,8 +37,6 @@ using namespace rigwell;
 using nlohmann::json;
 
 namespace {
-
-QString runtimeDir() { return QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../runtime"; }
 
 Keyframe key(double x, double y, double rotation) { return Keyframe(BonePose{x, y, rotation, 1, 1}); }
 
@@ -169,22 +167,6 @@ std::map<std::string, std::string> entriesOf(const QByteArray& zip) {
     return out;
 }
 
-json runRuntime(const json& request, const QTemporaryDir& dir) {
-    if (!QDir(runtimeDir() + "/node_modules/@esotericsoftware/spine-core").exists()) {
-        ADD_FAILURE() << "the Spine runtime is not installed in tests/runtime: run scripts/setup";
-        return {};
-    }
-    writeFile(dir.filePath("request.json"), request.dump());
-    const QString script = QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../cli/package-in-runtime.mjs";
-    QProcess node;
-    node.start("node", {script, runtimeDir(), dir.filePath("request.json")});
-    if (!node.waitForFinished(60000) || node.exitCode() != 0) {
-        ADD_FAILURE() << "the runtime run failed: " << node.readAllStandardError().toStdString();
-        return {};
-    }
-    return json::parse(node.readAllStandardOutput().toStdString());
-}
-
 // The source picture's straight RGBA at (x, y), premultiplied when asked.
 std::array<int, 4> expectedPixel(const QImage& source, int x, int y, bool pma) {
     const QColor c = source.pixelColor(x, y);
@@ -265,7 +247,7 @@ TEST_P(PackedPackageRuntime, RegionsSitAndLookAsUnpackedAndJsonEqualsBinary) {
                                        {"scale", c.scale}});
     }
     if (c.json && c.binary) request["compare"].push_back({1, 2});
-    const json result = runRuntime(request, dir);
+    const json result = rigwell::testing::runPackagesInRuntime(request, dir);
     ASSERT_FALSE(result.is_null());
     const json& packages = result["packages"];
     ASSERT_EQ(packages.size(), 1u + (c.json ? 1 : 0) + (c.binary ? 1 : 0));

@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -17,7 +16,9 @@
 #include <numbers>
 #include <string>
 
+#include "cli/CliExport.h"
 #include "cli/CliRun.h"
+#include "cli/RuntimePeer.h"
 #include "io/ProjectFile.h"
 #include "io/SpineExport.h"
 #include "io/ZipArchiveTestReading.h"
@@ -31,6 +32,7 @@
 #include "model/WorldPlacement.h"
 #include "model/Stores.h"
 #include "render/ImageTestSupport.h"
+#include "support/TestKeys.h"
 
 using namespace rigwell;
 using nlohmann::json;
@@ -38,6 +40,11 @@ using rigwell::CliRun;
 using rigwell::runCli;
 
 namespace {
+
+using rigwell::testing::orderKey;
+using rigwell::testing::playInRuntime;
+using rigwell::testing::zipEntry;
+using rigwell::testing::deformKey;
 
 Keyframe key(double x, double y, double rotation, double scale, KeyCurve curve = {}) {
     Keyframe k(BonePose{x, y, rotation, scale, scale});
@@ -165,43 +172,6 @@ void addPropertyTrackAnimation(Stores& stores, const Rig& rig) {
     stores.animation.setAnimations({Animation{"wave", 26, tracks}}, 0);
 }
 
-void writeFile(const QString& path, const std::string& text) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.data(), static_cast<qint64>(text.size()));
-}
-
-std::string entry(const std::vector<rigwell::testing::ReadEntry>& entries, const std::string& name) {
-    for (const auto& e : entries)
-        if (e.name == name) return e.data;
-    ADD_FAILURE() << "no " << name << " in the package";
-    return {};
-}
-
-QString runtimeDir() { return QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../runtime"; }
-
-// Runs the runtime's comparison on a package and our poses; its JSON answer.
-json playInRuntime(const QByteArray& package, const json& poses, const std::string& skeleton = "skeleton.json") {
-    if (!QDir(runtimeDir() + "/node_modules/@esotericsoftware/spine-core").exists()) {
-        ADD_FAILURE() << "the Spine runtime is not installed in tests/runtime: run scripts/setup";
-        return {};
-    }
-    const auto entries = rigwell::testing::readZip(package);
-    QTemporaryDir dir;
-    const QString skeletonFile = dir.filePath(QString::fromStdString(skeleton));
-    writeFile(skeletonFile, entry(entries, skeleton));
-    writeFile(dir.filePath("atlas.atlas"), entry(entries, "atlas.atlas"));
-    writeFile(dir.filePath("poses.json"), poses.dump());
-    const QString script = QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../cli/pose-in-runtime.mjs";
-    QProcess node;
-    node.start("node", {script, runtimeDir(), skeletonFile, dir.filePath("atlas.atlas"), dir.filePath("poses.json")});
-    if (!node.waitForFinished(60000) || node.exitCode() != 0) {
-        ADD_FAILURE() << "the runtime comparison failed: " << node.readAllStandardError().toStdString();
-        return {};
-    }
-    return json::parse(node.readAllStandardOutput().toStdString());
-}
-
 // `regionSlots`: the slots whose image corners must agree too.
 void expectAgreement(const json& result, const json& animations, int frames,
                      const std::vector<std::string>& regionSlots) {
@@ -283,9 +253,8 @@ TEST(PoseRuntimePeer, TheCommandsPoseAgreesWithTheRuntimeOnTheExportedFile) {
     QTemporaryDir dir;
     const QString project = dir.filePath("rig.json");
     const QString package = dir.filePath("rig.zip");
-    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
 
-    const CliRun exported = runCli({"export-spine", project, package});
+    const CliExport exported = exportProject(stores, project, package);
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     json poses = {{"animations", json::array()}};
     for (const char* name : {"walk", "jump"}) {
@@ -293,9 +262,7 @@ TEST(PoseRuntimePeer, TheCommandsPoseAgreesWithTheRuntimeOnTheExportedFile) {
         ASSERT_EQ(pose.exitCode, 0) << pose.err;
         poses["animations"].push_back(json::parse(pose.out));
     }
-    QFile zip(package);
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    const QByteArray bytes = zip.readAll();
+    const QByteArray bytes = exported.package;
     const json result = playInRuntime(bytes, poses);
     // The badge is left out: it lies off its bone's joint, and the root is
     // scaled here. The editor draws an image's offset unscaled by its bone's
@@ -461,14 +428,6 @@ Key colorKey(std::initializer_list<double> values, std::initializer_list<KeyCurv
     return k;
 }
 
-Key orderKey(std::initializer_list<SlotId> backToFront) {
-    Key k;
-    auto list = std::make_shared<KeyMore>();
-    for (SlotId id : backToFront) list->numbers.push_back(id);
-    k.value.more = std::move(list);
-    return k;
-}
-
 // Five slots on one bone: setup colours, a dark colour, every blend mode, a
 // setup draw order of their own; keys of every colour kind, eased per
 // channel (one overshooting past 0 and 1), and draw-order keys that move
@@ -566,16 +525,6 @@ MeshData hexagon(int id, double radius) {
     return mesh;
 }
 
-// Offsets for every number of a deform key: a pattern scaled by `amount`.
-Key deformKey(std::size_t length, double amount, KeyCurve curve = {}) {
-    std::vector<double> list(length);
-    for (std::size_t i = 0; i < length; ++i) list[i] = amount * (i % 2 == 0 ? 1.0 : -0.5) * static_cast<double>(i % 5 + 1);
-    Key key;
-    key.value.setList(std::move(list));
-    key.setCurve(curve);
-    return key;
-}
-
 // Bones turned, a leaf scaled unevenly, another mirrored; an unweighted mesh
 // on each, and a mesh on the root weighted to 1, 2, 3 and 4 bones. With
 // `runtimeModes` every bone inherits as the runtime's normal mode does, the
@@ -653,6 +602,19 @@ MeshRig buildMeshRig(Stores& stores, bool runtimeModes = false) {
     return rig;
 }
 
+// A linked mesh `name` taking its geometry through `link`: a 16 x 12 picture of `colour`.
+Attachment linkedPicture(const std::string& name, const QColor& colour, MeshLink link) {
+    Attachment linked;
+    linked.name = name;
+    linked.type = "linkedmesh";
+    linked.imagePath = name + ".png";
+    linked.imageData = rigwell::testing::pngDataUrl(rigwell::testing::solidImage(16, 12, colour));
+    linked.width = 16;
+    linked.height = 12;
+    linked.link = std::make_shared<const MeshLink>(std::move(link));
+    return linked;
+}
+
 void addMeshAnimation(Stores& stores, const MeshRig& rig) {
     Tracks tracks;
     tracks.set({TrackKind::BoneRotate, rig.root}, {{0, numbers({10}, {KeyCurve::bezier(0.42, 0, 0.58, 1)})}, {20, numbers({100})}});
@@ -693,6 +655,20 @@ void expectMeshAgreement(const json& result, const std::vector<std::string>& mes
     }
 }
 
+// The looks animation posed in its three skins over two loops each, as the
+// runtime plays it: every skin, event, sequence image and guide agrees.
+void expectLooksAgreement(const json& result) {
+    expectAgreement(result, {"looks", "looks", "looks"}, 3 * 36 * 2, {"body", "hat", "eye", "flame"});
+    EXPECT_TRUE(result["skinMismatches"].empty()) << result["skinMismatches"].dump();
+    EXPECT_TRUE(result["eventMismatches"].empty()) << result["eventMismatches"].dump();
+    EXPECT_TRUE(result["sequenceMismatches"].empty()) << result["sequenceMismatches"].dump();
+    // Five keys fire on each of two loops in each of three skins.
+    EXPECT_EQ(result["events"], 3 * 2 * 5);
+    EXPECT_EQ(result["sequences"], 3 * 2 * 36);
+    EXPECT_EQ(result["guides"], 3 * 2 * 36 * 2);
+    EXPECT_LT(result["maxGuide"].get<double>(), 0.05);
+}
+
 }  // namespace
 
 // Three skins (placeholders resolving differently, the eye falling back to
@@ -706,8 +682,7 @@ TEST(PoseRuntimePeer, SkinsEventsSequencesAndGuidesAgreeWithTheRuntime) {
     QTemporaryDir dir;
     const QString project = dir.filePath("looks.json");
     const QString package = dir.filePath("looks.zip");
-    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
-    const CliRun exported = runCli({"export-spine", project, package});
+    const CliExport exported = exportProject(stores, project, package);
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
 
     json poses = {{"animations", json::array()}};
@@ -728,24 +703,14 @@ TEST(PoseRuntimePeer, SkinsEventsSequencesAndGuidesAgreeWithTheRuntime) {
     EXPECT_NE(bodyAt0(0), bodyAt0(1));
     EXPECT_NE(bodyAt0(1), bodyAt0(2));
 
-    QFile zip(package);
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    const QByteArray bytes = zip.readAll();
+    const QByteArray bytes = exported.package;
     const auto entries = rigwell::testing::readZip(bytes);
-    EXPECT_FALSE(entry(entries, "audio/step.wav").empty()) << "the event's sound goes into the package";
+    EXPECT_FALSE(zipEntry(entries, "audio/step.wav").empty()) << "the event's sound goes into the package";
     const json result = playInRuntime(bytes, poses);
-    expectAgreement(result, {"looks", "looks", "looks"}, 3 * 36 * 2, {"body", "hat", "eye", "flame"});
+    expectLooksAgreement(result);
     std::cout << "runtime agreement: " << result["events"] << " events, " << result["sequences"]
               << " sequence images, " << result["guides"] << " guides, largest guide difference "
               << result["maxGuide"] << "\n";
-    EXPECT_TRUE(result["skinMismatches"].empty()) << result["skinMismatches"].dump();
-    EXPECT_TRUE(result["eventMismatches"].empty()) << result["eventMismatches"].dump();
-    EXPECT_TRUE(result["sequenceMismatches"].empty()) << result["sequenceMismatches"].dump();
-    // Five keys fire on each of two loops in each of three skins.
-    EXPECT_EQ(result["events"], 3 * 2 * 5);
-    EXPECT_EQ(result["sequences"], 3 * 2 * 36);
-    EXPECT_EQ(result["guides"], 3 * 2 * 36 * 2);
-    EXPECT_LT(result["maxGuide"].get<double>(), 0.05);
 
     // A pose that leaves an event out, shows another image, or names the wrong skin is caught.
     json wrong = poses;
@@ -770,12 +735,9 @@ TEST(PoseRuntimePeer, TheLooksPackageImportedPosesAsTheRuntimePlaysIt) {
     addLooksAnimation(stores, rig);
     QTemporaryDir dir;
     const QString project = dir.filePath("looks.json");
-    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
-    const CliRun exported = runCli({"export-spine", project, dir.filePath("looks.zip")});
+    const CliExport exported = exportProject(stores, project, dir.filePath("looks.zip"));
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
-    QFile zip(dir.filePath("looks.zip"));
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    const QByteArray package = zip.readAll();
+    const QByteArray package = exported.package;
     QDir().mkpath(dir.filePath("package/audio"));
     for (const auto& e : rigwell::testing::readZip(package)) {
         QFile out(dir.filePath("package/" + QString::fromStdString(e.name)));
@@ -800,18 +762,11 @@ TEST(PoseRuntimePeer, TheLooksPackageImportedPosesAsTheRuntimePlaysIt) {
     QFile againZip(dir.filePath("again.zip"));
     ASSERT_TRUE(againZip.open(QIODevice::ReadOnly));
     const QByteArray againPackage = againZip.readAll();
-    EXPECT_FALSE(entry(rigwell::testing::readZip(againPackage), "audio/step.wav").empty());
+    EXPECT_FALSE(zipEntry(rigwell::testing::readZip(againPackage), "audio/step.wav").empty());
     for (const QByteArray* bytes : {&package, &againPackage}) {
         SCOPED_TRACE(bytes == &package ? "the original package" : "the imported project's export");
         const json result = playInRuntime(*bytes, poses);
-        expectAgreement(result, {"looks", "looks", "looks"}, 3 * 36 * 2, {"body", "hat", "eye", "flame"});
-        EXPECT_TRUE(result["skinMismatches"].empty()) << result["skinMismatches"].dump();
-        EXPECT_TRUE(result["eventMismatches"].empty()) << result["eventMismatches"].dump();
-        EXPECT_TRUE(result["sequenceMismatches"].empty()) << result["sequenceMismatches"].dump();
-        EXPECT_EQ(result["events"], 3 * 2 * 5);
-        EXPECT_EQ(result["sequences"], 3 * 2 * 36);
-        EXPECT_EQ(result["guides"], 3 * 2 * 36 * 2);
-        EXPECT_LT(result["maxGuide"].get<double>(), 0.05);
+        expectLooksAgreement(result);
         std::cout << "imported looks: " << result["frames"] << " frames, largest position difference "
                   << result["maxPosition"] << ", corner " << result["maxVertex"] << ", guide " << result["maxGuide"]
                   << "; " << result["events"] << " events, " << result["sequences"] << " sequence images\n";
@@ -825,15 +780,12 @@ TEST(PoseRuntimePeer, SlotColoursTwoColourTintBlendModesAndDrawOrderAgreeWithThe
     QTemporaryDir dir;
     const QString project = dir.filePath("look.json");
     const QString package = dir.filePath("look.zip");
-    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
-    const CliRun exported = runCli({"export-spine", project, package, "--format", "both"});
+    const CliExport exported = exportProject(stores, project, package, {"--format", "both"});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     const CliRun pose = runCli({"pose", project});
     ASSERT_EQ(pose.exitCode, 0) << pose.err;
     json poses = {{"animations", {json::parse(pose.out)}}};
-    QFile zip(package);
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    const QByteArray bytes = zip.readAll();
+    const QByteArray bytes = exported.package;
 
     // The skeleton as JSON and as binary, each read by the runtime's own loader.
     for (const char* skeleton : {"skeleton.json", "skeleton.skel"}) {
@@ -880,15 +832,12 @@ TEST(PoseRuntimePeer, MeshVerticesWeightedAndDeformedAgreeWithTheRuntimeThroughT
     QTemporaryDir dir;
     const QString project = dir.filePath("meshes.json");
     const QString package = dir.filePath("meshes.zip");
-    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
-    const CliRun exported = runCli({"export-spine", project, package});
+    const CliExport exported = exportProject(stores, project, package);
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     const CliRun pose = runCli({"pose", project});
     ASSERT_EQ(pose.exitCode, 0) << pose.err;
     json poses = {{"animations", json::array({json::parse(pose.out)})}};
-    QFile zip(package);
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    const QByteArray bytes = zip.readAll();
+    const QByteArray bytes = exported.package;
     const json result = playInRuntime(bytes, poses);
     expectAgreement(result, {"bend"}, 25, {});
     expectMeshAgreement(result, {"sleeve", "glove", "shield", "cloak"});
@@ -910,15 +859,7 @@ TEST(PoseRuntimePeer, AMeshProjectGivesTheRuntimeTheSameDataAsJsonAndAsBinary) {
     const MeshRig rig = buildMeshRig(stores);
     addMeshAnimation(stores, rig);
     // A linked mesh over the glove with deform keys of its own, shown from frame 5.
-    Attachment linked;
-    linked.name = "glove-worn";
-    linked.type = "linkedmesh";
-    linked.imagePath = "glove-worn.png";
-    linked.imageData = rigwell::testing::pngDataUrl(rigwell::testing::solidImage(16, 12, QColor(30, 30, 200)));
-    linked.width = 16;
-    linked.height = 12;
-    linked.link = std::make_shared<const MeshLink>(MeshLink{"glove", false, 9});
-    stores.slots.addAttachment(rig.tipSlot, linked);
+    stores.slots.addAttachment(rig.tipSlot, linkedPicture("glove-worn", QColor(30, 30, 200), MeshLink{"glove", false, 9}));
     // The cloak tinted with a dark colour, added, fading, and sent to the back at frame 8.
     SlotPatch look;
     look.tint = Rgba{0.9, 0.5, 0.3, 0.7};
@@ -941,15 +882,12 @@ TEST(PoseRuntimePeer, AMeshProjectGivesTheRuntimeTheSameDataAsJsonAndAsBinary) {
     QTemporaryDir dir;
     const QString project = dir.filePath("meshes.json");
     const QString package = dir.filePath("meshes.zip");
-    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
-    const CliRun exported = runCli({"export-spine", project, package, "--format", "both"});
+    const CliExport exported = exportProject(stores, project, package, {"--format", "both"});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     const CliRun pose = runCli({"pose", project});
     ASSERT_EQ(pose.exitCode, 0) << pose.err;
     const json poses = {{"animations", json::array({json::parse(pose.out)})}};
-    QFile zip(package);
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    const QByteArray bytes = zip.readAll();
+    const QByteArray bytes = exported.package;
     std::map<std::string, json> results;
     for (const char* skeleton : {"skeleton.json", "skeleton.skel"}) {
         SCOPED_TRACE(skeleton);
@@ -980,15 +918,7 @@ TEST(PoseRuntimePeer, ALinkedMeshTakesItsParentsGeometryAndDeformKeys) {
     const MeshRig rig = buildMeshRig(stores);
     addMeshAnimation(stores, rig);
     // A second image over the sleeve's triangles, sharing its keys, shown from frame 8.
-    Attachment linked;
-    linked.name = "sleeve-torn";
-    linked.type = "linkedmesh";
-    linked.imagePath = "sleeve-torn.png";
-    linked.imageData = rigwell::testing::pngDataUrl(rigwell::testing::solidImage(16, 12, QColor(200, 30, 30)));
-    linked.width = 16;
-    linked.height = 12;
-    linked.link = std::make_shared<const MeshLink>(MeshLink{"sleeve", true, 9});
-    stores.slots.addAttachment(rig.sleeve, linked);
+    stores.slots.addAttachment(rig.sleeve, linkedPicture("sleeve-torn", QColor(200, 30, 30), MeshLink{"sleeve", true, 9}));
     Tracks tracks = stores.animation.state().tracks;  // the shown animation's
     Key torn, back;
     torn.value.name = "sleeve-torn";

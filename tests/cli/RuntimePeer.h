@@ -3,7 +3,8 @@
 // The real Spine 4.1 runtime (the npm package @esotericsoftware/spine-core,
 // installed by scripts/setup into tests/runtime) playing an exported package
 // against poses in the form `rigwell-cli pose` prints, through
-// pose-in-runtime.mjs.
+// pose-in-runtime.mjs, and loading packages to compare their skeleton data,
+// through package-in-runtime.mjs.
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,25 @@ inline nlohmann::json playInRuntime(const QByteArray& package, const nlohmann::j
     node.start("node", {script, runtimeDir(), skeletonFile, dir.filePath("atlas.atlas"), dir.filePath("poses.json")});
     if (!node.waitForFinished(60000) || node.exitCode() != 0) {
         ADD_FAILURE() << "the runtime comparison failed: " << node.readAllStandardError().toStdString();
+        return {};
+    }
+    return nlohmann::json::parse(node.readAllStandardOutput().toStdString());
+}
+
+// The answer of package-in-runtime.mjs to `request` (the packages the
+// runtime loads and the pairs whose skeleton data it compares), the request
+// written into `dir`; null after a failure it reports.
+inline nlohmann::json runPackagesInRuntime(const nlohmann::json& request, const QTemporaryDir& dir) {
+    if (!QDir(runtimeDir() + "/node_modules/@esotericsoftware/spine-core").exists()) {
+        ADD_FAILURE() << "the Spine runtime is not installed in tests/runtime: run scripts/setup";
+        return {};
+    }
+    writeTextFile(dir.filePath("request.json"), request.dump());
+    const QString script = QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../cli/package-in-runtime.mjs";
+    QProcess node;
+    node.start("node", {script, runtimeDir(), dir.filePath("request.json")});
+    if (!node.waitForFinished(60000) || node.exitCode() != 0) {
+        ADD_FAILURE() << "the runtime run failed: " << node.readAllStandardError().toStdString();
         return {};
     }
     return nlohmann::json::parse(node.readAllStandardOutput().toStdString());

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -24,6 +23,7 @@
 #include "cli/RuntimePeer.h"
 #include "io/JsonWriter.h"
 #include "io/SpineBinary.h"
+#include "support/JsonTree.h"
 
 namespace rigwell {
 namespace {
@@ -217,25 +217,8 @@ constexpr const char* kUnexported = R"({
   "path": {"ride rail": {"position": [{"value": 0}, {"time": 1, "value": 0.5}]}}}}
 })";
 
-JsonValue treeOf(const json& value) {
-    if (value.is_object()) {
-        JsonValue out = JsonValue::object();
-        for (const auto& [name, member] : value.items()) out.add(name, treeOf(member));
-        return out;
-    }
-    if (value.is_array()) {
-        JsonValue out = JsonValue::array();
-        for (const auto& element : value) out.push(treeOf(element));
-        return out;
-    }
-    if (value.is_string()) return JsonValue(value.get<std::string>());
-    if (value.is_boolean()) return JsonValue(value.get<bool>());
-    if (value.is_number()) return JsonValue(value.get<double>());
-    return JsonValue(nullptr);
-}
-
 void writeUnexported(const QTemporaryDir& dir, std::string* bytes) {
-    const auto binary = encodeSpineBinary(treeOf(nlohmann::ordered_json::parse(kUnexported)));
+    const auto binary = encodeSpineBinary(testing::jsonTree(json(nlohmann::ordered_json::parse(kUnexported))));
     ASSERT_TRUE(binary.ok()) << binary.error();
     *bytes = binary.value();
     writeTextFile(dir.filePath("rig.skel"), binary.value());
@@ -252,15 +235,12 @@ TEST(SpineBinaryImport, PartsTheProjectCannotHoldAreListedByNameFromABinarySkele
     std::string bytes;
     writeUnexported(dir, &bytes);
     // spine-core builds them all from the file.
-    writeTextFile(dir.filePath("request.json"),
-                  json{{"packages", {{{"skeleton", dir.filePath("rig.skel").toStdString()},
-                                      {"atlas", dir.filePath("rig.atlas").toStdString()}}}}}
-                      .dump());
-    QProcess node;
-    node.start("node", {dataDir() + "/../cli/package-in-runtime.mjs", testing::runtimeDir(), dir.filePath("request.json")});
-    ASSERT_TRUE(node.waitForFinished(60000));
-    ASSERT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
-    const json data = json::parse(node.readAllStandardOutput().toStdString())["packages"][0]["data"];
+    const json result = testing::runPackagesInRuntime(
+        json{{"packages",
+              {{{"skeleton", dir.filePath("rig.skel").toStdString()}, {"atlas", dir.filePath("rig.atlas").toStdString()}}}}},
+        dir);
+    ASSERT_FALSE(result.is_null());
+    const json data = result["packages"][0]["data"];
     EXPECT_EQ(data["transform"][0]["name"], "follow aim");
     EXPECT_EQ(data["path"][0]["name"], "ride rail");
     EXPECT_EQ(data["skins"]["default"]["attachments"]["rail/track"]["type"], "PathAttachment");

@@ -13,15 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliExport.h"
 #include "cli/CliRun.h"
 #include "cli/RuntimePeer.h"
 #include "io/ProjectFile.h"
 #include "model/Stores.h"
+#include "support/TestKeys.h"
 
 using namespace rigwell;
 using nlohmann::json;
 
 namespace {
+
+using rigwell::testing::numbers;
 
 // The worst differences the runtime may show: positions are written to
 // hundredths, and every value of these rigs is a whole number of hundredths.
@@ -46,14 +50,6 @@ struct Row {
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
-
-Key numbers(std::initializer_list<double> values, KeyCurve curve = {}) {
-    Key k;
-    std::size_t i = 0;
-    for (double v : values) k.value.numbers[i++] = v;
-    k.setCurve(curve);
-    return k;
-}
 
 // Three bones in a chain: top (a root), mid and tip, with one animation that
 // turns the top and mid across ±180 degrees, keys the mid's shear, the tip's
@@ -183,17 +179,14 @@ TEST_P(TransformRuntimePeer, TheRuntimePlaysTheExportAsTheCommandPosesIt) {
     QTemporaryDir dir;
     const QString project = dir.filePath("rig.json");
     const QString package = dir.filePath("rig.zip");
-    ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
 
-    const CliRun exported = runCli({"export-spine", project, package});
+    const CliExport exported = exportProject(stores, project, package);
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     // Every bone here is one the runtime plays exactly: the export says nothing.
     EXPECT_EQ(exported.err, "");
     const CliRun pose = runCli({"pose", project, "--animation", "move"});
     ASSERT_EQ(pose.exitCode, 0) << pose.err;
-    QFile zip(package);
-    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-    const json result = rigwell::testing::playInRuntime(zip.readAll(), {{"animations", {json::parse(pose.out)}}});
+    const json result = rigwell::testing::playInRuntime(exported.package, {{"animations", {json::parse(pose.out)}}});
     ASSERT_FALSE(result.is_null());
     std::cout << "runtime agreement, " << row.name << ": " << result["frames"] << " frames, largest position difference "
               << result["maxPosition"] << ", largest matrix difference " << result["maxMatrix"] << "\n";
@@ -259,8 +252,7 @@ TEST(TransformRuntimePeer, TheExportNamesTheRigwellRuleBonesTheRuntimePlaysDiffe
         QTemporaryDir dir;
         const QString project = dir.filePath("rig.json");
         const QString package = dir.filePath("rig.zip");
-        ASSERT_TRUE(writeProjectFile(project.toStdString(), buildProjectDocument(stores)));
-        const CliRun exported = runCli({"export-spine", project, package});
+        const CliExport exported = exportProject(stores, project, package);
         ASSERT_EQ(exported.exitCode, 0) << exported.err;
         const std::string count = c.named.find(',') == std::string::npos ? "1 bone" : "2 bones";
         EXPECT_EQ(exported.err, project.toStdString() + ": the Spine runtime plays " + count +
@@ -268,9 +260,7 @@ TEST(TransformRuntimePeer, TheExportNamesTheRigwellRuleBonesTheRuntimePlaysDiffe
                                     "negatively or sheared: " + c.named + "\n");
         const CliRun pose = runCli({"pose", project, "--animation", "move"});
         ASSERT_EQ(pose.exitCode, 0) << pose.err;
-        QFile zip(package);
-        ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
-        const json result = rigwell::testing::playInRuntime(zip.readAll(), {{"animations", {json::parse(pose.out)}}});
+        const json result = rigwell::testing::playInRuntime(exported.package, {{"animations", {json::parse(pose.out)}}});
         ASSERT_FALSE(result.is_null());
         EXPECT_GT(std::max(result["maxPosition"].get<double>(), result["maxMatrix"].get<double>() * 100),
                   kPositionTolerance);

@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -25,9 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/RuntimePeer.h"
 #include "io/JsonWriter.h"
 #include "io/SpineBinary.h"
 #include "io/SpineBinaryReader.h"
+#include "support/JsonTree.h"
 
 using namespace rigwell;
 using ordered = nlohmann::ordered_json;
@@ -35,24 +36,10 @@ using nlohmann::json;
 
 namespace {
 
-QString dataDir() { return QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")); }
+using rigwell::testing::jsonTree;
+using rigwell::testing::writeTextFile;
 
-JsonValue tree(const ordered& value) {
-    if (value.is_object()) {
-        JsonValue out = JsonValue::object();
-        for (const auto& [name, member] : value.items()) out.add(name, tree(member));
-        return out;
-    }
-    if (value.is_array()) {
-        JsonValue out = JsonValue::array();
-        for (const auto& element : value) out.push(tree(element));
-        return out;
-    }
-    if (value.is_string()) return JsonValue(value.get<std::string>());
-    if (value.is_boolean()) return JsonValue(value.get<bool>());
-    if (value.is_number()) return JsonValue(value.get<double>());
-    return JsonValue(nullptr);
-}
+QString dataDir() { return QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")); }
 
 ordered plain(const JsonValue& value) { return ordered::parse(toJsonText(value)); }
 
@@ -60,12 +47,6 @@ std::string readFile(const QString& path) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return file.readAll().toStdString();
-}
-
-void writeFile(const QString& path, const std::string& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
 struct Skeleton {
@@ -124,7 +105,7 @@ std::vector<Skeleton> handWrittenSkeletons() {
                 if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("bones")) continue;
                 // Skeletons the tests refuse on purpose: of another version, or not of the binary form.
                 if (parsed.contains("skeleton") && parsed["skeleton"].value("spine", "4.1").rfind("4.1", 0) != 0) continue;
-                if (!encodeSpineBinary(tree(parsed)).ok()) continue;
+                if (!encodeSpineBinary(jsonTree(parsed)).ok()) continue;
                 out.push_back({file.toStdString() + " string " + std::to_string(n), parsed, atlasFor(parsed)});
             }
         }
@@ -201,22 +182,6 @@ void sameMembers(const ordered& original, const ordered& read, const std::string
     if (read != original) out.push_back(path + ": " + original.dump() + " read as " + read.dump());
 }
 
-json runRuntime(const json& request, const QTemporaryDir& dir) {
-    const QString runtime = dataDir() + "/../runtime";
-    if (!QDir(runtime + "/node_modules/@esotericsoftware/spine-core").exists()) {
-        ADD_FAILURE() << "the Spine runtime is not installed in tests/runtime: run scripts/setup";
-        return {};
-    }
-    writeFile(dir.filePath("request.json"), request.dump());
-    QProcess node;
-    node.start("node", {dataDir() + "/../cli/package-in-runtime.mjs", runtime, dir.filePath("request.json")});
-    if (!node.waitForFinished(60000) || node.exitCode() != 0) {
-        ADD_FAILURE() << "the runtime run failed: " << node.readAllStandardError().toStdString();
-        return {};
-    }
-    return json::parse(node.readAllStandardOutput().toStdString());
-}
-
 }  // namespace
 
 TEST(SpineBinaryReader, SkeletonsWrittenAsBinaryReadBackMemberForMemberAndAsTheRuntimeReadsThem) {
@@ -228,7 +193,7 @@ TEST(SpineBinaryReader, SkeletonsWrittenAsBinaryReadBackMemberForMemberAndAsTheR
     for (std::size_t i = 0; i < skeletons.size(); ++i) {
         const Skeleton& s = skeletons[i];
         SCOPED_TRACE(s.label);
-        const auto bytes = encodeSpineBinary(tree(s.json));
+        const auto bytes = encodeSpineBinary(jsonTree(s.json));
         ASSERT_TRUE(bytes.ok()) << bytes.error();
         const auto read = readSpineBinary(bytes.value(), "skeleton.skel");
         ASSERT_TRUE(read.ok()) << read.error();
@@ -249,15 +214,15 @@ TEST(SpineBinaryReader, SkeletonsWrittenAsBinaryReadBackMemberForMemberAndAsTheR
         EXPECT_TRUE(differences.empty()) << ordered(differences).dump(1);
 
         const std::string n = std::to_string(i);
-        writeFile(dir.filePath(QString::fromStdString(n + ".skel")), bytes.value());
-        writeFile(dir.filePath(QString::fromStdString(n + ".read.json")), toJsonText(read.value()));
-        writeFile(dir.filePath(QString::fromStdString(n + ".atlas")), s.atlas);
+        writeTextFile(dir.filePath(QString::fromStdString(n + ".skel")), bytes.value());
+        writeTextFile(dir.filePath(QString::fromStdString(n + ".read.json")), toJsonText(read.value()));
+        writeTextFile(dir.filePath(QString::fromStdString(n + ".atlas")), s.atlas);
         for (const char* file : {".skel", ".read.json"})
             request["packages"].push_back({{"skeleton", dir.filePath(QString::fromStdString(n + file)).toStdString()},
                                            {"atlas", dir.filePath(QString::fromStdString(n + ".atlas")).toStdString()}});
         request["compare"].push_back({2 * i, 2 * i + 1});
     }
-    const json result = runRuntime(request, dir);
+    const json result = rigwell::testing::runPackagesInRuntime(request, dir);
     ASSERT_FALSE(result.is_null());
     ASSERT_EQ(result["sameData"].size(), skeletons.size());
     for (std::size_t i = 0; i < skeletons.size(); ++i)
@@ -360,13 +325,13 @@ TEST(SpineBinaryReader, ASkeletonLaidOutInTheRuntimesOwnConventionsReadsAsSpineC
     EXPECT_EQ(tree["animations"]["walk"]["events"], ordered::parse(R"([{"time":0.25,"name":"step"}])"));
     EXPECT_EQ(tree["events"], ordered::parse(R"({"step":{"int":3,"float":0.5}})"));
     QTemporaryDir dir;
-    writeFile(dir.filePath("small.skel"), s.b);
-    writeFile(dir.filePath("small.json"), toJsonText(read.value()));
-    writeFile(dir.filePath("small.atlas"), "page.png\nsize: 64,64\nhead\n  bounds: 0,0,16,16\n");
+    writeTextFile(dir.filePath("small.skel"), s.b);
+    writeTextFile(dir.filePath("small.json"), toJsonText(read.value()));
+    writeTextFile(dir.filePath("small.atlas"), "page.png\nsize: 64,64\nhead\n  bounds: 0,0,16,16\n");
     const auto package = [&](const char* file) {
         return json{{"skeleton", dir.filePath(file).toStdString()}, {"atlas", dir.filePath("small.atlas").toStdString()}};
     };
-    const json result = runRuntime({{"packages", {package("small.skel"), package("small.json")}}, {"compare", {{0, 1}}}}, dir);
+    const json result = rigwell::testing::runPackagesInRuntime({{"packages", {package("small.skel"), package("small.json")}}, {"compare", {{0, 1}}}}, dir);
     ASSERT_FALSE(result.is_null());
     EXPECT_TRUE(result["sameData"][0]["differences"].empty()) << result["sameData"][0]["differences"].dump(1);
     EXPECT_EQ(result["packages"][0]["data"]["animations"]["walk"]["timelines"].size(), 2u);

@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -21,9 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/RuntimePeer.h"
 #include "io/JsonWriter.h"
 #include "io/SpineBinary.h"
 #include "io/SpineSkeletonScale.h"
+#include "support/JsonTree.h"
 
 using namespace rigwell;
 using ordered = nlohmann::ordered_json;
@@ -31,25 +32,10 @@ using nlohmann::json;
 
 namespace {
 
-QString dataDir() { return QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")); }
+using rigwell::testing::jsonTree;
+using rigwell::testing::writeTextFile;
 
-// A parsed JSON text as the export's tree, members in text order.
-JsonValue tree(const ordered& value) {
-    if (value.is_object()) {
-        JsonValue out = JsonValue::object();
-        for (const auto& [name, member] : value.items()) out.add(name, tree(member));
-        return out;
-    }
-    if (value.is_array()) {
-        JsonValue out = JsonValue::array();
-        for (const auto& element : value) out.push(tree(element));
-        return out;
-    }
-    if (value.is_string()) return JsonValue(value.get<std::string>());
-    if (value.is_boolean()) return JsonValue(value.get<bool>());
-    if (value.is_number()) return JsonValue(value.get<double>());
-    return JsonValue(nullptr);
-}
+QString dataDir() { return QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")); }
 
 ordered fixture() {
     QFile file(dataDir() + "/spine/every-feature-4.1.json");
@@ -57,44 +43,22 @@ ordered fixture() {
     return ordered::parse(file.readAll().toStdString());
 }
 
-void writeFile(const QString& path, const std::string& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
-json runRuntime(const json& request, const QTemporaryDir& dir) {
-    const QString runtime = dataDir() + "/../runtime";
-    if (!QDir(runtime + "/node_modules/@esotericsoftware/spine-core").exists()) {
-        ADD_FAILURE() << "the Spine runtime is not installed in tests/runtime: run scripts/setup";
-        return {};
-    }
-    writeFile(dir.filePath("request.json"), request.dump());
-    QProcess node;
-    node.start("node", {dataDir() + "/../cli/package-in-runtime.mjs", runtime, dir.filePath("request.json")});
-    if (!node.waitForFinished(60000) || node.exitCode() != 0) {
-        ADD_FAILURE() << "the runtime run failed: " << node.readAllStandardError().toStdString();
-        return {};
-    }
-    return json::parse(node.readAllStandardOutput().toStdString());
-}
-
 }  // namespace
 
 TEST(SpineBinary, EveryFeatureOfTheFormReadsAsTheJsonDoes) {
-    const JsonValue skeleton = tree(fixture());
+    const JsonValue skeleton = jsonTree(fixture());
     auto binary = encodeSpineBinary(skeleton);
     ASSERT_TRUE(binary.ok()) << binary.error();
-    JsonValue half = tree(fixture());
+    JsonValue half = jsonTree(fixture());
     ASSERT_TRUE(scaleSpineSkeleton(half, 0.5).ok());
     auto halfBinary = encodeSpineBinary(half);
     ASSERT_TRUE(halfBinary.ok()) << halfBinary.error();
 
     QTemporaryDir dir;
-    writeFile(dir.filePath("every.json"), toJsonText(skeleton));
-    writeFile(dir.filePath("every.skel"), binary.value());
-    writeFile(dir.filePath("half.json"), toJsonText(half));
-    writeFile(dir.filePath("half.skel"), halfBinary.value());
+    writeTextFile(dir.filePath("every.json"), toJsonText(skeleton));
+    writeTextFile(dir.filePath("every.skel"), binary.value());
+    writeTextFile(dir.filePath("half.json"), toJsonText(half));
+    writeTextFile(dir.filePath("half.skel"), halfBinary.value());
     const std::string atlas = (dataDir() + "/spine/every-feature-4.1.atlas").toStdString();
     const auto package = [&](const char* file, double loaderScale = 1) {
         return json{{"skeleton", dir.filePath(file).toStdString()}, {"atlas", atlas}, {"loaderScale", loaderScale}};
@@ -105,7 +69,7 @@ TEST(SpineBinary, EveryFeatureOfTheFormReadsAsTheJsonDoes) {
           package("every.json", 0.5)}},
         // JSON against binary at both sizes, and the scaled tree against the runtime's own scaling.
         {"compare", {{0, 1}, {2, 3}, {4, 2}}}};
-    const json result = runRuntime(request, dir);
+    const json result = rigwell::testing::runPackagesInRuntime(request, dir);
     ASSERT_FALSE(result.is_null());
     for (const json& same : result["sameData"])
         EXPECT_TRUE(same["differences"].empty()) << same["pair"] << ": " << same["differences"].dump(1);
@@ -178,28 +142,32 @@ TEST(SpineBinary, WhatTheFormCannotHoldIsRefusedNamingWhere) {
          "animations.walk.events[0].name", "no event is called \"jump\""},
         {"a clipping without its end", [](ordered& s) { s["skins"][0]["attachments"]["clip"]["clip"].erase("end"); },
          "skins[0].attachments.clip.clip.end", "end slot"},
+        {"a blend mode it does not know", [](ordered& s) { s["slots"][0]["blend"] = "overlay"; }, "slots[0].blend",
+         "expected one of Normal, Additive, Multiply, Screen"},
+        {"a spacing mode it does not know", [](ordered& s) { s["path"][0]["spacingMode"] = "even"; },
+         "path[0].spacingMode", "expected one of Length, Fixed, Percent, Proportional"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.label);
         ordered changed = fixture();
         c.change(changed);
-        const auto written = encodeSpineBinary(tree(changed));
+        const auto written = encodeSpineBinary(jsonTree(changed));
         ASSERT_FALSE(written.ok());
         EXPECT_NE(written.error().find(std::string(c.where) + ": "), std::string::npos) << written.error();
         EXPECT_NE(written.error().find(c.why), std::string::npos) << written.error();
     }
     // The fixture itself is written: each refusal comes from its change.
-    EXPECT_TRUE(encodeSpineBinary(tree(fixture())).ok());
+    EXPECT_TRUE(encodeSpineBinary(jsonTree(fixture())).ok());
 }
 
 TEST(SpineBinary, SeveralTopLevelBonesGetOneCommonRoot) {
     ordered skeleton = fixture();
-    JsonValue one = tree(skeleton);
+    JsonValue one = jsonTree(skeleton);
     EXPECT_FALSE(giveSkeletonOneRoot(one));
-    EXPECT_EQ(toJsonText(one), toJsonText(tree(skeleton)));
+    EXPECT_EQ(toJsonText(one), toJsonText(jsonTree(skeleton)));
 
     skeleton["bones"][6].erase("parent");  // "spare" stands alone now
-    JsonValue two = tree(skeleton);
+    JsonValue two = jsonTree(skeleton);
     ASSERT_FALSE(encodeSpineBinary(two).ok());
     ASSERT_TRUE(giveSkeletonOneRoot(two));
     const json bones = json::parse(toJsonText(two))["bones"];

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <string>
 
+#include "cli/RuntimePeer.h"
 #include "io/SpineExport.h"
 #include "io/ZipArchiveTestReading.h"
 #include "model/AnimationEditing.h"
@@ -150,13 +151,6 @@ json playInRuntime(const std::string& skeleton, const std::string& atlas, const 
     return json::parse(node.readAllStandardOutput().toStdString());
 }
 
-std::string entry(const std::vector<rigwell::testing::ReadEntry>& entries, const std::string& name) {
-    for (const auto& e : entries)
-        if (e.name == name) return e.data;
-    ADD_FAILURE() << "no " << name << " in the package";
-    return {};
-}
-
 }  // namespace
 
 TEST(SpineRuntimePeer, TwoEasedAnimationsWithSwapsPlayAsInTheEditor) {
@@ -165,8 +159,8 @@ TEST(SpineRuntimePeer, TwoEasedAnimationsWithSwapsPlayAsInTheEditor) {
     auto package = buildSpinePackage(stores);
     ASSERT_TRUE(package) << package.error();
     const auto entries = rigwell::testing::readZip(package.value());
-    const std::string skeleton = entry(entries, "skeleton.json");
-    const std::string atlas = entry(entries, "atlas.atlas");
+    const std::string skeleton = rigwell::testing::zipEntry(entries, "skeleton.json");
+    const std::string atlas = rigwell::testing::zipEntry(entries, "atlas.atlas");
     const json expected = editorPoses(stores);
 
     const json result = playInRuntime(skeleton, atlas, expected);
@@ -274,7 +268,7 @@ json playPackage(Stores& stores, const json& expected) {
     EXPECT_TRUE(package) << package.error();
     if (!package) return {};
     const auto entries = rigwell::testing::readZip(package.value());
-    return playInRuntime(entry(entries, "skeleton.json"), entry(entries, "atlas.atlas"), expected);
+    return playInRuntime(rigwell::testing::zipEntry(entries, "skeleton.json"), rigwell::testing::zipEntry(entries, "atlas.atlas"), expected);
 }
 
 }  // namespace

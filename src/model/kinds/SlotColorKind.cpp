@@ -2,6 +2,7 @@
 // Channels run from 0 to 1; an overshooting curve takes them past either
 // end, as it takes the runtime's, and drawing clamps them.
 #include "model/TrackKinds.h"
+#include "model/kinds/SlotTintChannels.h"
 
 namespace rigwell {
 
@@ -26,23 +27,8 @@ extern const TrackKindInfo kSlotColorKind{
     .toSpine = nullptr,
     .boneProperty = false,
     .keyedWithPose = false,
-    .valueOf =
-        [](const Bone*, const Slot* slot) {
-            KeyValue value;
-            value.set(0, slot->tint.r);
-            value.set(1, slot->tint.g);
-            value.set(2, slot->tint.b);
-            value.set(3, slot->tint.a);
-            return value;
-        },
-    .apply =
-        [](PoseTargets& pose, std::size_t i, const KeyValue& v) {
-            Slot& slot = pose.slots[i];
-            slot.tint.r = v[0];
-            slot.tint.g = v[1];
-            slot.tint.b = v[2];
-            slot.tint.a = v[3];
-        },
+    .valueOf = [](const Bone*, const Slot* slot) { return tintValue(*slot, {.alpha = true}); },
+    .apply = [](PoseTargets& pose, std::size_t i, const KeyValue& v) { applyTint(pose.slots[i], v, {.alpha = true}); },
     .listed = false,
 };
 

@@ -2,6 +2,7 @@
 // two-colour tint. Channels run from 0 to 1; an overshooting curve takes them
 // past either end, as it takes the runtime's, and drawing clamps them.
 #include "model/TrackKinds.h"
+#include "model/kinds/SlotTintChannels.h"
 
 namespace rigwell {
 
@@ -26,32 +27,8 @@ extern const TrackKindInfo kSlotTwoColorKind{
     .toSpine = nullptr,
     .boneProperty = false,
     .keyedWithPose = false,
-    .valueOf =
-        [](const Bone*, const Slot* slot) {
-            const Rgba dark = slot->dark.value_or(Rgba{0, 0, 0, 1});
-            KeyValue value;
-            value.set(0, slot->tint.r);
-            value.set(1, slot->tint.g);
-            value.set(2, slot->tint.b);
-            value.set(3, slot->tint.a);
-            value.set(4, dark.r);
-            value.set(5, dark.g);
-            value.set(6, dark.b);
-            return value;
-        },
-    .apply =
-        [](PoseTargets& pose, std::size_t i, const KeyValue& v) {
-            Slot& slot = pose.slots[i];
-            Rgba dark = slot.dark.value_or(Rgba{0, 0, 0, 1});
-            slot.tint.r = v[0];
-            slot.tint.g = v[1];
-            slot.tint.b = v[2];
-            slot.tint.a = v[3];
-            dark.r = v[4];
-            dark.g = v[5];
-            dark.b = v[6];
-            slot.dark = dark;
-        },
+    .valueOf = [](const Bone*, const Slot* slot) { return tintValue(*slot, {.alpha = true, .dark = true}); },
+    .apply = [](PoseTargets& pose, std::size_t i, const KeyValue& v) { applyTint(pose.slots[i], v, {.alpha = true, .dark = true}); },
     .listed = false,
 };
 
