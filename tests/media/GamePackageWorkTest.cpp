@@ -59,7 +59,7 @@ ProjectDocument manyParts() {
     const auto sizeOf = [](int i) { return QSize(12 + (i * 53) % 150, 10 + (i * 31) % 90); };
     std::vector<SharedText> pictures;
     for (int i = 0; i < 24; ++i) {
-        // Part 17 is part 5's picture under a second name.
+        // The image "part 17" is the picture of "part 5" under a second name.
         const int picture = i == 17 ? 5 : i;
         const QSize size = sizeOf(picture);
         pictures.push_back(picture == i ? rigwell::testing::pngDataUrl(part(i, size.width(), size.height()))
