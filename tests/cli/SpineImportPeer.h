@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <string>
@@ -21,23 +20,6 @@
 #include "cli/RuntimePeer.h"
 
 namespace rigwell::testing {
-
-// A script of tests/cli run in Node with the runtime's folder first; its
-// JSON answer, or null after a failure it reports.
-inline nlohmann::json runRuntimeScript(const QString& script, const QStringList& args) {
-    if (!QDir(runtimeDir() + "/node_modules/@esotericsoftware/spine-core").exists()) {
-        ADD_FAILURE() << "the Spine runtime is not installed in tests/runtime: run scripts/setup";
-        return {};
-    }
-    QProcess node;
-    node.start("node", QStringList{QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../cli/" + script,
-                                   runtimeDir()} + args);
-    if (!node.waitForFinished(60000) || node.exitCode() != 0) {
-        ADD_FAILURE() << script.toStdString() << " failed: " << node.readAllStandardError().toStdString();
-        return {};
-    }
-    return nlohmann::json::parse(node.readAllStandardOutput().toStdString());
-}
 
 // `rigwell-cli pose` of every animation of the project, as pose-in-runtime.mjs
 // takes them; with `skins`, of every animation in each of those skins.
