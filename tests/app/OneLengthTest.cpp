@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/PlaybackClock.h"
+#include "cli/RuntimePeer.h"
 #include "io/SpineExport.h"
 #include "io/ZipArchiveTestReading.h"
 #include "media/VideoExport.h"
@@ -15,10 +16,6 @@
 #include "model/Stores.h"
 #include "render/ImageTestSupport.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace rigwell {
@@ -63,30 +60,12 @@ double runtimeDuration(const Stores& s) {
     const auto package = buildSpinePackage(s);
     EXPECT_TRUE(package) << package.error();
     if (!package) return -1;
-    std::string skeleton, atlas;
-    for (const auto& e : rigwell::testing::readZip(package.value())) {
-        if (e.name == "skeleton.json") skeleton = e.data;
-        if (e.name == "atlas.atlas") atlas = e.data;
-    }
-    const QString runtimeDir = QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../runtime";
-    QTemporaryDir dir;
-    const auto write = [&](const char* name, const std::string& text) {
-        QFile file(dir.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.data(), static_cast<qint64>(text.size()));
-    };
-    write("skeleton.json", skeleton);
-    write("atlas.atlas", atlas);
-    write("expected.json", nlohmann::json{{"fps", kFps}, {"animations", {{{"name", "walk"}, {"frames", nlohmann::json::array()}}}}}.dump());
-    QProcess node;
-    node.setWorkingDirectory(runtimeDir);
-    node.start("node", {runtimeDir + "/check-package.mjs", dir.filePath("skeleton.json"), dir.filePath("atlas.atlas"),
-                        dir.filePath("expected.json")});
-    if (!node.waitForFinished(60000) || node.exitCode() != 0) {
-        ADD_FAILURE() << "the runtime check failed: " << node.readAllStandardError().toStdString();
-        return -1;
-    }
-    return nlohmann::json::parse(node.readAllStandardOutput().toStdString())["durations"]["walk"].get<double>();
+    const auto entries = rigwell::testing::readZip(package.value());
+    const nlohmann::json answer = rigwell::testing::checkPackageInRuntime(
+        rigwell::testing::zipEntry(entries, "skeleton.json"), rigwell::testing::zipEntry(entries, "atlas.atlas"),
+        nlohmann::json{{"fps", kFps}, {"animations", {{{"name", "walk"}, {"frames", nlohmann::json::array()}}}}});
+    if (answer.is_null()) return -1;
+    return answer["durations"]["walk"].get<double>();
 }
 
 TEST(OneLength, PlaybackTheVideoAndTheRuntimeAllRunTheDuration) {

@@ -7,10 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <iostream>
@@ -28,6 +24,7 @@
 
 using namespace rigwell;
 using nlohmann::json;
+using rigwell::testing::checkPackageInRuntime;
 
 namespace {
 
@@ -123,34 +120,6 @@ json editorPoses(Stores& stores) {
     return expected;
 }
 
-void writeFile(const QString& path, const std::string& text) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.data(), static_cast<qint64>(text.size()));
-}
-
-// Runs the runtime's check on the package's two texts; its JSON answer.
-json playInRuntime(const std::string& skeleton, const std::string& atlas, const json& expected) {
-    const QString runtimeDir = QString::fromUtf8(std::getenv("RIGWELL_TEST_DATA")) + "/../runtime";
-    if (!QDir(runtimeDir + "/node_modules/@esotericsoftware/spine-core").exists()) {
-        ADD_FAILURE() << "the Spine runtime is not installed in tests/runtime: run scripts/setup";
-        return {};
-    }
-    QTemporaryDir dir;
-    writeFile(dir.filePath("skeleton.json"), skeleton);
-    writeFile(dir.filePath("atlas.atlas"), atlas);
-    writeFile(dir.filePath("expected.json"), expected.dump());
-    QProcess node;
-    node.setWorkingDirectory(runtimeDir);
-    node.start("node", {runtimeDir + "/check-package.mjs", dir.filePath("skeleton.json"), dir.filePath("atlas.atlas"),
-                        dir.filePath("expected.json")});
-    if (!node.waitForFinished(60000) || node.exitCode() != 0) {
-        ADD_FAILURE() << "the runtime check failed: " << node.readAllStandardError().toStdString();
-        return {};
-    }
-    return json::parse(node.readAllStandardOutput().toStdString());
-}
-
 }  // namespace
 
 TEST(SpineRuntimePeer, TwoEasedAnimationsWithSwapsPlayAsInTheEditor) {
@@ -163,7 +132,7 @@ TEST(SpineRuntimePeer, TwoEasedAnimationsWithSwapsPlayAsInTheEditor) {
     const std::string atlas = rigwell::testing::zipEntry(entries, "atlas.atlas");
     const json expected = editorPoses(stores);
 
-    const json result = playInRuntime(skeleton, atlas, expected);
+    const json result = checkPackageInRuntime(skeleton, atlas, expected);
     ASSERT_FALSE(result.is_null());
     std::cout << "runtime agreement: " << result["frames"] << " frames, largest position difference "
               << result["maxPosition"] << ", largest rotation difference " << result["maxRotation"]
@@ -182,7 +151,7 @@ TEST(SpineRuntimePeer, TwoEasedAnimationsWithSwapsPlayAsInTheEditor) {
         for (auto& [bone, timelines] : animation["bones"].items())
             for (auto& [kind, keys] : timelines.items())
                 for (json& k : keys) k.erase("curve");
-    const json linear = playInRuntime(plain.dump(), atlas, expected);
+    const json linear = checkPackageInRuntime(plain.dump(), atlas, expected);
     ASSERT_FALSE(linear.is_null());
     EXPECT_GT(linear["maxPosition"].get<double>(), 5);
 }
@@ -268,7 +237,7 @@ json playPackage(Stores& stores, const json& expected) {
     EXPECT_TRUE(package) << package.error();
     if (!package) return {};
     const auto entries = rigwell::testing::readZip(package.value());
-    return playInRuntime(rigwell::testing::zipEntry(entries, "skeleton.json"), rigwell::testing::zipEntry(entries, "atlas.atlas"), expected);
+    return checkPackageInRuntime(rigwell::testing::zipEntry(entries, "skeleton.json"), rigwell::testing::zipEntry(entries, "atlas.atlas"), expected);
 }
 
 }  // namespace
