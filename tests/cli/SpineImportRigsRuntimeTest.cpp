@@ -29,6 +29,8 @@
 #include "model/MeshTriangulation.h"
 #include "model/Stores.h"
 #include "render/ImageTestSupport.h"
+#include "support/TestBones.h"
+#include "support/TestKeys.h"
 
 namespace rigwell {
 namespace {
@@ -717,26 +719,9 @@ TEST(SpineImportRigsRuntime, EachMeshVertexShowsThePixelTheRuntimeShowsOfItsPage
 
 // --- Rigwell projects with IK and meshes, exported and imported again ---
 
-Key numbers(std::initializer_list<double> values, KeyCurve curve = {}) {
-    Key k;
-    std::size_t i = 0;
-    for (double v : values) k.value.numbers[i++] = v;
-    k.setCurve(curve);
-    return k;
-}
-
-BoneId addBone(Stores& stores, const char* name, std::optional<BoneId> parent, double x, double y, double rotation,
-               double length, Inherit mode = Inherit::Normal) {
-    Bone bone;
-    bone.name = name;
-    bone.parentId = parent;
-    bone.x = x;
-    bone.y = y;
-    bone.rotation = rotation;
-    bone.length = length;
-    bone.inherit = mode;
-    return stores.skeleton.addBone(bone).id;
-}
+using rigwell::testing::addBone;
+using rigwell::testing::deformKey;
+using rigwell::testing::numbers;
 
 MeshData hexagon(int id, double radius) {
     MeshData mesh;
@@ -754,15 +739,6 @@ MeshData hexagon(int id, double radius) {
     EXPECT_TRUE(triangles) << triangles.error();
     if (triangles) mesh.triangles = triangles.value();
     return mesh;
-}
-
-Key deformKey(std::size_t length, double amount, KeyCurve curve = {}) {
-    std::vector<double> list(length);
-    for (std::size_t i = 0; i < length; ++i) list[i] = amount * (i % 2 == 0 ? 1.0 : -0.5) * static_cast<double>(i % 5 + 1);
-    Key key;
-    key.value.setList(std::move(list));
-    key.setCurve(curve);
-    return key;
 }
 
 struct ProjectRow {
