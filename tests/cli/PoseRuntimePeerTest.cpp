@@ -33,6 +33,7 @@
 #include "model/Stores.h"
 #include "render/ImageTestSupport.h"
 #include "support/TestKeys.h"
+#include "support/TestMeshes.h"
 
 using namespace rigwell;
 using nlohmann::json;
@@ -45,6 +46,7 @@ using rigwell::testing::orderKey;
 using rigwell::testing::playInRuntime;
 using rigwell::testing::zipEntry;
 using rigwell::testing::deformKey;
+using rigwell::testing::hexagon;
 
 Keyframe key(double x, double y, double rotation, double scale, KeyCurve curve = {}) {
     Keyframe k(BonePose{x, y, rotation, scale, scale});
@@ -507,22 +509,6 @@ Attachment meshAttachment(const std::string& name, MeshData mesh, const SharedTe
     if (triangles) mesh.triangles = triangles.value();
     a.mesh = std::make_shared<const MeshData>(std::move(mesh));
     return a;
-}
-
-// A hexagon with a vertex inside, in a bone's frame, uvs across it.
-MeshData hexagon(int id, double radius) {
-    MeshData mesh;
-    mesh.id = id;
-    for (int i = 0; i < 6; ++i) {
-        const double a = i * std::numbers::pi / 3;
-        mesh.vertices.push_back({radius * std::cos(a) + 5, radius * std::sin(a) - 3});
-        mesh.uvs.push_back({0.5 + 0.5 * std::cos(a), 0.5 + 0.5 * std::sin(a)});
-    }
-    mesh.vertices.push_back({6, -2});
-    mesh.uvs.push_back({0.55, 0.55});
-    mesh.hull = 6;
-    mesh.edges = {{0, 6}};
-    return mesh;
 }
 
 // Bones turned, a leaf scaled unevenly, another mirrored; an unweighted mesh

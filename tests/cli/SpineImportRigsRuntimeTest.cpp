@@ -31,6 +31,7 @@
 #include "render/ImageTestSupport.h"
 #include "support/TestBones.h"
 #include "support/TestKeys.h"
+#include "support/TestMeshes.h"
 
 namespace rigwell {
 namespace {
@@ -723,18 +724,9 @@ using rigwell::testing::addBone;
 using rigwell::testing::deformKey;
 using rigwell::testing::numbers;
 
+// The shared hexagon, triangulated.
 MeshData hexagon(int id, double radius) {
-    MeshData mesh;
-    mesh.id = id;
-    for (int i = 0; i < 6; ++i) {
-        const double a = i * std::numbers::pi / 3;
-        mesh.vertices.push_back({radius * std::cos(a) + 5, radius * std::sin(a) - 3});
-        mesh.uvs.push_back({0.5 + 0.5 * std::cos(a), 0.5 + 0.5 * std::sin(a)});
-    }
-    mesh.vertices.push_back({6, -2});
-    mesh.uvs.push_back({0.55, 0.55});
-    mesh.hull = 6;
-    mesh.edges = {{0, 6}};
+    MeshData mesh = rigwell::testing::hexagon(id, radius);
     auto triangles = triangulateMesh(mesh.vertices, mesh.hull, mesh.edges);
     EXPECT_TRUE(triangles) << triangles.error();
     if (triangles) mesh.triangles = triangles.value();
