@@ -8,24 +8,15 @@
 // Prints one JSON line: {"meshes": [{"skin", "slot", "name", "page", "pageWidth",
 // "pageHeight", "uvs": [...], "regionUVs": [...]}, ...]}.
 import { readFileSync } from "node:fs";
-import { join } from "node:path";
-import { pathToFileURL } from "node:url";
+import { loadAtlas, loadRuntime } from "./runtime-atlas.mjs";
 
 const [runtimeDir, skeletonPath, atlasPath] = process.argv.slice(2);
 if (!atlasPath) {
     console.error("usage: node mesh-uvs-in-runtime.mjs <runtime folder> <skeleton.json> <atlas.atlas>");
     process.exit(2);
 }
-const spine = await import(
-    pathToFileURL(join(runtimeDir, "node_modules/@esotericsoftware/spine-core/dist/index.js")).href);
-const atlas = new spine.TextureAtlas(readFileSync(atlasPath, "utf8"));
-// The uvs are fractions of the loaded texture's size: a texture of the page's size.
-class PageTexture extends spine.Texture {
-    setFilters() {}
-    setWraps() {}
-    dispose() {}
-}
-for (const page of atlas.pages) page.setTexture(new PageTexture({ width: page.width, height: page.height }));
+const spine = await loadRuntime(runtimeDir);
+const atlas = loadAtlas(spine, atlasPath);
 const data = new spine.SkeletonJson(new spine.AtlasAttachmentLoader(atlas)).readSkeletonData(readFileSync(skeletonPath, "utf8"));
 const meshes = [];
 for (const skin of data.skins)

@@ -23,30 +23,19 @@
 // differences of package j's data from package i's (empty when the runtime
 // holds the same skeleton data for both).
 import { readFileSync } from "node:fs";
-import { join } from "node:path";
-import { pathToFileURL } from "node:url";
+import { loadAtlas, loadRuntime } from "./runtime-atlas.mjs";
 
 const [runtimeDir, requestPath] = process.argv.slice(2);
 if (!requestPath) {
     console.error("usage: node package-in-runtime.mjs <runtime folder> <request.json>");
     process.exit(2);
 }
-const spine = await import(
-    pathToFileURL(join(runtimeDir, "node_modules/@esotericsoftware/spine-core/dist/index.js")).href);
+const spine = await loadRuntime(runtimeDir);
 const request = JSON.parse(readFileSync(requestPath, "utf8"));
-
-// A page's texture as far as loading needs one: meshes map their uvs by its size.
-class PageSize extends spine.Texture {
-    constructor(page) { super({ width: page.width, height: page.height }); }
-    setFilters() {}
-    setWraps() {}
-    dispose() {}
-}
 
 // `loaderScale`: the reader's own scale, 1 unless given.
 function load(pkg) {
-    const atlas = new spine.TextureAtlas(readFileSync(pkg.atlas, "utf8"));
-    for (const page of atlas.pages) page.setTexture(new PageSize(page));
+    const atlas = loadAtlas(spine, pkg.atlas);
     const loader = new spine.AtlasAttachmentLoader(atlas);
     const binary = pkg.skeleton.endsWith(".skel");
     const reader = binary ? new spine.SkeletonBinary(loader) : new spine.SkeletonJson(loader);

@@ -14,26 +14,17 @@
 // the poses give them, the largest differences of slot colours and dark
 // colours, mismatched dark colours and blend modes, and mismatched draw orders.
 import { readFileSync } from "node:fs";
-import { join } from "node:path";
-import { pathToFileURL } from "node:url";
+import { loadAtlas, loadRuntime } from "./runtime-atlas.mjs";
 
 const [runtimeDir, skeletonPath, atlasPath, posesPath] = process.argv.slice(2);
 if (!posesPath) {
     console.error("usage: node pose-in-runtime.mjs <runtime folder> <skeleton.json> <atlas.atlas> <poses.json>");
     process.exit(2);
 }
-const spine = await import(
-    pathToFileURL(join(runtimeDir, "node_modules/@esotericsoftware/spine-core/dist/index.js")).href);
+const spine = await loadRuntime(runtimeDir);
 
-const atlas = new spine.TextureAtlas(readFileSync(atlasPath, "utf8"));
-// Meshes map their uvs into the page by the loaded texture's size: a texture
-// of the page's size stands for the picture, which nothing here draws.
-class PageTexture extends spine.Texture {
-    setFilters() {}
-    setWraps() {}
-    dispose() {}
-}
-for (const page of atlas.pages) page.setTexture(new PageTexture({ width: page.width, height: page.height }));
+// Meshes map their uvs into the page by its size: the atlas with page-sized textures.
+const atlas = loadAtlas(spine, atlasPath);
 // A binary skeleton (.skel) is read by the runtime's binary loader.
 const loader = new spine.AtlasAttachmentLoader(atlas);
 const data = skeletonPath.endsWith(".skel")
