@@ -14,6 +14,7 @@
 #include "model/Stores.h"
 #include "model/TrackSampler.h"
 #include "model/TrackKinds.h"
+#include "support/TestBones.h"
 
 using namespace rigwell;
 
@@ -24,15 +25,9 @@ struct Leg {
     Stores s;
     BoneId root = 0, hip = 0, thigh = 0, shin = 0, foot = 0, target = 0;
 
+    // Under the Rigwell rule, as a plain bone.
     BoneId add(const char* name, std::optional<BoneId> parent, double x, double y, double rotation, double length) {
-        Bone b;
-        b.name = name;
-        b.parentId = parent;
-        b.x = x;
-        b.y = y;
-        b.rotation = rotation;
-        b.length = length;
-        return s.skeleton.addBone(b).id;
+        return rigwell::testing::addBone(s, name, parent, x, y, rotation, length, Inherit::Rigwell);
     }
 
     Leg() {
