@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/Stores.h"
+#include "support/TestBones.h"
 #include "views/panels/AttachmentSection.h"
 #include "views/panels/PanelHeader.h"
 #include "views/widgets/PanelNumberField.h"
@@ -33,16 +34,11 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 
+    // Length and inheritance as a plain bone's: the Rigwell rule.
     BoneId addBone(const std::string& name, std::optional<BoneId> parent = std::nullopt, double x = 0,
                    double y = 0, double rotation = 0, double scale = 1) {
-        Bone bone;
-        bone.name = name;
-        bone.parentId = parent;
-        bone.x = x;
-        bone.y = y;
-        bone.rotation = rotation;
-        bone.scaleX = bone.scaleY = scale;
-        return stores.skeleton.addBone(bone).id;
+        return rigwell::testing::addBone(stores, name.c_str(), parent, x, y, rotation, Bone{}.length, Inherit::Rigwell,
+                                         scale, scale);
     }
 
     PanelNumberField* number(BoneNumberField field) const { return panel->numberField(field); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/Stores.h"
+#include "support/TestBones.h"
 #include "views/panels/PanelHeader.h"
 #include "views/panels/PropertiesPanel.h"
 #include "views/timeline/TimelineRows.h"
@@ -32,17 +33,11 @@ protected:
         grandchild = add("hand", child, 30, -5, -15, 1.5, 1);
     }
 
+    // Length and inheritance as a plain bone's: the Rigwell rule.
     BoneId add(const std::string& name, std::optional<BoneId> parentId, double x, double y, double rotation,
                double scaleX, double scaleY) {
-        Bone bone;
-        bone.name = name;
-        bone.parentId = parentId;
-        bone.x = x;
-        bone.y = y;
-        bone.rotation = rotation;
-        bone.scaleX = scaleX;
-        bone.scaleY = scaleY;
-        return stores.skeleton.addBone(bone).id;
+        return rigwell::testing::addBone(stores, name.c_str(), parentId, x, y, rotation, Bone{}.length, Inherit::Rigwell,
+                                         scaleX, scaleY);
     }
 
     QStringList choices() const {

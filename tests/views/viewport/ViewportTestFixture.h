@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 
 #include "model/Stores.h"
+#include "support/TestBones.h"
 #include "views/viewport/Viewport.h"
 
 namespace rigwell::testing {
@@ -21,17 +22,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(viewport.get()));
     }
 
+    // Length and inheritance as a plain bone's: the Rigwell rule.
     BoneId addBone(const char* name, double x, double y, double rotation = 0, std::optional<BoneId> parent = {},
                    double scaleX = 1, double scaleY = 1) {
-        Bone bone;
-        bone.name = name;
-        bone.x = x;
-        bone.y = y;
-        bone.rotation = rotation;
-        bone.parentId = parent;
-        bone.scaleX = scaleX;
-        bone.scaleY = scaleY;
-        return stores.skeleton.addBone(bone).id;
+        return rigwell::testing::addBone(stores, name, parent, x, y, rotation, Bone{}.length, Inherit::Rigwell, scaleX,
+                                         scaleY);
     }
 
     // The bone as the viewport shows it: the setup data in setup mode, the
