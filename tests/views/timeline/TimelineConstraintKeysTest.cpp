@@ -17,6 +17,7 @@
 #include "model/Stores.h"
 #include "support/TestBones.h"
 #include "views/timeline/EasePresets.h"
+#include "views/timeline/StripKeyMenu.h"
 #include "views/timeline/TimelineStrip.h"
 
 namespace rigwell {
@@ -207,20 +208,7 @@ TEST_F(StripConstraintKeys, TheBandPicksConstraintAndBoneKeysTogether) {
 
 TEST_F(StripConstraintKeys, TheKeyMenuEasesTheKeyAndDeletesIt) {
     const QPoint at = QPointF(frameX(10), kRowY).toPoint();
-    const auto choose = [&](const QString& item) {
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, strip->mapToGlobal(at));
-        QApplication::sendEvent(strip, &menu);
-        QMenu* shown = strip->keyMenu();
-        if (!shown || !shown->isVisible()) return false;
-        for (QAction* action : shown->actions()) {
-            if (action->text() != item) continue;
-            shown->hide();
-            action->trigger();
-            return true;
-        }
-        shown->hide();
-        return false;
-    };
+    const auto choose = [&](const QString& item) { return testing::chooseFromKeyMenu(*strip, at, item); };
     for (const EasePreset& preset : easePresets()) {
         const std::size_t before = undoSteps();
         ASSERT_TRUE(choose(easePresetText(preset))) << preset.text;

@@ -9,6 +9,7 @@
 #include "model/AnimationEditing.h"
 #include "model/KeyEditing.h"
 #include "model/Stores.h"
+#include "views/timeline/StripKeyMenu.h"
 #include "views/timeline/TimelineStrip.h"
 #include "support/KeyRefs.h"
 #include "support/TestBones.h"
@@ -88,18 +89,7 @@ protected:
     // Opens the mark's menu and chooses the item; false when no menu opened.
     bool chooseFromMenu(QPointF at, const QString& item) {
         if (strip->keyMenu()) strip->keyMenu()->hide();
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, at.toPoint(), strip->mapToGlobal(at.toPoint()));
-        QApplication::sendEvent(strip, &menu);
-        QMenu* shown = strip->keyMenu();
-        if (!shown || !shown->isVisible()) return false;
-        for (QAction* action : shown->actions()) {
-            if (action->text() != item) continue;
-            shown->hide();
-            action->trigger();
-            return true;
-        }
-        shown->hide();
-        return false;
+        return testing::chooseFromKeyMenu(*strip, at.toPoint(), item);
     }
     QStringList menuItems(QPointF at) {
         if (strip->keyMenu()) strip->keyMenu()->hide();
