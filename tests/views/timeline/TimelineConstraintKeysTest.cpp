@@ -8,7 +8,6 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QTest>
 #include <QToolTip>
 
@@ -18,6 +17,7 @@
 #include "support/TestBones.h"
 #include "views/timeline/EasePresets.h"
 #include "views/timeline/StripKeyMenu.h"
+#include "views/timeline/StripWindow.h"
 #include "views/timeline/TimelineStrip.h"
 
 namespace rigwell {
@@ -114,15 +114,7 @@ protected:
         tracks.set({TrackKind::BoneRotate, root}, {{20, turn}});
         s.animation.setAnimations({Animation{"animation", 60, tracks}}, 0);
         s.history.clearHistory();
-        window.resize(1000, 300);
-        strip = new TimelineStrip(s, &window);
-        strip->fitWidth(1000);
-        auto* button = new QPushButton(QStringLiteral("focus"), &window);
-        button->setGeometry(200, 270, 100, 24);
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-        button->setFocus();
+        strip = testing::showStrip(s, window, 270);
     }
     static double frameX(double frame) { return 120 + frame * 880.0 / 60; }
     static constexpr double kHeadingY = 118;

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QPushButton>
 #include <QTest>
 
 #include "model/Stores.h"
+#include "views/timeline/StripWindow.h"
 #include "views/timeline/TimelineStrip.h"
 #include "support/TestBones.h"
 
@@ -27,15 +27,7 @@ protected:
         tracks.set({TrackKind::MeshDeform, 3}, {{12, key}, {40, key}});
         s.animation.setAnimations({Animation{"animation", 60, tracks}}, 0);
         s.history.clearHistory();
-        window.resize(1000, 300);
-        strip = new TimelineStrip(s, &window);
-        strip->fitWidth(1000);
-        auto* button = new QPushButton(QStringLiteral("focus"), &window);
-        button->setGeometry(200, 250, 100, 24);
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-        button->setFocus();
+        strip = testing::showStrip(s, window, 250);
     }
     static double frameX(double frame) { return 120 + frame * 880.0 / 60; }
     const TrackKeys* deform() const { return s.animation.state().tracks.find({TrackKind::MeshDeform, 3}); }

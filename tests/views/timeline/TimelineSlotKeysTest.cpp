@@ -4,13 +4,13 @@
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QMenu>
-#include <QPushButton>
 #include <QTest>
 #include <QToolTip>
 
 #include "model/AnimationEditing.h"
 #include "model/Stores.h"
 #include "views/timeline/TimelinePainter.h"
+#include "views/timeline/StripWindow.h"
 #include "views/timeline/TimelineStrip.h"
 #include "views/widgets/Theme.h"
 #include "support/KeyRefs.h"
@@ -41,15 +41,7 @@ protected:
         s.animation.setFrame(0);
         s.history.clearHistory();
 
-        window.resize(1000, 300);
-        strip = new TimelineStrip(s, &window);
-        strip->fitWidth(1000);
-        auto* button = new QPushButton(QStringLiteral("focus"), &window);
-        button->setGeometry(200, 250, 100, 24);
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-        button->setFocus();
+        strip = testing::showStrip(s, window, 250);
     }
 
     void swap(SlotId slot, int frame, std::optional<std::string> attachment) {
