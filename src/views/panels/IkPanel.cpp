@@ -48,7 +48,8 @@ IkPanel::IkPanel(Stores& stores, QWidget* parent) : QWidget(parent), stores_(sto
     message_->setText(QStringLiteral("Select the bone to bend (or a parent and its child), then the target, and press +"));
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("ikList"));
-    list_->setMaximumHeight(110);
+    // As tall as its rows ask; the panel's room decides what shows.
+    list_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (refreshing_) return;
         const auto& all = stores_.skeleton.state().ikConstraints;
@@ -120,7 +121,9 @@ IkPanel::IkPanel(Stores& stores, QWidget* parent) : QWidget(parent), stores_(sto
     layout->setSpacing(0);
     layout->addWidget(header_);
     layout->addWidget(message_);
-    layout->addWidget(list_);
+    // The fields keep their height; the list has the rest of the panel.
+    fields_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout->addWidget(list_, 1);
     layout->addWidget(fields_);
 
     skeletonSubscription_ = stores_.skeleton.subscribe([this](ChangeMask changed) {
