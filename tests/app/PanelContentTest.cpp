@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <functional>
 #include <QListWidget>
 #include <QSettings>
 #include <QSplitterHandle>
@@ -17,13 +18,17 @@
 #include "app/PanelStack.h"
 #include "host/HostServices.h"
 #include "io/ProjectFile.h"
+#include "model/Events.h"
 #include "model/IkEditing.h"
 #include "model/Stores.h"
 #include "support/DeferredScriptedDesktop.h"
 #include "support/WaitUntil.h"
 #include "views/panels/BonesPanelRow.h"
+#include "views/panels/DrawOrderPanel.h"
+#include "views/panels/EventsPanel.h"
 #include "views/panels/IkPanel.h"
 #include "views/panels/PanelHeader.h"
+#include "views/panels/SkinsPanel.h"
 
 namespace rigwell {
 namespace {
@@ -105,12 +110,11 @@ protected:
     int ik() const { return right()->indexOf(QStringLiteral("ik")); }
     IkPanel* ikPanel() const { return root->findChild<IkPanel*>(); }
 
-    // Rows of the IK list whose whole height is in view: inside the list's
-    // viewport and inside the part of the column the panel's section shows.
-    int ikRowsInView() const {
-        QListWidget* list = ikPanel()->list();
+    int ikRowsInView() const { return rowsInView(ikPanel()->list(), right()->section(ik())); }
+    // Rows of a panel's list whose whole height is in view: inside the
+    // list's viewport and inside the part of the column its section shows.
+    static int rowsInView(QListWidget* list, QWidget* section) {
         if (!list->isVisible()) return 0;
-        QWidget* section = right()->section(ik());
         int shown = 0;
         for (int row = 0; row < list->count(); ++row) {
             const QRect inList = list->visualItemRect(list->item(row));
@@ -188,6 +192,56 @@ TEST_F(ContentAfterLayout, ALongIkListUsesThePanelsRoom) {
     EXPECT_EQ(panel->list()->height(), panel->height() - others);
     EXPECT_GT(panel->list()->height(), 110);
     EXPECT_GE(ikRowsInView(), rowsBefore + 5);
+}
+
+// A rig with slots, skins and events: whichever list panel is open when the
+// project comes grows to show its rows.
+std::string rigWithLists() {
+    Stores stores;
+    Bone root;
+    root.name = "root";
+    const BoneId rootId = stores.skeleton.addBone(root).id;
+    for (int i = 0; i < 8; ++i) stores.slots.addSlot(rootId, "slot " + std::to_string(i));
+    for (int i = 0; i < 3; ++i) stores.slots.addAttachmentSkin("skin " + std::to_string(i));
+    for (int i = 0; i < 4; ++i) {
+        EventDefinition event;
+        event.name = "event " + std::to_string(i);
+        stores.animation.addEventDefinition(event);
+    }
+    return projectText(stores);
+}
+
+TEST_F(ContentAfterLayout, AnOpenListPanelGrowsForTheProjectsRows) {
+    struct Case {
+        const char* column;
+        const char* id;
+        std::function<QListWidget*(EditorRoot*)> list;
+        int rows;  // in the project
+        int rowsInView;  // at least
+    };
+    const std::vector<Case> cases = {
+        {"left", "drawOrder", [](EditorRoot* r) { return r->findChild<DrawOrderPanel*>()->list(); }, 8, 6},
+        {"left", "skins", [](EditorRoot* r) { return r->findChild<SkinsPanel*>()->list(); }, 4, 4},
+        {"right", "events", [](EditorRoot* r) { return r->findChild<EventsPanel*>()->list(); }, 4, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        forgetLayout();
+        openWindow();
+        PanelStack* stack = std::string(c.column) == "left" ? root->leftPanels() : root->rightPanels();
+        const int index = stack->indexOf(QString::fromLatin1(c.id));
+        ASSERT_GE(index, 0);
+        if (stack->isFolded(index)) QTest::mouseClick(stack->foldButton(index), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_FALSE(stack->isFolded(index));
+        const int before = stack->section(index)->height();
+        open(rigWithLists());
+        QListWidget* list = c.list(root);
+        ASSERT_EQ(list->count(), c.rows);
+        EXPECT_GE(rowsInView(list, stack->section(index)), c.rowsInView) << "opened at " << before;
+        EXPECT_LE(stack->section(index)->height(), stack->height() / 2);
+        EXPECT_GE(boneRowsInView(), 8);
+    }
 }
 
 TEST_F(ContentAfterLayout, TheBoneTreeKeepsItsRowsWhenThePanelsUnderItGrow) {
