@@ -14,8 +14,11 @@ class PanelHeader;
 // A side column's panels one under another with a handle between each two,
 // so the person shares the column's height out. A click on a panel's header
 // (or its chevron) folds the panel to its header and back; the folded
-// panels' room goes to the others. Folds and heights are kept per user
-// under "layout/<name>/…" and come back in the next run.
+// panels' room goes to the others. An open panel whose content comes later
+// (a project opened, a bone chosen) grows towards what it then asks for, up
+// to its share of the column, unless the person set its height by hand.
+// Folds and heights are kept per user under "layout/<name>/…" and come back
+// in the next run.
 class PanelStack : public QSplitter {
     Q_OBJECT
 public:
