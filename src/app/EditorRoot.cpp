@@ -18,6 +18,8 @@
 #include "media/PreviewAudio.h"
 #include "model/Stores.h"
 #include "views/panels/BonesPanel.h"
+#include "views/panels/BonesPanelRow.h"
+#include "views/panels/PanelHeader.h"
 #include "views/panels/MeshPanel.h"
 #include "views/panels/PropertiesPanel.h"
 #include "app/EventCues.h"
@@ -39,6 +41,9 @@
 namespace rigwell {
 
 namespace {
+
+// Bone rows the tree keeps in view while other panels grow for their content.
+constexpr int kTreeRowsKept = 8;
 
 // A themed container whose look comes from the style sheet by object name.
 QWidget* strip(const char* name, QWidget* parent) {
@@ -124,6 +129,10 @@ EditorRoot::EditorRoot(Stores& stores, HostServices& host, HostMenu& hostMenu, Q
     // At the area's top, so a taller area leaves its room under the panel.
     stackIn(slotsArea_)->addWidget(new SlotsPanel(stores_, importRequests(stores_, host_), slotsArea_), 0, Qt::AlignTop);
     leftStack_->addPanel(bonesArea_, QStringLiteral("bones"), true, false);
+    // The tree keeps a real rig's rows (and room for the list's padding)
+    // when another panel opens or grows for its content.
+    leftStack_->setLeastWhileGiving(
+        0, bones->header()->sizeHint().height() + (kTreeRowsKept + 1) * BonesPanelRow::preferredHeight());
     leftStack_->addPanel(slotsArea_, QStringLiteral("slots"), false, false);
     // Every slot back to front, under the selected bone's slots.
     auto* drawOrder = new DrawOrderPanel(stores_, leftStack_);

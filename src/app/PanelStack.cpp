@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QSettings>
 #include <algorithm>
+#include <functional>
 
 #include "views/panels/PanelHeader.h"
 #include "views/widgets/Theme.h"
@@ -64,7 +65,8 @@ protected:
 // shows the panel's top (its header first) and never a squashed panel.
 class SectionFrame : public QWidget {
 public:
-    SectionFrame(QWidget* panel, QWidget* parent) : QWidget(parent), panel_(panel) {
+    SectionFrame(QWidget* panel, std::function<void()> contentChanged, QWidget* parent)
+        : QWidget(parent), panel_(panel), contentChanged_(std::move(contentChanged)) {
         panel->setParent(this);
         setObjectName(panel->objectName() + QStringLiteral("Section"));
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
@@ -81,7 +83,15 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override { place(); }
     bool event(QEvent* e) override {
-        if (e->type() == QEvent::LayoutRequest) place();
+        if (e->type() == QEvent::LayoutRequest) {
+            place();
+            // The panel's wish may have changed with what it shows.
+            const int wish = panel_->sizeHint().height();
+            if (wish != wish_) {
+                wish_ = wish;
+                contentChanged_();
+            }
+        }
         return QWidget::event(e);
     }
 
@@ -92,6 +102,8 @@ private:
         panel_->setGeometry(0, 0, width(), std::max(height(), least));
     }
     QWidget* panel_;
+    std::function<void()> contentChanged_;
+    int wish_ = -1;
     bool folded_ = false;
 };
 
@@ -111,7 +123,20 @@ PanelStack::PanelStack(const QString& name, QWidget* parent) : QSplitter(Qt::Ver
     addWidget(filler_);
     setStretchFactor(0, 1);
     filler_->hide();
-    connect(this, &QSplitter::splitterMoved, this, [this] {
+    connect(this, &QSplitter::splitterMoved, this, [this](int, int handle) {
+        // The open panels on either side of the handle are the ones sized.
+        for (int i = handle - 1; i >= 0; --i) {
+            Section& above = sections_[static_cast<std::size_t>(i)];
+            if (above.folded) continue;
+            above.sizedByHand = !above.grows;
+            break;
+        }
+        for (int i = handle; i < panelCount(); ++i) {
+            Section& below = sections_[static_cast<std::size_t>(i)];
+            if (below.folded) continue;
+            below.sizedByHand = !below.grows;
+            break;
+        }
         for (Section& section : sections_)
             if (!section.folded) section.openHeight = section.frame->height();
         keep();
@@ -125,7 +150,8 @@ void PanelStack::addPanel(QWidget* panel, const QString& id, bool grows, bool fo
     section.grows = grows;
     section.folded = folded;
     section.header = panel->findChild<PanelHeader*>();
-    section.frame = new SectionFrame(panel, this);
+    const int index = static_cast<int>(sections_.size());
+    section.frame = new SectionFrame(panel, [this, index] { followContent(index); }, this);
     if (section.header) {
         auto* chevron = new FoldChevron(section.header);
         chevron->setObjectName(QStringLiteral("fold_") + id);
@@ -134,7 +160,6 @@ void PanelStack::addPanel(QWidget* panel, const QString& id, bool grows, bool fo
         section.header->installEventFilter(this);
         section.header->setCursor(Qt::PointingHandCursor);
         section.fold = chevron;
-        const int index = static_cast<int>(sections_.size());
         connect(chevron, &QAbstractButton::clicked, this, [this, index] { setFolded(index, !isFolded(index)); });
     }
     insertWidget(panelCount(), section.frame);
@@ -156,6 +181,62 @@ int PanelStack::indexOf(const QString& id) const {
 }
 
 bool PanelStack::isFolded(int index) const { return sections_.at(static_cast<std::size_t>(index)).folded; }
+
+bool PanelStack::isSizedByHand(int index) const { return sections_.at(static_cast<std::size_t>(index)).sizedByHand; }
+
+void PanelStack::setLeastWhileGiving(int index, int height) {
+    sections_.at(static_cast<std::size_t>(index)).leastWhileGiving = height;
+}
+
+int PanelStack::fairShare() const {
+    // A third of the column, or more when fewer panels are open.
+    const int open = static_cast<int>(
+        std::count_if(sections_.begin(), sections_.end(), [](const Section& s) { return !s.folded; }));
+    return std::max(height() / 3, open > 0 ? height() / open : height());
+}
+
+int PanelStack::giveRoom(QList<int>& sizes, int taker, int need, bool halves) const {
+    // The panel that grows gives first, then the tallest others; a panel
+    // sized by hand keeps its height, and each keeps its least one.
+    std::vector<int> givers;
+    for (int i = 0; i < panelCount(); ++i) {
+        const Section& other = sections_[static_cast<std::size_t>(i)];
+        if (i == taker || other.folded || (other.sizedByHand && !other.grows)) continue;
+        givers.push_back(i);
+    }
+    std::stable_sort(givers.begin(), givers.end(), [&](int a, int b) {
+        const bool ga = sections_[static_cast<std::size_t>(a)].grows;
+        const bool gb = sections_[static_cast<std::size_t>(b)].grows;
+        return ga != gb ? ga : sizes[a] > sizes[b];
+    });
+    int gained = 0;
+    for (const int giver : givers) {
+        if (need <= 0) break;
+        const Section& other = sections_[static_cast<std::size_t>(giver)];
+        const int keeps = std::max({other.frame->minimumHeight(), other.leastWhileGiving, halves ? sizes[giver] / 2 : 0});
+        const int gives = std::clamp(sizes[giver] - keeps, 0, need);
+        sizes[giver] -= gives;
+        need -= gives;
+        gained += gives;
+    }
+    return gained;
+}
+
+void PanelStack::followContent(int index) {
+    if (!placed_) return;  // the first layout gives natural heights anyway
+    Section& section = sections_.at(static_cast<std::size_t>(index));
+    if (section.folded || section.grows || section.sizedByHand) return;
+    QList<int> sizes = this->sizes();
+    if (sizes.size() <= panelCount()) return;
+    const int now = sizes[index];
+    const int wanted = std::min(section.panel->sizeHint().height(), std::max(now, fairShare()));
+    const int need = wanted - now;
+    if (need <= 0) return;
+    const int gained = giveRoom(sizes, index, need, false);
+    if (gained <= 0) return;
+    sizes[index] = now + gained;
+    setSizes(sizes);
+}
 
 int PanelStack::headerHeight(const Section& section) const {
     if (!section.header) return 0;
@@ -184,26 +265,14 @@ void PanelStack::setFolded(int index, bool folded) {
     QList<int> sizes = this->sizes().mid(0, panelCount());
     applyFold(section);
     if (!folded) {
-        // The room comes from the panel that grows, else the tallest open one.
+        // The room comes from the panel that grows, then the tallest open
+        // ones, each keeping half of what it had; the panel's least height
+        // is found anyway if the column has it.
         const int wanted = std::max(section.openHeight > 0 ? section.openHeight : naturalHeight(section),
                                     section.frame->minimumHeight());
-        int giver = -1;
-        for (int i = 0; i < panelCount(); ++i) {
-            if (i == index || sections_[static_cast<std::size_t>(i)].folded) continue;
-            if (giver < 0 || sections_[static_cast<std::size_t>(i)].grows ||
-                (!sections_[static_cast<std::size_t>(giver)].grows && sizes[i] > sizes[giver]))
-                giver = i;
-        }
         const int now = sizes[index];
-        int gain = std::max(0, wanted - now);
-        if (giver >= 0) {
-            // The giver keeps its least height and at least half of what it had.
-            const int keeps = std::max(sections_[static_cast<std::size_t>(giver)].frame->minimumHeight(), sizes[giver] / 2);
-            gain = std::min(gain, std::max(0, sizes[giver] - keeps));
-            sizes[giver] -= gain;
-        } else {
-            gain = 0;
-        }
+        int gain = giveRoom(sizes, index, wanted - now, true);
+        gain += giveRoom(sizes, index, section.frame->minimumHeight() - (now + gain), false);
         sizes[index] = now + gain;
     } else {
         // What the folded panel frees goes to the one that grows, else to
@@ -270,13 +339,16 @@ void PanelStack::keep() const {
     if (!restored_) return;
     QStringList folded;
     QStringList heights;
+    QStringList byHand;
     for (const Section& section : sections_) {
         if (section.folded) folded << section.id;
+        if (section.sizedByHand) byHand << section.id;
         if (section.openHeight > 0) heights << QStringLiteral("%1=%2").arg(section.id).arg(section.openHeight);
     }
     QSettings settings;
     settings.setValue(key("folded"), folded);
     settings.setValue(key("heights"), heights);
+    settings.setValue(key("sizedByHand"), byHand);
     settings.setValue(key("state"), saveState());
 }
 
@@ -295,6 +367,13 @@ void PanelStack::restoreKept() {
         bool ok = false;
         const int height = entry.mid(at + 1).toInt(&ok);
         if (index >= 0 && ok && height > 0) sections_[static_cast<std::size_t>(index)].openHeight = height;
+    }
+    // Heights kept before the hand-set ones were told apart all count as set by hand.
+    const bool told = settings.contains(key("sizedByHand"));
+    const QStringList byHand = settings.value(told ? key("sizedByHand") : key("heights")).toStringList();
+    for (Section& section : sections_) {
+        for (const QString& entry : byHand)
+            if ((told ? entry : entry.left(entry.lastIndexOf(u'='))) == section.id) section.sizedByHand = !section.grows;
     }
     updateFiller();
     if (settings.contains(key("state"))) hadKeptState_ = restoreState(settings.value(key("state")).toByteArray());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSplitter>
+#include <QList>
 #include <QString>
 #include <vector>
 
@@ -13,8 +14,11 @@ class PanelHeader;
 // A side column's panels one under another with a handle between each two,
 // so the person shares the column's height out. A click on a panel's header
 // (or its chevron) folds the panel to its header and back; the folded
-// panels' room goes to the others. Folds and heights are kept per user
-// under "layout/<name>/…" and come back in the next run.
+// panels' room goes to the others. An open panel whose content comes later
+// (a project opened, a bone chosen) grows towards what it then asks for, up
+// to its share of the column, unless the person set its height by hand.
+// Folds and heights are kept per user under "layout/<name>/…" and come back
+// in the next run.
 class PanelStack : public QSplitter {
     Q_OBJECT
 public:
@@ -38,6 +42,13 @@ public:
     // Applies the kept folds and heights; call once every panel is added.
     void restoreKept();
 
+    // The least height the panel keeps when it gives room to another one,
+    // opened or grown for its content (the bone tree's rows, say).
+    void setLeastWhileGiving(int index, int height);
+    // Whether the person set the panel's height with a handle (in this run
+    // or an earlier one); such a height is never changed for content.
+    bool isSizedByHand(int index) const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -52,7 +63,16 @@ private:
         bool grows = false;
         bool folded = false;
         int openHeight = 0;  // the height to come back to when opened
+        int leastWhileGiving = 0;
+        bool sizedByHand = false;
     };
+    // The panel's content asks for more room than it has: an open panel
+    // not sized by hand grows towards it, up to its share of the column.
+    void followContent(int index);
+    int fairShare() const;
+    // Takes up to `need` from the other open panels into `sizes`; with
+    // `halves` each keeps at least half of its height. Answers what it took.
+    int giveRoom(QList<int>& sizes, int taker, int need, bool halves) const;
     int headerHeight(const Section& section) const;
     int naturalHeight(const Section& section) const;
     void applyFold(Section& section);

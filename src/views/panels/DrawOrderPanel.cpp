@@ -45,6 +45,7 @@ DrawOrderPanel::DrawOrderPanel(Stores& stores, QWidget* parent) : QWidget(parent
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setToolTip(tr("Slots back (top) to front (bottom); drag to reorder"));
     list_->installEventFilter(this);
+    list_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);  // asks for its rows
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

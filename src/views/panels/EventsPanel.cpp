@@ -32,6 +32,7 @@ EventsPanel::EventsPanel(Stores& stores, FileRequests files, QWidget* parent)
     list_->setObjectName(QStringLiteral("eventsList"));
     list_->setMinimumHeight(44);
     list_->setMaximumHeight(90);
+    list_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);  // asks for its rows
     new_ = new QPushButton(tr("New"), this);
     delete_ = new QPushButton(tr("Delete"), this);
     key_ = new QPushButton(tr("Key"), this);

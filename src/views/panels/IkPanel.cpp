@@ -1,5 +1,7 @@
 #include "views/panels/IkPanel.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -22,6 +24,9 @@
 namespace rigwell {
 
 namespace {
+
+// Constraint rows the list keeps in view however short the panel is.
+constexpr int kRowsAlwaysShown = 4;
 
 QString chainText(const Stores& stores, const IkConstraint& c) {
     QStringList names;
@@ -48,7 +53,12 @@ IkPanel::IkPanel(Stores& stores, QWidget* parent) : QWidget(parent), stores_(sto
     message_->setText(QStringLiteral("Select the bone to bend (or a parent and its child), then the target, and press +"));
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("ikList"));
-    list_->setMaximumHeight(110);
+    // As tall as its rows ask; the panel's room decides what shows. A long
+    // chain is cut at the column's edge (its row's tip tells it whole), so
+    // no scroll bar takes a row's room.
+    list_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setTextElideMode(Qt::ElideRight);
     connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (refreshing_) return;
         const auto& all = stores_.skeleton.state().ikConstraints;
@@ -120,7 +130,9 @@ IkPanel::IkPanel(Stores& stores, QWidget* parent) : QWidget(parent), stores_(sto
     layout->setSpacing(0);
     layout->addWidget(header_);
     layout->addWidget(message_);
-    layout->addWidget(list_);
+    // The fields keep their height; the list has the rest of the panel.
+    fields_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout->addWidget(list_, 1);
     layout->addWidget(fields_);
 
     skeletonSubscription_ = stores_.skeleton.subscribe([this](ChangeMask changed) {
@@ -156,12 +168,16 @@ void IkPanel::refresh() {
             if (const auto broken = ikRuleBroken(all[i], stores_.skeleton.state().bones))
                 text += QStringLiteral(" (does nothing: ") + QString::fromStdString(*broken) + QStringLiteral(")");
             list_->addItem(text);
+            list_->item(static_cast<int>(i))->setToolTip(text);
             if (chosen_ && all[i].id == *chosen_) row = static_cast<int>(i);
         }
         list_->setCurrentRow(row);
     }
     fields_->setVisible(chosen_.has_value());
     list_->setVisible(!all.empty());
+    // The first few constraints stay in view above the chosen one's fields.
+    const int rowsKept = std::min(static_cast<int>(all.size()), kRowsAlwaysShown);
+    list_->setMinimumHeight(rowsKept > 0 ? rowsKept * list_->sizeHintForRow(0) + 2 * list_->frameWidth() : 0);
     if (chosen_) {
         const IkConstraint shown = shownIkConstraint(stores_, *chosen_);
         const QSignalBlocker a(name_), b(mix_), c(softness_), d(bend_), e(compress_), f(stretch_), g(uniform_);

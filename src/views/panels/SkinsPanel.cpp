@@ -31,6 +31,7 @@ SkinsPanel::SkinsPanel(Stores& stores, QWidget* parent) : QWidget(parent), store
     list_->setObjectName(QStringLiteral("skinsList"));
     list_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     list_->setMaximumHeight(110);
+    list_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);  // asks for its rows
     new_ = new QPushButton(tr("New"), this);
     duplicate_ = new QPushButton(tr("Copy"), this);
     duplicate_->setToolTip(tr("Duplicate the shown skin"));
